@@ -1,0 +1,11 @@
+/**
+ * How page calls reach the native host. The desktop build speaks QWebChannel;
+ * tests speak the bridge harness's JSON lines. Arguments and values travel as
+ * JSON text so the host's reader sees exactly what the page wrote.
+ */
+export interface HostTransport {
+  /** Resolves with the JSON text of the answer; rejects with the host's error text. */
+  invoke(command: string, argsJson: string): Promise<string>;
+  onEvent(handler: (event: string, payloadJson: string) => void): void;
+  onChannelMessage(handler: (channelId: number, messageJson: string) => void): void;
+}

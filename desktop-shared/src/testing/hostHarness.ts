@@ -1,0 +1,105 @@
+import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+import type { HostTransport } from "../platform/shell/hostTransport";
+
+/** Where ctest's build puts the harness; CORVANTA_HARNESS overrides it. */
+export function harnessPath(): string {
+  const path =
+    process.env.CORVANTA_HARNESS ?? resolve(import.meta.dirname, "../../../build/host/corvanta-harness");
+  if (!existsSync(path)) {
+    throw new Error(`bridge harness not found at ${path}: build the host first (make test builds it)`);
+  }
+  return path;
+}
+
+interface HarnessLine {
+  id?: number;
+  ok?: unknown;
+  err?: string;
+  event?: string;
+  payload?: unknown;
+  channel?: number;
+  message?: unknown;
+}
+
+/**
+ * The real host's commands in a child process, spoken to over JSON lines.
+ * Each harness gets its own data directory (LOCALAPPDATA), removed on close.
+ */
+export class HostHarness implements HostTransport {
+  readonly dataRoot: string;
+  private readonly child: ChildProcessWithoutNullStreams;
+  private readonly pending = new Map<number, { resolve: (v: string) => void; reject: (e: string) => void }>();
+  private readonly eventHandlers: Array<(event: string, payload: string) => void> = [];
+  private readonly channelHandlers: Array<(id: number, message: string) => void> = [];
+  private readonly exited: Promise<number | null>;
+  private stderr = "";
+  private nextId = 1;
+
+  constructor(env: Record<string, string> = {}) {
+    this.dataRoot = mkdtempSync(join(tmpdir(), "corvanta-harness-"));
+    this.child = spawn(harnessPath(), [], {
+      env: { ...process.env, LOCALAPPDATA: this.dataRoot, ...env },
+      stdio: ["pipe", "pipe", "pipe"],
+    });
+    this.child.stderr.on("data", (chunk: Buffer) => (this.stderr += chunk.toString()));
+    createInterface({ input: this.child.stdout }).on("line", (line) => this.receive(line));
+    this.exited = new Promise((done) => this.child.on("exit", (code) => done(code)));
+    this.exited.then(() => {
+      for (const call of this.pending.values()) call.reject(`harness exited\n${this.stderr}`);
+      this.pending.clear();
+    });
+  }
+
+  invoke(command: string, argsJson: string): Promise<string> {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.child.stdin.write(`{"id":${id},"cmd":${JSON.stringify(command)},"args":${argsJson}}\n`);
+    });
+  }
+
+  /** Sends a raw request line, for tests of malformed input. */
+  sendRaw(line: string): void {
+    this.child.stdin.write(line + "\n");
+  }
+
+  onEvent(handler: (event: string, payload: string) => void): void {
+    this.eventHandlers.push(handler);
+  }
+
+  onChannelMessage(handler: (id: number, message: string) => void): void {
+    this.channelHandlers.push(handler);
+  }
+
+  /** Resolves with the exit code once the harness process ends. */
+  exitCode(): Promise<number | null> {
+    return this.exited;
+  }
+
+  /** Ends the harness (end of input) and removes its data directory. */
+  async close(): Promise<void> {
+    this.child.stdin.end();
+    await this.exited;
+    rmSync(this.dataRoot, { recursive: true, force: true });
+  }
+
+  private receive(text: string): void {
+    const line = JSON.parse(text) as HarnessLine;
+    if (line.event !== undefined) {
+      for (const handler of this.eventHandlers) handler(line.event, JSON.stringify(line.payload ?? null));
+    } else if (line.channel !== undefined) {
+      for (const handler of this.channelHandlers) handler(line.channel, JSON.stringify(line.message ?? null));
+    } else if (line.id !== undefined) {
+      const call = this.pending.get(line.id);
+      if (!call) return;
+      this.pending.delete(line.id);
+      if (line.err !== undefined) call.reject(line.err);
+      else call.resolve(JSON.stringify(line.ok ?? null));
+    }
+  }
+}

@@ -1,0 +1,22 @@
+#include "app_config.h"
+
+namespace corvanta::app_config {
+
+AppConfig build_context() {
+  AppConfig config;
+  config.productName = "Corvanta";
+  config.version = "1.3.6";
+  config.identifier = "com.corvanta";
+  shell::WindowSpec main;
+  main.label = "main";
+  main.url = "index.html";
+  main.title = "Corvanta";
+  main.width = 1280;
+  main.height = 840;
+  main.minWidth = 900;
+  main.minHeight = 600;
+  config.windows.push_back(main);
+  return config;
+}
+
+}  // namespace corvanta::app_config

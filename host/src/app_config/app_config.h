@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/window_spec.h"
+
+#include <string>
+#include <vector>
+
+namespace corvanta::app_config {
+
+// The application configuration fixed at build time and handed to the shell.
+struct AppConfig {
+  std::string productName;
+  std::string version;
+  std::string identifier;  // bundle id, also the AppUserModelID
+  std::vector<shell::WindowSpec> windows;
+};
+
+// Builds the configuration; start-up runs it on its own thread.
+AppConfig build_context();
+
+}  // namespace corvanta::app_config

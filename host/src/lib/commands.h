@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/dispatcher.h"
+
+namespace corvanta {
+
+// The table of page-callable commands. Each family registers itself in
+// `commandTable()`, one line per family.
+shell::CommandTable commandTable();
+
+// Families whose bodies live with their subsystem.
+void addNotificationCommands(shell::CommandTable& table);
+void addApplicationCommands(shell::CommandTable& table);
+
+}  // namespace corvanta

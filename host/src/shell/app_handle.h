@@ -1,0 +1,27 @@
+#pragma once
+
+#include "answer.h"
+#include "managed_state.h"
+
+#include <string>
+
+namespace corvanta::shell {
+
+// The application as commands see it (their implicit "app" argument): managed
+// state, host-to-page events and the exit request. The desktop shell and the
+// test harness each implement it.
+class AppHandle {
+ public:
+  virtual ~AppHandle() = default;
+
+  virtual ManagedState& state() = 0;
+  // Emits an application-wide event, received by every page that listens.
+  virtual void emitAll(const std::string& event, const Json& payload) = 0;
+  // Emits an event to the page of one window; unknown labels are ignored.
+  virtual void emitTo(const std::string& windowLabel, const std::string& event,
+                      const Json& payload) = 0;
+  // Ends the event loop; the process exits with `code`.
+  virtual void requestExit(int code) = 0;
+};
+
+}  // namespace corvanta::shell

@@ -1,0 +1,29 @@
+#include "async_runtime.h"
+
+namespace corvanta::shell {
+
+namespace {
+// Long-lived tasks hold a worker each, so the pool must not be bounded by the
+// core count the way a compute pool would be.
+constexpr int kMaxWorkers = 256;
+}  // namespace
+
+AsyncRuntime::AsyncRuntime() { pool_.setMaxThreadCount(kMaxWorkers); }
+
+AsyncRuntime::~AsyncRuntime() { drain(); }
+
+void AsyncRuntime::spawn(std::function<void()> task) { pool_.start(std::move(task)); }
+
+void AsyncRuntime::drain() { pool_.waitForDone(); }
+
+}  // namespace corvanta::shell
+
+#include <QCoreApplication>
+
+namespace corvanta::shell {
+
+void runOnEventLoop(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
+}  // namespace corvanta::shell

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <functional>
+
+namespace corvanta::shell {
+
+// The async runtime: worker threads for asynchronous commands and the
+// long-lived tasks (socket pumps, stream readers, timers) that never block the
+// event-loop thread.
+class AsyncRuntime {
+ public:
+  AsyncRuntime();
+  ~AsyncRuntime();
+
+  AsyncRuntime(const AsyncRuntime&) = delete;
+  AsyncRuntime& operator=(const AsyncRuntime&) = delete;
+
+  void spawn(std::function<void()> task);
+  // Waits for every spawned task to end; used at shutdown and by tests.
+  void drain();
+
+ private:
+  QThreadPool pool_;
+};
+
+}  // namespace corvanta::shell
+
+namespace corvanta::shell {
+
+// Queues `task` to run on the event-loop thread (the thread of the
+// application object), in the order of the calls that queued it.
+void runOnEventLoop(std::function<void()> task);
+
+}  // namespace corvanta::shell

@@ -1,0 +1,69 @@
+#include "bridge.h"
+
+#include "async_runtime.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace corvanta::shell {
+
+namespace {
+
+// Runs `task` at once on the event-loop thread, else queues it there.
+void onEventLoop(QObject* owner, std::function<void()> task) {
+  if (QThread::currentThread() == owner->thread()) {
+    task();
+  } else {
+    runOnEventLoop(std::move(task));
+  }
+}
+
+class BridgeChannelSink : public ChannelSink {
+ public:
+  explicit BridgeChannelSink(Bridge* bridge) : bridge_(bridge) {}
+
+  void sendChannelMessage(std::int64_t channelId, const Json& message) override {
+    // Always queued, even from the event-loop thread, so messages sent by a
+    // command body arrive after the answer that announces them.
+    runOnEventLoop([bridge = bridge_, channelId, text = toWireText(message)] {
+      if (bridge)
+        emit bridge->channelMessage(static_cast<double>(channelId), QString::fromStdString(text));
+    });
+  }
+
+ private:
+  QPointer<Bridge> bridge_;  // copied, never dereferenced, off the event-loop thread
+};
+
+}  // namespace
+
+Bridge::Bridge(Gate gate, Dispatch dispatch, QObject* parent)
+    : QObject(parent),
+      gate_(std::move(gate)),
+      dispatch_(std::move(dispatch)),
+      channels_(std::make_shared<BridgeChannelSink>(this)) {}
+
+void Bridge::emitEvent(const std::string& name, const Json& payload) {
+  emit hostEvent(QString::fromStdString(name), QString::fromStdString(toWireText(payload)));
+}
+
+void Bridge::invoke(int callId, const QString& command, const QString& argsJson) {
+  const std::string name = command.toStdString();
+  if (auto refusal = gate_(name)) {
+    emit answered(callId, false, QString::fromStdString(*refusal));
+    return;
+  }
+  QPointer<Bridge> self(this);
+  auto respond = [self, callId](const Answer& answer) {
+    QString payload = QString::fromStdString(answer.ok() ? toWireText(answer.value())
+                                                         : answer.error());
+    bool ok = answer.ok();
+    QObject* owner = QCoreApplication::instance();
+    onEventLoop(owner, [self, callId, ok, payload] {
+      if (self) emit self->answered(callId, ok, payload);
+    });
+  };
+  dispatch_(name, argsJson.toStdString(), channels_, std::move(respond));
+}
+
+}  // namespace corvanta::shell

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "answer.h"
+#include "channel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <memory>
+
+namespace corvanta::shell {
+
+// The object a page reaches as "corvantaHost" over its QWebChannel. Calls and
+// answers carry JSON as text so the host's JSON reader sees exactly what the
+// page sent (integers beyond 53 bits included). It never logs arguments or
+// results: they carry keys, secrets and message text.
+class Bridge : public QObject {
+  Q_OBJECT
+
+ public:
+  // Decides whether a call may reach the dispatcher; on refusal it returns the
+  // error text for the page.
+  using Gate = std::function<std::optional<std::string>(const std::string& command)>;
+  // Hands a call to the dispatcher; `respond` settles it from any thread.
+  using Dispatch = std::function<void(const std::string& command, const std::string& argsJson,
+                                      std::shared_ptr<ChannelSink> channels,
+                                      std::function<void(const Answer&)> respond)>;
+
+  Bridge(Gate gate, Dispatch dispatch, QObject* parent = nullptr);
+
+  // Emits a host-to-page event on this page. Call on the event-loop thread.
+  void emitEvent(const std::string& name, const Json& payload);
+
+ public slots:
+  void invoke(int callId, const QString& command, const QString& argsJson);
+
+ signals:
+  // ok: `payload` is the JSON text of the value; else the error text itself.
+  void answered(int callId, bool ok, const QString& payload);
+  void hostEvent(const QString& name, const QString& payloadJson);
+  void channelMessage(double channelId, const QString& messageJson);
+
+ private:
+  Gate gate_;
+  Dispatch dispatch_;
+  std::shared_ptr<ChannelSink> channels_;
+};
+
+}  // namespace corvanta::shell

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "answer.h"
+#include "app_handle.h"
+#include "args.h"
+#include "async_runtime.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+namespace corvanta::shell {
+
+enum class Mode {
+  Sync,   // runs on the event-loop thread before the answer is sent
+  Async,  // runs as a task on the async runtime, which answers when it ends
+};
+
+// The implicit arguments of a command body: never read from the JSON object.
+struct CommandContext {
+  AppHandle& app;
+  const std::string& window;  // label of the calling window
+};
+
+// One page call as the shell hands it over.
+struct Invocation {
+  std::string command;
+  Json args;  // a JSON object (null is read as an empty object)
+  std::string window;
+  std::shared_ptr<ChannelSink> channels;
+  // Delivers the answer; safe to call from any thread, called exactly once.
+  std::function<void(const Answer&)> respond;
+};
+
+// The names of a command's arguments, in the order they are read.
+template <typename... Ts>
+struct Params {
+  std::array<const char*, sizeof...(Ts)> names;
+};
+
+template <typename... Ts, typename... Names>
+Params<Ts...> params(Names... names) {
+  static_assert(sizeof...(Ts) == sizeof...(Names), "one name per argument");
+  return Params<Ts...>{{names...}};
+}
+
+// "invalid args `name` for command `command`: reason"
+std::string argumentError(const std::string& command, const std::string& argument,
+                          const std::string& reason);
+std::string unknownCommandError(const std::string& command);
+
+// The table of page-callable commands and the dispatch of one invocation.
+class CommandTable {
+ public:
+  using Handler = std::function<Answer(CommandContext&, const Json& args, const ArgumentContext&)>;
+
+  // Registers `name`; `body` takes the context and then the arguments in the
+  // order of `p`, and returns the answer.
+  template <typename... Ts, typename Body>
+  void add(std::string name, Mode mode, Params<Ts...> p, Body body) {
+    std::string command = name;
+    Handler handler = [command, names = p.names, body = std::move(body)](
+                          CommandContext& context, const Json& args,
+                          const ArgumentContext& argumentContext) -> Answer {
+      std::string failure;
+      auto values = readAll<Ts...>(command, names, args, argumentContext, failure,
+                                   std::index_sequence_for<Ts...>{});
+      if (!values) return Answer::failure(failure);
+      return std::apply([&](auto&&... a) { return body(context, std::move(a)...); },
+                        std::move(*values));
+    };
+    commands_[std::move(name)] = Entry{mode, std::move(handler)};
+  }
+
+  bool contains(const std::string& name) const { return commands_.count(name) != 0; }
+
+  // Looks the command up and runs it in its mode. Returns false, without
+  // answering, when the name is not in the table.
+  bool dispatch(AppHandle& app, AsyncRuntime& runtime, Invocation invocation) const;
+
+  // A call as it arrives from a page: the arguments are JSON text. Unknown
+  // commands and unreadable argument text are answered here.
+  void call(AppHandle& app, AsyncRuntime& runtime, Invocation invocation,
+            const std::string& argsText) const;
+
+ private:
+  struct Entry {
+    Mode mode;
+    Handler handler;
+  };
+
+  template <typename T>
+  static std::optional<T> readOne(const std::string& command, const char* name, const Json& args,
+                                  const ArgumentContext& context, std::string& failure) {
+    auto found = args.find(name);
+    if (found == args.end()) {
+      if constexpr (IsOptional<T>::value) return T{};
+      failure = argumentError(command, name,
+                              "command " + command + " missing required key " + name);
+      return std::nullopt;
+    }
+    try {
+      return ArgumentReader<T>::read(*found, context);
+    } catch (const ArgumentTypeError& error) {
+      failure = argumentError(command, name, error.what());
+    } catch (const Json::exception& error) {
+      failure = argumentError(command, name, error.what());
+    }
+    return std::nullopt;
+  }
+
+  // Reads the arguments left to right; the first failure stops the reading.
+  template <typename... Ts, std::size_t... I>
+  static std::optional<std::tuple<Ts...>> readAll(const std::string& command,
+                                                  const std::array<const char*, sizeof...(Ts)>& names,
+                                                  const Json& args, const ArgumentContext& context,
+                                                  std::string& failure,
+                                                  std::index_sequence<I...>) {
+    std::tuple<std::optional<Ts>...> read;
+    bool ok = true;
+    ((ok = ok && (std::get<I>(read) = readOne<Ts>(command, names[I], args, context, failure))
+                     .has_value()),
+     ...);
+    if (!ok) return std::nullopt;
+    return std::tuple<Ts...>{std::move(*std::get<I>(read))...};
+  }
+
+  static Answer run(const Entry& entry, AppHandle& app, const Invocation& invocation);
+
+  std::unordered_map<std::string, Entry> commands_;
+};
+
+}  // namespace corvanta::shell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+namespace corvanta::shell {
+
+class ShellBuilder;
+
+// The shell's plugins, in the order they are installed. A plugin is added to
+// its slot wherever it is built; installation always follows this order.
+enum class PluginSlot {
+  SingleInstance,
+  DeepLink,
+  Opener,
+  Http,
+  Notification,
+  Dialog,
+  FileSystem,
+  Updater,
+  Process,
+  Autostart,
+  Sql,
+  WindowState,
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  // Adds the plugin's commands, state and hooks to the shell being built.
+  virtual void install(ShellBuilder& builder) = 0;
+};
+
+class PluginList {
+ public:
+  // Replaces any plugin already in `slot`.
+  void add(PluginSlot slot, std::unique_ptr<Plugin> plugin) { plugins_[slot] = std::move(plugin); }
+
+  void installAll(ShellBuilder& builder) {
+    for (auto& [slot, plugin] : plugins_) plugin->install(builder);
+  }
+
+ private:
+  std::map<PluginSlot, std::unique_ptr<Plugin>> plugins_;  // ordered by slot
+};
+
+}  // namespace corvanta::shell

@@ -1,0 +1,128 @@
+#include "shell.h"
+
+#include "asset_scheme.h"
+#include "bridge.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace corvanta::shell {
+
+namespace {
+
+QString webChannelScript() {
+  QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll());
+}
+
+}  // namespace
+
+Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& commands,
+             ManagedState& state, WindowEventHandler onWindowEvent)
+    : config_(std::move(config)),
+      commands_(commands),
+      state_(state),
+      onWindowEvent_(std::move(onWindowEvent)),
+      profile_(new QWebEngineProfile(QString::fromStdString(config_.profileName), this)),
+      schemeHandler_(new AssetSchemeHandler(assets, this)) {
+  // One named profile on disk: local storage survives restarts and is shared
+  // by every application page.
+  profile_->setPersistentStoragePath(config_.storagePath + QStringLiteral("/webview"));
+  profile_->setCachePath(config_.storagePath + QStringLiteral("/webview-cache"));
+  profile_->installUrlSchemeHandler(kAppScheme, schemeHandler_);
+}
+
+Shell::~Shell() {
+  // Pages must go before the profile they live in.
+  for (auto& [label, window] : windows_) delete window.data();
+  windows_.clear();
+  runtime_.drain();
+}
+
+void Shell::emitAll(const std::string& event, const Json& payload) {
+  for (auto& [label, bridge] : bridges_)
+    if (bridge) bridge->emitEvent(event, payload);
+}
+
+void Shell::emitTo(const std::string& windowLabel, const std::string& event, const Json& payload) {
+  auto found = bridges_.find(windowLabel);
+  if (found != bridges_.end() && found->second) found->second->emitEvent(event, payload);
+}
+
+void Shell::requestExit(int code) { QCoreApplication::exit(code); }
+
+WebViewWindow* Shell::window(const std::string& label) const {
+  auto found = windows_.find(label);
+  return found == windows_.end() ? nullptr : found->second.data();
+}
+
+std::optional<std::string> Shell::refusal(const WebViewWindow& window,
+                                          const std::string& command) const {
+  if (!config_.bridgedWindows.count(window.label()) || !isAppUrl(window.appPage().url()))
+    return "command " + command + " refused: the caller is not one of the application's pages";
+  return std::nullopt;
+}
+
+WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
+  if (WebViewWindow* previous = window(spec.label)) delete previous;
+
+  auto handler = [this](WebViewWindow& window, WindowEventKind kind) {
+    return onWindowEvent_ ? onWindowEvent_(*this, window, kind) : false;
+  };
+  auto* window = new WebViewWindow(spec, profile_, std::move(handler));
+  windows_[spec.label] = window;
+
+  if (config_.bridgedWindows.count(spec.label)) {
+    QPointer<WebViewWindow> caller(window);
+    auto gate = [this, caller](const std::string& command) -> std::optional<std::string> {
+      if (!caller) return "command " + command + " refused: the calling window is gone";
+      return refusal(*caller, command);
+    };
+    auto dispatch = [this, label = spec.label](const std::string& command,
+                                               const std::string& argsJson,
+                                               std::shared_ptr<ChannelSink> channels,
+                                               std::function<void(const Answer&)> respond) {
+      Invocation invocation{command, nullptr, label, std::move(channels), std::move(respond)};
+      commands_.call(*this, runtime_, std::move(invocation), argsJson);
+    };
+    auto* bridge = new Bridge(std::move(gate), std::move(dispatch));
+    window->attachBridge(bridge);
+    bridges_[spec.label] = bridge;
+    window->addInitScript(QStringLiteral("qwebchannel"), webChannelScript());
+  }
+  window->load(spec.url);
+  if (spec.visible) window->show();
+  return *window;
+}
+
+ShellBuilder& ShellBuilder::plugin(PluginSlot slot, std::unique_ptr<Plugin> plugin) {
+  plugins_.add(slot, std::move(plugin));
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::commands(CommandTable table) {
+  commands_ = std::move(table);
+  return *this;
+}
+
+ShellBuilder& ShellBuilder::onWindowEvent(WindowEventHandler handler) {
+  onWindowEvent_ = std::move(handler);
+  return *this;
+}
+
+int ShellBuilder::run(ShellConfig config, const AssetTable& assets) {
+  plugins_.installAll(*this);
+  std::vector<WindowSpec> windows = config.windows;
+  Shell shell(std::move(config), assets, commands_, state_, onWindowEvent_);
+  for (const WindowSpec& spec : windows) shell.openWindow(spec);
+  if (setup_) setup_(shell);
+  return QApplication::exec();
+}
+
+}  // namespace corvanta::shell

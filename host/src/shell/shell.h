@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app_handle.h"
+#include "assets.h"
+#include "async_runtime.h"
+#include "dispatcher.h"
+#include "plugins.h"
+#include "webview_window.h"
+#include "window_spec.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWebEngineProfile>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace corvanta::shell {
+
+class AssetSchemeHandler;
+
+// What the shell needs of the application's configuration.
+struct ShellConfig {
+  std::string profileName;               // the persistent web profile
+  QString storagePath;                   // where that profile keeps its data
+  std::vector<WindowSpec> windows;       // created when the event loop starts
+  std::set<std::string> bridgedWindows;  // labels whose pages may call commands
+};
+
+class Shell;
+using SetupHook = std::function<void(Shell&)>;
+// Returns true to prevent the event's default action.
+using WindowEventHandler = std::function<bool(Shell&, WebViewWindow&, WindowEventKind)>;
+
+// The running desktop shell: windows keyed by label over one persistent web
+// profile, the command bridge, host-to-page events and managed state.
+class Shell : public QObject, public AppHandle {
+  Q_OBJECT
+
+ public:
+  Shell(ShellConfig config, const AssetTable& assets, const CommandTable& commands,
+        ManagedState& state, WindowEventHandler onWindowEvent);
+  ~Shell() override;
+
+  ManagedState& state() override { return state_; }
+  void emitAll(const std::string& event, const Json& payload) override;
+  void emitTo(const std::string& windowLabel, const std::string& event,
+              const Json& payload) override;
+  void requestExit(int code) override;
+
+  // The open window with `label`, or nullptr.
+  WebViewWindow* window(const std::string& label) const;
+  // Opens a window; one already open under the same label is closed first.
+  WebViewWindow& openWindow(const WindowSpec& spec);
+  QWebEngineProfile& profile() const { return *profile_; }
+
+ private:
+  std::optional<std::string> refusal(const WebViewWindow& window,
+                                     const std::string& command) const;
+
+  ShellConfig config_;
+  const CommandTable& commands_;
+  ManagedState& state_;
+  WindowEventHandler onWindowEvent_;
+  AsyncRuntime runtime_;
+  QWebEngineProfile* profile_;
+  AssetSchemeHandler* schemeHandler_;
+  std::map<std::string, QPointer<WebViewWindow>> windows_;
+  std::map<std::string, QPointer<class Bridge>> bridges_;
+};
+
+// Builds the shell the way start-up describes it: plugins in their order,
+// managed state, then the setup hook, the commands and the window-event
+// handler; `run` then starts the event loop.
+class ShellBuilder {
+ public:
+  ShellBuilder& plugin(PluginSlot slot, std::unique_ptr<Plugin> plugin);
+  template <typename T>
+  ShellBuilder& manage(std::shared_ptr<T> value) {
+    state_.manage(std::move(value));
+    return *this;
+  }
+  ShellBuilder& setup(SetupHook hook);
+  ShellBuilder& commands(CommandTable table);
+  ShellBuilder& onWindowEvent(WindowEventHandler handler);
+
+  // Plugins add their own commands here while they are installed.
+  CommandTable& commandTable() { return commands_; }
+  ManagedState& state() { return state_; }
+
+  // Creates the configured windows, runs the setup hook once and then the
+  // event loop; returns the exit code. A QApplication must exist.
+  int run(ShellConfig config, const AssetTable& assets);
+
+ private:
+  PluginList plugins_;
+  ManagedState state_;
+  SetupHook setup_;
+  CommandTable commands_;
+  WindowEventHandler onWindowEvent_;
+};
+
+}  // namespace corvanta::shell

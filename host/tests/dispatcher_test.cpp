@@ -1,0 +1,214 @@
+#include "shell/dispatcher.h"
+
+#include "support/recording_app.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace corvanta::shell {
+namespace {
+
+using testing::callCommand;
+using testing::RecordingApp;
+
+// A table whose commands echo what they read, one per argument kind.
+CommandTable probeTable() {
+  CommandTable table;
+  table.add("text", Mode::Sync, params<std::string, std::string>("path", "sql"),
+            [](CommandContext&, std::string path, std::string sql) {
+              return Answer::success({path, sql});
+            });
+  table.add("optional", Mode::Sync, params<std::optional<std::string>>("encryptionKey"),
+            [](CommandContext&, std::optional<std::string> key) {
+              return Answer::success(key ? Json(*key) : Json("<none>"));
+            });
+  table.add("port", Mode::Sync, params<std::uint16_t, bool>("port", "useTls"),
+            [](CommandContext&, std::uint16_t port, bool tls) {
+              return Answer::success({port, tls});
+            });
+  table.add("float", Mode::Sync, params<double>("fireAtEpochMs"),
+            [](CommandContext&, double at) { return Answer::success(at); });
+  table.add("bytes", Mode::Sync, params<Bytes>("bytes"),
+            [](CommandContext&, Bytes bytes) { return Answer::success(bytes.size()); });
+  table.add("list", Mode::Sync, params<JsonList>("params"),
+            [](CommandContext&, JsonList list) { return Answer::success(list); });
+  table.add("map", Mode::Sync, params<TextMap>("extraHeaders"),
+            [](CommandContext&, TextMap map) { return Answer::success(map); });
+  table.add("threads", Mode::Async, params<std::string>("path"),
+            [](CommandContext&, const std::string&) {
+              std::ostringstream id;
+              id << std::this_thread::get_id();
+              return Answer::success(id.str());
+            });
+  table.add("sync_thread", Mode::Sync, params<>(), [](CommandContext&) {
+    std::ostringstream id;
+    id << std::this_thread::get_id();
+    return Answer::success(id.str());
+  });
+  table.add("throws", Mode::Sync, params<>(), [](CommandContext&) -> Answer {
+    throw std::runtime_error("disk on fire");
+  });
+  table.add("window", Mode::Sync, params<>(),
+            [](CommandContext& context) { return Answer::success(context.window); });
+  return table;
+}
+
+struct Case {
+  const char* command;
+  const char* args;
+  // Exactly one of these is set.
+  const char* okJson;
+  const char* error;
+};
+
+class DispatchCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DispatchCase, AnswersAsTheTableSays) {
+  const Case& c = GetParam();
+  RecordingApp app;
+  Answer answer = callCommand(probeTable(), app, c.command, c.args);
+  if (c.okJson) {
+    ASSERT_TRUE(answer.ok()) << answer.error();
+    EXPECT_EQ(answer.value(), Json::parse(c.okJson));
+  } else {
+    ASSERT_FALSE(answer.ok()) << answer.value();
+    EXPECT_EQ(answer.error(), c.error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, DispatchCase,
+    ::testing::Values(
+        Case{"text", R"({"path":"a.db","sql":"select 1"})", R"(["a.db","select 1"])", nullptr},
+        Case{"text", R"({"sql":"x"})", nullptr,
+             "invalid args `path` for command `text`: command text missing required key path"},
+        // The first argument that fails is the one reported.
+        Case{"text", "{}", nullptr,
+             "invalid args `path` for command `text`: command text missing required key path"},
+        Case{"text", R"({"path":5,"sql":"x"})", nullptr,
+             "invalid args `path` for command `text`: invalid type: integer `5`, expected a "
+             "string"},
+        Case{"text", R"({"path":"a","sql":null})", nullptr,
+             "invalid args `sql` for command `text`: invalid type: null, expected a string"},
+        Case{"optional", "{}", R"("<none>")", nullptr},
+        Case{"optional", R"({"encryptionKey":null})", R"("<none>")", nullptr},
+        Case{"optional", R"({"encryptionKey":"k"})", R"("k")", nullptr},
+        Case{"optional", R"({"encryptionKey":5})", nullptr,
+             "invalid args `encryptionKey` for command `optional`: invalid type: integer `5`, "
+             "expected a string"},
+        Case{"port", R"({"port":993,"useTls":true})", "[993,true]", nullptr},
+        Case{"port", R"({"port":70000,"useTls":true})", nullptr,
+             "invalid args `port` for command `port`: invalid value: integer `70000`, expected "
+             "u16"},
+        Case{"port", R"({"port":-1,"useTls":true})", nullptr,
+             "invalid args `port` for command `port`: invalid value: integer `-1`, expected u16"},
+        Case{"port", R"({"port":"993","useTls":true})", nullptr,
+             "invalid args `port` for command `port`: invalid type: string \"993\", expected "
+             "u16"},
+        Case{"port", R"({"port":993,"useTls":"yes"})", nullptr,
+             "invalid args `useTls` for command `port`: invalid type: string \"yes\", expected a "
+             "boolean"},
+        Case{"float", R"({"fireAtEpochMs":1700000000000})", "1700000000000.0", nullptr},
+        Case{"float", R"({"fireAtEpochMs":1.5})", "1.5", nullptr},
+        Case{"bytes", R"({"bytes":[0,1,255]})", "3", nullptr},
+        Case{"bytes", R"({"bytes":[0,256]})", nullptr,
+             "invalid args `bytes` for command `bytes`: invalid value: integer `256`, expected u8"},
+        Case{"bytes", R"({"bytes":"AAE="})", nullptr,
+             "invalid args `bytes` for command `bytes`: invalid type: string \"AAE=\", expected "
+             "a sequence"},
+        Case{"list", R"({"params":[1,"a",null,{"b":2}]})", R"([1,"a",null,{"b":2}])", nullptr},
+        // Integers beyond 64 bits keep their digits as far as the reader can.
+        Case{"list", R"({"params":[18446744073709551615]})", "[18446744073709551615]", nullptr},
+        Case{"map", R"({"extraHeaders":{"a":"1"}})", R"({"a":"1"})", nullptr},
+        Case{"map", R"({"extraHeaders":{"a":1}})", nullptr,
+             "invalid args `extraHeaders` for command `map`: invalid type: integer `1`, "
+             "expected a string"},
+        Case{"nope", "{}", nullptr, "Command nope not found"},
+        Case{"Text", R"({"path":"a","sql":"b"})", nullptr, "Command Text not found"},
+        Case{"text", "[1]", nullptr,
+             "invalid args for command `text`: expected an object of named arguments, got "
+             "sequence"},
+        Case{"text", "{\"path\":", nullptr,
+             "invalid args for command `text`: the arguments are not valid JSON"},
+        Case{"optional", "null", R"("<none>")", nullptr},
+        Case{"optional", "", R"("<none>")", nullptr},
+        Case{"throws", "{}", nullptr, "throws: disk on fire"},
+        Case{"window", "{}", R"("main")", nullptr}));
+
+TEST(Dispatcher, SynchronousCommandsRunOnTheCallingThreadAndAsynchronousOnesDoNot) {
+  RecordingApp app;
+  std::ostringstream self;
+  self << std::this_thread::get_id();
+  const CommandTable table = probeTable();
+  EXPECT_EQ(callCommand(table, app, "sync_thread", "{}").value(), self.str());
+  EXPECT_NE(callCommand(table, app, "threads", R"({"path":"p"})").value(), self.str());
+}
+
+TEST(Dispatcher, AsynchronousCommandsReportArgumentErrorsTheSameWay) {
+  RecordingApp app;
+  Answer answer = callCommand(probeTable(), app, "threads", "{}");
+  EXPECT_EQ(answer.error(),
+            "invalid args `path` for command `threads`: command threads missing required key "
+            "path");
+}
+
+class RecordingSink : public ChannelSink {
+ public:
+  void sendChannelMessage(std::int64_t id, const Json& message) override {
+    std::lock_guard lock(mutex);
+    sent.emplace_back(id, message);
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::int64_t, Json>> sent;
+};
+
+TEST(Dispatcher, ChannelArgumentsStreamToTheCallersSink) {
+  CommandTable table;
+  table.add("stream", Mode::Async, params<std::string, Channel>("id", "onEvent"),
+            [](CommandContext&, const std::string& id, const Channel& channel) {
+              for (int i = 0; i < 3; ++i) channel.send({{"id", id}, {"n", i}});
+              return Answer::success();
+            });
+  RecordingApp app;
+  AsyncRuntime runtime;
+  auto sink = std::make_shared<RecordingSink>();
+  std::promise<Answer> done;
+  table.call(app, runtime,
+             Invocation{"stream", nullptr, "main", sink,
+                        [&](const Answer& answer) { done.set_value(answer); }},
+             R"({"id":"c1","onEvent":{"__channel":42}})");
+  ASSERT_TRUE(done.get_future().get().ok());
+  std::lock_guard lock(sink->mutex);
+  ASSERT_EQ(sink->sent.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(sink->sent[i].first, 42);
+    EXPECT_EQ(sink->sent[i].second["n"], i);
+  }
+
+  Answer bad = testing::callCommand(table, app, "stream", R"({"id":"c1","onEvent":42})");
+  EXPECT_EQ(bad.error(),
+            "invalid args `onEvent` for command `stream`: invalid type: integer `42`, expected "
+            "a channel");
+}
+
+TEST(Dispatcher, ManyConcurrentAsynchronousCallsAllAnswer) {
+  CommandTable table;
+  table.add("slow", Mode::Async, params<std::uint32_t>("n"), [](CommandContext&, std::uint32_t n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return Answer::success(n);
+  });
+  RecordingApp app;
+  AsyncRuntime runtime;
+  constexpr int kCalls = 64;
+  std::vector<std::promise<Answer>> answers(kCalls);
+  for (int i = 0; i < kCalls; ++i)
+    table.call(app, runtime,
+               Invocation{"slow", nullptr, "main", nullptr,
+                          [&answers, i](const Answer& answer) { answers[i].set_value(answer); }},
+               "{\"n\":" + std::to_string(i) + "}");
+  for (int i = 0; i < kCalls; ++i) EXPECT_EQ(answers[i].get_future().get().value(), i);
+}
+
+}  // namespace
+}  // namespace corvanta::shell

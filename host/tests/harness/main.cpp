@@ -1,0 +1,114 @@
+// The bridge harness: serves the host's page-callable commands as JSON lines
+// on standard input and output, so page code can be tested against the real
+// commands without a web engine. One request per line,
+//   {"id":1,"cmd":"db_open","args":{...}}
+// answered by {"id":1,"ok":<value>} or {"id":1,"err":"<text>"}; events and
+// channel messages arrive as {"event":...,"payload":...} and
+// {"channel":<id>,"message":...}. End of input ends the harness once the
+// calls in flight have answered.
+#include "lib/commands.h"
+#include "shell/async_runtime.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+using corvanta::shell::Json;
+
+class LineWriter {
+ public:
+  void write(const Json& line) {
+    std::lock_guard lock(mutex_);
+    std::cout << corvanta::shell::toWireText(line) << '\n' << std::flush;
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+class HarnessChannels : public corvanta::shell::ChannelSink {
+ public:
+  explicit HarnessChannels(LineWriter& out) : out_(out) {}
+  void sendChannelMessage(std::int64_t channelId, const Json& message) override {
+    out_.write({{"channel", channelId}, {"message", message}});
+  }
+
+ private:
+  LineWriter& out_;
+};
+
+class HarnessApp : public corvanta::shell::AppHandle {
+ public:
+  explicit HarnessApp(LineWriter& out) : out_(out) {}
+
+  corvanta::shell::ManagedState& state() override { return state_; }
+  void emitAll(const std::string& event, const Json& payload) override {
+    out_.write({{"event", event}, {"payload", payload}});
+  }
+  void emitTo(const std::string&, const std::string& event, const Json& payload) override {
+    out_.write({{"event", event}, {"payload", payload}});
+  }
+  void requestExit(int code) override { QCoreApplication::exit(code); }
+
+ private:
+  LineWriter& out_;
+  corvanta::shell::ManagedState state_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  LineWriter out;
+  HarnessApp app(out);
+  const corvanta::shell::CommandTable commands = corvanta::commandTable();
+  corvanta::shell::AsyncRuntime runtime;
+  auto channels = std::make_shared<HarnessChannels>(out);
+
+  auto handle = [&](const std::string& line) {
+    Json request = Json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object() || !request.contains("id") ||
+        !request["cmd"].is_string()) {
+      out.write({{"id", request.is_object() && request.contains("id") ? request["id"] : Json()},
+                 {"err", "harness: a request is {\"id\":..,\"cmd\":\"..\",\"args\":{..}}"}});
+      return;
+    }
+    Json id = request["id"];
+    auto respond = [&out, id](const corvanta::shell::Answer& answer) {
+      if (answer.ok())
+        out.write({{"id", id}, {"ok", answer.value()}});
+      else
+        out.write({{"id", id}, {"err", answer.error()}});
+    };
+    corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, "main",
+                                           channels, respond};
+    const std::string argsText = request.contains("args") ? request["args"].dump() : "";
+    commands.call(app, runtime, std::move(invocation), argsText);
+  };
+
+  std::thread reader([&] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      if (line.empty()) continue;
+      corvanta::shell::runOnEventLoop([&handle, line] { handle(line); });
+    }
+    corvanta::shell::runOnEventLoop([&runtime] {
+      runtime.drain();
+      QCoreApplication::exit(0);
+    });
+  });
+  reader.detach();  // blocked in a read when a command ends the harness
+
+  const int code = QCoreApplication::exec();
+  runtime.drain();
+  // The reader thread may still be blocked reading input; end the process
+  // without running destructors it could race with.
+  std::cout << std::flush;
+  std::_Exit(code);
+}
