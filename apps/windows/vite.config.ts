@@ -18,14 +18,11 @@ export default defineConfig({
       input: {
         index: resolve(import.meta.dirname, "index.html"),
         menubar: resolve(import.meta.dirname, "menubar.html"),
+        // The host facade is an entry of its own, shared by both pages: one
+        // instance per page with its whole interface, reachable by name.
+        "host-bridge": resolve(import.meta.dirname, "../../desktop-shared/src/platform/shell/index.ts"),
       },
-      output: {
-        // The host facade is one stable chunk shared by both entries.
-        manualChunks(id: string) {
-          if (id.includes("/desktop-shared/src/platform/shell/")) return "host-bridge";
-          return undefined;
-        },
-      },
+      preserveEntrySignatures: "strict",
     },
   },
 });

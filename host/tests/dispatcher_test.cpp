@@ -46,9 +46,8 @@ CommandTable probeTable() {
     id << std::this_thread::get_id();
     return Answer::success(id.str());
   });
-  table.add("throws", Mode::Sync, params<>(), [](CommandContext&) -> Answer {
-    throw std::runtime_error("disk on fire");
-  });
+  table.add("throws", Mode::Sync, params<>(),
+            [](CommandContext&) -> Answer { throw std::runtime_error("disk on fire"); });
   table.add("window", Mode::Sync, params<>(),
             [](CommandContext& context) { return Answer::success(context.window); });
   return table;

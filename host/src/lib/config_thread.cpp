@@ -36,8 +36,7 @@ app_config::AppConfig buildConfigOnThread() {
     std::exit(1);
   }
   if (!config) {
-    std::fprintf(stderr,
-                 "the generated application configuration panicked during creation: %s\n",
+    std::fprintf(stderr, "the generated application configuration panicked during creation: %s\n",
                  failure.c_str());
     std::exit(101);
   }

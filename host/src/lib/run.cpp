@@ -38,7 +38,8 @@ int run(int argc, char** argv) {
       .commands(commandTable());
 
   const app_config::AppConfig config = buildConfigOnThread();
-  static const shell::AssetTable assets = shell::AssetTable::fromResources(QStringLiteral(":/page"));
+  static const shell::AssetTable assets =
+      shell::AssetTable::fromResources(QStringLiteral(":/page"));
   return builder.run(shellConfig(config), assets);
 }
 

@@ -56,8 +56,7 @@ TextMap ArgumentReader<TextMap>::read(const Json& value, const ArgumentContext&)
 }
 
 Channel ArgumentReader<Channel>::read(const Json& value, const ArgumentContext& context) {
-  if (!value.is_object() || !value.contains("__channel") ||
-      !value["__channel"].is_number_integer())
+  if (!value.is_object() || !value.contains("__channel") || !value["__channel"].is_number_integer())
     throwInvalidType(value, "a channel");
   return Channel(value["__channel"].get<std::int64_t>(), context.channels);
 }

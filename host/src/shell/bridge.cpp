@@ -55,8 +55,8 @@ void Bridge::invoke(int callId, const QString& command, const QString& argsJson)
   }
   QPointer<Bridge> self(this);
   auto respond = [self, callId](const Answer& answer) {
-    QString payload = QString::fromStdString(answer.ok() ? toWireText(answer.value())
-                                                         : answer.error());
+    QString payload =
+        QString::fromStdString(answer.ok() ? toWireText(answer.value()) : answer.error());
     bool ok = answer.ok();
     QObject* owner = QCoreApplication::instance();
     onEventLoop(owner, [self, callId, ok, payload] {

@@ -18,11 +18,11 @@ std::optional<QByteArray> brotliDecode(const QByteArray& compressed) {
   for (;;) {
     auto* next_out = reinterpret_cast<uint8_t*>(buffer);
     size_t available_out = sizeof buffer;
-    BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        state.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &available_in, &next_in,
+                                                               &available_out, &next_out, nullptr);
     output.append(buffer, static_cast<qsizetype>(sizeof buffer - available_out));
-    if (result == BROTLI_DECODER_RESULT_SUCCESS) return available_in == 0 ? std::optional(output)
-                                                                          : std::nullopt;
+    if (result == BROTLI_DECODER_RESULT_SUCCESS)
+      return available_in == 0 ? std::optional(output) : std::nullopt;
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
     // An error, or input that ends before the stream does.
     return std::nullopt;

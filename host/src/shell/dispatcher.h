@@ -99,8 +99,8 @@ class CommandTable {
     auto found = args.find(name);
     if (found == args.end()) {
       if constexpr (IsOptional<T>::value) return T{};
-      failure = argumentError(command, name,
-                              "command " + command + " missing required key " + name);
+      failure =
+          argumentError(command, name, "command " + command + " missing required key " + name);
       return std::nullopt;
     }
     try {
@@ -115,15 +115,15 @@ class CommandTable {
 
   // Reads the arguments left to right; the first failure stops the reading.
   template <typename... Ts, std::size_t... I>
-  static std::optional<std::tuple<Ts...>> readAll(const std::string& command,
-                                                  const std::array<const char*, sizeof...(Ts)>& names,
-                                                  const Json& args, const ArgumentContext& context,
-                                                  std::string& failure,
-                                                  std::index_sequence<I...>) {
+  static std::optional<std::tuple<Ts...>> readAll(
+      const std::string& command, const std::array<const char*, sizeof...(Ts)>& names,
+      const Json& args, const ArgumentContext& context, std::string& failure,
+      std::index_sequence<I...>) {
     std::tuple<std::optional<Ts>...> read;
     bool ok = true;
-    ((ok = ok && (std::get<I>(read) = readOne<Ts>(command, names[I], args, context, failure))
-                     .has_value()),
+    ((ok =
+          ok &&
+          (std::get<I>(read) = readOne<Ts>(command, names[I], args, context, failure)).has_value()),
      ...);
     if (!ok) return std::nullopt;
     return std::tuple<Ts...>{std::move(*std::get<I>(read))...};

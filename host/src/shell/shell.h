@@ -59,8 +59,7 @@ class Shell : public QObject, public AppHandle {
   QWebEngineProfile& profile() const { return *profile_; }
 
  private:
-  std::optional<std::string> refusal(const WebViewWindow& window,
-                                     const std::string& command) const;
+  std::optional<std::string> refusal(const WebViewWindow& window, const std::string& command) const;
 
   ShellConfig config_;
   const CommandTable& commands_;

@@ -18,8 +18,7 @@ shell::Answer callCommand(const shell::CommandTable& table, shell::AppHandle& ap
   std::condition_variable answered;
   std::optional<shell::Answer> answer;
   shell::AsyncRuntime runtime;
-  shell::Invocation invocation{command, nullptr, window, nullptr,
-                               [&](const shell::Answer& result) {
+  shell::Invocation invocation{command, nullptr, window, nullptr, [&](const shell::Answer& result) {
                                  std::lock_guard lock(mutex);
                                  answer = result;
                                  answered.notify_all();

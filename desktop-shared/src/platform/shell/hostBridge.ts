@@ -30,10 +30,7 @@ export function hasHostTransport(): boolean {
  * Calls a host command by name with named arguments. Resolves with the
  * command's value (null for none); rejects with its error text as a string.
  */
-export async function invoke<T = unknown>(
-  command: string,
-  args: Record<string, unknown> = {},
-): Promise<T> {
+export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!transport) throw new Error(`[shell] no host transport installed (invoke ${command})`);
   const answer = await transport.invoke(command, JSON.stringify(args));
   return JSON.parse(answer) as T;

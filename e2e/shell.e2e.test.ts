@@ -1,0 +1,120 @@
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  artifactsDir,
+  hostBridgeModulePath,
+  invokeScript,
+  launchApp,
+  newDataRoot,
+  type RunningApp,
+} from "./support/app";
+import { startXvfb, type Display } from "./support/xvfb";
+
+let display: Display;
+let dataRoot: string;
+let app: RunningApp;
+
+/** Calls a command through the page's own bridge facade, settled either way. */
+async function invokeInPage(command: string, args: unknown): Promise<{ ok?: unknown; err?: unknown }> {
+  return app.page.evaluate(invokeScript(hostBridgeModulePath(), command, args)) as Promise<{
+    ok?: unknown;
+    err?: unknown;
+  }>;
+}
+
+beforeAll(async () => {
+  display = await startXvfb();
+  dataRoot = newDataRoot();
+  app = await launchApp(display.name, dataRoot);
+});
+
+afterAll(async () => {
+  await app?.stop();
+  await display?.stop();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+describe("the main window", () => {
+  it("shows the page served from the embedded assets", async () => {
+    const { page } = app;
+    expect(page.url()).toBe("app://localhost/index.html");
+    expect(await page.title()).toBe("Corvanta");
+    await page.waitForFunction(() => document.getElementById("root")?.textContent?.includes("Loading…"));
+    const size = await page.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
+    expect(size).toEqual({ width: 1280, height: 840 });
+    await page.screenshot({ path: join(artifactsDir, "main-window.png") });
+  });
+
+  it("serves unknown routes with the main page and the popover page by its short name", async () => {
+    const answers = await app.page.evaluate(async () => {
+      const read = async (path: string) => {
+        const frame = document.createElement("iframe");
+        frame.src = path;
+        const loaded = new Promise((done) => frame.addEventListener("load", done));
+        document.body.appendChild(frame);
+        await loaded;
+        const title = frame.contentDocument?.title;
+        frame.remove();
+        return title;
+      };
+      return { route: await read("/settings/accounts"), menubar: await read("/menubar") };
+    });
+    expect(answers).toEqual({ route: "Corvanta", menubar: "Corvanta Calendar" });
+  });
+});
+
+describe("the command bridge", () => {
+  it("round-trips a command and its argument errors", async () => {
+    expect(await invokeInPage("cancel_notification", { emailId: "m-1" })).toEqual({ ok: null });
+    expect(await invokeInPage("cancel_notification", {})).toEqual({
+      err: "invalid args `emailId` for command `cancel_notification`: command cancel_notification missing required key emailId",
+    });
+  });
+
+  it("answers bad input with an error and keeps serving", async () => {
+    expect(await invokeInPage("no_such_command", {})).toEqual({ err: "Command no_such_command not found" });
+    expect(await invokeInPage("cancel_notification", { emailId: 42 })).toEqual({
+      err: "invalid args `emailId` for command `cancel_notification`: invalid type: integer `42`, expected a string",
+    });
+    expect(await invokeInPage("cancel_notification", { emailId: "still-here" })).toEqual({ ok: null });
+  });
+
+  it("is not reachable from frames inside the page", async () => {
+    const inFrame = await app.page.evaluate(async () => {
+      const frame = document.createElement("iframe");
+      frame.srcdoc = "<p>mail body</p>";
+      const loaded = new Promise((done) => frame.addEventListener("load", done));
+      document.body.appendChild(frame);
+      await loaded;
+      const scope = frame.contentWindow as unknown as {
+        qt?: { webChannelTransport?: unknown };
+        QWebChannel?: unknown;
+      };
+      const seen = { transport: typeof scope.qt?.webChannelTransport, channel: typeof scope.QWebChannel };
+      frame.remove();
+      return seen;
+    });
+    expect(inFrame).toEqual({ transport: "undefined", channel: "undefined" });
+  });
+
+  it("keeps the main window on the application's own pages", async () => {
+    await app.page.evaluate(() => {
+      window.location.href = "https://example.invalid/";
+    });
+    await new Promise((done) => setTimeout(done, 500));
+    expect(app.page.url()).toBe("app://localhost/index.html");
+    expect(await invokeInPage("cancel_notification", { emailId: "after" })).toEqual({ ok: null });
+  });
+});
+
+describe("the web profile", () => {
+  it("keeps local storage across restarts", async () => {
+    await app.page.evaluate(() => localStorage.setItem("corvanta.e2e", "kept"));
+    await app.quit();
+    app = await launchApp(display.name, dataRoot);
+    expect(await app.page.evaluate(() => localStorage.getItem("corvanta.e2e"))).toBe("kept");
+  });
+});

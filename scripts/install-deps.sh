@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing need: the Debian packages (the
+# one list of them is below) and the npm packages pinned by package-lock.json.
+# Quick when everything is present already.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+DEBIAN_PACKAGES=(
+  # build
+  build-essential cmake pkg-config clang-format
+  # the host's libraries
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev
+  qtkeychain-qt6-dev nlohmann-json3-dev libbrotli-dev libssl-dev libgl-dev libxkbcommon-dev
+  # tests: GoogleTest, a display server, a Secret Service, fonts for the page
+  libgtest-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-dejavu-core
+  # the page build
+  nodejs
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for package in "${DEBIAN_PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+node_version="$(node --version | sed 's/^v//')"
+if ! printf '%s\n' "20.19.0" "$node_version" | sort -V -C; then
+  echo "install-deps: Node.js 20.19 or newer is needed for the page build (found $node_version)" >&2
+  exit 1
+fi
+
+# npm ci only when the lock file changed since the last install.
+lock_hash="$(sha256sum package-lock.json | cut -d' ' -f1)"
+stamp=node_modules/.corvanta-lock-hash
+if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$lock_hash" ]; then
+  echo "install-deps: npm ci"
+  npm ci --no-audit --no-fund
+  echo "$lock_hash" > "$stamp"
+fi
