@@ -113,7 +113,7 @@ describe("the command bridge", () => {
 describe("the web profile", () => {
   it("keeps local storage across restarts", async () => {
     await app.page.evaluate(() => localStorage.setItem("corvanta.e2e", "kept"));
-    await app.quit();
+    expect(await app.quit()).toBe(0);
     app = await launchApp(display.name, dataRoot);
     expect(await app.page.evaluate(() => localStorage.getItem("corvanta.e2e"))).toBe("kept");
   });

@@ -1,0 +1,92 @@
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <thread>
+
+namespace corvanta::shell {
+namespace {
+
+struct Dispatched {
+  std::string command;
+  std::string args;
+};
+
+TEST(Bridge, ARefusedCallIsAnsweredWithTheRefusalAndNeverDispatched) {
+  std::vector<Dispatched> dispatched;
+  Bridge bridge(
+      [](const std::string& command) -> std::optional<std::string> {
+        return "command " + command + " refused";
+      },
+      [&](const std::string& command, const std::string& args, auto, auto) {
+        dispatched.push_back({command, args});
+      });
+  QSignalSpy answers(&bridge, &Bridge::answered);
+  bridge.invoke(7, "keychain_get", R"({"account":"x"})");
+  ASSERT_EQ(answers.size(), 1);
+  EXPECT_EQ(answers[0][0].toInt(), 7);
+  EXPECT_FALSE(answers[0][1].toBool());
+  EXPECT_EQ(answers[0][2].toString(), "command keychain_get refused");
+  EXPECT_TRUE(dispatched.empty());
+}
+
+TEST(Bridge, AnswersFromWorkerThreadsArriveOnTheEventLoopThread) {
+  std::thread worker;
+  Bridge bridge(
+      [](const std::string&) { return std::optional<std::string>(); },
+      [&](const std::string&, const std::string& args, auto,
+          std::function<void(const Answer&)> respond) {
+        worker = std::thread([respond, args] { respond(Answer::success(Json::parse(args)["n"])); });
+      });
+  std::vector<Qt::HANDLE> threads;
+  std::vector<QString> payloads;
+  QObject::connect(&bridge, &Bridge::answered, [&](int, bool, const QString& payload) {
+    threads.push_back(QThread::currentThreadId());
+    payloads.push_back(payload);
+  });
+  bridge.invoke(1, "slow", R"({"n":12345678901234567})");
+  worker.join();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(payloads.size(), 1u);
+  // Integers past 2^53 keep every digit on their way to the page.
+  EXPECT_EQ(payloads[0], "12345678901234567");
+  EXPECT_EQ(threads[0], QThread::currentThreadId());
+}
+
+TEST(Bridge, ChannelMessagesFollowTheAnswerInOrder) {
+  std::vector<std::string> order;
+  Bridge bridge([](const std::string&) { return std::optional<std::string>(); },
+                [](const std::string&, const std::string&, std::shared_ptr<ChannelSink> channels,
+                   std::function<void(const Answer&)> respond) {
+                  Channel channel(3, channels);
+                  channel.send({{"n", 1}});
+                  channel.send({{"n", 2}});
+                  respond(Answer::success());
+                });
+  QObject::connect(&bridge, &Bridge::answered,
+                   [&](int, bool, const QString&) { order.push_back("answer"); });
+  QObject::connect(&bridge, &Bridge::channelMessage, [&](double id, const QString& message) {
+    order.push_back(std::to_string(static_cast<int>(id)) + ":" + message.toStdString());
+  });
+  bridge.invoke(1, "tcp_connect", "{}");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(order, (std::vector<std::string>{"answer", R"(3:{"n":1})", R"(3:{"n":2})"}));
+}
+
+TEST(Bridge, AnAnswerForABridgeThatIsGoneIsDropped) {
+  std::function<void(const Answer&)> late;
+  {
+    Bridge bridge([](const std::string&) { return std::optional<std::string>(); },
+                  [&](const std::string&, const std::string&, auto,
+                      std::function<void(const Answer&)> respond) { late = respond; });
+    bridge.invoke(1, "slow", "{}");
+  }
+  std::thread([&] { late(Answer::success()); }).join();
+  QCoreApplication::processEvents();  // must not touch the destroyed bridge
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace corvanta::shell
