@@ -1,39 +1,13 @@
 #include "lib/data_dir.h"
 
-#include <gtest/gtest.h>
+#include "support/scoped_env.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace corvanta {
 namespace {
 
-// Sets or clears environment variables for one test and restores them after.
-class ScopedEnv {
- public:
-  void set(const char* name, const char* value) {
-    if (!saved_.count(name)) {
-      const char* old = std::getenv(name);
-      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    for (auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> saved_;
-};
+using testing::ScopedEnv;
 
 struct DirCase {
   const char* localAppData;
@@ -51,12 +25,15 @@ TEST_P(DataDirCase, PicksTheFirstFolderThatIsSet) {
   EXPECT_EQ(data_dir(), std::filesystem::path(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Environment, DataDirCase,
-                         ::testing::Values(DirCase{"/l", "/r", "/l/Corvanta"},
-                                           DirCase{"", "/r", "/r/Corvanta"},
-                                           DirCase{nullptr, "/r", "/r/Corvanta"},
-                                           DirCase{"", "", "/xdg/data/Corvanta"},
-                                           DirCase{nullptr, nullptr, "/xdg/data/Corvanta"}));
+INSTANTIATE_TEST_SUITE_P(
+    Environment, DataDirCase,
+    ::testing::Values(DirCase{"/l", "/r", "/l/Corvanta"}, DirCase{"", "/r", "/r/Corvanta"},
+                      DirCase{nullptr, "/r", "/r/Corvanta"}, DirCase{"", "", "/xdg/data/Corvanta"},
+                      DirCase{nullptr, nullptr, "/xdg/data/Corvanta"},
+                      // A relative value would follow the
+                      // working directory, so it is skipped.
+                      DirCase{"rel/local", "/r", "/r/Corvanta"},
+                      DirCase{"rel/local", "rel/roaming", "/xdg/data/Corvanta"}));
 
 TEST(DataDir, IsNeverRelative) {
   ScopedEnv env;
@@ -64,6 +41,38 @@ TEST(DataDir, IsNeverRelative) {
   env.set("APPDATA", nullptr);
   env.set("XDG_DATA_HOME", nullptr);
   EXPECT_TRUE(data_dir().is_absolute()) << data_dir();
+}
+
+struct HomeCase {
+  const char* xdgDataHome;
+  const char* home;
+};
+
+class DataDirHome : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(DataDirHome, IsNeverRelative) {
+  ScopedEnv env;
+  env.set("LOCALAPPDATA", nullptr);
+  env.set("APPDATA", nullptr);
+  env.set("XDG_DATA_HOME", GetParam().xdgDataHome);
+  env.set("HOME", GetParam().home);
+  EXPECT_TRUE(data_dir().is_absolute()) << data_dir();
+  EXPECT_EQ(data_dir().filename(), "Corvanta");
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, DataDirHome,
+                         ::testing::Values(HomeCase{nullptr, "/home/u"}, HomeCase{nullptr, nullptr},
+                                           HomeCase{"rel/data", "/home/u"},
+                                           HomeCase{"rel/data", "rel/home"},
+                                           HomeCase{nullptr, "rel/home"}));
+
+TEST(DataDir, IgnoresARelativeXdgDataHome) {
+  ScopedEnv env;
+  env.set("LOCALAPPDATA", nullptr);
+  env.set("APPDATA", nullptr);
+  env.set("XDG_DATA_HOME", "rel/data");
+  env.set("HOME", "/home/u");
+  EXPECT_EQ(data_dir(), std::filesystem::path("/home/u/.local/share/Corvanta"));
 }
 
 }  // namespace

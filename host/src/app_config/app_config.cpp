@@ -16,6 +16,7 @@ AppConfig build_context() {
   main.minWidth = 900;
   main.minHeight = 600;
   config.windows.push_back(main);
+  config.deepLinkSchemes = {"com.corvanta", "corvanta", "mailto"};
   return config;
 }
 

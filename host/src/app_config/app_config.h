@@ -13,6 +13,7 @@ struct AppConfig {
   std::string version;
   std::string identifier;  // bundle id, also the AppUserModelID
   std::vector<shell::WindowSpec> windows;
+  std::vector<std::string> deepLinkSchemes;  // registered with the desktop at start
 };
 
 // Builds the configuration; start-up runs it on its own thread.

@@ -10,6 +10,9 @@ shell::CommandTable commandTable() {
   shell::CommandTable table;
   addNotificationCommands(table);
   addApplicationCommands(table);
+  addDataDirCommands(table);
+  addRuntimeLogCommands(table);
+  addUnscopedReadCommands(table);
   return table;
 }
 

@@ -11,5 +11,8 @@ shell::CommandTable commandTable();
 // Families whose bodies live with their subsystem.
 void addNotificationCommands(shell::CommandTable& table);
 void addApplicationCommands(shell::CommandTable& table);
+void addDataDirCommands(shell::CommandTable& table);
+void addRuntimeLogCommands(shell::CommandTable& table);
+void addUnscopedReadCommands(shell::CommandTable& table);
 
 }  // namespace corvanta

@@ -3,9 +3,15 @@
 #include "commands.h"
 #include "config_thread.h"
 #include "data_dir.h"
+#include "deep_link_plugin.h"
+#include "launch_args.h"
+#include "purge.h"
 #include "setup.h"
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
+#include "single_instance_plugin.h"
+#include "sqlite/db_state.h"
+#include "window_events.h"
 
 #include <QApplication>
 
@@ -22,22 +28,55 @@ shell::ShellConfig shellConfig(const app_config::AppConfig& config) {
   return shellConfig;
 }
 
+QStringList processArguments(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Every argument as the system passed it, before Qt takes its own out.
+  const QStringList arguments = processArguments(argc, argv);
+  if (arguments.contains(QLatin1String(kPurgeLocalDataArg))) return run_purge();
+
   shell::registerAppScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvanta"));
   QApplication::setDesktopFileName(QStringLiteral("com.corvanta"));
-  const QStringList arguments = QApplication::arguments();
+  // Closing the main window hides it; the process lives on until asked to quit.
+  QApplication::setQuitOnLastWindowClosed(false);
 
-  // Plugins join through ShellBuilder::plugin; PluginSlot fixes their order.
+  auto deepLinkPlugin = std::make_unique<DeepLinkPlugin>(arguments);
+  DeepLinkPlugin* deepLinks = deepLinkPlugin.get();  // owned by the builder from here on
+
   shell::ShellBuilder builder;
-  builder.setup([arguments](shell::Shell& shell) { setup_app(shell, arguments); })
-      .commands(commandTable());
+  builder.manage(std::make_shared<sqlite::DbState>());
+  builder.plugin(shell::PluginSlot::SingleInstance,
+                 std::make_unique<SingleInstancePlugin>(
+                     platform::SingleInstance::defaultName(QStringLiteral("com.corvanta")),
+                     arguments,
+                     [deepLinks](shell::Shell& shell, const QStringList& handed, const QString&) {
+                       on_second_instance(shell, *deepLinks, handed);
+                     }))
+      .plugin(shell::PluginSlot::DeepLink, std::move(deepLinkPlugin))
+      .setup([arguments, deepLinks](shell::Shell& shell) {
+        setup_app(shell, arguments, *deepLinks);
+      })
+      .commands(commandTable())
+      .onWindowEvent([](shell::Shell& shell, shell::WebViewWindow& window,
+                        const shell::WindowEvent& event) {
+        return on_main_window_event(shell, window, event);
+      });
 
   const app_config::AppConfig config = buildConfigOnThread();
+  QStringList schemes;
+  for (const std::string& scheme : config.deepLinkSchemes)
+    schemes << QString::fromStdString(scheme);
+  deepLinks->configure(schemes);
+
   static const shell::AssetTable assets =
       shell::AssetTable::fromResources(QStringLiteral(":/page"));
   return builder.run(shellConfig(config), assets);

@@ -1,12 +1,33 @@
 #include "setup.h"
 
+#include "launch_args.h"
+#include "runtime_log.h"
+#include "window_events.h"
+
 namespace corvanta {
 
-void setup_app(shell::Shell& shell, const QStringList& arguments) {
+void setup_app(shell::Shell& shell, const QStringList& arguments, const DeepLinkPlugin& deepLinks) {
+  // The AppUserModelID's counterpart here is the desktop file name, set
+  // before the application object was created.
+  if (auto error = deepLinks.registerAll()) {
+    append_runtime_log("deep-link",
+                       "register_all FAILED — OAuth callback deep links (com.corvanta://) may not "
+                       "route back to the app: " +
+                           error->toStdString());
+  } else {
+    append_runtime_log("deep-link",
+                       "register_all succeeded (corvanta:// + com.corvanta:// + mailto handlers)");
+  }
   // Started at login, the application lives in the tray until asked for.
-  if (!arguments.contains(QStringLiteral("--autostart"))) {
+  if (!arguments.contains(QLatin1String(kAutostartArg))) {
     if (shell::WebViewWindow* main = shell.window("main")) main->show();
   }
+}
+
+void on_second_instance(shell::Shell& shell, const DeepLinkPlugin& deepLinks,
+                        const QStringList& arguments) {
+  deepLinks.handOver(shell, arguments);
+  route_launch_args(shell, arguments, [&shell] { raise_main_window(shell); });
 }
 
 }  // namespace corvanta

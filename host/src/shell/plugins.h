@@ -5,6 +5,7 @@
 
 namespace corvanta::shell {
 
+class Shell;
 class ShellBuilder;
 
 // The shell's plugins, in the order they are installed. A plugin is added to
@@ -29,6 +30,8 @@ class Plugin {
   virtual ~Plugin() = default;
   // Adds the plugin's commands, state and hooks to the shell being built.
   virtual void install(ShellBuilder& builder) = 0;
+  // Runs once the shell and its configured windows exist, before setup.
+  virtual void started(Shell&) {}
 };
 
 class PluginList {
@@ -38,6 +41,9 @@ class PluginList {
 
   void installAll(ShellBuilder& builder) {
     for (auto& [slot, plugin] : plugins_) plugin->install(builder);
+  }
+  void startAll(Shell& shell) {
+    for (auto& [slot, plugin] : plugins_) plugin->started(shell);
   }
 
  private:

@@ -67,8 +67,8 @@ std::optional<std::string> Shell::refusal(const WebViewWindow& window,
 WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
   if (WebViewWindow* previous = window(spec.label)) delete previous;
 
-  auto handler = [this](WebViewWindow& window, WindowEventKind kind) {
-    return onWindowEvent_ ? onWindowEvent_(*this, window, kind) : false;
+  auto handler = [this](WebViewWindow& window, const WindowEvent& event) {
+    return onWindowEvent_ ? onWindowEvent_(*this, window, event) : false;
   };
   auto* window = new WebViewWindow(spec, profile_, std::move(handler));
   windows_[spec.label] = window;
@@ -118,9 +118,11 @@ ShellBuilder& ShellBuilder::onWindowEvent(WindowEventHandler handler) {
 
 int ShellBuilder::run(ShellConfig config, const AssetTable& assets) {
   plugins_.installAll(*this);
+  if (exitBeforeStart_) return *exitBeforeStart_;
   std::vector<WindowSpec> windows = config.windows;
   Shell shell(std::move(config), assets, commands_, state_, onWindowEvent_);
   for (const WindowSpec& spec : windows) shell.openWindow(spec);
+  plugins_.startAll(shell);
   if (setup_) setup_(shell);
   return QApplication::exec();
 }

@@ -34,7 +34,7 @@ struct ShellConfig {
 class Shell;
 using SetupHook = std::function<void(Shell&)>;
 // Returns true to prevent the event's default action.
-using WindowEventHandler = std::function<bool(Shell&, WebViewWindow&, WindowEventKind)>;
+using WindowEventHandler = std::function<bool(Shell&, WebViewWindow&, const WindowEvent&)>;
 
 // The running desktop shell: windows keyed by label over one persistent web
 // profile, the command bridge, host-to-page events and managed state.
@@ -90,6 +90,9 @@ class ShellBuilder {
   // Plugins add their own commands here while they are installed.
   CommandTable& commandTable() { return commands_; }
   ManagedState& state() { return state_; }
+  // Called by a plugin that ends the process before the shell starts (a
+  // launch that handed its arguments to the running instance).
+  void exitBeforeStart(int code) { exitBeforeStart_ = code; }
 
   // Creates the configured windows, runs the setup hook once and then the
   // event loop; returns the exit code. A QApplication must exist.
@@ -101,6 +104,7 @@ class ShellBuilder {
   SetupHook setup_;
   CommandTable commands_;
   WindowEventHandler onWindowEvent_;
+  std::optional<int> exitBeforeStart_;
 };
 
 }  // namespace corvanta::shell

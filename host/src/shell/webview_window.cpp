@@ -4,6 +4,8 @@
 #include "bridge.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -29,6 +31,8 @@ WebViewWindow::WebViewWindow(const WindowSpec& spec, QWebEngineProfile* profile,
                              EventHandler handler)
     : label_(spec.label), page_(new AppPage(profile, this)), handler_(std::move(handler)) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // Files dropped anywhere on the window reach the host (see dropEvent).
+  setAcceptDrops(true);
   setPage(page_);
   setWindowTitle(QString::fromStdString(spec.title));
   resize(spec.width, spec.height);
@@ -55,16 +59,32 @@ void WebViewWindow::addInitScript(const QString& name, const QString& source) {
 void WebViewWindow::load(const std::string& assetPath) { setUrl(appUrl(assetPath)); }
 
 void WebViewWindow::closeEvent(QCloseEvent* event) {
-  if (handler_ && handler_(*this, WindowEventKind::CloseRequested)) {
+  if (handler_ && handler_(*this, {WindowEventKind::CloseRequested, {}})) {
     event->ignore();
     return;
   }
   QWebEngineView::closeEvent(event);
 }
 
+void WebViewWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  if (event->mimeData()->hasUrls())
+    for (const QUrl& url : event->mimeData()->urls())
+      if (url.isLocalFile()) paths.append(url.toLocalFile());
+  if (paths.isEmpty() || !handler_) {
+    // Text and links dropped on the page stay the page's own business.
+    QWebEngineView::dropEvent(event);
+    return;
+  }
+  // Files are the host's: the page learns of them through an event and reads
+  // them through the host, never by navigating to them.
+  handler_(*this, {WindowEventKind::FilesDropped, paths});
+  event->acceptProposedAction();
+}
+
 bool WebViewWindow::event(QEvent* event) {
   if (event->type() == QEvent::WindowDeactivate && handler_)
-    handler_(*this, WindowEventKind::FocusLost);
+    handler_(*this, {WindowEventKind::FocusLost, {}});
   return QWebEngineView::event(event);
 }
 

@@ -5,6 +5,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <QStringList>
+
 #include <functional>
 
 namespace corvanta::shell {
@@ -12,7 +14,12 @@ namespace corvanta::shell {
 class Bridge;
 
 // Kinds of window events the host reacts to.
-enum class WindowEventKind { CloseRequested, FocusLost };
+enum class WindowEventKind { CloseRequested, FocusLost, FilesDropped };
+
+struct WindowEvent {
+  WindowEventKind kind;
+  QStringList paths;  // FilesDropped: the local paths in drop order
+};
 
 // The page of an application window: it stays on the application's own
 // origin. Navigations of the top frame elsewhere are refused; what to do with
@@ -38,7 +45,7 @@ class WebViewWindow : public QWebEngineView {
  public:
   // Returns true to prevent the event's default action (e.g. keep the window
   // open on close).
-  using EventHandler = std::function<bool(WebViewWindow&, WindowEventKind)>;
+  using EventHandler = std::function<bool(WebViewWindow&, const WindowEvent&)>;
 
   WebViewWindow(const WindowSpec& spec, QWebEngineProfile* profile, EventHandler handler);
 
@@ -53,6 +60,7 @@ class WebViewWindow : public QWebEngineView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool event(QEvent* event) override;
 
  private:

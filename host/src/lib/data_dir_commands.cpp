@@ -1,0 +1,65 @@
+#include "commands.h"
+#include "data_dir.h"
+#include "data_file_name.h"
+#include "file_removal.h"
+#include "utf8_path.h"
+
+#include <QByteArray>
+#include <QStringDecoder>
+
+namespace corvanta {
+
+using shell::Answer;
+using shell::CommandContext;
+using shell::Mode;
+using shell::params;
+
+namespace {
+
+bool isUtf8(const std::string& text) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+  [[maybe_unused]] const QString decoded =
+      decoder(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+  return !decoder.hasError();
+}
+
+Answer dataPath(const std::string& filename) {
+  // Only one entry of the folder may be named, so the page cannot be handed
+  // a path elsewhere to open as a database.
+  if (!filename.empty() && !is_plain_data_file_name(filename))
+    return Answer::failure("invalid data filename: " + filename);
+  if (auto failure = create_data_dir()) return Answer::failure(*failure);
+  const std::filesystem::path dir = data_dir();
+  const std::string path = path_to_utf8(filename.empty() ? dir : dir / path_from_utf8(filename));
+  if (!isUtf8(path)) return Answer::failure("non-UTF8 path: " + path);
+  return Answer::success(path);
+}
+
+Answer deleteDatabaseSidecars(const std::string& filename) {
+  if (!is_plain_data_file_name(filename))
+    return Answer::failure("invalid database filename: " + filename);
+  if (auto failure = create_data_dir()) return Answer::failure(*failure);
+  const std::filesystem::path dir = data_dir();
+  std::optional<std::string> firstFailure;
+  // Every removal is attempted, so a stuck main file does not keep a stale
+  // journal behind to be replayed into the next database of that name.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    auto failure = remove_file_if_present(dir / path_from_utf8(filename + suffix));
+    if (failure && !firstFailure) firstFailure = std::move(failure);
+  }
+  if (firstFailure) return Answer::failure(*firstFailure);
+  return Answer::success();
+}
+
+}  // namespace
+
+void addDataDirCommands(shell::CommandTable& table) {
+  table.add("corvanta_data_path", Mode::Sync, params<std::string>("filename"),
+            [](CommandContext&, const std::string& filename) { return dataPath(filename); });
+  table.add("delete_database_sidecars", Mode::Sync, params<std::string>("filename"),
+            [](CommandContext&, const std::string& filename) {
+              return deleteDatabaseSidecars(filename);
+            });
+}
+
+}  // namespace corvanta
