@@ -66,6 +66,63 @@ export interface RunningApp {
   quit(): Promise<number | null>;
 }
 
+/** Where ctest's build puts the close-request tool; CORVANTA_X11_CLOSE overrides it. */
+function closeToolPath(): string {
+  return process.env.CORVANTA_X11_CLOSE ?? join(repoRoot, "build/host/tests/x11-close-window");
+}
+
+/** The environment of an application whose files all live under `dataRoot`. */
+export function appEnv(display: string, dataRoot: string): NodeJS.ProcessEnv {
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: display,
+    LOCALAPPDATA: dataRoot,
+    XDG_DATA_HOME: join(dataRoot, "xdg-data"),
+    XDG_CONFIG_HOME: join(dataRoot, "xdg-config"),
+    QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
+  };
+  // The web engine's sandbox cannot run as root; the shipped default keeps it.
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  return env;
+}
+
+/** Runs the application to its end (a hand-over, a purge) and gives its exit code and output. */
+export function runToExit(
+  display: string,
+  dataRoot: string,
+  args: string[],
+  timeoutMs = 30_000,
+): Promise<{ code: number | null; output: string }> {
+  return new Promise((done, fail) => {
+    const child = spawn(appPath(), args, {
+      env: appEnv(display, dataRoot),
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    let output = "";
+    child.stdout.on("data", (chunk: Buffer) => (output += chunk.toString()));
+    child.stderr.on("data", (chunk: Buffer) => (output += chunk.toString()));
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      fail(new Error(`corvanta ${args.join(" ")} did not end within ${timeoutMs} ms\n${output}`));
+    }, timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      done({ code, output });
+    });
+  });
+}
+
+/** Asks the window titled `title` to close, as the window manager's close button does. */
+export function requestWindowClose(display: string, title: string): Promise<void> {
+  return new Promise((done, fail) => {
+    const child = spawn(closeToolPath(), [title], { env: { ...process.env, DISPLAY: display } });
+    let output = "";
+    child.stderr.on("data", (chunk: Buffer) => (output += chunk.toString()));
+    child.on("error", fail);
+    child.on("exit", (code) => (code === 0 ? done() : fail(new Error(`close request failed: ${output}`))));
+  });
+}
+
 export function newDataRoot(): string {
   mkdirSync(artifactsDir, { recursive: true });
   return mkdtempSync(join(tmpdir(), "corvanta-e2e-"));
@@ -80,15 +137,7 @@ const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
  */
 export async function launchApp(display: string, dataRoot: string, args: string[] = []): Promise<RunningApp> {
   const port = await freePort();
-  const env: NodeJS.ProcessEnv = {
-    ...process.env,
-    DISPLAY: display,
-    LOCALAPPDATA: dataRoot,
-    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
-    QTWEBENGINE_CHROMIUM_FLAGS: "--disable-gpu",
-  };
-  // The web engine's sandbox cannot run as root; the shipped default keeps it.
-  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  const env = { ...appEnv(display, dataRoot), QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
   const child = spawn(appPath(), args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout?.on("data", (chunk: Buffer) => (output += chunk.toString()));

@@ -17,11 +17,11 @@ void purge_local_data() {
 }
 
 int run_purge() {
-  platform::SingleInstance guard(platform::SingleInstance::defaultName("com.corvanta"));
+  platform::SingleInstance guard(platform::SingleInstance::defaultName(
+      QStringLiteral("com.corvanta"), QString::fromStdString(data_dir().string())));
   if (guard.isRunning()) {
-    std::fputs(
-        "Corvanta is running: quit it before purging local data. Nothing was deleted.\n",
-        stderr);
+    std::fputs("Corvanta is running: quit it before purging local data. Nothing was deleted.\n",
+               stderr);
     return 1;
   }
   // Holding the instance name while deleting makes a launch in the meantime

@@ -10,7 +10,6 @@
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
 #include "single_instance_plugin.h"
-#include "sqlite/db_state.h"
 #include "window_events.h"
 
 #include <QApplication>
@@ -53,23 +52,23 @@ int run(int argc, char** argv) {
   DeepLinkPlugin* deepLinks = deepLinkPlugin.get();  // owned by the builder from here on
 
   shell::ShellBuilder builder;
-  builder.manage(std::make_shared<sqlite::DbState>());
-  builder.plugin(shell::PluginSlot::SingleInstance,
-                 std::make_unique<SingleInstancePlugin>(
-                     platform::SingleInstance::defaultName(QStringLiteral("com.corvanta")),
-                     arguments,
-                     [deepLinks](shell::Shell& shell, const QStringList& handed, const QString&) {
-                       on_second_instance(shell, *deepLinks, handed);
-                     }))
+  builder
+      .plugin(shell::PluginSlot::SingleInstance,
+              std::make_unique<SingleInstancePlugin>(
+                  platform::SingleInstance::defaultName(
+                      QStringLiteral("com.corvanta"), QString::fromStdString(data_dir().string())),
+                  arguments,
+                  [deepLinks](shell::Shell& shell, const QStringList& handed, const QString&) {
+                    on_second_instance(shell, *deepLinks, handed);
+                  }))
       .plugin(shell::PluginSlot::DeepLink, std::move(deepLinkPlugin))
-      .setup([arguments, deepLinks](shell::Shell& shell) {
-        setup_app(shell, arguments, *deepLinks);
-      })
+      .setup(
+          [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
       .commands(commandTable())
-      .onWindowEvent([](shell::Shell& shell, shell::WebViewWindow& window,
-                        const shell::WindowEvent& event) {
-        return on_main_window_event(shell, window, event);
-      });
+      .onWindowEvent(
+          [](shell::Shell& shell, shell::WebViewWindow& window, const shell::WindowEvent& event) {
+            return on_main_window_event(shell, window, event);
+          });
 
   const app_config::AppConfig config = buildConfigOnThread();
   QStringList schemes;

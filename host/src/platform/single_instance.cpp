@@ -1,5 +1,6 @@
 #include "single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QLocalSocket>
@@ -44,8 +45,11 @@ QByteArray encode(const QStringList& arguments, const QString& workingDirectory)
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent), name_(std::move(name)) {}
 
-QString SingleInstance::defaultName(const QString& appId) {
-  return appId + QStringLiteral("-") + QString::number(getuid());
+QString SingleInstance::defaultName(const QString& appId, const QString& dataDir) {
+  const QByteArray folder =
+      QCryptographicHash::hash(dataDir.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return appId + QStringLiteral("-") + QString::number(getuid()) + QStringLiteral("-") +
+         QString::fromLatin1(folder);
 }
 
 bool SingleInstance::isRunning() const {
@@ -55,8 +59,7 @@ bool SingleInstance::isRunning() const {
   return socket.waitForConnected(kConnectTimeoutMs);
 }
 
-bool SingleInstance::handOver(const QStringList& arguments,
-                              const QString& workingDirectory) const {
+bool SingleInstance::handOver(const QStringList& arguments, const QString& workingDirectory) const {
   QLocalSocket socket;
   socket.setSocketOptions(kSocketOptions);
   socket.connectToServer(name_);

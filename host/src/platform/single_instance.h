@@ -20,8 +20,9 @@ class SingleInstance : public QObject {
 
   explicit SingleInstance(QString name, QObject* parent = nullptr);
 
-  // The socket name for this user and application.
-  static QString defaultName(const QString& appId);
+  // The socket name for this user, application and data folder: one running
+  // instance per set of local data.
+  static QString defaultName(const QString& appId, const QString& dataDir);
 
   // True when an instance answers: it received `arguments` and acknowledged.
   bool handOver(const QStringList& arguments, const QString& workingDirectory) const;
