@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import {
   hostBridgeModulePath,
+  invokeScript,
   launchApp,
   newDataRoot,
   requestWindowClose,
@@ -72,6 +73,28 @@ describe("a second launch", () => {
       ["tray-compose", null],
       ["open-event", { eventId: "evt-7" }],
     ]);
+  });
+});
+
+describe("the first launch", () => {
+  it("reports the deep links it was started with, and none otherwise", async () => {
+    const withLink = await start(["com.corvanta://oauth-complete?code=1"]);
+    expect(
+      await withLink.app.page.evaluate(
+        invokeScript(hostBridgeModulePath(), "plugin:deep-link|get_current", {}),
+      ),
+    ).toEqual({
+      ok: ["com.corvanta://oauth-complete?code=1"],
+    });
+    await running.pop()?.stop();
+    const without = await start();
+    expect(
+      await without.app.page.evaluate(
+        invokeScript(hostBridgeModulePath(), "plugin:deep-link|get_current", {}),
+      ),
+    ).toEqual({
+      ok: null,
+    });
   });
 });
 

@@ -1,9 +1,43 @@
-import { installHostTransport, qwebchannelTransport } from "@corvanta/desktop-shared/platform/shell";
+// The guard comes first so that any failure below it draws the failure panel.
+import { renderStartupFailure } from "./lib/startupGuard";
+// The tracer writes through the host bridge, so the bridge is connected next.
+import "./lib/hostConnection";
+import { bootTrace } from "./lib/bootTrace";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
-import { App } from "./App";
+import { armSentryFromConsent } from "./lib/errorReporting";
 
-installHostTransport(qwebchannelTransport());
+// Nothing else is imported statically: the rest of the application loads
+// inside main(), where a failure in any of it is caught and shown.
+bootTrace("main module evaluated (static imports ok)");
 
-const root = document.getElementById("root");
-if (root) createRoot(root).render(<App />);
+async function main(): Promise<void> {
+  bootTrace("main() entered");
+  bootTrace("importing registerPlatformServices");
+  await import("./registerPlatformServices");
+  bootTrace("registerPlatformServices done");
+
+  // After the registrations: the consent service is registered there.
+  armSentryFromConsent();
+  bootTrace("sentry armed");
+
+  bootTrace("importing App");
+  const { App } = await import("./App");
+  bootTrace("App imported");
+
+  const root = document.getElementById("root");
+  if (!root) throw new Error("Missing #root container");
+  bootTrace("rendering");
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}
+
+main().catch((error: unknown) => {
+  const details = error instanceof Error ? `${error.message}\n${error.stack ?? ""}` : String(error);
+  bootTrace(`FAILED: ${details}`);
+  renderStartupFailure(error);
+});

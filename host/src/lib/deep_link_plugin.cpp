@@ -31,11 +31,11 @@ QStringList DeepLinkPlugin::urlsIn(const QStringList& arguments) const {
 }
 
 void DeepLinkPlugin::install(shell::ShellBuilder& builder) {
-  builder.commandTable().add("plugin:deep-link|get_current", shell::Mode::Sync, shell::params<>(),
-                             [urls = urlsIn(launchArguments_)](shell::CommandContext&) {
-                               return shell::Answer::success(urls.isEmpty() ? shell::Json()
-                                                                            : toJson(urls));
-                             });
+  builder.commandTable().add(
+      "plugin:deep-link|get_current", shell::Mode::Sync, shell::params<>(),
+      [urls = urlsIn(launchArguments_)](shell::CommandContext&) {
+        return shell::Answer::success(urls.isEmpty() ? shell::Json() : toJson(urls));
+      });
 }
 
 std::optional<QString> DeepLinkPlugin::registerAll() const {
@@ -43,10 +43,9 @@ std::optional<QString> DeepLinkPlugin::registerAll() const {
   // is the user's choice, made in the settings.
   QStringList owned = schemes_;
   owned.removeAll(QStringLiteral("mailto"));
-  return platform::registerUrlSchemeHandlers(QStringLiteral("com.corvanta"),
-                                             QStringLiteral("Corvanta"),
-                                             QCoreApplication::applicationFilePath(), schemes_,
-                                             owned);
+  return platform::registerUrlSchemeHandlers(
+      QStringLiteral("com.corvanta"), QStringLiteral("Corvanta"),
+      QCoreApplication::applicationFilePath(), schemes_, owned);
 }
 
 void DeepLinkPlugin::handOver(shell::AppHandle& app, const QStringList& arguments) const {

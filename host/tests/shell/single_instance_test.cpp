@@ -1,10 +1,10 @@
 #include "platform/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include <future>
 #include <thread>

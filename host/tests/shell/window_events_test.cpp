@@ -4,12 +4,12 @@
 #include "support/brotli_fixture.h"
 #include "support/recording_app.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
-#include <gtest/gtest.h>
 
 #include <fstream>
 
@@ -74,8 +74,8 @@ TEST_F(WindowEvents, DroppedFilesAreGrantedBeforeTheyAreAnnouncedAllOfThem) {
 // The drop as the window receives it from the platform's drag and drop.
 class DropTarget : public shell::WebViewWindow {
  public:
-  using WebViewWindow::WebViewWindow;
   using WebViewWindow::dropEvent;
+  using WebViewWindow::WebViewWindow;
 };
 
 TEST_F(WindowEvents, ADropOfFilesOnTheWindowReachesTheHandlerWithItsLocalFilesOnly) {

@@ -1,8 +1,8 @@
 #include "platform/xdg_url_handlers.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 

@@ -16,6 +16,9 @@ declare module "react-native-web" {
 
   export const View: ComponentType<ViewProps>;
   export const Text: ComponentType<TextProps>;
+  export const Platform: {
+    OS: "web" | "ios" | "android" | "windows" | "macos";
+  };
   export const StyleSheet: {
     create<T extends Record<string, CSSProperties>>(styles: T): T;
   };

@@ -2,3 +2,4 @@ export { Channel, hasHostTransport, installHostTransport, invoke, listen } from 
 export type { EventHandler, UnlistenFn } from "./hostBridge";
 export type { HostTransport } from "./hostTransport";
 export { isHostedByShell, qwebchannelTransport } from "./qwebchannelTransport";
+export { DEEP_LINK_EVENT, getCurrent, onOpenUrl } from "./deepLink";

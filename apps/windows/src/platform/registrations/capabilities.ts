@@ -1,0 +1,5 @@
+import { registerPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+
+import { windowsCapabilityReport } from "../windowsCapabilities";
+
+registerPlatformCapabilityReport(windowsCapabilityReport);

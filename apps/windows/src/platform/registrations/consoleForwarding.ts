@@ -1,0 +1,3 @@
+import { installConsoleForwarding } from "@corvanta/desktop-shared/platform/consoleForwarding";
+
+installConsoleForwarding();

@@ -1,0 +1,3 @@
+import { registerBrowserTelemetryConsentProvider } from "@corvanta/web/platform/browserTelemetryConsent";
+
+registerBrowserTelemetryConsentProvider();

@@ -1,0 +1,34 @@
+// @vitest-environment jsdom
+import { describe, expect, it, vi } from "vitest";
+
+import { getPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+import { registrationHistory } from "@corvanta/core/platform/serviceRegistry";
+import { hasSettingsService } from "@corvanta/core/platform/settingsService";
+import { hasTelemetryConsentProvider } from "@corvanta/core/observability/telemetryConsent";
+
+describe("the registration module", () => {
+  it("registers the page's services in their fixed order, the Windows ones last", async () => {
+    const info = vi.spyOn(console, "info").mockImplementation(() => undefined);
+    await import("./registerPlatformServices");
+
+    expect(registrationHistory()).toEqual([
+      // the shared browser services
+      "registerPlatformCapabilityReport",
+      "registerSettingsService",
+      "registerPowerEvents",
+      // the Windows services
+      "registerPlatformCapabilityReport",
+      "registerTelemetryConsentProvider",
+      "installConsoleForwarding",
+    ]);
+    expect(getPlatformCapabilityReport()).toMatchObject({ platform: "windows", shell: "desktop" });
+    expect(hasSettingsService() && hasTelemetryConsentProvider()).toBe(true);
+    // Logged once, last, through the forwarded console.
+    expect(info.mock.calls.map(([line]) => String(line).split(" ").slice(0, 3).join(" "))).toEqual([
+      "[platform.capabilities] platform=windows shell=desktop",
+    ]);
+    expect(info.mock.calls[0]?.[0]).toContain(
+      "menuOrTaskbarBadge=full (taskbar overlay badge) calendarTray=full shareIntake=unsupported",
+    );
+  });
+});

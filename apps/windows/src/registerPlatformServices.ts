@@ -1,0 +1,24 @@
+import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+
+// The page's platform services, in their one fixed order. Each import
+// registers when it is evaluated, in the order of these lines, and a later
+// registration of a service replaces an earlier one: the shared browser
+// services first, then the Windows ones. A service that lands later goes in
+// as one line at its place; the statements below run after every import.
+//
+//   1  Windows token store
+//   2  shared browser services (capability report, settings, power events, ...)
+//   3  Windows capability report
+//   4  telemetry consent
+//   5  console forwarding to the runtime log
+//   6  support logs, then 8–17 session token, sockets, adapters, updater,
+//      sign-in, captcha, native integrations, input, context-menu guard
+//   19–24 statements: crypto, JMAP proxy, vault keychain, platform fetch,
+//      unread badge, server-mediated sign-in
+//   25 the capability report, logged once
+import "@corvanta/web/registerBrowserPlatformServices";
+import "./platform/registrations/capabilities";
+import "./platform/registrations/telemetryConsent";
+import "./platform/registrations/consoleForwarding";
+
+logPlatformCapabilityReport();

@@ -1,0 +1,7 @@
+/// <reference types="vite/client" />
+
+interface ImportMetaEnv {
+  readonly VITE_CORVANTA_VERSION?: string;
+  readonly VITE_CORVANTA_ERROR_REPORTING_DSN?: string;
+  readonly VITE_CORVANTA_SUPPORT_EMAIL?: string;
+}

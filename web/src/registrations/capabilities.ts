@@ -1,0 +1,5 @@
+import { registerPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+
+import { browserCapabilityReport } from "../platform/browserCapabilities";
+
+registerPlatformCapabilityReport(browserCapabilityReport);
