@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "sqlite/db_commands.h"
+
 namespace corvanta {
 
 using shell::CommandContext;
@@ -10,6 +12,7 @@ shell::CommandTable commandTable() {
   shell::CommandTable table;
   addNotificationCommands(table);
   addApplicationCommands(table);
+  addDatabaseCommands(table);
   addDataDirCommands(table);
   addRuntimeLogCommands(table);
   addUnscopedReadCommands(table);

@@ -2,6 +2,7 @@
 #include "data_dir.h"
 #include "data_file_name.h"
 #include "file_removal.h"
+#include "sqlite/db_state.h"
 #include "utf8_path.h"
 
 #include <QByteArray>
@@ -35,9 +36,15 @@ Answer dataPath(const std::string& filename) {
   return Answer::success(path);
 }
 
-Answer deleteDatabaseSidecars(const std::string& filename) {
+Answer deleteDatabaseSidecars(const shell::ManagedState& state, const std::string& filename) {
   if (!is_plain_data_file_name(filename))
     return Answer::failure("invalid database filename: " + filename);
+  // Deleting the files of an open database would corrupt it under its
+  // connection (and under the other page sharing it).
+  if (state.has<sqlite::DbState>() &&
+      state.get<sqlite::DbState>().isOpen((data_dir() / path_from_utf8(filename)).string()))
+    return Answer::failure("delete_database_sidecars: " + filename +
+                           " is open; close it before deleting its files");
   if (auto failure = create_data_dir()) return Answer::failure(*failure);
   const std::filesystem::path dir = data_dir();
   std::optional<std::string> firstFailure;
@@ -57,8 +64,8 @@ void addDataDirCommands(shell::CommandTable& table) {
   table.add("corvanta_data_path", Mode::Sync, params<std::string>("filename"),
             [](CommandContext&, const std::string& filename) { return dataPath(filename); });
   table.add("delete_database_sidecars", Mode::Sync, params<std::string>("filename"),
-            [](CommandContext&, const std::string& filename) {
-              return deleteDatabaseSidecars(filename);
+            [](CommandContext& context, const std::string& filename) {
+              return deleteDatabaseSidecars(context.app.state(), filename);
             });
 }
 

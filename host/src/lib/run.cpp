@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "app_config/capabilities.h"
 #include "commands.h"
 #include "config_thread.h"
 #include "data_dir.h"
@@ -10,6 +11,7 @@
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
 #include "single_instance_plugin.h"
+#include "sqlite/db_state.h"
 #include "window_events.h"
 
 #include <QApplication>
@@ -51,6 +53,10 @@ int run(int argc, char** argv) {
   auto deepLinkPlugin = std::make_unique<DeepLinkPlugin>(arguments);
   DeepLinkPlugin* deepLinks = deepLinkPlugin.get();  // owned by the builder from here on
 
+  // Both pages share one connection per database file; a page that goes away
+  // gives back what it held.
+  auto databases = std::make_shared<sqlite::DbState>();
+
   shell::ShellBuilder builder;
   builder
       .plugin(shell::PluginSlot::SingleInstance,
@@ -62,9 +68,11 @@ int run(int argc, char** argv) {
                     on_second_instance(shell, *deepLinks, handed);
                   }))
       .plugin(shell::PluginSlot::DeepLink, std::move(deepLinkPlugin))
+      .manage(databases)
       .setup(
           [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
       .commands(commandTable())
+      .onPageReleased([databases](const std::string& window) { databases->releaseWindow(window); })
       .onWindowEvent(
           [](shell::Shell& shell, shell::WebViewWindow& window, const shell::WindowEvent& event) {
             return on_main_window_event(shell, window, event);
@@ -75,6 +83,8 @@ int run(int argc, char** argv) {
   for (const std::string& scheme : config.deepLinkSchemes)
     schemes << QString::fromStdString(scheme);
   deepLinks->configure(schemes);
+  builder.commandTable().setAccessPolicy(
+      std::make_shared<app_config::Capabilities>(app_config::applicationCapabilities()));
 
   static const shell::AssetTable assets =
       shell::AssetTable::fromResources(QStringLiteral(":/page"));

@@ -48,6 +48,12 @@ void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invoca
     invocation.respond(Answer::failure(unknownCommandError(invocation.command)));
     return;
   }
+  if (policy_) {
+    if (auto refusal = policy_->refusal(invocation.window, invocation.command)) {
+      invocation.respond(Answer::failure(*refusal));
+      return;
+    }
+  }
   if (!argsText.empty()) {
     invocation.args = Json::parse(argsText, nullptr, false);
     if (invocation.args.is_discarded()) {

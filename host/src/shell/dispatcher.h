@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access_policy.h"
 #include "answer.h"
 #include "app_handle.h"
 #include "args.h"
@@ -78,6 +79,9 @@ class CommandTable {
 
   bool contains(const std::string& name) const { return commands_.count(name) != 0; }
 
+  // Every later call is checked against `policy` by its calling window.
+  void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) { policy_ = std::move(policy); }
+
   // Looks the command up and runs it in its mode. Returns false, without
   // answering, when the name is not in the table.
   bool dispatch(AppHandle& app, AsyncRuntime& runtime, Invocation invocation) const;
@@ -132,6 +136,7 @@ class CommandTable {
   static Answer run(const Entry& entry, AppHandle& app, const Invocation& invocation);
 
   std::unordered_map<std::string, Entry> commands_;
+  std::shared_ptr<const AccessPolicy> policy_;
 };
 
 }  // namespace corvanta::shell

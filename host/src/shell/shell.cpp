@@ -19,11 +19,13 @@ QString webChannelScript() {
 }  // namespace
 
 Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& commands,
-             ManagedState& state, WindowEventHandler onWindowEvent)
+             ManagedState& state, WindowEventHandler onWindowEvent,
+             PageReleasedHandler onPageReleased)
     : config_(std::move(config)),
       commands_(commands),
       state_(state),
       onWindowEvent_(std::move(onWindowEvent)),
+      onPageReleased_(std::move(onPageReleased)),
       profile_(new QWebEngineProfile(QString::fromStdString(config_.profileName), this)),
       schemeHandler_(new AssetSchemeHandler(assets, this)) {
   // One named profile on disk: local storage survives restarts and is shared
@@ -90,6 +92,16 @@ WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
     window->attachBridge(bridge);
     bridges_[spec.label] = bridge;
     window->addInitScript(QStringLiteral("qwebchannel"), webChannelScript());
+    if (onPageReleased_) {
+      // Every load after the first leaves the previous page behind.
+      auto loads = std::make_shared<int>(0);
+      connect(&window->appPage(), &QWebEnginePage::loadStarted, this,
+              [this, loads, label = spec.label] {
+                if ((*loads)++ > 0) onPageReleased_(label);
+              });
+      connect(window, &QObject::destroyed, this,
+              [this, label = spec.label] { onPageReleased_(label); });
+    }
   }
   window->load(spec.url);
   if (spec.visible) window->show();
@@ -116,11 +128,16 @@ ShellBuilder& ShellBuilder::onWindowEvent(WindowEventHandler handler) {
   return *this;
 }
 
+ShellBuilder& ShellBuilder::onPageReleased(PageReleasedHandler handler) {
+  onPageReleased_ = std::move(handler);
+  return *this;
+}
+
 int ShellBuilder::run(ShellConfig config, const AssetTable& assets) {
   plugins_.installAll(*this);
   if (exitBeforeStart_) return *exitBeforeStart_;
   std::vector<WindowSpec> windows = config.windows;
-  Shell shell(std::move(config), assets, commands_, state_, onWindowEvent_);
+  Shell shell(std::move(config), assets, commands_, state_, onWindowEvent_, onPageReleased_);
   for (const WindowSpec& spec : windows) shell.openWindow(spec);
   plugins_.startAll(shell);
   if (setup_) setup_(shell);

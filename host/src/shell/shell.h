@@ -35,6 +35,9 @@ class Shell;
 using SetupHook = std::function<void(Shell&)>;
 // Returns true to prevent the event's default action.
 using WindowEventHandler = std::function<bool(Shell&, WebViewWindow&, const WindowEvent&)>;
+// Told when the page of a window is left behind: it reloads, navigates or its
+// window goes away. What that page held open on the host is released.
+using PageReleasedHandler = std::function<void(const std::string& windowLabel)>;
 
 // The running desktop shell: windows keyed by label over one persistent web
 // profile, the command bridge, host-to-page events and managed state.
@@ -43,7 +46,8 @@ class Shell : public QObject, public AppHandle {
 
  public:
   Shell(ShellConfig config, const AssetTable& assets, const CommandTable& commands,
-        ManagedState& state, WindowEventHandler onWindowEvent);
+        ManagedState& state, WindowEventHandler onWindowEvent,
+        PageReleasedHandler onPageReleased = nullptr);
   ~Shell() override;
 
   ManagedState& state() override { return state_; }
@@ -65,6 +69,7 @@ class Shell : public QObject, public AppHandle {
   const CommandTable& commands_;
   ManagedState& state_;
   WindowEventHandler onWindowEvent_;
+  PageReleasedHandler onPageReleased_;
   AsyncRuntime runtime_;
   QWebEngineProfile* profile_;
   AssetSchemeHandler* schemeHandler_;
@@ -86,6 +91,7 @@ class ShellBuilder {
   ShellBuilder& setup(SetupHook hook);
   ShellBuilder& commands(CommandTable table);
   ShellBuilder& onWindowEvent(WindowEventHandler handler);
+  ShellBuilder& onPageReleased(PageReleasedHandler handler);
 
   // Plugins add their own commands here while they are installed.
   CommandTable& commandTable() { return commands_; }
@@ -104,6 +110,7 @@ class ShellBuilder {
   SetupHook setup_;
   CommandTable commands_;
   WindowEventHandler onWindowEvent_;
+  PageReleasedHandler onPageReleased_;
   std::optional<int> exitBeforeStart_;
 };
 

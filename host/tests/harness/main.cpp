@@ -6,8 +6,10 @@
 // channel messages arrive as {"event":...,"payload":...} and
 // {"channel":<id>,"message":...}. End of input ends the harness once the
 // calls in flight have answered.
+#include "app_config/capabilities.h"
 #include "lib/commands.h"
 #include "shell/async_runtime.h"
+#include "sqlite/db_state.h"
 
 #include <QCoreApplication>
 
@@ -67,7 +69,10 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   LineWriter out;
   HarnessApp app(out);
-  const corvanta::shell::CommandTable commands = corvanta::commandTable();
+  app.state().manage(std::make_shared<corvanta::sqlite::DbState>());
+  corvanta::shell::CommandTable commands = corvanta::commandTable();
+  commands.setAccessPolicy(std::make_shared<corvanta::app_config::Capabilities>(
+      corvanta::app_config::applicationCapabilities()));
   corvanta::shell::AsyncRuntime runtime;
   auto channels = std::make_shared<HarnessChannels>(out);
 
@@ -86,7 +91,11 @@ int main(int argc, char** argv) {
       else
         out.write({{"id", id}, {"err", answer.error()}});
     };
-    corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, "main",
+    // Calls come from the main window's page unless a request names another.
+    const std::string window = request.contains("window") && request["window"].is_string()
+                                   ? request["window"].get<std::string>()
+                                   : "main";
+    corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, window,
                                            channels, respond};
     const std::string argsText = request.contains("args") ? request["args"].dump() : "";
     commands.call(app, runtime, std::move(invocation), argsText);

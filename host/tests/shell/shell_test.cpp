@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <QPointer>
+
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace corvanta::shell {
 namespace {
@@ -48,6 +50,27 @@ TEST(Shell, OpeningALabelAgainReplacesTheWindow) {
   EXPECT_EQ(shell.window("main"), &second);
   EXPECT_EQ(second.windowTitle(), "Corvanta again");
   EXPECT_EQ(shell.window("calendar"), nullptr);
+}
+
+TEST(Shell, APageLeftBehindIsReleasedByItsWindowLabel) {
+  QTemporaryDir storage;
+  const AssetTable assets({{"/index.html", testing::brotliEncode("<title>t</title>")}});
+  const CommandTable commands;
+  ManagedState state;
+  std::vector<std::string> released;
+  {
+    Shell shell({"corvanta-test", storage.path(), {}, {"main", "calendar"}}, assets, commands,
+                state, nullptr, [&](const std::string& label) { released.push_back(label); });
+    WindowSpec spec{"main", "index.html", "Corvanta", 400, 300, 0, 0, false};
+    shell.openWindow(spec);
+    EXPECT_TRUE(released.empty());
+    shell.openWindow(spec);  // replaces the first window and its page
+    EXPECT_EQ(released, std::vector<std::string>{"main"});
+    shell.openWindow({"calendar", "index.html", "Calendar", 300, 300, 0, 0, false});
+  }
+  // Closing the shell lets go of every page.
+  std::sort(released.begin(), released.end());
+  EXPECT_EQ(released, (std::vector<std::string>{"calendar", "main", "main"}));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "connection.h"
+
+#include "db_error.h"
+#include "transaction_trace.h"
+#include "values.h"
+
+namespace corvanta::sqlite {
+
+namespace {
+
+constexpr const char* kConnectionPragmas =
+    "PRAGMA journal_mode = WAL;"
+    "PRAGMA synchronous = NORMAL;"
+    "PRAGMA foreign_keys = ON;"
+    "PRAGMA temp_store = MEMORY;"
+    "PRAGMA busy_timeout = 5000;";
+
+// Runs a batch of fixed statements with sqlite3_exec; answers the error text.
+std::optional<std::string> execFixed(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return std::nullopt;
+  std::string text = message ? message : sqlite3_errmsg(db);
+  sqlite3_free(message);
+  return text;
+}
+
+}  // namespace
+
+Connection::Connection(DatabaseHandle db) : db_(std::move(db)), statements_(db_.get()) {}
+
+std::unique_ptr<Connection> Connection::open(const std::string& path,
+                                             const std::optional<std::string>& keyLiteral) {
+  // No SQLITE_OPEN_URI: the path is always a plain file name, so query
+  // parameters cannot switch on another VFS, a memory database or a key.
+  sqlite3* raw = nullptr;
+  const int rc =
+      sqlite3_open_v2(path.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  DatabaseHandle db(raw);
+  if (rc != SQLITE_OK) throw DbError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+
+  if (keyLiteral) {
+    if (sqlite3_key_v2(db.get(), "main", keyLiteral->data(),
+                       static_cast<int>(keyLiteral->size())) != SQLITE_OK)
+      throw DbError(std::string("SQLCipher key setup failed: ") + sqlite3_errmsg(db.get()));
+    if (auto error = execFixed(db.get(), "SELECT count(*) FROM sqlite_master"))
+      throw DbError("SQLCipher key verification failed: " + *error);
+  }
+  if (auto error = execFixed(db.get(), kConnectionPragmas))
+    throw DbError("PRAGMA setup failed: " + *error);
+
+  std::unique_ptr<Connection> connection(new Connection(std::move(db)));
+  connection->guard_.install(connection->db_.get());
+  return connection;
+}
+
+bool Connection::autocommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
+
+void Connection::fail() const { throw DbError(sqlite3_errmsg(db_.get())); }
+
+Json Connection::executeStatement(const std::string& sql, const std::vector<Json>& params) {
+  CachedStatement statement = statements_.prepare(sql);
+  sqlite3* db = db_.get();
+  if (!statement.get()) {
+    if (!params.empty())
+      throw DbError("Wrong number of parameters passed to query. Got 1, needed 0");
+    return {{"rows_affected", 0}, {"last_insert_rowid", sqlite3_last_insert_rowid(db)}};
+  }
+  bindParameters(db, statement.get(), params);
+  const sqlite3_int64 totalBefore = sqlite3_total_changes64(db);
+  int rc;
+  {
+    ConnectionGuard::Stepping stepping(guard_);
+    rc = sqlite3_step(statement.get());
+  }
+  if (rc == SQLITE_ROW) throw DbError("Execute returned results - did you mean to call query?");
+  if (rc != SQLITE_DONE) fail();
+  // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE, so
+  // a statement that changed nothing (DDL, a no-op) would report an older one.
+  const sqlite3_int64 changed =
+      sqlite3_total_changes64(db) == totalBefore ? 0 : sqlite3_changes64(db);
+  return {{"rows_affected", static_cast<std::uint64_t>(changed)},
+          {"last_insert_rowid", static_cast<std::int64_t>(sqlite3_last_insert_rowid(db))}};
+}
+
+Json Connection::executeLogged(const std::string& sql, const std::vector<Json>& params) {
+  const bool control = isTransactionControl(sql);
+  if (control) traceBefore(sql, autocommit());
+  try {
+    Json result = executeStatement(sql, params);
+    if (control) traceSucceeded(sql, autocommit());
+    return result;
+  } catch (const DbError& error) {
+    if (control) traceFailed(sql, autocommit(), error.what());
+    throw;
+  }
+}
+
+Json Connection::queryRows(const std::string& sql, const std::vector<Json>& params) {
+  CachedStatement statement = statements_.prepare(sql);
+  Json rows = Json::array();
+  if (!statement.get()) {
+    if (!params.empty())
+      throw DbError("Wrong number of parameters passed to query. Got 1, needed 0");
+    return rows;
+  }
+  sqlite3_stmt* raw = statement.get();
+  bindParameters(db_.get(), raw, params);
+  ConnectionGuard::Stepping stepping(guard_);
+  // Names are read at the first row: a schema change re-prepares the
+  // statement inside the step, and "SELECT *" may then have other columns.
+  std::vector<std::string> names;
+  for (;;) {
+    const int rc = sqlite3_step(raw);
+    if (rc == SQLITE_DONE) return rows;
+    if (rc != SQLITE_ROW) fail();
+    const int columns = sqlite3_column_count(raw);
+    if (names.empty()) {
+      for (int i = 0; i < columns; ++i) {
+        const char* name = sqlite3_column_name(raw, i);
+        names.emplace_back(name ? name : "");
+      }
+    }
+    Json row = Json::object();
+    // A later column of the same name replaces the earlier one.
+    for (int i = 0; i < columns; ++i)
+      row[names[static_cast<std::size_t>(i)]] = columnToJson(raw, i);
+    rows.push_back(std::move(row));
+  }
+}
+
+void Connection::executeBatch(const std::string& sql) {
+  sqlite3* db = db_.get();
+  const char* next = sql.c_str();
+  const char* end = sql.c_str() + sql.size();
+  while (next < end && *next) {
+    sqlite3_stmt* raw = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &raw, &tail) != SQLITE_OK)
+      fail();
+    StatementHandle statement(raw);
+    next = tail;
+    if (!statement) continue;  // white space or a comment
+    ConnectionGuard::Stepping stepping(guard_);
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) fail();
+  }
+}
+
+void Connection::executeControl(const char* sql) {
+  if (auto error = execFixed(db_.get(), sql)) throw DbError(*error);
+}
+
+void Connection::rollbackQuietly() {
+  if (!autocommit()) execFixed(db_.get(), "ROLLBACK");
+}
+
+}  // namespace corvanta::sqlite

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "connection_guard.h"
+#include "handles.h"
+#include "statement_cache.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvanta::sqlite {
+
+using Json = nlohmann::json;
+
+// One open database file. Every method throws DbError with the text the page
+// receives. Not thread-safe by itself: callers hold `lock()` (the handle is
+// opened without SQLite's own mutex).
+class Connection {
+ public:
+  // Opens (creating when missing) and, with a key literal, unlocks the file,
+  // then applies the connection pragmas and the guard. The key is handed to
+  // SQLCipher directly and never becomes part of any SQL text.
+  static std::unique_ptr<Connection> open(const std::string& path,
+                                          const std::optional<std::string>& keyLiteral);
+
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::mutex& lock() { return lock_; }
+  bool autocommit() const;
+
+  // Runs the first statement of `sql`, which must produce no rows, and
+  // answers {"rows_affected", "last_insert_rowid"}. Transaction control is
+  // traced on standard error.
+  Json executeLogged(const std::string& sql, const std::vector<Json>& params);
+
+  // Runs the first statement of `sql` and answers its rows as objects.
+  Json queryRows(const std::string& sql, const std::vector<Json>& params);
+
+  // Runs every statement of `sql` in turn with no parameters; rows are
+  // discarded and the first failure stops the batch.
+  void executeBatch(const std::string& sql);
+
+  // Runs one fixed control statement (BEGIN DEFERRED, COMMIT, ROLLBACK).
+  void executeControl(const char* sql);
+
+  // Rolls back an open transaction, if any, ignoring failures.
+  void rollbackQuietly();
+
+ private:
+  explicit Connection(DatabaseHandle db);
+  Json executeStatement(const std::string& sql, const std::vector<Json>& params);
+  [[noreturn]] void fail() const;
+
+  // Declared in this order so the cache's statements are finalised before
+  // the handle closes.
+  DatabaseHandle db_;
+  StatementCache statements_;
+  ConnectionGuard guard_;
+  std::mutex lock_;
+};
+
+}  // namespace corvanta::sqlite

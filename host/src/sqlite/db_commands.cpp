@@ -1,0 +1,116 @@
+#include "db_commands.h"
+
+#include "db_state.h"
+#include "tx_statement.h"
+
+#include <optional>
+#include <string>
+
+namespace corvanta {
+
+namespace {
+
+using shell::Answer;
+using shell::CommandContext;
+using shell::JsonList;
+using shell::Mode;
+using shell::params;
+using sqlite::DbError;
+using sqlite::DbState;
+
+DbState& dbState(CommandContext& context) { return context.app.state().get<DbState>(); }
+
+// Runs `work` and turns a database failure into the command's error answer.
+template <typename Work>
+Answer answering(Work&& work) {
+  try {
+    return Answer::success(work());
+  } catch (const DbError& error) {
+    return Answer::failure(error.what());
+  }
+}
+
+shell::Json runTransaction(sqlite::Connection& connection, const sqlite::TxStatements& statements) {
+  connection.executeControl("BEGIN DEFERRED");
+  shell::Json results = shell::Json::array();
+  try {
+    for (const sqlite::TxStatement& statement : statements) {
+      if (statement.kind == "query") {
+        results.push_back(
+            {{"kind", "query"}, {"rows", connection.queryRows(statement.sql, statement.params)}});
+      } else {
+        shell::Json result = connection.executeLogged(statement.sql, statement.params);
+        result["kind"] = "exec";
+        results.push_back(std::move(result));
+      }
+    }
+    connection.executeControl("COMMIT");
+  } catch (...) {
+    connection.rollbackQuietly();
+    throw;
+  }
+  return results;
+}
+
+}  // namespace
+
+void addDatabaseCommands(shell::CommandTable& table) {
+  table.add("db_open", Mode::Sync,
+            params<std::string, std::optional<std::string>>("path", "encryptionKey"),
+            [](CommandContext& context, std::string path, std::optional<std::string> key) {
+              return answering([&] {
+                dbState(context).open(context.window, path, std::move(key));
+                return shell::Json();
+              });
+            });
+
+  table.add("db_exec", Mode::Sync,
+            params<std::string, std::string, JsonList>("path", "sql", "params"),
+            [](CommandContext& context, const std::string& path, const std::string& sql,
+               const JsonList& values) {
+              return answering([&] {
+                return dbState(context).withConnection(
+                    "db_exec", context.window, path,
+                    [&](sqlite::Connection& c) { return c.executeLogged(sql, values); });
+              });
+            });
+
+  table.add("db_query", Mode::Sync,
+            params<std::string, std::string, JsonList>("path", "sql", "params"),
+            [](CommandContext& context, const std::string& path, const std::string& sql,
+               const JsonList& values) {
+              return answering([&] {
+                return dbState(context).withConnection(
+                    "db_query", context.window, path,
+                    [&](sqlite::Connection& c) { return c.queryRows(sql, values); });
+              });
+            });
+
+  table.add("db_exec_batch", Mode::Sync, params<std::string, std::string>("path", "sql"),
+            [](CommandContext& context, const std::string& path, const std::string& sql) {
+              return answering([&] {
+                dbState(context).withConnection(
+                    "db_exec_batch", context.window, path,
+                    [&](sqlite::Connection& c) { c.executeBatch(sql); });
+                return shell::Json();
+              });
+            });
+
+  table.add(
+      "db_transaction", Mode::Sync, params<std::string, sqlite::TxStatements>("path", "statements"),
+      [](CommandContext& context, const std::string& path, const sqlite::TxStatements& statements) {
+        return answering([&] {
+          return dbState(context).withConnection(
+              "db_transaction", context.window, path,
+              [&](sqlite::Connection& c) { return runTransaction(c, statements); });
+        });
+      });
+
+  table.add("db_close", Mode::Sync, params<std::string>("path"),
+            [](CommandContext& context, const std::string& path) {
+              dbState(context).close(context.window, path);
+              return Answer::success();
+            });
+}
+
+}  // namespace corvanta

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "connection.h"
+#include "db_error.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace corvanta::sqlite {
+
+// The process's open databases, keyed by the path text exactly as the page
+// passed it, one connection per path shared by every window that opened it.
+// The table lock is held for the whole of each statement, batch or
+// transaction, and then the connection's own lock.
+//
+// Each window's opens are counted, so one page closing a database does not
+// close it under another; the connection closes when its last opener closes
+// it or goes away.
+class DbState {
+ public:
+  DbState() = default;
+  DbState(const DbState&) = delete;
+  DbState& operator=(const DbState&) = delete;
+
+  // Opens `path` for `window`. A path already open gains an opener and keeps
+  // its connection (the key is not examined again). Throws DbError.
+  void open(const std::string& window, const std::string& path,
+            std::optional<std::string> keyLiteral);
+
+  // Drops one of `window`'s opens of `path`; closes the connection when no
+  // opener is left. Paths not open, or not opened by `window`, are ignored.
+  void close(const std::string& window, const std::string& path);
+
+  // Runs `work(connection)` under both locks. `command` names the caller in
+  // the "no open db" error. Records which window left a transaction open.
+  template <typename Work>
+  auto withConnection(const std::string& command, const std::string& window,
+                      const std::string& path, Work&& work) {
+    std::lock_guard table(tableLock_);
+    auto found = entries_.find(path);
+    if (found == entries_.end()) throw DbError(command + ": no open db at " + path);
+    Entry& entry = found->second;
+    std::lock_guard connectionLock(entry.connection->lock());
+    struct NoteOwner {
+      Entry& entry;
+      const std::string& window;
+      ~NoteOwner() { noteTransactionOwner(entry, window); }
+    } noteOwner{entry, window};
+    return work(*entry.connection);
+  }
+
+  // For the shell, when a window's page reloads or the window goes away:
+  // rolls back a transaction that window left open and drops its opens,
+  // closing connections no other window holds.
+  void releaseWindow(const std::string& window);
+
+  bool isOpen(const std::string& path) const;
+
+ private:
+  struct Entry {
+    std::unique_ptr<Connection> connection;
+    std::map<std::string, int> opensByWindow;
+    // The window whose statement left the connection inside a transaction.
+    std::optional<std::string> transactionOwner;
+  };
+
+  static void noteTransactionOwner(Entry& entry, const std::string& window);
+
+  mutable std::mutex tableLock_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace corvanta::sqlite
