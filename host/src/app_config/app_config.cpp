@@ -15,6 +15,7 @@ AppConfig build_context() {
   main.height = 840;
   main.minWidth = 900;
   main.minHeight = 600;
+  main.decorations = false;
   config.windows.push_back(main);
   config.deepLinkSchemes = {"com.corvanta", "corvanta", "mailto"};
   return config;

@@ -12,6 +12,7 @@ shell::CommandTable commandTable() {
   shell::CommandTable table;
   addNotificationCommands(table);
   addApplicationCommands(table);
+  addWindowPluginCommands(table);
   addDatabaseCommands(table);
   addDataDirCommands(table);
   addRuntimeLogCommands(table);

@@ -11,6 +11,7 @@ shell::CommandTable commandTable();
 // Families whose bodies live with their subsystem.
 void addNotificationCommands(shell::CommandTable& table);
 void addApplicationCommands(shell::CommandTable& table);
+void addWindowPluginCommands(shell::CommandTable& table);
 void addDataDirCommands(shell::CommandTable& table);
 void addRuntimeLogCommands(shell::CommandTable& table);
 void addUnscopedReadCommands(shell::CommandTable& table);

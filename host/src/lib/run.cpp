@@ -6,6 +6,8 @@
 #include "data_dir.h"
 #include "deep_link_plugin.h"
 #include "launch_args.h"
+#include "opener_plugin.h"
+#include "process_plugin.h"
 #include "purge.h"
 #include "setup.h"
 #include "shell/asset_scheme.h"
@@ -13,8 +15,10 @@
 #include "single_instance_plugin.h"
 #include "sqlite/db_state.h"
 #include "window_events.h"
+#include "window_state_plugin.h"
 
 #include <QApplication>
+#include <QProcess>
 
 namespace corvanta {
 
@@ -57,8 +61,11 @@ int run(int argc, char** argv) {
   // gives back what it held.
   auto databases = std::make_shared<sqlite::DbState>();
 
-  shell::ShellBuilder builder;
-  builder
+  auto processPlugin = std::make_unique<ProcessPlugin>();
+  const ProcessPlugin* process = processPlugin.get();  // owned by the builder from here on
+
+  auto builder = std::make_unique<shell::ShellBuilder>();
+  (*builder)
       .plugin(shell::PluginSlot::SingleInstance,
               std::make_unique<SingleInstancePlugin>(
                   platform::SingleInstance::defaultName(
@@ -68,6 +75,10 @@ int run(int argc, char** argv) {
                     on_second_instance(shell, *deepLinks, handed);
                   }))
       .plugin(shell::PluginSlot::DeepLink, std::move(deepLinkPlugin))
+      .plugin(shell::PluginSlot::Opener, std::make_unique<OpenerPlugin>())
+      .plugin(shell::PluginSlot::Process, std::move(processPlugin))
+      .plugin(shell::PluginSlot::WindowState,
+              std::make_unique<WindowStatePlugin>(data_dir() / WindowStatePlugin::kFileName))
       .manage(databases)
       .setup(
           [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
@@ -83,12 +94,20 @@ int run(int argc, char** argv) {
   for (const std::string& scheme : config.deepLinkSchemes)
     schemes << QString::fromStdString(scheme);
   deepLinks->configure(schemes);
-  builder.commandTable().setAccessPolicy(
+  builder->commandTable().setAccessPolicy(
       std::make_shared<app_config::Capabilities>(app_config::applicationCapabilities()));
 
   static const shell::AssetTable assets =
       shell::AssetTable::fromResources(QStringLiteral(":/page"));
-  return builder.run(shellConfig(config), assets);
+  const int code = builder->run(shellConfig(config), assets);
+  const bool restart = process->restartRequested();
+  // The instance name and the open files go with the shell, before the next
+  // instance looks for them.
+  builder.reset();
+  // Launch arguments are one-shot (a deep link, a compose request): the new
+  // instance starts plainly.
+  if (restart) QProcess::startDetached(QApplication::applicationFilePath(), {});
+  return code;
 }
 
 }  // namespace corvanta

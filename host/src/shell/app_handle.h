@@ -2,6 +2,7 @@
 
 #include "answer.h"
 #include "managed_state.h"
+#include "window_control.h"
 
 #include <string>
 
@@ -22,6 +23,8 @@ class AppHandle {
                       const Json& payload) = 0;
   // Ends the event loop; the process exits with `code`.
   virtual void requestExit(int code) = 0;
+  // The open window with `label`, or nullptr (always, where no windows exist).
+  virtual WindowControl* windowControl(const std::string&) { return nullptr; }
 };
 
 }  // namespace corvanta::shell

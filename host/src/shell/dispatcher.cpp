@@ -1,6 +1,38 @@
 #include "dispatcher.h"
 
+#include <atomic>
+
 namespace corvanta::shell {
+
+namespace {
+
+// The answer of a Deferred command: delivered once whatever calls it, and if
+// every copy goes without answering (a dialog torn down), the call still
+// settles with a failure instead of leaving the page waiting.
+class PendingReply {
+ public:
+  PendingReply(std::string command, Reply deliver)
+      : command_(std::move(command)), deliver_(std::move(deliver)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { send(Answer::failure(command_ + ": the command ended without an answer")); }
+
+  void send(const Answer& answer) {
+    if (!done_.exchange(true)) deliver_(answer);
+  }
+
+ private:
+  std::string command_;
+  Reply deliver_;
+  std::atomic_bool done_{false};
+};
+
+Reply onceOnly(const std::string& command, Reply deliver) {
+  auto pending = std::make_shared<PendingReply>(command, std::move(deliver));
+  return [pending](const Answer& answer) { pending->send(answer); };
+}
+
+}  // namespace
 
 std::string argumentError(const std::string& command, const std::string& argument,
                           const std::string& reason) {
@@ -11,17 +43,22 @@ std::string unknownCommandError(const std::string& command) {
   return "Command " + command + " not found";
 }
 
-Answer CommandTable::run(const Entry& entry, AppHandle& app, const Invocation& invocation) {
+std::optional<Answer> CommandTable::run(const Entry& entry, AppHandle& app,
+                                        const Invocation& invocation) {
   static const Json kNoArguments = Json::object();
   const Json& args = invocation.args.is_null() ? kNoArguments : invocation.args;
   if (!args.is_object())
     return Answer::failure("invalid args for command `" + invocation.command +
                            "`: expected an object of named arguments, got " +
                            describeJsonValue(args));
-  CommandContext context{app, invocation.window};
+  CommandContext context{app, invocation.window,
+                         entry.mode == Mode::Deferred ? invocation.respond : Reply()};
   ArgumentContext argumentContext{invocation.channels};
   try {
-    return entry.handler(context, args, argumentContext);
+    std::optional<Answer> answer = entry.handler(context, args, argumentContext);
+    if (!answer && entry.mode != Mode::Deferred)
+      return Answer::failure(invocation.command + ": the command gave no answer");
+    return answer;
   } catch (const std::exception& error) {
     // A body that fails unexpectedly still answers, so the page's call settles.
     return Answer::failure(invocation.command + ": " + error.what());
@@ -32,12 +69,14 @@ bool CommandTable::dispatch(AppHandle& app, AsyncRuntime& runtime, Invocation in
   auto found = commands_.find(invocation.command);
   if (found == commands_.end()) return false;
   const Entry& entry = found->second;
-  if (entry.mode == Mode::Sync) {
-    invocation.respond(run(entry, app, invocation));
+  if (entry.mode == Mode::Deferred)
+    invocation.respond = onceOnly(invocation.command, std::move(invocation.respond));
+  if (entry.mode != Mode::Async) {
+    if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
     return true;
   }
   runtime.spawn([&entry, &app, invocation = std::move(invocation)] {
-    invocation.respond(run(entry, app, invocation));
+    invocation.respond(*run(entry, app, invocation));
   });
   return true;
 }

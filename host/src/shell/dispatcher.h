@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -19,12 +20,20 @@ namespace corvanta::shell {
 enum class Mode {
   Sync,   // runs on the event-loop thread before the answer is sent
   Async,  // runs as a task on the async runtime, which answers when it ends
+  // Starts on the event-loop thread and answers later through the context's
+  // `reply` (a dialog waiting for the user); the body returns no answer, or
+  // an immediate one to refuse the call.
+  Deferred,
 };
+
+// Delivers an answer; safe to call from any thread, called exactly once.
+using Reply = std::function<void(const Answer&)>;
 
 // The implicit arguments of a command body: never read from the JSON object.
 struct CommandContext {
   AppHandle& app;
   const std::string& window;  // label of the calling window
+  Reply reply = nullptr;      // set for Deferred commands only
 };
 
 // One page call as the shell hands it over.
@@ -33,8 +42,7 @@ struct Invocation {
   Json args;  // a JSON object (null is read as an empty object)
   std::string window;
   std::shared_ptr<ChannelSink> channels;
-  // Delivers the answer; safe to call from any thread, called exactly once.
-  std::function<void(const Answer&)> respond;
+  Reply respond;
 };
 
 // The names of a command's arguments, in the order they are read.
@@ -57,22 +65,26 @@ std::string unknownCommandError(const std::string& command);
 // The table of page-callable commands and the dispatch of one invocation.
 class CommandTable {
  public:
-  using Handler = std::function<Answer(CommandContext&, const Json& args, const ArgumentContext&)>;
+  // Answers none only when a Deferred body took the reply.
+  using Handler =
+      std::function<std::optional<Answer>(CommandContext&, const Json& args, const ArgumentContext&)>;
 
   // Registers `name`; `body` takes the context and then the arguments in the
-  // order of `p`, and returns the answer.
+  // order of `p`, and returns the answer. A Deferred body returns
+  // std::optional<Answer>: none when it keeps `context.reply` to answer later.
   template <typename... Ts, typename Body>
   void add(std::string name, Mode mode, Params<Ts...> p, Body body) {
     std::string command = name;
     Handler handler = [command, names = p.names, body = std::move(body)](
                           CommandContext& context, const Json& args,
-                          const ArgumentContext& argumentContext) -> Answer {
+                          const ArgumentContext& argumentContext) -> std::optional<Answer> {
       std::string failure;
       auto values = readAll<Ts...>(command, names, args, argumentContext, failure,
                                    std::index_sequence_for<Ts...>{});
       if (!values) return Answer::failure(failure);
-      return std::apply([&](auto&&... a) { return body(context, std::move(a)...); },
-                        std::move(*values));
+      return std::apply(
+          [&](auto&&... a) -> std::optional<Answer> { return body(context, std::move(a)...); },
+          std::move(*values));
     };
     commands_[std::move(name)] = Entry{mode, std::move(handler)};
   }
@@ -133,7 +145,8 @@ class CommandTable {
     return std::tuple<Ts...>{std::move(*std::get<I>(read))...};
   }
 
-  static Answer run(const Entry& entry, AppHandle& app, const Invocation& invocation);
+  static std::optional<Answer> run(const Entry& entry, AppHandle& app,
+                                   const Invocation& invocation);
 
   std::unordered_map<std::string, Entry> commands_;
   std::shared_ptr<const AccessPolicy> policy_;

@@ -55,6 +55,7 @@ class Shell : public QObject, public AppHandle {
   void emitTo(const std::string& windowLabel, const std::string& event,
               const Json& payload) override;
   void requestExit(int code) override;
+  WindowControl* windowControl(const std::string& label) override { return window(label); }
 
   // The open window with `label`, or nullptr.
   WebViewWindow* window(const std::string& label) const;

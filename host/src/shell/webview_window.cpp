@@ -4,6 +4,7 @@
 #include "bridge.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWebChannel>
@@ -37,6 +38,8 @@ WebViewWindow::WebViewWindow(const WindowSpec& spec, QWebEngineProfile* profile,
   setWindowTitle(QString::fromStdString(spec.title));
   resize(spec.width, spec.height);
   setMinimumSize(spec.minWidth, spec.minHeight);
+  // The page draws its own caption buttons and drag region.
+  if (!spec.decorations) setWindowFlag(Qt::FramelessWindowHint);
 }
 
 void WebViewWindow::attachBridge(Bridge* bridge) {
@@ -57,6 +60,41 @@ void WebViewWindow::addInitScript(const QString& name, const QString& source) {
 }
 
 void WebViewWindow::load(const std::string& assetPath) { setUrl(appUrl(assetPath)); }
+
+void WebViewWindow::minimize() { showMinimized(); }
+
+void WebViewWindow::toggleMaximize() { isMaximized() ? showNormal() : showMaximized(); }
+
+void WebViewWindow::requestClose() { close(); }
+
+void WebViewWindow::hideWindow() { hide(); }
+
+void WebViewWindow::startDragging() {
+  if (QWindow* handle = windowHandle()) handle->startSystemMove();
+}
+
+bool WebViewWindow::maximized() const { return isMaximized(); }
+
+bool WebViewWindow::minimized() const { return isMinimized(); }
+
+bool WebViewWindow::visible() const { return isVisible(); }
+
+bool WebViewWindow::focused() const { return isActiveWindow(); }
+
+std::string WebViewWindow::title() const { return windowTitle().toStdString(); }
+
+double WebViewWindow::scaleFactor() const { return devicePixelRatioF(); }
+
+WindowControl::Size WebViewWindow::innerSize() const {
+  const qreal scale = devicePixelRatioF();
+  return {qRound(width() * scale), qRound(height() * scale)};
+}
+
+WindowControl::Size WebViewWindow::outerSize() const {
+  const qreal scale = devicePixelRatioF();
+  const QRect frame = frameGeometry();
+  return {qRound(frame.width() * scale), qRound(frame.height() * scale)};
+}
 
 void WebViewWindow::closeEvent(QCloseEvent* event) {
   if (handler_ && handler_(*this, {WindowEventKind::CloseRequested, {}})) {

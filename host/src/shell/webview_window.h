@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window_control.h"
 #include "window_spec.h"
 
 #include <QWebEnginePage>
@@ -39,7 +40,7 @@ class AppPage : public QWebEnginePage {
 };
 
 // A top-level web-view window keyed by its label.
-class WebViewWindow : public QWebEngineView {
+class WebViewWindow : public QWebEngineView, public WindowControl {
   Q_OBJECT
 
  public:
@@ -57,6 +58,20 @@ class WebViewWindow : public QWebEngineView {
   // A script run at document creation in the top frame, before page scripts.
   void addInitScript(const QString& name, const QString& source);
   void load(const std::string& assetPath);
+
+  void minimize() override;
+  void toggleMaximize() override;
+  void requestClose() override;
+  void hideWindow() override;
+  void startDragging() override;
+  bool maximized() const override;
+  bool minimized() const override;
+  bool visible() const override;
+  bool focused() const override;
+  std::string title() const override;
+  double scaleFactor() const override;
+  Size innerSize() const override;
+  Size outerSize() const override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -15,6 +15,7 @@ struct WindowSpec {
   int minWidth = 0;
   int minHeight = 0;
   bool visible = false;  // shown at creation; else shown later by host code
+  bool decorations = true;  // the system's title bar and frame
 };
 
 }  // namespace corvanta::shell
