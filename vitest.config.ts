@@ -4,7 +4,7 @@ import { defineConfig } from "vitest/config";
 // configuration (e2e/vitest.config.ts).
 export default defineConfig({
   test: {
-    include: ["{apps,desktop-shared,web,packages}/**/src/**/*.test.{ts,tsx}"],
+    include: ["{apps,desktop-shared,web,packages}/**/src/**/*.test.{ts,tsx}", "apps/*/build/**/*.test.ts"],
     testTimeout: 30_000,
   },
 });

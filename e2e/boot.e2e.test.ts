@@ -35,9 +35,13 @@ function startupLines(log: string): string[] {
     .map((line) => line.replace(/^(\[js:info\] \[platform\.capabilities\] \S+ \S+).*/, "$1 …"));
 }
 
+/** The loading screen is all the page shows, beside the caption buttons' private-use glyphs. */
+const loadingScreenShown = () =>
+  document.getElementById("root")?.textContent?.replace(/[\uE000-\uF8FF]/g, "") === "Loading…";
+
 describe("start-up in the real application", () => {
   it("writes the numbered start-up markers and the capability report to the runtime log", async () => {
-    await app.page.waitForFunction(() => document.getElementById("root")?.textContent === "Loading…");
+    await app.page.waitForFunction(loadingScreenShown);
     const log = await waitForRuntimeLog(dataRoot, "[boot] 8. rendering");
     expect(startupLines(log)).toEqual([
       "[js:info] [boot] 1. main module evaluated (static imports ok)",
@@ -78,7 +82,7 @@ describe("start-up in the real application", () => {
       await app.page.removeScriptToEvaluateOnNewDocument(identifier);
     }
     await app.page.reload();
-    await app.page.waitForFunction(() => document.getElementById("root")?.textContent === "Loading…");
+    await app.page.waitForFunction(loadingScreenShown);
     expect(readRuntimeLog(dataRoot).match(/\[boot\] 1\. /g)).toHaveLength(3);
   });
 });

@@ -48,6 +48,22 @@ describe("the main window", () => {
     await page.screenshot({ path: join(artifactsDir, "main-window.png") });
   });
 
+  it("loads the page's own fonts from the embedded assets", async () => {
+    const loaded = await app.page.evaluate(async () => {
+      const faces = await Promise.all(
+        [
+          "300 16px Archivo",
+          "700 16px BricolageGrotesque",
+          "italic 16px InstrumentSerif",
+          "16px Caveat",
+          "600 16px Fraunces",
+        ].map(async (font) => (await document.fonts.load(font)).length),
+      );
+      return faces;
+    });
+    expect(loaded).toEqual([1, 1, 1, 1, 1]);
+  });
+
   it("serves unknown routes with the main page and the popover page by its short name", async () => {
     const answers = await app.page.evaluate(async () => {
       const read = async (path: string) => {

@@ -4,36 +4,39 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig, loadEnv, type Plugin } from "vite";
 
+import { loadBuildSettings, pagePolicy, type BuildSettings } from "./build/buildSettings";
+import { pageFonts } from "./build/pageFonts";
+
 const { version } = JSON.parse(readFileSync(resolve(import.meta.dirname, "package.json"), "utf8")) as {
   version: string;
 };
 
-/**
- * The page's security policy allows connections to its own origin only; a
- * build that reports errors must also reach its reporting endpoint.
- */
-function allowReportingEndpoint(dsn: string | undefined): Plugin {
-  let origin: string | undefined;
-  try {
-    origin = dsn ? new URL(dsn).origin : undefined;
-  } catch {
-    origin = undefined;
-  }
+/** Writes each page's security policy into its meta element. */
+function contentSecurityPolicy(settings: BuildSettings): Plugin {
   return {
-    name: "corvanta-reporting-csp",
-    transformIndexHtml(html) {
-      return origin ? html.replace(/connect-src 'self'/g, `connect-src 'self' ${origin}`) : html;
+    name: "corvanta-csp",
+    transformIndexHtml(html, context) {
+      const page = context.filename.endsWith("menubar.html") ? "menubar" : "index";
+      return html.replace("%CORVANTA_CSP%", pagePolicy(page, settings));
     },
   };
 }
 
 export default defineConfig(({ mode }) => {
   const env = { ...loadEnv(mode, import.meta.dirname, "VITE_"), ...process.env };
+  const settings = loadBuildSettings(env);
   return {
-    plugins: [react(), allowReportingEndpoint(env.VITE_CORVANTA_ERROR_REPORTING_DSN)],
+    plugins: [
+      react(),
+      contentSecurityPolicy(settings),
+      pageFonts(resolve(import.meta.dirname, "../../node_modules")),
+    ],
     base: "/",
     define: {
       "import.meta.env.VITE_CORVANTA_VERSION": JSON.stringify(env.VITE_CORVANTA_VERSION || version),
+      "import.meta.env.VITE_CORVANTA_API_BASE": JSON.stringify(settings.apiBase),
+      "import.meta.env.VITE_CORVANTA_SUPPORT_EMAIL": JSON.stringify(settings.supportEmail),
+      "import.meta.env.VITE_CORVANTA_ERROR_REPORTING_DSN": JSON.stringify(settings.errorReportingDsn),
     },
     build: {
       outDir: "dist",

@@ -4,6 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { App } from "./App";
+import { installRecordingHost } from "./testing/recordingHost";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 const scope = globalThis as { QWebChannel?: unknown; qt?: unknown };
@@ -35,7 +36,13 @@ describe("App", () => {
   it("starts inside the desktop shell", () => {
     scope.QWebChannel = function QWebChannel() {};
     scope.qt = { webChannelTransport: {} };
+    installRecordingHost();
     act(() => root.render(<App />));
-    expect(container.textContent).toBe("Loading…");
+    // The loading screen, under the window's own caption buttons (their glyphs are private-use characters).
+    expect(container.textContent?.replace(/[\uE000-\uF8FF]/g, "")).toBe("Loading…");
+    const captions = [...container.querySelectorAll("button")].map((button) =>
+      button.getAttribute("aria-label"),
+    );
+    expect(captions).toEqual(["Minimize", "Maximize", "Close"]);
   });
 });

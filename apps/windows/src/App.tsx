@@ -2,13 +2,20 @@ import { useState } from "react";
 import { StyleSheet, Text, View } from "react-native-web";
 
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
+import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {
   const [environment] = useState(checkWindowsEnvironment);
   if (!environment.ok) return <UnsupportedEnvironment reason={environment.reason ?? ""} />;
-  return <Loading />;
+  // The title bar stands in here until the desktop shell hosts it as its chrome.
+  return (
+    <>
+      <Loading />
+      <WindowsTitleBar />
+    </>
+  );
 }
 
 /** The application while start-up runs and no account is loaded yet. */

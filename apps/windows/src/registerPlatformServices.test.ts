@@ -5,6 +5,7 @@ import { getPlatformCapabilityReport } from "@corvanta/core/platform/capabilitie
 import { registrationHistory } from "@corvanta/core/platform/serviceRegistry";
 import { hasSettingsService } from "@corvanta/core/platform/settingsService";
 import { hasTelemetryConsentProvider } from "@corvanta/core/observability/telemetryConsent";
+import { hasSupportLogsProvider } from "@corvanta/core/platform/supportLogs/supportLogsProvider";
 
 describe("the registration module", () => {
   it("registers the page's services in their fixed order, the Windows ones last", async () => {
@@ -20,9 +21,11 @@ describe("the registration module", () => {
       "registerPlatformCapabilityReport",
       "registerTelemetryConsentProvider",
       "installConsoleForwarding",
+      "registerSupportLogsProvider",
+      "registerNativeInputHooks",
     ]);
     expect(getPlatformCapabilityReport()).toMatchObject({ platform: "windows", shell: "desktop" });
-    expect(hasSettingsService() && hasTelemetryConsentProvider()).toBe(true);
+    expect(hasSettingsService() && hasTelemetryConsentProvider() && hasSupportLogsProvider()).toBe(true);
     // Logged once, last, through the forwarded console.
     expect(info.mock.calls.map(([line]) => String(line).split(" ").slice(0, 3).join(" "))).toEqual([
       "[platform.capabilities] platform=windows shell=desktop",

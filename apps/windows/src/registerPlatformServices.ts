@@ -20,5 +20,8 @@ import "@corvanta/web/registerBrowserPlatformServices";
 import "./platform/registrations/capabilities";
 import "./platform/registrations/telemetryConsent";
 import "./platform/registrations/consoleForwarding";
+import "./platform/registrations/supportLogs";
+import "./platform/registrations/nativeInput";
+import "./platform/registrations/releaseGuard";
 
 logPlatformCapabilityReport();

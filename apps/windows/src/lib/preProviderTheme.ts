@@ -5,6 +5,7 @@ export interface PreProviderWebTheme {
   textMuted: string;
   link: string;
   danger: string;
+  hover: string;
 }
 
 const DARK: PreProviderWebTheme = {
@@ -13,6 +14,7 @@ const DARK: PreProviderWebTheme = {
   textMuted: "#948A7D",
   link: "#F4EADC",
   danger: "#FF6B5C",
+  hover: "#2A241D",
 };
 const LIGHT: PreProviderWebTheme = {
   bg: "#EEF4F7",
@@ -20,6 +22,7 @@ const LIGHT: PreProviderWebTheme = {
   textMuted: "#657984",
   link: "#1F536E",
   danger: "#A55448",
+  hover: "#E5F0F4",
 };
 
 export function prefersDarkColorScheme(): boolean {

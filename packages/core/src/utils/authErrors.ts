@@ -13,3 +13,18 @@ export class OAuthAccountNotFoundError extends OAuthInvalidGrantError {
     this.name = "OAuthAccountNotFoundError";
   }
 }
+
+export type BackendAccessTokenErrorKind =
+  "invalid_grant" | "transient" | "not_found" | "signed_out" | "unexpected";
+
+/** The backend could not hand out a provider access token for an account. */
+export class BackendAccessTokenError extends Error {
+  constructor(
+    message: string,
+    readonly kind: BackendAccessTokenErrorKind,
+    readonly accountId: string,
+  ) {
+    super(message);
+    this.name = "BackendAccessTokenError";
+  }
+}

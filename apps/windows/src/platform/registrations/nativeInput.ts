@@ -1,0 +1,5 @@
+import { registerNativeInputHooks } from "@corvanta/app-shell/services/nativeInput";
+
+import { createDesktopInput } from "../input/desktopInputHooks";
+
+registerNativeInputHooks(createDesktopInput(document).hooks);

@@ -1,0 +1,3 @@
+import { registerDesktopSupportLogsProvider } from "@corvanta/desktop-shared/platform/desktopSupportLogs";
+
+registerDesktopSupportLogsProvider("windows");

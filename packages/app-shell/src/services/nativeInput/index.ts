@@ -1,0 +1,13 @@
+export {
+  registerNativeInputHooks,
+  useArrowKeyHandler,
+  useDeleteKeyHandler,
+  useKeyShortcutHandler,
+  useMouseDragHandler,
+  useMouseNavHandler,
+  useMouseUpHandler,
+  useRightClickHandler,
+  useScrollWheelHandler,
+} from "./nativeInput";
+export { isMetaOrCtrlDown, isShiftDown, setMetaOrCtrlKeyDown, setShiftKeyDown } from "./modifierKeys";
+export type * from "./types";
