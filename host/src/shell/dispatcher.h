@@ -66,8 +66,8 @@ std::string unknownCommandError(const std::string& command);
 class CommandTable {
  public:
   // Answers none only when a Deferred body took the reply.
-  using Handler =
-      std::function<std::optional<Answer>(CommandContext&, const Json& args, const ArgumentContext&)>;
+  using Handler = std::function<std::optional<Answer>(CommandContext&, const Json& args,
+                                                      const ArgumentContext&)>;
 
   // Registers `name`; `body` takes the context and then the arguments in the
   // order of `p`, and returns the answer. A Deferred body returns

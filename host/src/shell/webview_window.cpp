@@ -4,12 +4,12 @@
 #include "bridge.h"
 
 #include <QCloseEvent>
-#include <QWindow>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWebChannel>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWindow>
 
 namespace corvanta::shell {
 

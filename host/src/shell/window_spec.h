@@ -14,7 +14,7 @@ struct WindowSpec {
   int height = 600;
   int minWidth = 0;
   int minHeight = 0;
-  bool visible = false;  // shown at creation; else shown later by host code
+  bool visible = false;     // shown at creation; else shown later by host code
   bool decorations = true;  // the system's title bar and frame
 };
 

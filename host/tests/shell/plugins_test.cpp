@@ -3,9 +3,9 @@
 
 #include "support/recording_app.h"
 
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QUrl>
-#include <gtest/gtest.h>
 
 namespace corvanta {
 namespace {
@@ -31,14 +31,14 @@ struct OpenCase {
 class OpenUrl : public ::testing::TestWithParam<OpenCase> {
  protected:
   void SetUp() override {
-    for (const char* scheme : {"https", "http", "mailto", "tel", "file", "javascript", "ftp",
-                               "corvanta", "smb"})
+    for (const char* scheme :
+         {"https", "http", "mailto", "tel", "file", "javascript", "ftp", "corvanta", "smb"})
       QDesktopServices::setUrlHandler(scheme, &recorder_, "open");
     OpenerPlugin().install(builder_);
   }
   void TearDown() override {
-    for (const char* scheme : {"https", "http", "mailto", "tel", "file", "javascript", "ftp",
-                               "corvanta", "smb"})
+    for (const char* scheme :
+         {"https", "http", "mailto", "tel", "file", "javascript", "ftp", "corvanta", "smb"})
       QDesktopServices::unsetUrlHandler(scheme);
   }
   UrlRecorder recorder_;
@@ -53,18 +53,15 @@ TEST_P(OpenUrl, OpensOnlyWebMailAndPhoneAddresses) {
   EXPECT_EQ(recorder_.opened.size(), GetParam().opened ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, OpenUrl,
-                         ::testing::Values(OpenCase{"https://example.org/a?b=c", true},
-                                           OpenCase{"http://example.org", true},
-                                           OpenCase{"mailto:a@b.c?subject=hi", true},
-                                           OpenCase{"tel:+15551234", true},
-                                           OpenCase{"file:///etc/passwd", false},
-                                           OpenCase{"javascript:alert(1)", false},
-                                           OpenCase{"ftp://example.org", false},
-                                           OpenCase{"corvanta://open", false},
-                                           OpenCase{"https:///no-host", false},
-                                           OpenCase{"/usr/bin/xterm", false},
-                                           OpenCase{"smb://server/share", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OpenUrl,
+    ::testing::Values(OpenCase{"https://example.org/a?b=c", true},
+                      OpenCase{"http://example.org", true},
+                      OpenCase{"mailto:a@b.c?subject=hi", true}, OpenCase{"tel:+15551234", true},
+                      OpenCase{"file:///etc/passwd", false}, OpenCase{"javascript:alert(1)", false},
+                      OpenCase{"ftp://example.org", false}, OpenCase{"corvanta://open", false},
+                      OpenCase{"https:///no-host", false}, OpenCase{"/usr/bin/xterm", false},
+                      OpenCase{"smb://server/share", false}));
 
 TEST(ProcessRestart, EndsTheApplicationAndAsksForTheNextStart) {
   shell::ShellBuilder builder;

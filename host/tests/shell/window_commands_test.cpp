@@ -4,8 +4,8 @@
 #include "support/brotli_fixture.h"
 #include "support/recording_app.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 namespace corvanta {
 namespace {

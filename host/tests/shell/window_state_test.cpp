@@ -2,8 +2,8 @@
 
 #include "support/brotli_fixture.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 #include <fstream>
 
