@@ -2,10 +2,11 @@ import { useState, type CSSProperties } from "react";
 
 import { NOT_A_DRAG_REGION } from "@corvanta/app-shell/lib/dragRegion";
 
+import { CaptionGlyph, GLYPH_FONT } from "./captionGlyph";
+
 /** Width of one caption button, as the system draws them. */
 export const WINDOWS_CAPTION_BUTTON_W = 47;
 const CAPTION_BUTTON_H = 32;
-const GLYPH_FONT = '"Segoe Fluent Icons", "Segoe MDL2 Assets", sans-serif';
 
 export interface CaptionColors {
   text: string;
@@ -62,7 +63,7 @@ export function CaptionButton({ label, glyph, colors, destructive = false, onPre
       onMouseDown={() => setPressed(true)}
       onMouseUp={() => setPressed(false)}
     >
-      <span aria-hidden="true">{glyph}</span>
+      <CaptionGlyph glyph={glyph} />
     </button>
   );
 }

@@ -7,14 +7,8 @@ import { runWindowOperation, windowControls } from "../windowControls";
 import { installWindowDragRegion } from "../windowDragRegion";
 
 import { CaptionButton, type CaptionColors } from "./CaptionButton";
+import { GLYPH } from "./captionGlyph";
 import { useWindowMaximized } from "./useWindowMaximized";
-
-const GLYPH = {
-  minimize: "\uE921",
-  maximize: "\uE922",
-  restore: "\uE923",
-  close: "\uE8BB",
-};
 
 const cluster: CSSProperties = {
   position: "fixed",
