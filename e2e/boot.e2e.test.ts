@@ -1,31 +1,16 @@
-import { rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { artifactsDir, launchApp, newDataRoot, type RunningApp } from "./support/app";
+import { artifactsDir } from "./support/app";
 import { launchPlainChromium } from "./support/chromium";
 import { readRuntimeLog, waitForRuntimeLog } from "./support/runtimeLog";
 import { serveFolder } from "./support/staticServer";
-import { startXvfb, type Display } from "./support/xvfb";
+import { startAppSession } from "./support/session";
 
 const distDir = resolve(import.meta.dirname, "../apps/windows/dist");
 
-let display: Display;
-let dataRoot: string;
-let app: RunningApp;
-
-beforeAll(async () => {
-  display = await startXvfb();
-  dataRoot = newDataRoot();
-  app = await launchApp(display.name, dataRoot);
-});
-
-afterAll(async () => {
-  await app?.stop();
-  await display?.stop();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+const session = startAppSession();
 
 /** The page's lines of the runtime log that tell the start-up story. */
 function startupLines(log: string): string[] {
@@ -41,8 +26,8 @@ const loadingScreenShown = () =>
 
 describe("start-up in the real application", () => {
   it("writes the numbered start-up markers and the capability report to the runtime log", async () => {
-    await app.page.waitForFunction(loadingScreenShown);
-    const log = await waitForRuntimeLog(dataRoot, "[boot] 8. rendering");
+    await session.app.page.waitForFunction(loadingScreenShown);
+    const log = await waitForRuntimeLog(session.dataRoot, "[boot] 8. rendering");
     expect(startupLines(log)).toEqual([
       "[js:info] [boot] 1. main module evaluated (static imports ok)",
       "[js:info] [boot] 2. main() entered",
@@ -66,24 +51,27 @@ describe("start-up in the real application", () => {
     // A console that cannot be changed makes console forwarding throw while
     // the registration module loads: a real failure, with nothing in the
     // shipped page to switch it on.
-    const { identifier } = await app.page.evaluateOnNewDocument(() => Object.freeze(console));
+    const { identifier } = await session.app.page.evaluateOnNewDocument(() => Object.freeze(console));
     try {
-      await app.page.reload();
-      await app.page.waitForSelector("#corvanta-startup-failure", { timeout: 20_000 });
-      const panel = await app.page.$eval("#corvanta-startup-failure", (element) => element.textContent ?? "");
+      await session.app.page.reload();
+      await session.app.page.waitForSelector("#corvanta-startup-failure", { timeout: 20_000 });
+      const panel = await session.app.page.$eval(
+        "#corvanta-startup-failure",
+        (element) => element.textContent ?? "",
+      );
       expect(panel).toContain("Corvanta could not start.");
       expect(panel).toContain("Something failed before the app could draw anything.");
       expect(panel).toMatch(/TypeError: Cannot assign to read only property 'log'/);
-      expect(await app.page.$eval("#root", (root) => root.childElementCount)).toBe(0);
-      await app.page.screenshot({ path: join(artifactsDir, "startup-failure.png") });
-      const log = await waitForRuntimeLog(dataRoot, "FAILED: ");
+      expect(await session.app.page.$eval("#root", (root) => root.childElementCount)).toBe(0);
+      await session.app.page.screenshot({ path: join(artifactsDir, "startup-failure.png") });
+      const log = await waitForRuntimeLog(session.dataRoot, "FAILED: ");
       expect(log).toMatch(/\[boot\] 4\. FAILED: Cannot assign to read only property 'log'/);
     } finally {
-      await app.page.removeScriptToEvaluateOnNewDocument(identifier);
+      await session.app.page.removeScriptToEvaluateOnNewDocument(identifier);
     }
-    await app.page.reload();
-    await app.page.waitForFunction(loadingScreenShown);
-    expect(readRuntimeLog(dataRoot).match(/\[boot\] 1\. /g)).toHaveLength(3);
+    await session.app.page.reload();
+    await session.app.page.waitForFunction(loadingScreenShown);
+    expect(readRuntimeLog(session.dataRoot).match(/\[boot\] 1\. /g)).toHaveLength(3);
   });
 });
 

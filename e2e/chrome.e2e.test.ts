@@ -1,37 +1,22 @@
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import { artifactsDir, launchApp, newDataRoot, type RunningApp } from "./support/app";
-import { startXvfb, type Display } from "./support/xvfb";
+import { artifactsDir } from "./support/app";
+import { startAppSession } from "./support/session";
 
-let display: Display;
-let dataRoot: string;
-let app: RunningApp;
-
-beforeAll(async () => {
-  display = await startXvfb();
-  dataRoot = newDataRoot();
-  app = await launchApp(display.name, dataRoot);
-});
-
-afterAll(async () => {
-  await app?.stop();
-  await display?.stop();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+const session = startAppSession();
 
 /** The label of the title bar's middle caption button. */
 function middleCaption(): Promise<string | null> {
-  return app.page.evaluate(
+  return session.app.page.evaluate(
     () => document.querySelectorAll("button[aria-label]")[1]?.getAttribute("aria-label") ?? null,
   );
 }
 
 describe("the window's own title bar", () => {
   it("maximises the window from its Maximize button, which then reads Restore", async () => {
-    const { page } = app;
+    const { page } = session.app;
     await page.waitForSelector('button[aria-label="Maximize"]');
     expect(await middleCaption()).toBe("Maximize");
 

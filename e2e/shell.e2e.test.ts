@@ -1,45 +1,23 @@
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
-import {
-  artifactsDir,
-  hostBridgeModulePath,
-  invokeScript,
-  launchApp,
-  newDataRoot,
-  type RunningApp,
-} from "./support/app";
-import { startXvfb, type Display } from "./support/xvfb";
+import { artifactsDir, hostBridgeModulePath, invokeScript } from "./support/app";
+import { startAppSession } from "./support/session";
 
-let display: Display;
-let dataRoot: string;
-let app: RunningApp;
+const session = startAppSession();
 
 /** Calls a command through the page's own bridge facade, settled either way. */
 async function invokeInPage(command: string, args: unknown): Promise<{ ok?: unknown; err?: unknown }> {
-  return app.page.evaluate(invokeScript(hostBridgeModulePath(), command, args)) as Promise<{
+  return session.app.page.evaluate(invokeScript(hostBridgeModulePath(), command, args)) as Promise<{
     ok?: unknown;
     err?: unknown;
   }>;
 }
 
-beforeAll(async () => {
-  display = await startXvfb();
-  dataRoot = newDataRoot();
-  app = await launchApp(display.name, dataRoot);
-});
-
-afterAll(async () => {
-  await app?.stop();
-  await display?.stop();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
-
 describe("the main window", () => {
   it("shows the page served from the embedded assets", async () => {
-    const { page } = app;
+    const { page } = session.app;
     expect(page.url()).toBe("app://localhost/index.html");
     expect(await page.title()).toBe("Corvanta");
     await page.waitForFunction(() => document.getElementById("root")?.textContent?.includes("Loading…"));
@@ -49,7 +27,7 @@ describe("the main window", () => {
   });
 
   it("loads the page's own fonts from the embedded assets", async () => {
-    const loaded = await app.page.evaluate(async () => {
+    const loaded = await session.app.page.evaluate(async () => {
       const faces = await Promise.all(
         [
           "300 16px Archivo",
@@ -65,7 +43,7 @@ describe("the main window", () => {
   });
 
   it("serves unknown routes with the main page and the popover page by its short name", async () => {
-    const answers = await app.page.evaluate(async () => {
+    const answers = await session.app.page.evaluate(async () => {
       const read = async (path: string) => {
         const frame = document.createElement("iframe");
         frame.src = path;
@@ -99,7 +77,7 @@ describe("the command bridge", () => {
   });
 
   it("is not reachable from frames inside the page", async () => {
-    const inFrame = await app.page.evaluate(async () => {
+    const inFrame = await session.app.page.evaluate(async () => {
       const frame = document.createElement("iframe");
       frame.srcdoc = "<p>mail body</p>";
       const loaded = new Promise((done) => frame.addEventListener("load", done));
@@ -117,20 +95,20 @@ describe("the command bridge", () => {
   });
 
   it("keeps the main window on the application's own pages", async () => {
-    await app.page.evaluate(() => {
+    await session.app.page.evaluate(() => {
       window.location.href = "https://example.invalid/";
     });
     await new Promise((done) => setTimeout(done, 500));
-    expect(app.page.url()).toBe("app://localhost/index.html");
+    expect(session.app.page.url()).toBe("app://localhost/index.html");
     expect(await invokeInPage("cancel_notification", { emailId: "after" })).toEqual({ ok: null });
   });
 });
 
 describe("the web profile", () => {
   it("keeps local storage across restarts", async () => {
-    await app.page.evaluate(() => localStorage.setItem("corvanta.e2e", "kept"));
-    expect(await app.quit()).toBe(0);
-    app = await launchApp(display.name, dataRoot);
-    expect(await app.page.evaluate(() => localStorage.getItem("corvanta.e2e"))).toBe("kept");
+    await session.app.page.evaluate(() => localStorage.setItem("corvanta.e2e", "kept"));
+    expect(await session.app.quit()).toBe(0);
+    await session.relaunch();
+    expect(await session.app.page.evaluate(() => localStorage.getItem("corvanta.e2e"))).toBe("kept");
   });
 });
