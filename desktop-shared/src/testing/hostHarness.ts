@@ -56,10 +56,27 @@ export class HostHarness implements HostTransport {
   }
 
   invoke(command: string, argsJson: string): Promise<string> {
+    return this.invokeAs(undefined, command, argsJson);
+  }
+
+  /**
+   * The same host seen from another window's page (such as "calendar"), so a
+   * test can run two pages against one set of shared connections.
+   */
+  forWindow(window: string): HostTransport {
+    return {
+      invoke: (command, argsJson) => this.invokeAs(window, command, argsJson),
+      onEvent: (handler) => this.onEvent(handler),
+      onChannelMessage: (handler) => this.onChannelMessage(handler),
+    };
+  }
+
+  private invokeAs(window: string | undefined, command: string, argsJson: string): Promise<string> {
     const id = this.nextId++;
+    const from = window === undefined ? "" : `,"window":${JSON.stringify(window)}`;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      this.child.stdin.write(`{"id":${id},"cmd":${JSON.stringify(command)},"args":${argsJson}}\n`);
+      this.child.stdin.write(`{"id":${id},"cmd":${JSON.stringify(command)}${from},"args":${argsJson}}\n`);
     });
   }
 

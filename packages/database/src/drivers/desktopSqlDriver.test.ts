@@ -1,0 +1,142 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+
+import { harnessPage, sqlOf, type HostCall } from "../testing/harnessPage";
+import type { DesktopSqlPage } from "./desktopSqlDriver";
+
+const KEY = `x'${"ab".repeat(32)}'`;
+let host: HostHarness;
+let page: DesktopSqlPage;
+let calls: HostCall[];
+let path: string;
+
+beforeEach(async () => {
+  host = new HostHarness();
+  ({ page, calls } = harnessPage(host));
+  path = await page.call<string>("corvanta_data_path", { filename: "t.db" });
+});
+afterEach(() => host.close());
+
+describe("opening", () => {
+  it.each(["t.db", "relative/t.db", "C:t.db"])("refuses the relative path %s", async (p) => {
+    await expect(page.open(p)).rejects.toThrow(`[DesktopSqlDriver] absolute path required, got: ${p}`);
+  });
+
+  it.each(["C:/d/t.db", "C:\\d\\t.db", "\\\\server\\share\\t.db"])(
+    "takes %s as absolute (the host then judges the place)",
+    async (p) => {
+      await expect(page.open(p)).rejects.toThrow(/not inside the data directory/);
+    },
+  );
+
+  it("returns the same driver for the same key and calls the host once", async () => {
+    const first = await page.open(path, { encryptionKey: KEY });
+    expect(await page.open(path, { encryptionKey: KEY })).toBe(first);
+    expect(calls.filter((c) => c.command === "db_open")).toHaveLength(1);
+  });
+
+  it.each([[{ encryptionKey: `x'${"cd".repeat(32)}'` }], [{}]])(
+    "refuses a reopen with another key %#",
+    async (other) => {
+      await page.open(path, { encryptionKey: KEY });
+      await expect(page.open(path, other)).rejects.toThrow(
+        `[DesktopSqlDriver] attempted to reopen ${path} with a different encryption key`,
+      );
+    },
+  );
+
+  it("opens a named file beside another only by its bare name", async () => {
+    const db = await page.open(path);
+    const dir = path.slice(0, path.lastIndexOf("/"));
+    await expect(db.openNamed("a/b.db", { location: dir })).rejects.toThrow("bare filename");
+    await expect(db.openNamed("b.db", { location: "rel" })).rejects.toThrow("absolute directory");
+    const named = await db.openNamed("b.db", { location: `${dir}/` });
+    await named.exec("CREATE TABLE x (a)");
+    expect(calls.at(-2)?.args).toEqual({ path: `${dir}/b.db` });
+  });
+});
+
+describe("values", () => {
+  it("carries big integers, bytes and non-finite numbers the way the host stores them", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE v (a, b, c, d, e)");
+    await db.exec("INSERT INTO v VALUES (?, ?, ?, ?, ?)", [
+      2n ** 60n,
+      BigInt(Number.MAX_SAFE_INTEGER),
+      Uint8Array.of(0, 1, 255),
+      Number.NaN,
+      true,
+    ]);
+    const [row] = await db.query("SELECT typeof(a) AS ta, a, b, typeof(c) AS tc, c, d, e FROM v");
+    expect(row).toEqual({
+      ta: "text",
+      a: "1152921504606846976",
+      b: Number.MAX_SAFE_INTEGER,
+      tc: "blob",
+      c: [0, 1, 255],
+      d: null,
+      e: 1,
+    });
+  });
+});
+
+describe("transactions", () => {
+  it("run one after another in request order, and a plain statement waits for those before it", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (n)");
+    calls.length = 0;
+    const slow = (n: number) =>
+      db.transaction(async (tx) => {
+        await new Promise((done) => setTimeout(done, 20));
+        await tx.exec("INSERT INTO t VALUES (?)", [n]);
+      });
+    await Promise.all([slow(1), db.exec("INSERT INTO t VALUES (9)"), slow(2)]);
+    expect(sqlOf(calls)).toEqual([
+      "BEGIN",
+      "INSERT INTO t VALUES (?)",
+      "COMMIT",
+      "INSERT INTO t VALUES (9)",
+      "BEGIN",
+      "INSERT INTO t VALUES (?)",
+      "COMMIT",
+    ]);
+  });
+
+  it("joins a nested transaction to the outer one without a second BEGIN", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (n)");
+    calls.length = 0;
+    await db.transaction((tx) => tx.transaction((inner) => inner.exec("INSERT INTO t VALUES (1)")));
+    expect(sqlOf(calls)).toEqual(["BEGIN", "INSERT INTO t VALUES (1)", "COMMIT"]);
+  });
+
+  it("rolls back a failing body and rejects with the body's error, and the path stays usable", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (n UNIQUE)");
+    const failing = db.transaction(async (tx) => {
+      await tx.exec("INSERT INTO t VALUES (1)");
+      await tx.exec("INSERT INTO t VALUES (1)");
+    });
+    await expect(failing).rejects.toThrow("UNIQUE constraint failed: t.n");
+    expect(sqlOf(calls).at(-1)).toBe("ROLLBACK");
+    await db.transaction((tx) => tx.exec("INSERT INTO t VALUES (2)"));
+    expect(await db.query("SELECT n FROM t")).toEqual([{ n: 2 }]);
+  });
+
+  it("keeps every driver object of a path on one chain", async () => {
+    const a = await page.open(path);
+    await a.exec("CREATE TABLE t (n)");
+    const b = await a.openNamed("t.db", { location: path.slice(0, path.lastIndexOf("/")) });
+    expect(b).toBe(a);
+    calls.length = 0;
+    let release!: () => void;
+    const held = a.transaction(() => new Promise<void>((done) => (release = done)));
+    const read = b.query("SELECT 1 AS one");
+    await new Promise((done) => setTimeout(done, 20));
+    expect(sqlOf(calls)).toEqual(["BEGIN"]);
+    release();
+    await Promise.all([held, read]);
+    expect(sqlOf(calls)).toEqual(["BEGIN", "COMMIT", "SELECT 1 AS one"]);
+  });
+});

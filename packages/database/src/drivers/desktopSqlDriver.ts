@@ -1,0 +1,197 @@
+import { invoke as shellInvoke } from "@corvanta/desktop-shared/platform/shell";
+
+import { isAbsolutePath, joinPath } from "./absolutePath";
+import { asHostError } from "./hostError";
+import { toHostParams } from "./hostParams";
+import { TransactionChains } from "./transactionChains";
+import type { DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "./types";
+
+export type HostInvoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
+
+export interface DesktopSqlOpenOptions {
+  /** The SQLCipher raw-key literal; absent for a plain file. */
+  encryptionKey?: string;
+}
+
+/**
+ * One page's view of the host's databases: the driver, key and transaction
+ * chain of each path. Per path rather than per driver object, so every
+ * driver for a path shares one chain.
+ */
+export class DesktopSqlPage {
+  readonly chains = new TransactionChains();
+  private readonly drivers = new Map<string, DesktopSqlDriver>();
+  private readonly keys = new Map<string, string | undefined>();
+
+  constructor(private readonly hostInvoke: HostInvoke) {}
+
+  async call<T>(command: string, args: Record<string, unknown>): Promise<T> {
+    try {
+      return (await this.hostInvoke(command, args)) as T;
+    } catch (reason) {
+      throw asHostError(reason);
+    }
+  }
+
+  async open(path: string, options: DesktopSqlOpenOptions = {}): Promise<DesktopSqlDriver> {
+    if (!isAbsolutePath(path)) throw new Error(`[DesktopSqlDriver] absolute path required, got: ${path}`);
+    const existing = this.drivers.get(path);
+    if (existing) {
+      if (this.keys.get(path) !== options.encryptionKey) {
+        throw new Error(`[DesktopSqlDriver] attempted to reopen ${path} with a different encryption key`);
+      }
+      return existing;
+    }
+    const args: Record<string, unknown> = { path };
+    if (options.encryptionKey !== undefined) args.encryptionKey = options.encryptionKey;
+    await this.call("db_open", args);
+    const driver = new DesktopSqlDriver(this, path);
+    this.drivers.set(path, driver);
+    this.keys.set(path, options.encryptionKey);
+    return driver;
+  }
+
+  async close(path: string): Promise<void> {
+    this.drivers.delete(path);
+    this.keys.delete(path);
+    await this.call("db_close", { path });
+  }
+}
+
+/** Statements straight to the host, for code already inside the path's turn. */
+class HostStatements {
+  constructor(
+    protected readonly page: DesktopSqlPage,
+    readonly path: string,
+  ) {}
+
+  protected async sendExec(sql: string, params?: readonly SqlValue[]): Promise<void> {
+    await this.page.call("db_exec", { path: this.path, sql, params: toHostParams(params) });
+  }
+
+  protected async sendBatch(sql: string): Promise<void> {
+    await this.page.call("db_exec_batch", { path: this.path, sql });
+  }
+
+  protected sendQuery<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.page.call<T[]>("db_query", { path: this.path, sql, params: toHostParams(params) });
+  }
+}
+
+/** The host's database commands for one path, transactions ordered within the page. */
+export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
+  /** Opens through the page's own host connection. */
+  static open(path: string, options?: DesktopSqlOpenOptions): Promise<DesktopSqlDriver> {
+    return defaultPage().open(path, options);
+  }
+
+  async exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
+    await this.page.chains.settled(this.path);
+    await this.sendExec(sql, params);
+  }
+
+  async execBatch(sql: string): Promise<void> {
+    await this.page.chains.settled(this.path);
+    await this.sendBatch(sql);
+  }
+
+  async query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    await this.page.chains.settled(this.path);
+    return this.sendQuery<T>(sql, params);
+  }
+
+  transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
+    return this.page.chains.run(this.path, async () => {
+      const tx = new TransactionDriver(this.page, this.path, this);
+      await tx.control("BEGIN");
+      let result: T;
+      try {
+        result = await body(tx);
+      } catch (error) {
+        await tx.control("ROLLBACK").catch((rollbackError: unknown) => {
+          console.error("[DesktopSqlDriver] rollback failed:", rollbackError);
+        });
+        throw error;
+      }
+      try {
+        await tx.control("COMMIT");
+      } catch (commitError) {
+        await tx.control("ROLLBACK").catch(() => undefined);
+        throw commitError;
+      }
+      return result;
+    });
+  }
+
+  close(): Promise<void> {
+    return this.page.close(this.path);
+  }
+
+  openNamed(name: string, options: OpenNamedOptions): Promise<DatabaseDriver> {
+    return openNamedOn(this.page, name, options);
+  }
+}
+
+/** Inside a transaction: no waiting for the chain, which this body holds. */
+class TransactionDriver extends HostStatements implements DatabaseDriver {
+  constructor(
+    page: DesktopSqlPage,
+    path: string,
+    private readonly owner: DesktopSqlDriver,
+  ) {
+    super(page, path);
+  }
+
+  control(sql: "BEGIN" | "COMMIT" | "ROLLBACK"): Promise<void> {
+    return this.sendExec(sql);
+  }
+
+  exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
+    return this.sendExec(sql, params);
+  }
+
+  execBatch(sql: string): Promise<void> {
+    return this.sendBatch(sql);
+  }
+
+  query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.sendQuery<T>(sql, params);
+  }
+
+  /** No savepoint: the inner body is part of the outer transaction. */
+  transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
+    return body(this);
+  }
+
+  close(): Promise<void> {
+    return this.owner.close();
+  }
+
+  openNamed(name: string, options: OpenNamedOptions): Promise<DatabaseDriver> {
+    return this.owner.openNamed(name, options);
+  }
+}
+
+async function openNamedOn(
+  page: DesktopSqlPage,
+  name: string,
+  options: OpenNamedOptions,
+): Promise<DatabaseDriver> {
+  if (name.includes("/") || name.includes("\\")) {
+    throw new Error(`[DesktopSqlDriver] openNamed requires a bare filename, got: ${name}`);
+  }
+  if (!options?.location || !isAbsolutePath(options.location)) {
+    throw new Error(
+      "[DesktopSqlDriver] openNamed requires options.location set to an absolute directory path",
+    );
+  }
+  return page.open(joinPath(options.location, name));
+}
+
+let pageOfThisWindow: DesktopSqlPage | undefined;
+
+/** The page's one table of databases, over the shell facade. */
+export function defaultPage(): DesktopSqlPage {
+  pageOfThisWindow ??= new DesktopSqlPage(shellInvoke);
+  return pageOfThisWindow;
+}

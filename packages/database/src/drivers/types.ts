@@ -1,0 +1,22 @@
+/** The value of one SQL parameter. */
+export type SqlValue = string | number | bigint | boolean | null | Uint8Array;
+
+/** One result row: column name to value, as the host answers it. */
+export type SqlRow = Record<string, unknown>;
+
+export interface OpenNamedOptions {
+  /** An absolute directory. */
+  location: string;
+}
+
+/** What every module that reads or writes a database talks to. */
+export interface DatabaseDriver {
+  exec(sql: string, params?: readonly SqlValue[]): Promise<void>;
+  /** Several statements without parameters; optional, so callers probe for it. */
+  execBatch?(sql: string): Promise<void>;
+  query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
+  /** Commits when the body settles, rolls back when it fails; nesting joins the outer one. */
+  transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T>;
+  close(): Promise<void>;
+  openNamed(name: string, options: OpenNamedOptions): Promise<DatabaseDriver>;
+}

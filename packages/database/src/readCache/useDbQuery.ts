@@ -1,0 +1,26 @@
+import { keepPreviousData as keepPrevious, useQuery, type UseQueryResult } from "@tanstack/react-query";
+
+import type { DatabaseEventKind } from "../events/databaseEvent";
+
+/** A read's key: its kind first, then narrower scope parts (account id, folder id, flags). */
+export type DbQueryKey = readonly [DatabaseEventKind, ...(string | number | boolean)[]];
+
+export interface DbQueryOptions {
+  enabled?: boolean;
+  /** Keep showing the previous key's data while the new key loads. */
+  keepPreviousData?: boolean;
+}
+
+/** A screen's database read, refreshed by the change events of its kind. */
+export function useDbQuery<T>(
+  queryKey: DbQueryKey,
+  queryFn: () => Promise<T>,
+  options: DbQueryOptions = {},
+): UseQueryResult<T> {
+  return useQuery({
+    queryKey: ["db", ...queryKey],
+    queryFn,
+    enabled: options.enabled ?? true,
+    ...(options.keepPreviousData ? { placeholderData: keepPrevious } : {}),
+  });
+}

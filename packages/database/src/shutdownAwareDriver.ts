@@ -1,0 +1,105 @@
+import { beginOp, endOp } from "@corvanta/core/observability/inFlightOps";
+import { reportSlowOperation } from "@corvanta/core/observability/slowOperation";
+
+import type { DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "./drivers/types";
+
+/** Late callers (reminders, photo fetchers) recognise this by name and drop their work. */
+export class DatabaseClosingError extends Error {
+  override readonly name = "DatabaseClosingError";
+  constructor() {
+    super("database is shutting down; query rejected");
+  }
+}
+
+export const SLOW_STATEMENT_MS = 250;
+
+/** The SQL's shape for diagnostics: never its parameters. */
+export function statementShape(sql: string): string {
+  return sql.replace(/\s+/g, " ").trim().slice(0, 60);
+}
+
+type OpLabel = "db.exec" | "db.query" | "db.transaction";
+
+/**
+ * Wraps the mail store's driver so shutdown is safe: once the gate closes no
+ * statement reaches the host, and close waits for those already sent.
+ */
+export class ShutdownAwareDriver implements DatabaseDriver {
+  readonly execBatch?: (sql: string) => Promise<void>;
+  private gateClosed = false;
+  private closed: Promise<void> | undefined;
+  private readonly inFlight = new Set<Promise<unknown>>();
+
+  constructor(
+    private readonly inner: DatabaseDriver,
+    private readonly now: () => number = () => performance.now(),
+  ) {
+    const batch = inner.execBatch?.bind(inner);
+    if (batch) this.execBatch = (sql) => this.track(() => batch(sql));
+  }
+
+  get isShuttingDown(): boolean {
+    return this.gateClosed;
+  }
+
+  get pendingCount(): number {
+    return this.inFlight.size;
+  }
+
+  exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
+    return this.observe("db.exec", statementShape(sql), () => this.inner.exec(sql, params));
+  }
+
+  query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.observe("db.query", statementShape(sql), () => this.inner.query<T>(sql, params));
+  }
+
+  transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
+    return this.observe("db.transaction", "transaction", () => this.inner.transaction(body));
+  }
+
+  openNamed(name: string, options: OpenNamedOptions): Promise<DatabaseDriver> {
+    return this.track(() => this.inner.openNamed(name, options));
+  }
+
+  beginShutdown(): void {
+    this.gateClosed = true;
+  }
+
+  /** Loops because an operation may settle only after another was added. */
+  async drain(): Promise<void> {
+    while (this.inFlight.size > 0) await Promise.allSettled([...this.inFlight]);
+  }
+
+  close(): Promise<void> {
+    this.closed ??= (async () => {
+      this.beginShutdown();
+      await this.drain();
+      await this.inner.close();
+    })();
+    return this.closed;
+  }
+
+  private track<T>(work: () => Promise<T>): Promise<T> {
+    if (this.gateClosed) return Promise.reject(new DatabaseClosingError());
+    const running = work();
+    this.inFlight.add(running);
+    const forget = () => this.inFlight.delete(running);
+    running.then(forget, forget);
+    return running;
+  }
+
+  private observe<T>(label: OpLabel, shape: string, work: () => Promise<T>): Promise<T> {
+    return this.track(async () => {
+      const started = this.now();
+      const op = beginOp(label, { shape });
+      try {
+        return await work();
+      } finally {
+        endOp(op);
+        const took = this.now() - started;
+        if (took >= SLOW_STATEMENT_MS) reportSlowOperation(label, took, { shape });
+      }
+    });
+  }
+}
