@@ -1,0 +1,36 @@
+import { readFileSync } from "node:fs";
+
+import { describe, expect, it } from "vitest";
+
+import { parseMimeBody } from "./mimeBody";
+
+const fixture = (name: string) =>
+  new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));
+
+describe("parseMimeBody", () => {
+  it("reads a plain message's text", async () => {
+    const bodies = await parseMimeBody(fixture("plain.eml"));
+    expect(bodies.html).toBeUndefined();
+    expect(bodies.text).toContain("Do you like this message?");
+  });
+
+  it("decodes quoted-printable Latin-1 and base64 parts", async () => {
+    const { text = "", html = "" } = await parseMimeBody(fixture("mixedEncodings.eml"));
+    expect(text).toContain("\u00a1This is a Quoted Printable encoded message!");
+    expect(text).toContain("This is a Base64 encoded message.");
+    expect(text).toContain("This has no Content-Transfer-Encoding: header.");
+    expect(html).toContain("\u00a1This is a Quoted Printable encoded message!");
+  });
+
+  it("finds both bodies inside a nested alternative", async () => {
+    const { text = "", html = "" } = await parseMimeBody(fixture("nestedAlternative.eml"));
+    expect(html).toContain("<TITLE>Some removed HTML</TITLE>");
+    expect(text).toContain("Some removed test.");
+    expect(text).not.toContain("base64");
+  });
+
+  it("reads a UTF-8 body given as text", async () => {
+    const raw = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nGrüße\r\n";
+    expect((await parseMimeBody(raw)).text?.trim()).toBe("Grüße");
+  });
+});
