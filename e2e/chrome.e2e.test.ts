@@ -2,7 +2,7 @@ import { join } from "node:path";
 
 import { describe, expect, it } from "vitest";
 
-import { artifactsDir } from "./support/app";
+import { artifactsDir, hostBridgeModulePath } from "./support/app";
 import { startAppSession } from "./support/session";
 
 const session = startAppSession();
@@ -26,5 +26,17 @@ describe("the window's own title bar", () => {
 
     await page.click('button[aria-label="Restore"]');
     await page.waitForSelector('button[aria-label="Maximize"]', { timeout: 10_000 });
+  });
+
+  it("hides the window to the tray from its Close button and keeps the application running", async () => {
+    const { page } = session.app;
+    await page.evaluate(`(async () => {
+      const bridge = await import(${JSON.stringify(hostBridgeModulePath())});
+      window.__hidden = 0;
+      bridge.listen("window-hidden-to-tray", () => window.__hidden++);
+    })()`);
+    await page.click('button[aria-label="Close"]');
+    await page.waitForFunction("window.__hidden === 1 && document.visibilityState === 'hidden'");
+    expect(session.app.process.exitCode).toBeNull();
   });
 });
