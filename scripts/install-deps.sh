@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   qtkeychain-qt6-dev nlohmann-json3-dev libbrotli-dev libssl-dev libgl-dev libxkbcommon-dev
   # tests: GoogleTest, a display server, a Secret Service, fonts for the page
   libgtest-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-dejavu-core
+  # real peers on loopback for the socket tests, and the root authorities compiled into the host
+  socat openssl dovecot-imapd ca-certificates python3
   # end-to-end: a plain browser, to open the built page outside the shell
   chromium
   # the page build

@@ -53,6 +53,9 @@ export default defineConfig(({ mode }) => {
           // The host facade is an entry of its own, shared by both pages: one
           // instance per page with its whole interface, reachable by name.
           "host-bridge": resolve(import.meta.dirname, "../../desktop-shared/src/platform/shell/index.ts"),
+          // The platform fetch likewise, so tests in the page reach the very
+          // instance the registration module registered.
+          "platform-fetch": resolve(import.meta.dirname, "../../desktop-shared/src/platform/http/index.ts"),
         },
         preserveEntrySignatures: "strict",
       },

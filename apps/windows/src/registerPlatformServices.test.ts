@@ -2,9 +2,13 @@
 import { describe, expect, it, vi } from "vitest";
 
 import { getPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+import { getPlatformFetch } from "@corvanta/core/platform/platformFetch";
+import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { registrationHistory } from "@corvanta/core/platform/serviceRegistry";
+import { getSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { hasSettingsService } from "@corvanta/core/platform/settingsService";
 import { hasTelemetryConsentProvider } from "@corvanta/core/observability/telemetryConsent";
+import { getConsolidatedWindowsFallbackStorage } from "./platform/secrets/windowsFallbackStorage";
 import { hasSupportLogsProvider } from "@corvanta/core/platform/supportLogs/supportLogsProvider";
 
 describe("the registration module", () => {
@@ -22,8 +26,14 @@ describe("the registration module", () => {
       "registerTelemetryConsentProvider",
       "installConsoleForwarding",
       "registerSupportLogsProvider",
+      "registerTcpTransportFactory",
       "registerNativeInputHooks",
+      // the module's own statements
+      "registerSecretStorage",
+      "registerPlatformFetch",
     ]);
+    expect(getPlatformFetch()).toBe(platformFetch);
+    expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());
     expect(getPlatformCapabilityReport()).toMatchObject({ platform: "windows", shell: "desktop" });
     expect(hasSettingsService() && hasTelemetryConsentProvider() && hasSupportLogsProvider()).toBe(true);
     // Logged once, last, through the forwarded console.

@@ -1,4 +1,9 @@
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
+import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
+import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { platformFetch } from "@corvanta/desktop-shared/platform/http";
+
+import { getConsolidatedWindowsFallbackStorage } from "./platform/secrets/windowsFallbackStorage";
 
 // The page's platform services, in their one fixed order. Each import
 // registers when it is evaluated, in the order of these lines, and a later
@@ -21,7 +26,12 @@ import "./platform/registrations/capabilities";
 import "./platform/registrations/telemetryConsent";
 import "./platform/registrations/consoleForwarding";
 import "./platform/registrations/supportLogs";
+import "./platform/registrations/tcpTransport";
 import "./platform/registrations/nativeInput";
 import "./platform/registrations/releaseGuard";
 
+// Every device secret: the bag over the credential store and the fallback file.
+registerSecretStorage(getConsolidatedWindowsFallbackStorage());
+// The shell's HTTP plugin: requests the host executes for the page.
+registerPlatformFetch(platformFetch);
 logPlatformCapabilityReport();

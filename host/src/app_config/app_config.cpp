@@ -1,5 +1,7 @@
 #include "app_config.h"
 
+#include "app_config/build_settings.h"
+
 namespace corvanta::app_config {
 
 AppConfig build_context() {
@@ -18,6 +20,10 @@ AppConfig build_context() {
   main.decorations = false;
   config.windows.push_back(main);
   config.deepLinkSchemes = {"com.corvanta", "corvanta", "mailto"};
+  config.publisher = build_settings::kPublisher;
+  config.updater = {{build_settings::kUpdateEndpoint},
+                    build_settings::kUpdatePublicKey,
+                    build_settings::kUpdateInstallMode};
   return config;
 }
 

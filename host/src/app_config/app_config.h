@@ -14,6 +14,13 @@ struct AppConfig {
   std::string identifier;  // bundle id, also the AppUserModelID
   std::vector<shell::WindowSpec> windows;
   std::vector<std::string> deepLinkSchemes;  // registered with the desktop at start
+  std::string publisher;
+
+  struct Updater {
+    std::vector<std::string> endpoints;  // the update manifest
+    std::string publicKey;               // verifies downloaded packages
+    std::string installMode;             // how the installer runs
+  } updater;
 };
 
 // Builds the configuration; start-up runs it on its own thread.

@@ -1,6 +1,9 @@
 #include "commands.h"
 
+#include "plugins/fs/fs_commands.h"
+#include "plugins/http/http_plugin.h"
 #include "sqlite/db_commands.h"
+#include "tcp/tcp_commands.h"
 
 namespace corvanta {
 
@@ -13,10 +16,13 @@ shell::CommandTable commandTable() {
   addNotificationCommands(table);
   addApplicationCommands(table);
   addWindowPluginCommands(table);
+  addTcpCommands(table);
   addDatabaseCommands(table);
   addDataDirCommands(table);
   addRuntimeLogCommands(table);
   addUnscopedReadCommands(table);
+  addFsPluginCommands(table);
+  addHttpPluginCommands(table);
   return table;
 }
 

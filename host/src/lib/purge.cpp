@@ -1,7 +1,12 @@
 #include "purge.h"
 
 #include "data_dir.h"
+#include "keychain/chunked_secrets.h"
+#include "keychain/keychain_commands.h"
+#include "keychain/secret_service_store.h"
 #include "platform/single_instance.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +21,12 @@ void purge_local_data() {
   std::filesystem::remove_all(dir, ignored);
 }
 
+void purge_secret_bag(keychain::CredentialStore& store) {
+  // Errors are ignored: an unreachable store keeps the bag, as it would any
+  // other credential.
+  keychain::ChunkedSecrets(store).remove(keychain::kSecretBagName);
+}
+
 int run_purge() {
   platform::SingleInstance guard(platform::SingleInstance::defaultName(
       QStringLiteral("com.corvanta"), QString::fromStdString(data_dir().string())));
@@ -28,6 +39,15 @@ int run_purge() {
   // wait on this process rather than start on half-removed data.
   guard.listen(nullptr);
   purge_local_data();
+  {
+    // The credential store's jobs need an application object for their thread.
+    int argc = 1;
+    char name[] = "corvanta";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    keychain::SecretServiceStore store;
+    purge_secret_bag(store);
+  }
   return 0;
 }
 

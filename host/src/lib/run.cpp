@@ -5,8 +5,11 @@
 #include "config_thread.h"
 #include "data_dir.h"
 #include "deep_link_plugin.h"
+#include "keychain/keychain_commands.h"
+#include "keychain/secret_service_store.h"
 #include "launch_args.h"
 #include "opener_plugin.h"
+#include "plugins/dialog/dialog_plugin.h"
 #include "process_plugin.h"
 #include "purge.h"
 #include "setup.h"
@@ -14,6 +17,7 @@
 #include "shell/shell.h"
 #include "single_instance_plugin.h"
 #include "sqlite/db_state.h"
+#include "tcp/tcp_state.h"
 #include "window_events.h"
 #include "window_state_plugin.h"
 
@@ -60,6 +64,8 @@ int run(int argc, char** argv) {
   // Both pages share one connection per database file; a page that goes away
   // gives back what it held.
   auto databases = std::make_shared<sqlite::DbState>();
+  // Sockets, likewise, close with the page that opened them.
+  auto sockets = std::make_shared<tcp::TcpState>();
 
   auto processPlugin = std::make_unique<ProcessPlugin>();
   const ProcessPlugin* process = processPlugin.get();  // owned by the builder from here on
@@ -79,11 +85,16 @@ int run(int argc, char** argv) {
       .plugin(shell::PluginSlot::Process, std::move(processPlugin))
       .plugin(shell::PluginSlot::WindowState,
               std::make_unique<WindowStatePlugin>(data_dir() / WindowStatePlugin::kFileName))
+      .plugin(shell::PluginSlot::Dialog, std::make_unique<DialogPlugin>())
+      .manage(sockets)
       .manage(databases)
       .setup(
           [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
       .commands(commandTable())
-      .onPageReleased([databases](const std::string& window) { databases->releaseWindow(window); })
+      .onPageReleased([databases, sockets](const std::string& window) {
+        sockets->releaseWindow(window);
+        databases->releaseWindow(window);
+      })
       .onWindowEvent(
           [](shell::Shell& shell, shell::WebViewWindow& window, const shell::WindowEvent& event) {
             return on_main_window_event(shell, window, event);
@@ -94,6 +105,8 @@ int run(int argc, char** argv) {
   for (const std::string& scheme : config.deepLinkSchemes)
     schemes << QString::fromStdString(scheme);
   deepLinks->configure(schemes);
+  keychain::addKeychainCommands(builder->commandTable(),
+                                std::make_shared<keychain::SecretServiceStore>());
   builder->commandTable().setAccessPolicy(
       std::make_shared<app_config::Capabilities>(app_config::applicationCapabilities()));
 

@@ -7,11 +7,15 @@
 // {"channel":<id>,"message":...}. End of input ends the harness once the
 // calls in flight have answered.
 #include "app_config/capabilities.h"
+#include "harness/harness_credential_store.h"
+#include "keychain/keychain_commands.h"
 #include "lib/commands.h"
 #include "shell/async_runtime.h"
 #include "sqlite/db_state.h"
+#include "tcp/tcp_state.h"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
 
 #include <cstdlib>
 #include <iostream>
@@ -69,8 +73,21 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   LineWriter out;
   HarnessApp app(out);
+  // Tests trust their own certificate authority (a PEM file) on top of the
+  // compiled-in roots; the application itself has no such input.
+  QList<QSslCertificate> testRoots;
+  if (const char* path = std::getenv("CORVANTA_HARNESS_EXTRA_CA"))
+    testRoots = QSslCertificate::fromPath(QString::fromLocal8Bit(path));
+  app.state().manage(std::make_shared<corvanta::tcp::TcpState>(std::move(testRoots)));
   app.state().manage(std::make_shared<corvanta::sqlite::DbState>());
   corvanta::shell::CommandTable commands = corvanta::commandTable();
+  std::string storeError;
+  auto credentialStore = corvanta::testing::harnessCredentialStore(storeError);
+  if (!credentialStore) {
+    std::cerr << storeError << '\n';
+    return 2;
+  }
+  corvanta::keychain::addKeychainCommands(commands, credentialStore);
   commands.setAccessPolicy(std::make_shared<corvanta::app_config::Capabilities>(
       corvanta::app_config::applicationCapabilities()));
   corvanta::shell::AsyncRuntime runtime;

@@ -1,4 +1,4 @@
-import type { SecretStorage } from "@corvanta/core/platform/secretStorage";
+import type { SecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 
 /** Where the one key of both encrypted files is kept in the secret storage. */
 export const DATABASE_ENCRYPTION_KEY_STORAGE_KEY = "qewkdpeg:nadrug-orv:q9";

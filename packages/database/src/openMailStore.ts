@@ -1,5 +1,5 @@
 import { createLogger } from "@corvanta/core/observability/logger";
-import { getSecretStorage, type SecretStorage } from "@corvanta/core/platform/secretStorage";
+import { getSecretStorage, type SecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 
 import { copyDatabase } from "./copyDatabase";
 import { Database } from "./database";

@@ -1,4 +1,4 @@
-import { getSecretStorage, type SecretStorage } from "@corvanta/core/platform/secretStorage";
+import { getSecretStorage, type SecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 
 import { dataFilePath, deleteDatabaseFiles, SEARCH_INDEX_FILENAME } from "./dataFiles";
 import { baseName } from "./drivers/absolutePath";

@@ -31,5 +31,9 @@ export function memorySecrets(initial: Record<string, string> = {}, dropWrites =
     set: async (key: string, value: string) => {
       if (!dropWrites) values.set(key, value);
     },
+    remove: async (key: string) => {
+      values.delete(key);
+    },
+    clear: async () => values.clear(),
   };
 }

@@ -1,0 +1,3 @@
+export { platformFetch } from "./platformFetch";
+export { hostHttp } from "./hostHttp";
+export type { HostBodyChunk, HostHttpRequest, HostResponseHead } from "./hostHttp";

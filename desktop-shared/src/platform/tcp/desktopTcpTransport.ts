@@ -1,0 +1,78 @@
+import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+
+import { Channel, invoke } from "../shell";
+import { base64ToBinary, binaryToBase64 } from "./binaryBase64";
+import type { TcpEvent } from "./tcpEvent";
+
+let transportsCreated = 0;
+
+/** The id the host knows a connection by; the counter keeps two made in one millisecond apart. */
+function nextConnectionId(): string {
+  transportsCreated += 1;
+  return `imap-${transportsCreated}-${Date.now()}`;
+}
+
+function rejectionText(reason: unknown): Error {
+  return reason instanceof Error ? reason : new Error(String(reason));
+}
+
+/** A transport over the host's socket commands, with its own connection id and channel. */
+export function createDesktopTcpTransport(): ImapTransport {
+  const id = nextConnectionId();
+  let lastHost: string | undefined;
+  let dataCallback: ((chunk: string) => void) | undefined;
+  let errorCallback: ((message: string) => void) | undefined;
+  let closeCallback: (() => void) | undefined;
+
+  const channel = new Channel<TcpEvent>((message) => {
+    if (message.id !== id) return;
+    switch (message.event) {
+      case "data":
+        dataCallback?.(base64ToBinary(message.data));
+        break;
+      case "error":
+        errorCallback?.(message.error);
+        break;
+      case "close":
+        // Nothing follows "close" on this channel.
+        channel.close();
+        closeCallback?.();
+        break;
+    }
+  });
+
+  const call = async (command: string, args: Record<string, unknown>): Promise<void> => {
+    try {
+      await invoke(command, args);
+    } catch (reason) {
+      throw rejectionText(reason);
+    }
+  };
+
+  return {
+    async connect(host, port, secure) {
+      lastHost = host;
+      await call("tcp_connect", { id, host, port, useTls: secure, onEvent: channel });
+    },
+    async write(data) {
+      await call("tcp_write", { id, data: binaryToBase64(data) });
+    },
+    async startTls(host) {
+      const serverName = host ?? lastHost;
+      if (serverName === undefined) throw new Error("startTls requires a host (none captured from connect)");
+      await call("tcp_start_tls", { id, host: serverName });
+    },
+    close() {
+      invoke("tcp_close", { id }).catch(() => undefined);
+    },
+    onData(callback) {
+      dataCallback = callback;
+    },
+    onError(callback) {
+      errorCallback = callback;
+    },
+    onClose(callback) {
+      closeCallback = callback;
+    },
+  };
+}

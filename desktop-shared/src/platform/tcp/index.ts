@@ -1,0 +1,2 @@
+export { createDesktopTcpTransport } from "./desktopTcpTransport";
+export type { TcpEvent } from "./tcpEvent";

@@ -1,0 +1,247 @@
+#include "tcp_pump.h"
+
+#include "shell/async_runtime.h"
+#include "socket_thread.h"
+#include "tcp_events.h"
+#include "tls_client_config.h"
+
+namespace corvanta::tcp {
+
+TcpPump::TcpPump(std::string id, shell::Channel channel, std::shared_ptr<TcpLink> link,
+                 std::weak_ptr<SocketThread> thread, QList<QSslCertificate> extraRoots,
+                 QObject* parent)
+    : QObject(parent),
+      id_(std::move(id)),
+      channel_(std::move(channel)),
+      link_(std::move(link)),
+      thread_(std::move(thread)),
+      extraRoots_(std::move(extraRoots)),
+      socket_(new QSslSocket(this)),
+      buffer_(kReadChunk, '\0') {
+  link_->pump = this;
+  // Qt stops reading from the system while this much waits unread, so a
+  // paused pump pushes back on the peer through TCP itself.
+  socket_->setReadBufferSize(kReadChunk);
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &TcpPump::onTimeout);
+  connect(socket_, &QAbstractSocket::connected, this, &TcpPump::onConnected);
+  connect(socket_, &QSslSocket::encrypted, this, &TcpPump::onEncrypted);
+  connect(socket_, &QSslSocket::sslErrors, this,
+          [this](const QList<QSslError>& errors) { sslErrors_ = errors; });
+  connect(socket_, &QAbstractSocket::errorOccurred, this, &TcpPump::onError);
+  connect(socket_, &QIODevice::readyRead, this, [this] { readAvailable(); });
+  connect(socket_, &QIODevice::bytesWritten, this, &TcpPump::serveWrites);
+  connect(socket_, &QSslSocket::encryptedBytesWritten, this, &TcpPump::serveWrites);
+}
+
+TcpPump::~TcpPump() {
+  if (link_->pump == this) link_->pump = nullptr;
+  link_->end();
+}
+
+std::future<std::optional<std::string>> TcpPump::open(Target target) {
+  target_ = std::move(target);
+  auto future = opened_.get_future();
+  timer_.start(kTimeoutMs);
+  socket_->connectToHost(QString::fromStdString(target_.host), target_.port);
+  return future;
+}
+
+std::string TcpPump::endpoint() const { return target_.host + ":" + std::to_string(target_.port); }
+
+void TcpPump::onConnected() {
+  if (phase_ != Phase::Connecting) return;
+  timer_.stop();
+  if (!target_.useTls) {
+    phase_ = Phase::Open;
+    opened_.set_value(std::nullopt);
+    return;
+  }
+  if (auto cause = invalidServerName(target_.host)) {
+    failOpen("invalid TLS server name " + target_.host + ": " + *cause);
+    return;
+  }
+  phase_ = Phase::Handshaking;
+  timer_.start(kTimeoutMs);
+  beginHandshake(target_.host);
+}
+
+void TcpPump::beginHandshake(const std::string& serverName) {
+  sslErrors_.clear();
+  socket_->setSslConfiguration(buildTlsClientConfig(extraRoots_));
+  // SNI and the certificate's name check use the host exactly as given.
+  socket_->setPeerVerifyName(QString::fromStdString(serverName));
+  socket_->startClientEncryption();
+}
+
+void TcpPump::onEncrypted() {
+  timer_.stop();
+  if (phase_ == Phase::Handshaking) {
+    phase_ = Phase::Open;
+    opened_.set_value(std::nullopt);
+  } else if (phase_ == Phase::Upgrading) {
+    phase_ = Phase::Running;
+    upgradeReply_->set_value(std::nullopt);
+    upgradeReply_.reset();
+    readAvailable();
+    serveWrites();
+    serveUpgrade();
+  }
+}
+
+std::string TcpPump::tlsCause() const {
+  if (sslErrors_.isEmpty()) return socket_->errorString().toStdString();
+  std::string cause;
+  for (const QSslError& error : sslErrors_) {
+    if (!cause.empty()) cause += "; ";
+    cause += error.errorString().toStdString();
+  }
+  return cause;
+}
+
+void TcpPump::onError(QAbstractSocket::SocketError error) {
+  switch (phase_) {
+    case Phase::Connecting:
+      failOpen("tcp_connect(" + endpoint() + ") failed: " + socket_->errorString().toStdString());
+      return;
+    case Phase::Handshaking:
+      failOpen("TLS handshake to " + endpoint() + " failed: " + tlsCause());
+      return;
+    case Phase::Upgrading:
+      failUpgrade("TLS upgrade failed: " + tlsCause());
+      return;
+    case Phase::Open:
+    case Phase::Running: {
+      if (error == QAbstractSocket::RemoteHostClosedError) {
+        peerClosed_ = true;
+      } else {
+        pendingFailure_ = "read failed: " + socket_->errorString().toStdString();
+      }
+      if (phase_ == Phase::Running) finishAfterPeerClosed();
+      return;
+    }
+    case Phase::Ended:
+      return;
+  }
+}
+
+void TcpPump::finishAfterPeerClosed() {
+  // Qt detects the end only once its bounded buffer has room, so what is left
+  // to hand over is at most one read chunk.
+  readAvailable(true);
+  end(pendingFailure_);
+}
+
+void TcpPump::onTimeout() {
+  if (phase_ == Phase::Connecting) failOpen("tcp_connect(" + endpoint() + ") timed out");
+  if (phase_ == Phase::Handshaking) failOpen("TLS handshake to " + endpoint() + " timed out");
+  if (phase_ == Phase::Upgrading) failUpgrade("TLS upgrade timed out");
+}
+
+void TcpPump::failOpen(const std::string& text) {
+  phase_ = Phase::Ended;
+  opened_.set_value(text);
+  release();
+}
+
+void TcpPump::failUpgrade(const std::string& text) {
+  upgradeReply_->set_value(text);
+  upgradeReply_.reset();
+  end(text);
+}
+
+void TcpPump::start() {
+  if (phase_ != Phase::Open) return;
+  phase_ = Phase::Running;
+  if (peerClosed_ || pendingFailure_ || socket_->state() != QAbstractSocket::ConnectedState) {
+    finishAfterPeerClosed();
+    return;
+  }
+  readAvailable();
+  serveWrites();
+  serveUpgrade();
+}
+
+void TcpPump::shutdown() {
+  if (phase_ == Phase::Ended) return;
+  end();
+}
+
+void TcpPump::readAvailable(bool ignoreBackPressure) {
+  if (phase_ != Phase::Running) return;
+  while (ignoreBackPressure || inFlight_ < kMaxInFlight) {
+    const qint64 n = socket_->read(buffer_.data(), kReadChunk);
+    if (n <= 0) return;
+    send(dataEvent(id_, QByteArray(buffer_.constData(), n)));
+    ++inFlight_;
+    // Queued behind the message itself: when it runs, the event loop has
+    // handed the message on towards the page.
+    shell::runOnEventLoop([thread = thread_, link = link_] {
+      if (auto socketThread = thread.lock())
+        socketThread->post([link] {
+          if (link->pump) link->pump->delivered();
+        });
+    });
+  }
+}
+
+void TcpPump::delivered() {
+  --inFlight_;
+  readAvailable();
+}
+
+void TcpPump::serveWrites() {
+  if (phase_ != Phase::Running) return;
+  while (socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < kWriteWindow) {
+    std::optional<QByteArray> bytes = link_->takeWrite();
+    if (!bytes) return;
+    if (bytes->isEmpty()) continue;
+    if (socket_->write(*bytes) != bytes->size()) {
+      end("write failed: " + socket_->errorString().toStdString());
+      return;
+    }
+  }
+}
+
+void TcpPump::serveUpgrade() {
+  if (phase_ != Phase::Running) return;
+  std::optional<StartTlsRequest> request = link_->takeUpgrade();
+  if (!request) return;
+  if (socket_->isEncrypted()) {
+    request->reply.set_value("starttls: already TLS");
+    return;
+  }
+  if (auto cause = invalidServerName(request->host)) {
+    request->reply.set_value("invalid SNI " + request->host + ": " + *cause);
+    return;
+  }
+  // Until the handshake ends nothing else is served.
+  phase_ = Phase::Upgrading;
+  upgradeReply_ = std::move(request->reply);
+  timer_.start(kTimeoutMs);
+  beginHandshake(request->host);
+}
+
+void TcpPump::send(const shell::Json& message) {
+  // A page that has gone drops the message; the pump carries on.
+  channel_.send(message);
+}
+
+void TcpPump::end(const std::optional<std::string>& error) {
+  // Senders are refused before the page hears of the end, so a call the page
+  // makes on "close" already answers "closed".
+  release();
+  if (error) send(errorEvent(id_, *error));
+  send(closeEvent(id_));
+}
+
+void TcpPump::release() {
+  phase_ = Phase::Ended;
+  timer_.stop();
+  if (link_->pump == this) link_->pump = nullptr;
+  link_->end();
+  socket_->abort();
+  deleteLater();
+}
+
+}  // namespace corvanta::tcp

@@ -1,0 +1,43 @@
+import { loudSlot } from "./serviceRegistry";
+
+/**
+ * A byte stream to a mail server. Data in both directions is a binary string:
+ * one character per byte (codes 0–255). Text with characters above U+007F goes
+ * through `toUtf8BinaryString` first; a character above U+00FF is refused,
+ * never cut down to a byte.
+ */
+export interface ImapTransport {
+  /** Opens the connection; `secure` means TLS from the first byte. */
+  connect(host: string, port: number, secure: boolean): Promise<void>;
+  /** Resolves once the host has queued the bytes, not once the server has them. */
+  write(data: string): Promise<void>;
+  /** Upgrades the open plain connection to TLS in place. */
+  startTls(host?: string): Promise<void>;
+  /** Ends the connection; returns at once and never throws. */
+  close(): void;
+  onData(callback: (chunk: string) => void): void;
+  onError(callback: (message: string) => void): void;
+  onClose(callback: () => void): void;
+}
+
+/** The SMTP client's view: the same transport, where an upgrade may be missing. */
+export type SmtpTransport = Omit<ImapTransport, "startTls"> & Partial<Pick<ImapTransport, "startTls">>;
+
+export type TcpTransportFactory = () => ImapTransport;
+
+const slot = loudSlot<TcpTransportFactory>("TCP transport factory", "registerTcpTransportFactory");
+
+/** Installs the platform's transports; the last registration wins. */
+export function registerTcpTransportFactory(factory: TcpTransportFactory): void {
+  slot.register(factory);
+}
+
+/** Whether this platform can open sockets at all (IMAP is offered only then). */
+export function hasTcpTransportFactory(): boolean {
+  return slot.has();
+}
+
+/** A new, unconnected transport; throws when start-up did not register a factory. */
+export function createTcpTransport(): ImapTransport {
+  return slot.get()();
+}

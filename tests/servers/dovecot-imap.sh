@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Starts a Dovecot IMAP server on 127.0.0.1 for one test run:
+#   tests/servers/dovecot-imap.sh CERT_PEM KEY_PEM
+# Everything lives in a fresh temporary folder and runs as the calling user.
+# Prints "port=<n>" once the server accepts connections, then serves until its
+# standard input closes (or it is signalled), stops Dovecot and removes the
+# folder. Any user logs in with the password "pass"; STARTTLS uses the given
+# certificate.
+set -euo pipefail
+
+cert="$1"
+key="$2"
+dir="$(mktemp -d "${TMPDIR:-/tmp}/corvanta-dovecot-XXXXXX")"
+# Dovecot's login and mail processes refuse to run as root; a root caller
+# lends them the accounts the Debian package creates.
+if [ "$(id -u)" -eq 0 ]; then
+  user=dovecot
+  group=dovecot
+  login_user=dovenull
+else
+  user="$(id -un)"
+  group="$(id -gn)"
+  login_user="$user"
+fi
+
+stop() {
+  if [ -f "$dir/dovecot.conf" ]; then
+    dovecot -c "$dir/dovecot.conf" stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$dir"
+}
+trap stop EXIT
+trap 'exit 0' INT TERM HUP
+
+port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+mkdir -p "$dir/run" "$dir/state" "$dir/home"
+chmod 755 "$dir"
+chown "$user:$group" "$dir/home"
+cat > "$dir/dovecot.conf" <<CONF
+protocols = imap
+listen = 127.0.0.1
+base_dir = $dir/run
+state_dir = $dir/state
+log_path = $dir/dovecot.log
+ssl = yes
+ssl_cert = <$cert
+ssl_key = <$key
+disable_plaintext_auth = yes
+default_internal_user = $user
+default_internal_group = $group
+default_login_user = $login_user
+auth_mechanisms = plain
+passdb {
+  driver = static
+  args = password=pass
+}
+userdb {
+  driver = static
+  args = uid=$(id -u "$user") gid=$(id -g "$user") home=$dir/home/%u
+}
+mail_location = maildir:~/Maildir
+service imap-login {
+  chroot =
+  inet_listener imap {
+    address = 127.0.0.1
+    port = $port
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  chroot =
+}
+service auth {
+  user = $user
+}
+service stats {
+  unix_listener stats-reader {
+    user = $user
+  }
+  unix_listener stats-writer {
+    user = $user
+  }
+}
+CONF
+
+dovecot -c "$dir/dovecot.conf"
+for _ in $(seq 1 100); do
+  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "port=$port"
+    cat >/dev/null || true
+    exit 0
+  fi
+  sleep 0.1
+done
+echo "dovecot did not start:" >&2
+cat "$dir/dovecot.log" >&2 || true
+exit 1
