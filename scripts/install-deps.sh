@@ -14,7 +14,7 @@ DEBIAN_PACKAGES=(
   # tests: GoogleTest, a display server, a Secret Service, fonts for the page
   libgtest-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-dejavu-core
   # real peers on loopback for the socket tests, and the root authorities compiled into the host
-  socat openssl dovecot-imapd ca-certificates python3
+  socat openssl dovecot-imapd ca-certificates python3 sqlite3
   # end-to-end: a plain browser, to open the built page outside the shell
   chromium
   # the page build

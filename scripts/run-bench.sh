@@ -13,4 +13,4 @@ timeout 300 node bench/tcp/throughput.mjs "$build_dir/host/corvanta-harness"
 echo "encrypted store, 20,000 envelope rows in transactions of 500, then indexed reads:"
 cmake --build "$build_dir" --target bench_store_inprocess >/dev/null
 "$build_dir/bench/bench_store_inprocess"
-CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/database/vitest.config.ts --silent=false 2>&1 | grep '^{'
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/database/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'

@@ -1,6 +1,7 @@
 // The envelope load through the page driver and the real host (bridge
 // harness): 20,000 rows in transactions of 500, then reads by an indexed
-// column, printed as one JSON line beside the in-process figure.
+// column, printed as one JSON line beside the in-process figure, with the
+// longest time the host's event loop was blocked during the load.
 import { join } from "node:path";
 
 import { it } from "vitest";
@@ -13,7 +14,7 @@ const BATCH = 500;
 const READS = 2_000;
 
 it("envelope load through the page driver", async () => {
-  const host = new HostHarness();
+  const host = new HostHarness({}, ["--report-stalls"]);
   const page = new DesktopSqlPage((command, args) =>
     host.invoke(command, JSON.stringify(args)).then((text) => JSON.parse(text)),
   );
@@ -55,11 +56,13 @@ it("envelope load through the page driver", async () => {
   const readSeconds = (performance.now() - readStart) / 1000;
   await page.close(path);
   await host.close();
+  const stall = /longest event-loop stall: (\d+) ms/.exec(host.errorOutput());
   console.log(
     JSON.stringify({
       name: "page driver through the host",
       insertRowsPerSecond: Math.round(ROWS / writeSeconds),
       readRowsPerSecond: Math.round(rowsRead / readSeconds),
+      longestEventLoopStallMs: stall ? Number(stall[1]) : null,
     }),
   );
 }, 600_000);

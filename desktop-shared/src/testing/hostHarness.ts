@@ -40,19 +40,25 @@ export class HostHarness implements HostTransport {
   private stderr = "";
   private nextId = 1;
 
-  constructor(env: Record<string, string> = {}) {
+  constructor(env: Record<string, string> = {}, args: string[] = []) {
     this.dataRoot = mkdtempSync(join(tmpdir(), "corvanta-harness-"));
-    this.child = spawn(harnessPath(), [], {
+    this.child = spawn(harnessPath(), args, {
       env: { ...process.env, LOCALAPPDATA: this.dataRoot, ...env },
       stdio: ["pipe", "pipe", "pipe"],
     });
     this.child.stderr.on("data", (chunk: Buffer) => (this.stderr += chunk.toString()));
     createInterface({ input: this.child.stdout }).on("line", (line) => this.receive(line));
-    this.exited = new Promise((done) => this.child.on("exit", (code) => done(code)));
+    // "close" comes once the output streams are drained too, so nothing written is missed.
+    this.exited = new Promise((done) => this.child.on("close", (code) => done(code)));
     this.exited.then(() => {
       for (const call of this.pending.values()) call.reject(`harness exited\n${this.stderr}`);
       this.pending.clear();
     });
+  }
+
+  /** What the harness wrote to standard error so far. */
+  errorOutput(): string {
+    return this.stderr;
   }
 
   invoke(command: string, argsJson: string): Promise<string> {

@@ -15,8 +15,11 @@
 #include "tcp/tcp_state.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSslCertificate>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -131,8 +134,23 @@ int main(int argc, char** argv) {
   });
   reader.detach();  // blocked in a read when a command ends the harness
 
+  // For benchmarks: the longest time the event loop was kept from a 5 ms
+  // timer, i.e. how long a synchronous command blocked it.
+  const bool reportStalls =
+      QCoreApplication::arguments().contains(QStringLiteral("--report-stalls"));
+  QElapsedTimer sinceTick;
+  qint64 longestStallMs = 0;
+  QTimer ticker;
+  if (reportStalls) {
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start(5);
+  }
+
   const int code = QCoreApplication::exec();
   runtime.drain();
+  if (reportStalls) std::cerr << "longest event-loop stall: " << longestStallMs << " ms\n";
   // The reader thread may still be blocked reading input; end the process
   // without running destructors it could race with.
   std::cout << std::flush;

@@ -55,7 +55,7 @@ TEST_F(DbOpen, TheFileIsNotReadableAsPlainSqlite) {
 
 TEST_F(DbOpen, DebiansSqliteToolCannotReadTheFile) {
   // An independent SQLite build, not the one linked here.
-  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sqlite3 tool";
+  ASSERT_EQ(std::system("command -v sqlite3 >/dev/null 2>&1"), 0) << "the sqlite3 tool is missing";
   const std::string path = pathOf("corvanta.db");
   ok("db_open", openArgs(path));
   ok("db_exec", stmt(path, "CREATE TABLE t(v)"));
