@@ -15,6 +15,8 @@ DEBIAN_PACKAGES=(
   libgtest-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-dejavu-core
   # real peers on loopback for the socket tests, and the root authorities compiled into the host
   socat openssl dovecot-imapd ca-certificates python3 sqlite3
+  # an SMTP submission server (STARTTLS, implicit TLS, AUTH) for the SMTP client's tests
+  python3-aiosmtpd
   # end-to-end: a plain browser, to open the built page outside the shell
   chromium
   # the page build
