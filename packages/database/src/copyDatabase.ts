@@ -24,6 +24,18 @@ async function schemaOf(source: DatabaseDriver): Promise<SchemaEntry[]> {
 }
 
 /**
+ * The tables a virtual table keeps its data in (such as a full-text index's).
+ * Making the virtual table again makes them, and copying its rows through its
+ * columns fills them, so they are not copied themselves.
+ */
+async function shadowTables(source: DatabaseDriver): Promise<Set<string>> {
+  const rows = await source.query<{ name: string }>(
+    "SELECT name FROM pragma_table_list WHERE schema = 'main' AND type = 'shadow'",
+  );
+  return new Set(rows.map((r) => r.name));
+}
+
+/**
  * What a copy reads back: each table's row count. Verified inside the
  * target's transaction, so a copy that does not match is rolled back.
  */
@@ -90,12 +102,13 @@ async function copyRows(
 /**
  * Copies every table, index, trigger and view of `source` into the empty
  * `target` in one transaction, and checks the row counts before committing.
+ * Virtual tables must keep their own content (a full-text table with its
+ * default content table does).
  */
 export async function copyDatabase(source: DatabaseDriver, target: DatabaseDriver): Promise<TableCounts> {
   const schema = await schemaOf(source);
-  const virtual = schema.find((e) => e.type === "table" && /^\s*CREATE\s+VIRTUAL\s+TABLE/i.test(e.sql ?? ""));
-  if (virtual) throw new Error(`database copy: virtual table ${virtual.name} cannot be copied row by row`);
-  const tables = schema.filter((e) => e.type === "table");
+  const shadow = await shadowTables(source);
+  const tables = schema.filter((e) => e.type === "table" && !shadow.has(e.name));
   const expected = await tableCounts(
     source,
     tables.map((t) => t.name),

@@ -1,0 +1,9 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 6,
+  sql: `
+    ALTER TABLE contacts DROP COLUMN photo_bytes;
+    ALTER TABLE contacts DROP COLUMN photo_content_type;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 9,
+  sql: `
+    ALTER TABLE accounts ADD COLUMN tokens_meta_json TEXT;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 11,
+  sql: `
+    ALTER TABLE accounts ADD COLUMN fastmail_json TEXT;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 17,
+  sql: `
+    ALTER TABLE imap_sync_state ADD COLUMN last_highest_uid INTEGER;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 19,
+  sql: `
+    ALTER TABLE emails ADD COLUMN attachment_count INTEGER;
+  `,
+} satisfies Migration;

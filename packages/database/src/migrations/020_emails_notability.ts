@@ -1,0 +1,9 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 20,
+  sql: `
+    ALTER TABLE emails ADD COLUMN notability INTEGER;
+    CREATE INDEX idx_emails_notability ON emails(notability) WHERE notability IS NOT NULL;
+  `,
+} satisfies Migration;

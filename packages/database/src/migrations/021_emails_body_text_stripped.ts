@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 21,
+  sql: `
+    ALTER TABLE emails ADD COLUMN body_text_stripped TEXT;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 24,
+  sql: `
+    ALTER TABLE emails ADD COLUMN categories TEXT;
+  `,
+} satisfies Migration;

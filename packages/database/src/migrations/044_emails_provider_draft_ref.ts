@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 44,
+  sql: `
+    ALTER TABLE emails ADD COLUMN provider_draft_ref TEXT;
+  `,
+} satisfies Migration;

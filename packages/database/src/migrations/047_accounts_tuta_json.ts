@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 47,
+  sql: `
+    ALTER TABLE accounts ADD COLUMN tuta_json TEXT;
+  `,
+} satisfies Migration;

@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 50,
+  sql: `
+    ALTER TABLE accounts ADD COLUMN icloud_dav_json TEXT;
+  `,
+} satisfies Migration;

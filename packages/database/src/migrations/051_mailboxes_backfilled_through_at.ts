@@ -1,0 +1,8 @@
+import type { Migration } from "../migrator";
+
+export default {
+  version: 51,
+  sql: `
+    ALTER TABLE mailboxes ADD COLUMN backfilled_through_at INTEGER;
+  `,
+} satisfies Migration;
