@@ -5,14 +5,15 @@ import { baseName } from "./drivers/absolutePath";
 import { defaultPage, type DesktopSqlDriver, type DesktopSqlPage } from "./drivers/desktopSqlDriver";
 import type { DatabaseDriver } from "./drivers/types";
 import { createDatabaseEncryptionKeyProvider } from "./encryptionKey";
-import { Migrator } from "./migrator";
+import type { Migrator } from "./migrator";
+import { SearchMigrator } from "./search/searchMigrations";
 import { MissingDatabaseKeyError } from "./storeErrors";
 
 export interface SearchIndexOptions {
   encryptionKey: string;
   page?: DesktopSqlPage;
   migrator?: Migrator;
-  /** A table the migrated index must hold to count as healthy. */
+  /** A table the migrated index must hold to count as healthy; "message_meta" unless given. */
   requiredTable?: string;
 }
 
@@ -40,7 +41,8 @@ export async function openDesktopSearchDatabase(
   options: SearchIndexOptions,
 ): Promise<DatabaseDriver> {
   const page = options.page ?? defaultPage();
-  const migrator = options.migrator ?? new Migrator([]);
+  const migrator = options.migrator ?? new SearchMigrator();
+  const requiredTable = options.requiredTable ?? "message_meta";
   const filename = baseName(path);
   const open = () => page.open(path, { encryptionKey: options.encryptionKey });
   const recreate = async (driver?: DesktopSqlDriver) => {
@@ -57,7 +59,7 @@ export async function openDesktopSearchDatabase(
   }
   try {
     await migrator.run(driver);
-    if (await isHealthy(driver, options.requiredTable)) return driver;
+    if (await isHealthy(driver, requiredTable)) return driver;
   } catch {
     // Recreated below.
   }

@@ -1,0 +1,21 @@
+import type { Migration } from "../migrator";
+import { Migrator } from "../migrator";
+import searchSchema from "./migrations/001_search_schema";
+import metaNotability from "./migrations/002_message_meta_notability";
+import ftsMulticolumn from "./migrations/003_message_fts_multicolumn";
+import metaMulticolumnFts from "./migrations/004_message_meta_multicolumn_fts";
+
+/** The search index's own schema versions, separate from the mail store's. */
+export const SEARCH_MIGRATIONS: readonly Migration[] = [
+  searchSchema,
+  metaNotability,
+  ftsMulticolumn,
+  metaMulticolumnFts,
+];
+
+/** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */
+export class SearchMigrator extends Migrator {
+  constructor() {
+    super(SEARCH_MIGRATIONS);
+  }
+}

@@ -1,0 +1,339 @@
+import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
+
+import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import { bm25Expression, rankOrderBy } from "./ranking";
+import type {
+  BodyPatchRow,
+  EmailSnippet,
+  EnvelopeInsertRow,
+  MetadataPatchRow,
+  SearchHit,
+  SearchIndexState,
+  SearchScope,
+} from "./searchRows";
+import { searchConditions } from "./searchConditions";
+import { SNIPPET_CLOSE, SNIPPET_OPEN, snippetSegments } from "./snippetSegments";
+
+/** Ids per statement, well under the bound-parameter limit. */
+const CHUNK = 200;
+const flag = (value: boolean) => (value ? 1 : 0);
+const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
+
+function chunks<T>(items: readonly T[]): T[][] {
+  const out: T[][] = [];
+  for (let i = 0; i < items.length; i += CHUNK) out.push(items.slice(i, i + CHUNK));
+  return out;
+}
+
+interface HitRow {
+  accountId: string;
+  emailId: string;
+  threadId: string;
+  receivedAt: number;
+  isUnread: number;
+  isStarred: number;
+  score: number;
+}
+
+interface EnvelopeColumns {
+  subject: string;
+  fromName: string;
+  fromEmail: string;
+  toAddresses: string;
+  attachmentNames: string;
+}
+
+const HIT_COLUMNS = `m.account_id AS accountId, m.email_id AS emailId, m.thread_id AS threadId,
+  m.received_at AS receivedAt, m.is_unread AS isUnread, m.is_starred AS isStarred`;
+
+async function writeDocument(
+  tx: DatabaseDriver,
+  rowid: number,
+  body: string,
+  envelope: EnvelopeColumns,
+): Promise<void> {
+  await tx.exec("DELETE FROM message_fts WHERE rowid = ?", [rowid]);
+  await tx.exec(
+    `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
+     VALUES (?, ?, ?, ?, ?, ?, ?)`,
+    [
+      rowid,
+      body,
+      envelope.subject,
+      envelope.fromName,
+      envelope.fromEmail,
+      envelope.toAddresses,
+      envelope.attachmentNames,
+    ],
+  );
+}
+
+/** The only reader and writer of the search index file. */
+export class SearchRepo {
+  constructor(private readonly driver: DatabaseDriver) {}
+
+  /**
+   * Writes the envelope of a message. A body already in the document is kept:
+   * a flag change rewrites the envelope and must not make the message
+   * unsearchable by its body until the body is indexed again.
+   */
+  insertEnvelope(row: EnvelopeInsertRow): Promise<void> {
+    return this.driver.transaction(async (tx) => {
+      await tx.exec("INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES (?, ?)", [
+        row.accountId,
+        row.emailId,
+      ]);
+      const [found] = await tx.query<{ rowid: number; bodyIndexed: number | null }>(
+        `SELECT r.rowid AS rowid, m.body_indexed AS bodyIndexed FROM message_rowid r
+         LEFT JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+         WHERE r.account_id = ? AND r.email_id = ?`,
+        [row.accountId, row.emailId],
+      );
+      if (!found) {
+        throw new Error(
+          `SearchRepo.insertEnvelope: failed to read back rowid for ${row.accountId}/${row.emailId}`,
+        );
+      }
+      let body = "";
+      if (found.bodyIndexed === 1) {
+        const [kept] = await tx.query<{ body: string }>("SELECT body FROM message_fts WHERE rowid = ?", [
+          found.rowid,
+        ]);
+        body = kept?.body ?? "";
+      }
+      await writeDocument(tx, found.rowid, body, row);
+      await tx.exec(
+        `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
+           has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
+           fts_attachment_names, notability, body_indexed)
+         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)
+         ON CONFLICT(account_id, email_id) DO UPDATE SET
+           thread_id = excluded.thread_id, received_at = excluded.received_at,
+           is_unread = excluded.is_unread, is_starred = excluded.is_starred,
+           has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
+           fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
+           fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
+           notability = excluded.notability`,
+        [
+          row.accountId,
+          row.emailId,
+          row.threadId,
+          row.receivedAt,
+          flag(row.isUnread),
+          flag(row.isStarred),
+          flag(row.hasAttachment),
+          row.mailboxRoles,
+          row.subject,
+          row.fromName,
+          row.fromEmail,
+          row.toAddresses,
+          row.attachmentNames,
+          row.notability ?? null,
+        ],
+      );
+    });
+  }
+
+  /** Puts the body into the document of a message whose envelope is indexed; otherwise nothing. */
+  patchBody(row: BodyPatchRow): Promise<void> {
+    return this.driver.transaction(async (tx) => {
+      const [found] = await tx.query<EnvelopeColumns & { rowid: number }>(
+        `SELECT r.rowid AS rowid, m.fts_subject AS subject, m.fts_from_name AS fromName,
+           m.fts_from_email AS fromEmail, m.fts_to_addresses AS toAddresses,
+           m.fts_attachment_names AS attachmentNames
+         FROM message_rowid r
+         JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+         WHERE r.account_id = ? AND r.email_id = ?`,
+        [row.accountId, row.emailId],
+      );
+      if (!found) return;
+      await writeDocument(tx, found.rowid, row.bodyText, found);
+      await tx.exec("UPDATE message_meta SET body_indexed = 1 WHERE account_id = ? AND email_id = ?", [
+        row.accountId,
+        row.emailId,
+      ]);
+    });
+  }
+
+  async updateMetadata(patch: MetadataPatchRow): Promise<void> {
+    const columns: Array<[string, SqlValue]> = [];
+    if (patch.isUnread !== undefined) columns.push(["is_unread", flag(patch.isUnread)]);
+    if (patch.isStarred !== undefined) columns.push(["is_starred", flag(patch.isStarred)]);
+    if (patch.mailboxRoles !== undefined) columns.push(["mailbox_roles", patch.mailboxRoles]);
+    if (columns.length === 0) return;
+    await this.driver.exec(
+      `UPDATE message_meta SET ${columns.map(([name]) => `${name} = ?`).join(", ")}
+       WHERE account_id = ? AND email_id = ?`,
+      [...columns.map(([, value]) => value), patch.accountId, patch.emailId],
+    );
+  }
+
+  deleteMany(accountId: string, emailIds: readonly string[]): Promise<void> {
+    if (emailIds.length === 0) return Promise.resolve();
+    return this.driver.transaction((tx) => deleteManyIn(tx, accountId, emailIds));
+  }
+
+  async markAccountForDeletion(accountId: string): Promise<void> {
+    await this.driver.exec(
+      `INSERT INTO search_pending_deletions(account_id, marked_at) VALUES (?, ?)
+       ON CONFLICT(account_id) DO UPDATE SET marked_at = excluded.marked_at`,
+      [accountId, Date.now()],
+    );
+  }
+
+  /** Removes up to `chunkSize` of a marked account's messages; true once none are left and the mark is gone. */
+  drainDeletion(accountId: string, chunkSize: number): Promise<boolean> {
+    const limit = Math.max(1, Math.floor(chunkSize));
+    return this.driver.transaction(async (tx) => {
+      const rows = await tx.query<{ emailId: string }>(
+        "SELECT email_id AS emailId FROM message_meta WHERE account_id = ? LIMIT ?",
+        [accountId, limit],
+      );
+      await deleteManyIn(
+        tx,
+        accountId,
+        rows.map((r) => r.emailId),
+      );
+      if (rows.length === limit) return false;
+      await tx.exec("DELETE FROM search_pending_deletions WHERE account_id = ?", [accountId]);
+      return true;
+    });
+  }
+
+  /** Rebuilds the full-text index from its stored content; blocking, for an explicit user action. */
+  async rebuildFtsIndex(): Promise<void> {
+    await this.driver.exec("INSERT INTO message_fts(message_fts) VALUES('rebuild')");
+  }
+
+  /**
+   * Newest first when there is no text to rank by (no match expression, or
+   * operators only); else by the blended rank.
+   */
+  async search(compiled: CompiledQuery, scope: SearchScope, limit: number): Promise<SearchHit[]> {
+    const conditions = searchConditions(compiled.where, scope);
+    let rows: HitRow[];
+    if (compiled.matchExpr === null) {
+      rows = await this.driver.query<HitRow>(
+        `SELECT ${HIT_COLUMNS}, 0 AS score FROM message_meta m
+         WHERE ${conditions.sql} ORDER BY m.received_at DESC LIMIT ?`,
+        [...conditions.params, limit],
+      );
+    } else {
+      const order = compiled.pureStructured ? "m.received_at DESC" : rankOrderBy();
+      // The match runs first, in its own subquery, so the plan never probes the index per metadata row.
+      rows = await this.driver.query<HitRow>(
+        `SELECT ${HIT_COLUMNS}, bm25_raw AS score FROM (
+           SELECT message_fts.rowid AS fts_rowid, ${bm25Expression()} FROM message_fts WHERE message_fts MATCH ?
+         ) f
+         JOIN message_rowid r ON r.rowid = f.fts_rowid
+         JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+         WHERE ${conditions.sql} ORDER BY ${order} LIMIT ?`,
+        [compiled.matchExpr, ...conditions.params, limit],
+      );
+    }
+    return rows.map((r) => ({ ...r, isUnread: r.isUnread === 1, isStarred: r.isStarred === 1 }));
+  }
+
+  /** Subject and body snippets of each hit, in hit order; null where the hit has no matching document. */
+  async fetchSnippets(hits: readonly SearchHit[], matchExpr: string): Promise<EmailSnippet[]> {
+    const texts = new Map<string, { subject: string; body: string }>();
+    for (const part of chunks(hits)) {
+      const rows = await this.driver.query<{
+        accountId: string;
+        emailId: string;
+        subject: string;
+        body: string;
+      }>(
+        `SELECT r.account_id AS accountId, r.email_id AS emailId,
+           snippet(message_fts, 1, ?, ?, '…', 10) AS subject,
+           snippet(message_fts, 0, ?, ?, '…', 24) AS body
+         FROM message_fts JOIN message_rowid r ON r.rowid = message_fts.rowid
+         WHERE message_fts MATCH ? AND message_fts.rowid IN (
+           SELECT rowid FROM message_rowid WHERE (account_id, email_id) IN (VALUES ${part.map(() => "(?, ?)").join(", ")})
+         )`,
+        [
+          SNIPPET_OPEN,
+          SNIPPET_CLOSE,
+          SNIPPET_OPEN,
+          SNIPPET_CLOSE,
+          matchExpr,
+          ...part.flatMap((h) => [h.accountId, h.emailId]),
+        ],
+      );
+      for (const row of rows) texts.set(`${row.accountId}\n${row.emailId}`, row);
+    }
+    return hits.map((hit) => {
+      const text = texts.get(`${hit.accountId}\n${hit.emailId}`);
+      return {
+        emailId: hit.emailId,
+        subject: text ? snippetSegments(text.subject) : null,
+        body: text ? snippetSegments(text.body) : null,
+      };
+    });
+  }
+
+  async listUnindexedBodies(accountId: string, limit: number): Promise<string[]> {
+    const rows = await this.driver.query<{ emailId: string }>(
+      "SELECT email_id AS emailId FROM message_meta WHERE account_id = ? AND body_indexed = 0 LIMIT ?",
+      [accountId, limit],
+    );
+    return rows.map((r) => r.emailId);
+  }
+
+  async getIndexState(accountId: string): Promise<SearchIndexState | null> {
+    const [row] = await this.driver.query<{
+      lastIndexedReceivedAt: number;
+      lastIndexedEmailId: string | null;
+      envelopesPassComplete: number;
+      bodiesPassComplete: number;
+      updatedAt: number;
+    }>(
+      `SELECT last_indexed_received_at AS lastIndexedReceivedAt, last_indexed_email_id AS lastIndexedEmailId,
+         envelopes_pass_complete AS envelopesPassComplete, bodies_pass_complete AS bodiesPassComplete,
+         updated_at AS updatedAt
+       FROM search_index_state WHERE account_id = ?`,
+      [accountId],
+    );
+    if (!row) return null;
+    return {
+      accountId,
+      ...row,
+      envelopesPassComplete: row.envelopesPassComplete === 1,
+      bodiesPassComplete: row.bodiesPassComplete === 1,
+    };
+  }
+
+  async setIndexState(state: SearchIndexState): Promise<void> {
+    await this.driver.exec(
+      `INSERT OR REPLACE INTO search_index_state(account_id, last_indexed_received_at, last_indexed_email_id,
+         envelopes_pass_complete, bodies_pass_complete, updated_at) VALUES (?, ?, ?, ?, ?, ?)`,
+      [
+        state.accountId,
+        state.lastIndexedReceivedAt,
+        state.lastIndexedEmailId,
+        flag(state.envelopesPassComplete),
+        flag(state.bodiesPassComplete),
+        state.updatedAt,
+      ],
+    );
+  }
+}
+
+/** Each message's document, rowid and metadata row, inside the caller's transaction. */
+async function deleteManyIn(
+  tx: DatabaseDriver,
+  accountId: string,
+  emailIds: readonly string[],
+): Promise<void> {
+  for (const part of chunks(emailIds)) {
+    const ids = placeholders(part.length);
+    const params = [accountId, ...part];
+    await tx.exec(
+      `DELETE FROM message_fts WHERE rowid IN (
+         SELECT rowid FROM message_rowid WHERE account_id = ? AND email_id IN (${ids}))`,
+      params,
+    );
+    await tx.exec(`DELETE FROM message_rowid WHERE account_id = ? AND email_id IN (${ids})`, params);
+    await tx.exec(`DELETE FROM message_meta WHERE account_id = ? AND email_id IN (${ids})`, params);
+  }
+}
