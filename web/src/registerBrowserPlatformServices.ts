@@ -3,5 +3,6 @@
 // platform's own registrations come after this module and replace them.
 // A service that lands later goes in at its place in this list.
 import "./registrations/capabilities";
+import "./registrations/tokenStore";
 import "./registrations/settingsService";
 import "./registrations/powerEvents";

@@ -5,7 +5,8 @@ import { getPlatformCapabilityReport } from "@corvanta/core/platform/capabilitie
 import { getPlatformFetch } from "@corvanta/core/platform/platformFetch";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { registrationHistory } from "@corvanta/core/platform/serviceRegistry";
-import { getSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { getSecretStorage, InMemorySecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { getTokenStore, makeTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreRegistry";
 import { hasSettingsService } from "@corvanta/core/platform/settingsService";
 import { hasTelemetryConsentProvider } from "@corvanta/core/observability/telemetryConsent";
 import { getConsolidatedWindowsFallbackStorage } from "./platform/secrets/windowsFallbackStorage";
@@ -17,6 +18,9 @@ describe("the registration module", () => {
     await import("./registerPlatformServices");
 
     expect(registrationHistory()).toEqual([
+      // the Windows token store, built first so it is the only one
+      "registerTokenStore",
+      "registerAccountRowStore",
       // the shared browser services
       "registerPlatformCapabilityReport",
       "registerSettingsService",
@@ -29,11 +33,14 @@ describe("the registration module", () => {
       "registerTcpTransportFactory",
       "registerNativeInputHooks",
       // the module's own statements
+      "registerVaultCipher",
       "registerSecretStorage",
       "registerPlatformFetch",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());
+    // The browser services asked for a token store too, and got the Windows one.
+    expect(getTokenStore()).toBe(makeTokenStore(new InMemorySecretStorage()));
     expect(getPlatformCapabilityReport()).toMatchObject({ platform: "windows", shell: "desktop" });
     expect(hasSettingsService() && hasTelemetryConsentProvider() && hasSupportLogsProvider()).toBe(true);
     // Logged once, last, through the forwarded console.

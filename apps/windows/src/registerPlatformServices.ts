@@ -1,6 +1,7 @@
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
 import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 
 import { getConsolidatedWindowsFallbackStorage } from "./platform/secrets/windowsFallbackStorage";
@@ -21,6 +22,7 @@ import { getConsolidatedWindowsFallbackStorage } from "./platform/secrets/window
 //   19–24 statements: crypto, JMAP proxy, vault keychain, platform fetch,
 //      unread badge, server-mediated sign-in
 //   25 the capability report, logged once
+import "./platform/registrations/tokenStore";
 import "@corvanta/web/registerBrowserPlatformServices";
 import "./platform/registrations/capabilities";
 import "./platform/registrations/telemetryConsent";
@@ -30,6 +32,8 @@ import "./platform/registrations/tcpTransport";
 import "./platform/registrations/nativeInput";
 import "./platform/registrations/releaseGuard";
 
+// The pure hash and cipher facade and the vault's primitives, before any vault operation.
+registerDesktopCrypto();
 // Every device secret: the bag over the credential store and the fallback file.
 registerSecretStorage(getConsolidatedWindowsFallbackStorage());
 // The shell's HTTP plugin: requests the host executes for the page.

@@ -81,7 +81,12 @@ export class ConsolidatedSecretStorage implements SecretStorage {
       if (isBag(parsed)) this.bag = parsed;
       else console.warn("[ConsolidatedSecretStorage] bag JSON was not an object — resetting");
     } catch (error) {
-      console.warn("[ConsolidatedSecretStorage] bag JSON parse failed — resetting:", error);
+      // The parser's message quotes the text, which holds secrets: name and length only.
+      const kind = error instanceof Error ? error.name : "error";
+      console.warn(
+        "[ConsolidatedSecretStorage] bag JSON parse failed — resetting:",
+        `${kind} in ${text.length} characters`,
+      );
     }
   }
 

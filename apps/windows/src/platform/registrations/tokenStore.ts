@@ -1,0 +1,10 @@
+import { registerAccountRowStore } from "@corvanta/core/platform/tokenStore/accountRowStoreSlot";
+import { makeTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreRegistry";
+import { mailStoreAccountRows } from "@corvanta/database/repositories/accountRepo";
+
+import { getConsolidatedWindowsFallbackStorage } from "../secrets/windowsFallbackStorage";
+
+// First of all registrations: the first token store built is the page's
+// only one, so it must be this persistent one.
+makeTokenStore(getConsolidatedWindowsFallbackStorage());
+registerAccountRowStore(mailStoreAccountRows);
