@@ -1,6 +1,23 @@
 import type { DatabaseDriver } from "./drivers/types";
 import { DatabaseEventBus } from "./events/databaseEventBus";
 import { Migrator, type MigratorRunOptions } from "./migrator";
+import { AccountRepo } from "./repositories/accountRepo";
+import { AttachmentRepo } from "./repositories/attachmentRepo";
+import { BlobRepo } from "./repositories/blobRepo";
+import { type BodyHydrationInput, hydrateBodiesAtomic } from "./repositories/bodyHydration";
+import { BodyRepo } from "./repositories/bodyRepo";
+import type { EmailRow } from "./repositories/emailRow";
+import { EmailMailboxRepo } from "./repositories/emailMailboxRepo";
+import { EmailRepo } from "./repositories/emailRepo";
+import { commitEnvelopes, type EnvelopeCommitResult } from "./repositories/envelopeCommit";
+import { FolderIdIndexRepo } from "./repositories/folderIdIndexRepo";
+import { MailboxRepo } from "./repositories/mailboxRepo";
+import { MutationJournalRepo } from "./repositories/mutationJournalRepo";
+import { OutboxRepo } from "./repositories/outboxRepo";
+import { PendingActionRepo } from "./repositories/pendingActionRepo";
+import { RecentMoveGuard } from "./repositories/recentMoveGuard";
+import { RemoteImageRepo } from "./repositories/remoteImageRepo";
+import { SyncStateRepo } from "./repositories/syncStateRepo";
 import { ShutdownAwareDriver } from "./shutdownAwareDriver";
 
 export interface OpenWithDriverOptions {
@@ -22,12 +39,83 @@ export class SchemaNotCurrentError extends Error {
   }
 }
 
-/** The opened mail store: its guarded driver and its change events. */
+/** The opened mail store: its guarded driver, its change events and its repositories. */
 export class Database {
+  readonly accounts: AccountRepo;
+  readonly mailboxes: MailboxRepo;
+  readonly emails: EmailRepo;
+  readonly bodies: BodyRepo;
+  readonly emailMailboxes: EmailMailboxRepo;
+  readonly folderIdIndex: FolderIdIndexRepo;
+  readonly attachments: AttachmentRepo;
+  readonly blobs: BlobRepo;
+  readonly remoteImages: RemoteImageRepo;
+  readonly syncState: SyncStateRepo;
+  readonly pendingActions: PendingActionRepo;
+  readonly outbox: OutboxRepo;
+  readonly mutationJournal: MutationJournalRepo;
+  private readonly recentMoves = new RecentMoveGuard();
+
   private constructor(
     readonly driver: ShutdownAwareDriver,
     readonly events: DatabaseEventBus,
-  ) {}
+  ) {
+    this.accounts = new AccountRepo(this);
+    this.mailboxes = new MailboxRepo(this);
+    this.emails = new EmailRepo(this);
+    this.bodies = new BodyRepo(this);
+    this.emailMailboxes = new EmailMailboxRepo(this);
+    this.folderIdIndex = new FolderIdIndexRepo(this);
+    this.attachments = new AttachmentRepo(this);
+    this.blobs = new BlobRepo(this);
+    this.remoteImages = new RemoteImageRepo(this);
+    this.syncState = new SyncStateRepo(this);
+    this.pendingActions = new PendingActionRepo(this);
+    this.outbox = new OutboxRepo(this);
+    this.mutationJournal = new MutationJournalRepo(driver);
+  }
+
+  /** Called synchronously when the user moves a message, before the move's transaction is queued. */
+  markRecentMembershipMove(accountId: string, emailId: string): void {
+    this.recentMoves.mark(accountId, emailId);
+  }
+
+  isRecentMembershipMove(accountId: string, emailId: string): boolean {
+    return this.recentMoves.isRecent(accountId, emailId);
+  }
+
+  /** Envelopes with their folder membership, atomically; see envelopeCommit. */
+  commitEnvelopes(
+    accountId: string,
+    defaultMailboxId: string | null,
+    stubs: readonly EmailRow[],
+    stubMailboxIds: readonly (readonly string[])[],
+  ): Promise<EnvelopeCommitResult> {
+    return commitEnvelopes(
+      {
+        store: this,
+        emails: this.emails,
+        emailMailboxes: this.emailMailboxes,
+        recentMoves: this.recentMoves,
+      },
+      accountId,
+      defaultMailboxId,
+      stubs,
+      stubMailboxIds,
+    );
+  }
+
+  /** Bodies with attachments and the hydrated flag, atomically; see bodyHydration. */
+  hydrateBodiesAtomic(inputs: readonly BodyHydrationInput[]): Promise<void> {
+    return hydrateBodiesAtomic(
+      { store: this, emails: this.emails, bodies: this.bodies, attachments: this.attachments },
+      inputs,
+    );
+  }
+
+  hydrateBodyAtomic(input: BodyHydrationInput): Promise<void> {
+    return this.hydrateBodiesAtomic([input]);
+  }
 
   static async openWithDriver(
     driver: DatabaseDriver,

@@ -1,0 +1,115 @@
+import type { StoreContext } from "./storeTx";
+import { writeTransaction } from "./storeTx";
+
+export interface BlobRecord {
+  /** SHA-256 hex of the content. */
+  id: string;
+  contentType: string;
+  size: number;
+  bytes: Uint8Array | null;
+  filePath: string | null;
+  createdAt: number;
+  lastAccessedAt: number;
+  refCount: number;
+}
+
+interface BlobSqlRow {
+  id: string;
+  content_type: string;
+  size: number;
+  bytes: number[] | null;
+  file_path: string | null;
+  created_at: number;
+  last_accessed_at: number;
+  ref_count: number;
+}
+
+export interface BlobRepoOptions {
+  now?: () => number;
+}
+
+// Equal ids mean equal content: a second put only refreshes the access time.
+const PUT = `INSERT INTO blobs (id, content_type, size, bytes, file_path, created_at, last_accessed_at)
+  VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET last_accessed_at = excluded.last_accessed_at`;
+
+/** Content-addressed bytes shared by attachments, cached images and contact photos. */
+export class BlobRepo {
+  private readonly now: () => number;
+
+  constructor(
+    private readonly store: StoreContext,
+    options: BlobRepoOptions = {},
+  ) {
+    this.now = options.now ?? Date.now;
+  }
+
+  private async put(sha: string, values: [string, number, Uint8Array | null, string | null]): Promise<void> {
+    const now = this.now();
+    await writeTransaction(this.store, async (tx) => {
+      await tx.exec(PUT, [sha, ...values, now, now]);
+      tx.batch.emit({ kind: "blobs", ids: [sha] });
+    });
+  }
+
+  putInline(sha: string, contentType: string, bytes: Uint8Array): Promise<void> {
+    return this.put(sha, [contentType, bytes.length, bytes, null]);
+  }
+
+  putFile(sha: string, contentType: string, size: number, filePath: string): Promise<void> {
+    return this.put(sha, [contentType, size, null, filePath]);
+  }
+
+  async get(sha: string): Promise<BlobRecord | null> {
+    const [row] = await this.store.driver.query<BlobSqlRow>("SELECT * FROM blobs WHERE id = ?", [sha]);
+    if (!row) return null;
+    return {
+      id: row.id,
+      contentType: row.content_type,
+      size: Number(row.size),
+      bytes: row.bytes === null ? null : Uint8Array.from(row.bytes),
+      filePath: row.file_path,
+      createdAt: Number(row.created_at),
+      lastAccessedAt: Number(row.last_accessed_at),
+      refCount: Number(row.ref_count),
+    };
+  }
+
+  /** For writers that hold a reference themselves (contact photos). No event. */
+  async incRef(sha: string): Promise<void> {
+    await this.store.driver.exec("UPDATE blobs SET ref_count = ref_count + 1 WHERE id = ?", [sha]);
+  }
+
+  async decRef(sha: string): Promise<void> {
+    await this.store.driver.exec("UPDATE blobs SET ref_count = MAX(ref_count - 1, 0) WHERE id = ?", [sha]);
+  }
+
+  async touch(sha: string): Promise<void> {
+    await this.store.driver.exec("UPDATE blobs SET last_accessed_at = ? WHERE id = ?", [this.now(), sha]);
+  }
+
+  /** The row; its cached-image rows go with it by cascade. */
+  delete(sha: string): Promise<void> {
+    return writeTransaction(this.store, async (tx) => {
+      await tx.exec("DELETE FROM blobs WHERE id = ?", [sha]);
+      tx.batch.emit({ kind: "blobs", ids: [sha], deletedIds: [sha] });
+    });
+  }
+
+  /**
+   * Deletes every blob nothing references and answers their ids. A blob that
+   * a contact still names as its photo stays even when its count says 0: the
+   * photo's foreign key would otherwise fail the whole delete.
+   */
+  deleteUnreferencedNow(): Promise<string[]> {
+    return writeTransaction(this.store, async (tx) => {
+      const rows = await tx.query<{ id: string }>(
+        `DELETE FROM blobs WHERE ref_count = 0
+           AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+         RETURNING id`,
+      );
+      const ids = rows.map((row) => row.id);
+      if (ids.length > 0) tx.batch.emit({ kind: "blobs", ids, deletedIds: ids });
+      return ids;
+    });
+  }
+}

@@ -1,0 +1,290 @@
+import type { SqlRow, SqlValue } from "../drivers/types";
+import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
+import { beforeCursor, type Condition, whereAll } from "./listCursor";
+import { chunked, placeholders } from "./sqlLists";
+import type { StoreContext } from "./storeTx";
+
+export interface ListByMailboxOptions {
+  limit: number;
+  beforeReceivedAt?: number;
+  beforeEmailId?: string;
+}
+
+/** One entry of a folder's index page; a null email is a message not stored yet (a placeholder). */
+export interface FolderRowEntry {
+  emailId: string;
+  sortReceivedAt: number;
+  email: EmailRow | null;
+}
+
+export interface UnhydratedRow {
+  accountId: string;
+  id: string;
+  receivedAt: number;
+  size: number;
+}
+
+/** Ids queried per statement. */
+export const ID_CHUNK = 500;
+
+const EMAIL = emailColumnsOf("e");
+
+/** The message sits in a folder of one of the roles. */
+export function inRoleFolder(roles: readonly string[]): Condition {
+  return {
+    sql: `EXISTS (SELECT 1 FROM email_mailboxes m JOIN mailboxes b ON b.account_id = m.account_id AND b.id = m.mailbox_id
+      WHERE m.account_id = e.account_id AND m.email_id = e.id AND b.role IN (${placeholders(roles.length)}))`,
+    params: [...roles],
+  };
+}
+
+export const sameAccount = (accountId: string): Condition => ({
+  sql: "e.account_id = ?",
+  params: [accountId],
+});
+
+/** Reads of one account's messages, and the counts and fallbacks beside them. */
+export class EmailReads {
+  constructor(protected readonly store: StoreContext) {}
+
+  protected async rows(sql: string, params: readonly SqlValue[]): Promise<EmailRow[]> {
+    return (await this.store.driver.query(sql, params)).map(emailFromSql);
+  }
+
+  /** Newest first, from the conditions and a (received, id) cursor. */
+  protected newestFirst(
+    conditions: readonly (Condition | null)[],
+    opts: { limit: number; beforeReceivedAt?: number | undefined; beforeEmailId?: string | undefined },
+  ): Promise<EmailRow[]> {
+    const where = whereAll([
+      ...conditions,
+      beforeCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
+    ]);
+    return this.rows(
+      `SELECT ${EMAIL} FROM emails e ${where.sql} ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
+      [...where.params, opts.limit],
+    );
+  }
+
+  protected async scalar(sql: string, params: readonly SqlValue[]): Promise<number> {
+    const [row] = await this.store.driver.query<{ n: number }>(sql, params);
+    return Number(row?.n ?? 0);
+  }
+
+  async get(accountId: string, id: string): Promise<EmailRow | null> {
+    const [row] = await this.rows(`SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.id = ?`, [
+      accountId,
+      id,
+    ]);
+    return row ?? null;
+  }
+
+  listByMailbox(accountId: string, mailboxId: string, opts: ListByMailboxOptions): Promise<EmailRow[]> {
+    return this.newestFirst(
+      [
+        sameAccount(accountId),
+        {
+          sql: "EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)",
+          params: [mailboxId],
+        },
+      ],
+      opts,
+    );
+  }
+
+  /**
+   * The folder's index joined to the envelopes. A stored message whose
+   * membership names other folders only (moved, and the server walk has not
+   * pruned the index yet) is left out, so a moved message does not reappear.
+   */
+  async listFolderRowsPage(
+    accountId: string,
+    mailboxId: string,
+    opts: ListByMailboxOptions,
+  ): Promise<FolderRowEntry[]> {
+    const where = whereAll([
+      { sql: "f.account_id = ? AND f.mailbox_id = ?", params: [accountId, mailboxId] },
+      {
+        sql: `(e.id IS NULL
+          OR EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = f.account_id AND m.email_id = f.email_id AND m.mailbox_id = f.mailbox_id)
+          OR NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = f.account_id AND m.email_id = f.email_id))`,
+        params: [],
+      },
+      beforeCursor("f.sort_received_at", "f.email_id", opts.beforeReceivedAt, opts.beforeEmailId),
+    ]);
+    const rows = await this.store.driver.query(
+      `SELECT f.email_id AS index_email_id, f.sort_received_at AS index_sort_received_at, ${EMAIL}
+       FROM folder_id_index f LEFT JOIN emails e ON e.account_id = f.account_id AND e.id = f.email_id
+       ${where.sql} ORDER BY f.sort_received_at DESC, f.email_id DESC LIMIT ?`,
+      [...where.params, opts.limit],
+    );
+    return rows.map((row: SqlRow) => ({
+      emailId: String(row.index_email_id),
+      sortReceivedAt: Number(row.index_sort_received_at),
+      email: row.id == null ? null : emailFromSql(row),
+    }));
+  }
+
+  async listMembershipless(accountId: string, limit: number): Promise<string[]> {
+    const rows = await this.store.driver.query<{ id: string }>(
+      `SELECT e.id FROM emails e WHERE e.account_id = ?
+         AND NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id)
+       ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
+      [accountId, limit],
+    );
+    return rows.map((row) => row.id);
+  }
+
+  /** The ids among `ids` for which the condition on the stored row holds. */
+  protected async matchingIds(
+    accountId: string,
+    ids: readonly string[],
+    condition = "",
+  ): Promise<Set<string>> {
+    const found = new Set<string>();
+    for (const chunk of chunked(ids, ID_CHUNK)) {
+      const rows = await this.store.driver.query<{ id: string }>(
+        `SELECT id FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)}) ${condition}`,
+        [accountId, ...chunk],
+      );
+      for (const row of rows) found.add(row.id);
+    }
+    return found;
+  }
+
+  listExistingIds(accountId: string, ids: readonly string[]): Promise<Set<string>> {
+    return this.matchingIds(accountId, ids);
+  }
+
+  listByThread(accountId: string, threadId: string): Promise<EmailRow[]> {
+    return this.rows(
+      `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.thread_id = ? ORDER BY e.received_at ASC`,
+      [accountId, threadId],
+    );
+  }
+
+  /** The caller keeps the list under SQLite's parameter limit. */
+  listByThreads(accountId: string, threadIds: readonly string[]): Promise<EmailRow[]> {
+    if (threadIds.length === 0) return Promise.resolve([]);
+    return this.rows(
+      `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.thread_id IN (${placeholders(threadIds.length)})`,
+      [accountId, ...threadIds],
+    );
+  }
+
+  listByThreadIds(query: {
+    accountId: string;
+    threadIds: readonly string[];
+    limit?: number;
+  }): Promise<EmailRow[]> {
+    const { accountId, threadIds, limit = 500 } = query;
+    if (threadIds.length === 0) return Promise.resolve([]);
+    return this.rows(
+      `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.thread_id IN (${placeholders(threadIds.length)})
+       ORDER BY e.received_at ASC, e.id ASC LIMIT ?`,
+      [accountId, ...threadIds, limit],
+    );
+  }
+
+  listByAccount(accountId: string, opts: ListByMailboxOptions): Promise<EmailRow[]> {
+    return this.newestFirst([sameAccount(accountId)], opts);
+  }
+
+  listByAccountRole(accountId: string, role: string, opts: ListByMailboxOptions): Promise<EmailRow[]> {
+    return this.newestFirst([sameAccount(accountId), inRoleFolder([role])], opts);
+  }
+
+  // Fallbacks for callers without an account id: ids are unique only within
+  // an account, so the first match by account id is taken.
+
+  async findAccountIdForEmail(emailId: string): Promise<string | null> {
+    const [row] = await this.store.driver.query<{ account_id: string }>(
+      "SELECT account_id FROM emails WHERE id = ? ORDER BY account_id LIMIT 1",
+      [emailId],
+    );
+    return row?.account_id ?? null;
+  }
+
+  async findAccountIdForThread(threadId: string): Promise<string | null> {
+    const [row] = await this.store.driver.query<{ account_id: string }>(
+      "SELECT account_id FROM emails WHERE thread_id = ? ORDER BY account_id LIMIT 1",
+      [threadId],
+    );
+    return row?.account_id ?? null;
+  }
+
+  async findLatestRowByThread(threadId: string): Promise<EmailRow | null> {
+    const [row] = await this.rows(
+      `SELECT ${EMAIL} FROM emails e WHERE e.thread_id = ? ORDER BY e.account_id ASC, e.received_at DESC, e.id DESC LIMIT 1`,
+      [threadId],
+    );
+    return row ?? null;
+  }
+
+  async getLocalIntent(accountId: string, emailId: string): Promise<string | null> {
+    const [row] = await this.store.driver.query<{ local_intent_id: string | null }>(
+      "SELECT local_intent_id FROM emails WHERE account_id = ? AND id = ?",
+      [accountId, emailId],
+    );
+    return row?.local_intent_id ?? null;
+  }
+
+  listLocalIntentLatched(accountId: string, ids: readonly string[]): Promise<Set<string>> {
+    return this.matchingIds(accountId, ids, "AND local_intent_id IS NOT NULL");
+  }
+
+  countForAccount(accountId: string): Promise<number> {
+    return this.scalar("SELECT COUNT(*) AS n FROM emails WHERE account_id = ?", [accountId]);
+  }
+
+  countForAccountSince(accountId: string, minReceivedAt: number): Promise<number> {
+    return this.scalar("SELECT COUNT(*) AS n FROM emails WHERE account_id = ? AND received_at >= ?", [
+      accountId,
+      minReceivedAt,
+    ]);
+  }
+
+  countBodyHydratedForAccountSince(accountId: string, minReceivedAt: number): Promise<number> {
+    return this.scalar(
+      "SELECT COUNT(*) AS n FROM emails WHERE account_id = ? AND received_at >= ? AND body_hydrated = 1",
+      [accountId, minReceivedAt],
+    );
+  }
+
+  countAllSince(minReceivedAt: number): Promise<number> {
+    return this.scalar("SELECT COUNT(*) AS n FROM emails WHERE received_at >= ?", [minReceivedAt]);
+  }
+
+  countBodyHydratedAllSince(minReceivedAt: number): Promise<number> {
+    return this.scalar("SELECT COUNT(*) AS n FROM emails WHERE received_at >= ? AND body_hydrated = 1", [
+      minReceivedAt,
+    ]);
+  }
+
+  /** Rows still without a body, newest first; the cursor is the last row of the previous page. */
+  async listUnhydratedSince(
+    minReceivedAt: number,
+    limit: number,
+    cursor?: { receivedAt: number; id: string },
+  ): Promise<UnhydratedRow[]> {
+    const where = whereAll([
+      { sql: "received_at >= ? AND body_hydrated = 0", params: [minReceivedAt] },
+      beforeCursor("received_at", "id", cursor?.receivedAt, cursor?.id),
+    ]);
+    const rows = await this.store.driver.query<{
+      account_id: string;
+      id: string;
+      received_at: number;
+      size: number;
+    }>(
+      `SELECT account_id, id, received_at, size FROM emails ${where.sql} ORDER BY received_at DESC, id DESC LIMIT ?`,
+      [...where.params, limit],
+    );
+    return rows.map((row) => ({
+      accountId: row.account_id,
+      id: row.id,
+      receivedAt: Number(row.received_at),
+      size: Number(row.size),
+    }));
+  }
+}

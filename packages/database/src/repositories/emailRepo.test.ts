@@ -1,0 +1,427 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+
+import type { Database } from "../database";
+import {
+  addAccount,
+  emailRow,
+  mailboxRow,
+  openTestMailStore,
+  type TestMailStore,
+} from "../testing/mailStoreFixtures";
+import { DELETE_TOMBSTONE_TTL_MS } from "./emailRepo";
+import { writeTransaction } from "./storeTx";
+
+let host: HostHarness;
+let store: TestMailStore;
+let db: Database;
+
+beforeAll(() => {
+  host = new HostHarness();
+});
+afterAll(() => host.close());
+beforeEach(async () => {
+  store = await openTestMailStore(host);
+  db = store.db;
+  await addAccount(db);
+});
+
+const DAY = 86_400_000;
+
+describe("the envelope upsert", () => {
+  it.each([
+    { latched: true, stored: false, incoming: true, kept: false },
+    { latched: false, stored: false, incoming: true, kept: true },
+    { latched: true, stored: true, incoming: false, kept: true },
+    { latched: false, stored: true, incoming: false, kept: false },
+  ])("latched $latched: read and starred $stored, incoming $incoming -> $kept", async (c) => {
+    await db.emails.insertMany([emailRow("m1", { isRead: c.stored, isStarred: c.stored })]);
+    if (c.latched) {
+      await writeTransaction(db, (tx) => db.emails.setLocalIntentIn(tx, "a1", "m1", "j-1"));
+    }
+    await db.emails.insertMany([
+      emailRow("m1", { isRead: c.incoming, isStarred: c.incoming, subject: "new" }),
+    ]);
+    const row = await db.emails.get("a1", "m1");
+    expect(row).toMatchObject({ isRead: c.kept, isStarred: c.kept, subject: "new" });
+    expect(row?.localIntentId).toBe(c.latched ? "j-1" : null);
+  });
+
+  it.each([null, 9_000])(
+    "never changes a stored snooze (incoming %s), nor body_hydrated",
+    async (incoming) => {
+      await db.emails.insertMany([emailRow("m1", { snoozedUntil: 5_000 })]);
+      await db.emails.markBodyHydrated("a1", "m1");
+      await db.emails.insertMany([emailRow("m1", { snoozedUntil: incoming, bodyHydrated: false })]);
+      expect(await db.emails.get("a1", "m1")).toMatchObject({ snoozedUntil: 5_000, bodyHydrated: true });
+    },
+  );
+
+  it("takes a new row's snooze and every server column, and round-trips each field", async () => {
+    const row = emailRow("m1", {
+      messageId: "<m1@x>",
+      inReplyTo: "<m0@x>",
+      references: ["<m0@x>"],
+      to: [{ address: "to@example.org", displayName: "To" }],
+      headers: { "x-a": "1" },
+      snoozedUntil: 7,
+      scheduledSendAt: 8,
+      attachmentCount: 2,
+      notability: 3,
+      bodyTextStripped: "plain",
+      categories: ["Work"],
+      replyLater: true,
+      pinned: true,
+      providerDraftRef: "d1",
+      isDraft: true,
+    });
+    await db.emails.insertMany([row]);
+    expect(await db.emails.get("a1", "m1")).toEqual({ ...row, localIntentId: null });
+  });
+
+  it("writes 120 envelopes with three statements of 50, 50 and 20 rows", async () => {
+    const sent = store.statementsFrom("INSERT INTO emails");
+    await db.emails.insertMany(Array.from({ length: 120 }, (_, i) => emailRow(`m${i}`)));
+    const rowsPerStatement = sent().map((sql) => sql.split("), (").length);
+    expect(rowsPerStatement).toEqual([50, 50, 20]);
+    expect(await db.emails.countForAccount("a1")).toBe(120);
+    expect(store.events.filter((e) => e.kind === "emails")).toHaveLength(1);
+  });
+
+  it("emits one event per account with that account's ids", async () => {
+    await addAccount(db, "a2");
+    await db.emails.insertMany([emailRow("m1"), emailRow("m2", { accountId: "a2" }), emailRow("m3")]);
+    expect(store.events).toEqual([
+      { kind: "emails", accountId: "a1", ids: ["m1", "m3"] },
+      { kind: "emails", accountId: "a2", ids: ["m2"] },
+    ]);
+  });
+});
+
+describe("reading rows", () => {
+  it("reads a JSON null list as an empty list, and an unknown category list as null", async () => {
+    await db.emails.insertMany([emailRow("m1")]);
+    await db.driver.exec("UPDATE emails SET to_json = 'null', references_json = 'null' WHERE id = 'm1'");
+    expect(await db.emails.get("a1", "m1")).toMatchObject({ to: [], references: [], categories: null });
+  });
+
+  it("raises an error to the reader for a column that is not JSON", async () => {
+    await db.emails.insertMany([emailRow("m1")]);
+    await db.driver.exec("UPDATE emails SET headers_json = '{broken' WHERE id = 'm1'");
+    await expect(db.emails.get("a1", "m1")).rejects.toThrow(/headers_json is not valid JSON/);
+  });
+});
+
+describe("flags and the latch", () => {
+  it("updates only the given flags, clears a snooze with null, and sends nothing for no flags", async () => {
+    await db.emails.insertMany([emailRow("m1", { isStarred: true, snoozedUntil: 5 })]);
+    await db.emails.updateFlags("a1", "m1", { isRead: true, snoozedUntil: null, pinned: true });
+    expect(await db.emails.get("a1", "m1")).toMatchObject({
+      isRead: true,
+      isStarred: true,
+      snoozedUntil: null,
+      pinned: true,
+    });
+    const sent = store.statementsFrom("UPDATE emails");
+    await db.emails.updateFlags("a1", "m1", {});
+    expect(sent()).toEqual([]);
+  });
+
+  it.each([true, false])("applies a server update honouring the latch (latched %s)", async (latched) => {
+    await db.mailboxes.upsert(mailboxRow("inbox"));
+    await db.emails.insertMany([emailRow("m1", { snoozedUntil: 50 })]);
+    await db.emailMailboxes.setMemberships("a1", "m1", ["inbox"]);
+    await writeTransaction(db, async (tx) => {
+      if (latched) await db.emails.setLocalIntentIn(tx, "a1", "m1", "j-1");
+      await db.emails.updateFlagsIn(tx, "a1", "m1", { isRead: true });
+    });
+    await writeTransaction(db, (tx) =>
+      db.emails.applyServerEmailUpdateIn(
+        tx,
+        emailRow("m1", { isRead: false, subject: "edited", snoozedUntil: null }),
+      ),
+    );
+    expect(await db.emails.get("a1", "m1")).toMatchObject({
+      subject: "edited",
+      isRead: latched,
+      snoozedUntil: 50,
+    });
+    expect(await db.emailMailboxes.listMembership("a1", "m1")).toEqual(["inbox"]);
+    await writeTransaction(db, (tx) => db.emails.clearLocalIntentIn(tx, "a1", "m1"));
+    expect(await db.emails.getLocalIntent("a1", "m1")).toBeNull();
+  });
+
+  it("lists the latched subset of a long id list", async () => {
+    await db.emails.insertMany(Array.from({ length: 600 }, (_, i) => emailRow(`m${i}`)));
+    await writeTransaction(db, async (tx) => {
+      await db.emails.setLocalIntentIn(tx, "a1", "m3", "j");
+      await db.emails.setLocalIntentIn(tx, "a1", "m555", "j");
+    });
+    const ids = Array.from({ length: 700 }, (_, i) => `m${i}`);
+    expect([...(await db.emails.listLocalIntentLatched("a1", ids))].sort()).toEqual(["m3", "m555"]);
+    expect((await db.emails.listExistingIds("a1", ids)).size).toBe(600);
+  });
+});
+
+describe("folder lists", () => {
+  beforeEach(async () => {
+    await db.mailboxes.upsertMany([
+      mailboxRow("inbox", { role: "inbox" }),
+      mailboxRow("trash", { role: "trash" }),
+      mailboxRow("work", { role: "inbox" }),
+    ]);
+  });
+
+  it("lists a folder's index with placeholders, leaving out messages moved elsewhere", async () => {
+    await db.emails.insertMany([
+      emailRow("here", { receivedAt: 40 }),
+      emailRow("moved", { receivedAt: 30 }),
+      emailRow("unfiled", { receivedAt: 20 }),
+    ]);
+    await db.emailMailboxes.setMembershipsBatch("a1", [
+      { emailId: "here", mailboxIds: ["inbox"] },
+      { emailId: "moved", mailboxIds: ["trash"] },
+    ]);
+    await db.folderIdIndex.upsertPage(
+      "a1",
+      "inbox",
+      [
+        { emailId: "here", sortReceivedAt: 40 },
+        { emailId: "moved", sortReceivedAt: 30 },
+        { emailId: "unfiled", sortReceivedAt: 20 },
+        { emailId: "absent", sortReceivedAt: 10 },
+      ],
+      5,
+    );
+    const page = await db.emails.listFolderRowsPage("a1", "inbox", { limit: 10 });
+    expect(page.map((e) => [e.emailId, e.sortReceivedAt, e.email?.id ?? null])).toEqual([
+      ["here", 40, "here"],
+      ["unfiled", 20, "unfiled"],
+      ["absent", 10, null],
+    ]);
+    const next = await db.emails.listFolderRowsPage("a1", "inbox", {
+      limit: 10,
+      beforeReceivedAt: 20,
+      beforeEmailId: "unfiled",
+    });
+    expect(next.map((e) => e.emailId)).toEqual(["absent"]);
+  });
+
+  it("pages newest first by (received, id), strictly before the cursor", async () => {
+    await db.emails.insertMany([
+      emailRow("a", { receivedAt: 10 }),
+      emailRow("b", { receivedAt: 10 }),
+      emailRow("c", { receivedAt: 10 }),
+      emailRow("d", { receivedAt: 5 }),
+    ]);
+    await db.emailMailboxes.setMembershipsBatch(
+      "a1",
+      ["a", "b", "c", "d"].map((emailId) => ({ emailId, mailboxIds: ["inbox"] })),
+    );
+    const ids = async (opts: { limit: number; beforeReceivedAt?: number; beforeEmailId?: string }) => [
+      (await db.emails.listByMailbox("a1", "inbox", opts)).map((e) => e.id),
+      (await db.emails.listByAccount("a1", opts)).map((e) => e.id),
+    ];
+    expect(await ids({ limit: 2 })).toEqual([
+      ["c", "b"],
+      ["c", "b"],
+    ]);
+    expect(await ids({ limit: 5, beforeReceivedAt: 10, beforeEmailId: "b" })).toEqual([
+      ["a", "d"],
+      ["a", "d"],
+    ]);
+    expect(await db.emails.listMembershipless("a1", 10)).toEqual([]);
+  });
+
+  it("lists role folders once per message, across accounts or for the listed ones", async () => {
+    await addAccount(db, "a2");
+    await db.mailboxes.upsert(mailboxRow("in2", { accountId: "a2", role: "inbox" }));
+    await db.emails.insertMany([
+      emailRow("both", { receivedAt: 3, isStarred: true }),
+      emailRow("trashed", { receivedAt: 2, isStarred: true }),
+      emailRow("other", { accountId: "a2", receivedAt: 1 }),
+    ]);
+    await db.emailMailboxes.setMembershipsBatch("a1", [
+      { emailId: "both", mailboxIds: ["inbox", "work"] },
+      { emailId: "trashed", mailboxIds: ["trash"] },
+    ]);
+    await db.emailMailboxes.setMemberships("a2", "other", ["in2"]);
+    const ids = (rows: { accountId: string; id: string }[]) => rows.map((r) => `${r.accountId}/${r.id}`);
+    expect(ids(await db.emails.listByRoleAcrossAccounts({ role: "inbox" }))).toEqual(["a1/both", "a2/other"]);
+    expect(ids(await db.emails.listByRoleAcrossAccounts({ role: "inbox", accountIds: ["a2"] }))).toEqual([
+      "a2/other",
+    ]);
+    expect(ids(await db.emails.listByAccountRole("a1", "inbox", { limit: 10 }))).toEqual(["a1/both"]);
+    expect(ids(await db.emails.listStarredAcrossAccounts({}))).toEqual(["a1/both", "a1/trashed"]);
+    expect(ids(await db.emails.listStarredAcrossAccounts({ roles: ["trash"] }))).toEqual(["a1/trashed"]);
+  });
+});
+
+describe("snoozes and thread flags", () => {
+  it("lists snoozed rows after now, soonest first, and due snoozes", async () => {
+    await db.emails.insertMany([
+      emailRow("due", { snoozedUntil: 90 }),
+      emailRow("s1", { snoozedUntil: 200 }),
+      emailRow("s2", { snoozedUntil: 200 }),
+      emailRow("s3", { snoozedUntil: 300 }),
+      emailRow("none"),
+    ]);
+    const snoozed = (opts: { beforeSnoozedUntilMs?: number; beforeEmailId?: string } = {}) =>
+      db.emails.listSnoozedAcrossAccounts({ nowMs: 100, ...opts }).then((rows) => rows.map((r) => r.id));
+    expect(await snoozed()).toEqual(["s1", "s2", "s3"]);
+    expect(await snoozed({ beforeSnoozedUntilMs: 200, beforeEmailId: "s1" })).toEqual(["s2", "s3"]);
+    expect((await db.emails.findDueSnoozes(100)).map((r) => r.id)).toEqual(["due"]);
+  });
+
+  it("lists one flagged row per thread, the newest, leaving out rows snoozed until later", async () => {
+    const now = 1_000_000;
+    await db.emails.insertMany([
+      emailRow("old", { threadId: "t", receivedAt: 1, pinned: true }),
+      emailRow("new", { threadId: "t", receivedAt: 2, pinned: true }),
+      emailRow("asleep", { threadId: "u", receivedAt: 3, pinned: true, snoozedUntil: now + DAY }),
+      emailRow("woken", { threadId: "v", receivedAt: 0, pinned: true, snoozedUntil: now - 1 }),
+      emailRow("later", { threadId: "w", receivedAt: 4, replyLater: true }),
+    ]);
+    const flagged = await db.emails.listFlaggedAcrossAccounts({ flag: "pinned", nowMs: now });
+    expect(flagged.map((r) => r.id)).toEqual(["new", "woken"]);
+  });
+});
+
+describe("threads, fallbacks and counts", () => {
+  beforeEach(async () => {
+    await addAccount(db, "a0");
+    await db.emails.insertMany([
+      emailRow("m1", { threadId: "t", receivedAt: 2, bodyHydrated: true }),
+      emailRow("m2", { threadId: "t", receivedAt: 1 }),
+      emailRow("m3", { threadId: "u", receivedAt: 3, size: 99 }),
+      emailRow("m1", { accountId: "a0", threadId: "t", receivedAt: 1 }),
+    ]);
+  });
+
+  it("reads threads in received order and resolves ids without an account by account id", async () => {
+    expect((await db.emails.listByThread("a1", "t")).map((r) => r.id)).toEqual(["m2", "m1"]);
+    expect((await db.emails.listByThreads("a1", ["t", "u"])).length).toBe(3);
+    expect(
+      (await db.emails.listByThreadIds({ accountId: "a1", threadIds: ["t", "u"], limit: 2 })).map(
+        (r) => r.id,
+      ),
+    ).toEqual(["m2", "m1"]);
+    expect(await db.emails.findAccountIdForEmail("m1")).toBe("a0");
+    expect(await db.emails.findAccountIdForThread("u")).toBe("a1");
+    expect(await db.emails.findLatestRowByThread("t")).toMatchObject({ accountId: "a0", id: "m1" });
+  });
+
+  it("counts rows and unhydrated rows since a bound", async () => {
+    expect(await db.emails.countForAccountSince("a1", 2)).toBe(2);
+    expect(await db.emails.countBodyHydratedForAccountSince("a1", 2)).toBe(1);
+    expect(await db.emails.countAllSince(1)).toBe(4);
+    expect(await db.emails.countBodyHydratedAllSince(1)).toBe(1);
+    const first = await db.emails.listUnhydratedSince(1, 2);
+    expect(first).toEqual([
+      { accountId: "a1", id: "m3", receivedAt: 3, size: 99 },
+      { accountId: "a1", id: "m2", receivedAt: 1, size: 10 },
+    ]);
+    expect(await db.emails.listUnhydratedSince(1, 5, { receivedAt: 1, id: "m2" })).toEqual([
+      { accountId: "a0", id: "m1", receivedAt: 1, size: 10 },
+    ]);
+  });
+});
+
+describe("deletes and tombstones", () => {
+  it("deletes rows with their bodies, memberships and index rows, naming the threads that lost them", async () => {
+    await db.mailboxes.upsert(mailboxRow("inbox"));
+    await db.emails.insertMany([emailRow("m1", { threadId: "t" }), emailRow("m2", { threadId: "t" })]);
+    await db.emailMailboxes.setMembershipsBatch("a1", [{ emailId: "m1", mailboxIds: ["inbox"] }]);
+    await db.folderIdIndex.upsertPage("a1", "inbox", [{ emailId: "m2", sortReceivedAt: 1 }], 1);
+    await db.bodies.upsert("a1", "m1", "text", "");
+    store.events.length = 0;
+    await db.emails.deleteMany("a1", ["m1", "m2", "m1"]);
+    expect(store.events).toEqual([
+      {
+        kind: "emails",
+        accountId: "a1",
+        ids: ["m1", "m2"],
+        deletedIds: ["m1", "m2"],
+        deletedThreadIds: ["t"],
+      },
+    ]);
+    for (const table of ["emails", "email_bodies", "email_mailboxes", "folder_id_index"]) {
+      expect(await db.driver.query(`SELECT * FROM ${table}`)).toEqual([]);
+    }
+  });
+
+  it("deletes an account's messages and index rows only", async () => {
+    await addAccount(db, "a2");
+    await db.emails.insertMany([emailRow("m1"), emailRow("m2", { accountId: "a2" })]);
+    await db.folderIdIndex.upsertPage("a1", "inbox", [{ emailId: "x", sortReceivedAt: 1 }], 1);
+    await db.emails.deleteForAccount("a1");
+    expect(await db.emails.countForAccount("a1")).toBe(0);
+    expect(await db.emails.countForAccount("a2")).toBe(1);
+    expect(await db.folderIdIndex.count("a1", "inbox")).toBe(0);
+  });
+
+  it.each([
+    { age: 10 * DAY, listed: true, pruned: false },
+    { age: 40 * DAY, listed: false, pruned: true },
+  ])("treats a tombstone $age ms old as listed $listed", async ({ age, listed, pruned }) => {
+    await db.driver.exec("INSERT INTO email_delete_tombstones VALUES ('a1', 'm1', ?)", [Date.now() - age]);
+    expect((await db.emails.listDeleteTombstoned("a1", ["m1", "m2"])).has("m1")).toBe(listed);
+    await db.emails.pruneDeleteTombstones();
+    expect(await db.driver.query("SELECT email_id FROM email_delete_tombstones")).toHaveLength(
+      pruned ? 0 : 1,
+    );
+    expect(DELETE_TOMBSTONE_TTL_MS).toBe(2_678_400_000);
+  });
+
+  it("removes the tombstones of ids the provider confirmed deleted", async () => {
+    await db.driver.exec("INSERT INTO email_delete_tombstones VALUES ('a1', 'm1', ?), ('a1', 'm2', ?)", [
+      Date.now(),
+      Date.now(),
+    ]);
+    await db.emails.removeDeleteTombstones("a1", ["m1"]);
+    expect([...(await db.emails.listDeleteTombstoned("a1", ["m1", "m2"]))]).toEqual(["m2"]);
+  });
+});
+
+describe("calendar invites", () => {
+  it("lists calendar parts by content type or .ics name in folders of the role", async () => {
+    await db.mailboxes.upsertMany([
+      mailboxRow("inbox", { role: "inbox" }),
+      mailboxRow("trash", { role: "trash" }),
+    ]);
+    await db.emails.insertMany([
+      emailRow("m1", { receivedAt: 2, to: [{ address: "me@example.org", displayName: null }] }),
+      emailRow("m2", { receivedAt: 1 }),
+    ]);
+    await db.emailMailboxes.setMembershipsBatch("a1", [
+      { emailId: "m1", mailboxIds: ["inbox"] },
+      { emailId: "m2", mailboxIds: ["trash"] },
+    ]);
+    const part = (id: string, filename: string, contentType: string) => ({
+      accountId: "a1",
+      emailId: "m1",
+      id,
+      filename,
+      contentType,
+      size: 1,
+      inline: false,
+      contentId: null,
+      blobRef: null,
+    });
+    await db.attachments.setForEmail("a1", "m1", [
+      part("1", "", "TEXT/Calendar; method=REQUEST"),
+      part("2", "INVITE.ICS", "application/octet-stream"),
+      part("3", "a.pdf", "application/pdf"),
+      part("4", "", "application/ics"),
+    ]);
+    await db.attachments.setForEmail("a1", "m2", [{ ...part("1", "x.ics", "text/calendar"), emailId: "m2" }]);
+    const invites = await db.emails.listCalendarInviteAttachmentsByAccountRole("inbox", { limit: 10 });
+    expect(invites.map((i) => `${i.emailId}/${i.attachmentId}`)).toEqual(["m1/1", "m1/2", "m1/4"]);
+    expect(invites[0]).toMatchObject({
+      subject: "Subject m1",
+      to: [{ address: "me@example.org" }],
+      blobRef: null,
+    });
+  });
+});

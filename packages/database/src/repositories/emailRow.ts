@@ -1,0 +1,210 @@
+import type { SqlRow, SqlValue } from "../drivers/types";
+
+export interface AddressRow {
+  address: string;
+  displayName: string | null;
+}
+
+/** One message envelope as the `emails` table holds it (times in epoch ms). */
+export interface EmailRow {
+  accountId: string;
+  id: string;
+  threadId: string;
+  messageId?: string | null;
+  inReplyTo?: string | null;
+  references: string[];
+  from: AddressRow;
+  to: AddressRow[];
+  cc: AddressRow[];
+  bcc: AddressRow[];
+  replyTo: AddressRow[];
+  subject: string;
+  preview: string;
+  receivedAt: number;
+  sentAt: number;
+  size: number;
+  isRead: boolean;
+  isStarred: boolean;
+  isDraft: boolean;
+  snoozedUntil?: number | null;
+  scheduledSendAt?: number | null;
+  headers: Record<string, string>;
+  bodyHydrated: boolean;
+  lastSyncedAt: number;
+  attachmentCount?: number | null;
+  notability?: number | null;
+  bodyTextStripped?: string | null;
+  categories?: string[] | null;
+  replyLater: boolean;
+  pinned: boolean;
+  localIntentId?: string | null;
+  providerDraftRef?: string | null;
+}
+
+/** The columns the envelope upsert writes, in statement order. */
+export const ENVELOPE_COLUMNS = [
+  "account_id",
+  "id",
+  "thread_id",
+  "message_id",
+  "in_reply_to",
+  "references_json",
+  "from_json",
+  "to_json",
+  "cc_json",
+  "bcc_json",
+  "reply_to_json",
+  "subject",
+  "preview",
+  "received_at",
+  "sent_at",
+  "size",
+  "is_read",
+  "is_starred",
+  "is_draft",
+  "snoozed_until",
+  "scheduled_send_at",
+  "headers_json",
+  "body_hydrated",
+  "last_synced_at",
+  "attachment_count",
+  "notability",
+  "body_text_stripped",
+  "categories",
+  "reply_later",
+  "pinned",
+  "provider_draft_ref",
+] as const;
+
+/** Columns the provider owns: a sync overwrites them on an existing row. */
+export const SERVER_OWNED_COLUMNS = [
+  "thread_id",
+  "message_id",
+  "in_reply_to",
+  "references_json",
+  "from_json",
+  "to_json",
+  "cc_json",
+  "bcc_json",
+  "reply_to_json",
+  "subject",
+  "preview",
+  "received_at",
+  "sent_at",
+  "size",
+  "is_draft",
+  "scheduled_send_at",
+  "headers_json",
+  "last_synced_at",
+  "attachment_count",
+  "notability",
+  "body_text_stripped",
+  "categories",
+  "reply_later",
+  "pinned",
+  "provider_draft_ref",
+] as const;
+
+/** Every column, for reads. */
+export const EMAIL_COLUMNS = [...ENVELOPE_COLUMNS, "local_intent_id"] as const;
+
+/** The email columns prefixed by a table alias, for joins. */
+export function emailColumnsOf(alias: string): string {
+  return EMAIL_COLUMNS.map((column) => `${alias}.${column}`).join(", ");
+}
+
+const flag = (value: boolean): number => (value ? 1 : 0);
+
+/** The row's values in `ENVELOPE_COLUMNS` order. */
+export function envelopeValues(row: EmailRow): SqlValue[] {
+  return [
+    row.accountId,
+    row.id,
+    row.threadId,
+    row.messageId ?? null,
+    row.inReplyTo ?? null,
+    JSON.stringify(row.references),
+    JSON.stringify(row.from),
+    JSON.stringify(row.to),
+    JSON.stringify(row.cc),
+    JSON.stringify(row.bcc),
+    JSON.stringify(row.replyTo),
+    row.subject,
+    row.preview,
+    row.receivedAt,
+    row.sentAt,
+    row.size,
+    flag(row.isRead),
+    flag(row.isStarred),
+    flag(row.isDraft),
+    row.snoozedUntil ?? null,
+    row.scheduledSendAt ?? null,
+    JSON.stringify(row.headers),
+    flag(row.bodyHydrated),
+    row.lastSyncedAt,
+    row.attachmentCount ?? null,
+    row.notability ?? null,
+    row.bodyTextStripped ?? null,
+    row.categories == null ? null : JSON.stringify(row.categories),
+    flag(row.replyLater),
+    flag(row.pinned),
+    row.providerDraftRef ?? null,
+  ];
+}
+
+/** A JSON column; malformed text is an error for the reader, never a silent default. */
+function parseJson(row: SqlRow, column: string): unknown {
+  const text = row[column];
+  if (typeof text !== "string") throw new Error(`emails.${column} holds no JSON text`);
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    throw new Error(`emails.${column} is not valid JSON: ${(error as Error).message}`);
+  }
+}
+
+/** Rows written from a null list hold the text "null": they read as an empty list. */
+function parseList<T>(row: SqlRow, column: string): T[] {
+  const value = parseJson(row, column);
+  return value === null ? [] : (value as T[]);
+}
+
+const optionalText = (value: unknown): string | null => (value == null ? null : String(value));
+const optionalNumber = (value: unknown): number | null => (value == null ? null : Number(value));
+
+export function emailFromSql(row: SqlRow): EmailRow {
+  return {
+    accountId: String(row.account_id),
+    id: String(row.id),
+    threadId: String(row.thread_id),
+    messageId: optionalText(row.message_id),
+    inReplyTo: optionalText(row.in_reply_to),
+    references: parseList<string>(row, "references_json"),
+    from: parseJson(row, "from_json") as AddressRow,
+    to: parseList<AddressRow>(row, "to_json"),
+    cc: parseList<AddressRow>(row, "cc_json"),
+    bcc: parseList<AddressRow>(row, "bcc_json"),
+    replyTo: parseList<AddressRow>(row, "reply_to_json"),
+    subject: String(row.subject),
+    preview: String(row.preview),
+    receivedAt: Number(row.received_at),
+    sentAt: Number(row.sent_at),
+    size: Number(row.size),
+    isRead: row.is_read === 1,
+    isStarred: row.is_starred === 1,
+    isDraft: row.is_draft === 1,
+    snoozedUntil: optionalNumber(row.snoozed_until),
+    scheduledSendAt: optionalNumber(row.scheduled_send_at),
+    headers: (parseJson(row, "headers_json") as Record<string, string> | null) ?? {},
+    bodyHydrated: row.body_hydrated === 1,
+    lastSyncedAt: Number(row.last_synced_at),
+    attachmentCount: optionalNumber(row.attachment_count),
+    notability: optionalNumber(row.notability),
+    bodyTextStripped: optionalText(row.body_text_stripped),
+    categories: row.categories == null ? null : parseList<string>(row, "categories"),
+    replyLater: row.reply_later === 1,
+    pinned: row.pinned === 1,
+    localIntentId: optionalText(row.local_intent_id),
+    providerDraftRef: optionalText(row.provider_draft_ref),
+  };
+}

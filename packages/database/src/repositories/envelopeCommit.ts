@@ -1,0 +1,79 @@
+import { createLogger } from "@corvanta/core/observability/logger";
+
+import type { EmailRow } from "./emailRow";
+import type { EmailMailboxRepo } from "./emailMailboxRepo";
+import type { EmailRepo } from "./emailRepo";
+import type { MembershipEntry } from "./membershipMirror";
+import type { RecentMoveGuard } from "./recentMoveGuard";
+import { type StoreContext, writeTransaction } from "./storeTx";
+
+const log = createLogger("corvanta.db");
+
+export interface EnvelopeCommitDeps {
+  store: StoreContext;
+  emails: EmailRepo;
+  emailMailboxes: EmailMailboxRepo;
+  recentMoves: RecentMoveGuard;
+}
+
+export interface EnvelopeCommitResult {
+  /** Stubs written without any folder: they show in no list until healed. */
+  orphanedIds: string[];
+}
+
+/**
+ * Envelopes with their folder membership, in one transaction whose events
+ * reach listeners only after the commit. A message the user deleted
+ * permanently stays deleted; one with a pending local change or a move of
+ * the last 30 s keeps its current folders.
+ */
+export async function commitEnvelopes(
+  deps: EnvelopeCommitDeps,
+  accountId: string,
+  defaultMailboxId: string | null,
+  stubs: readonly EmailRow[],
+  stubMailboxIds: readonly (readonly string[])[],
+): Promise<EnvelopeCommitResult> {
+  if (stubs.length === 0 && stubMailboxIds.length === 0) return { orphanedIds: [] };
+  if (stubs.length !== stubMailboxIds.length) {
+    throw new Error(
+      `commitEnvelopes: stubs (${stubs.length}) and stubMailboxIds (${stubMailboxIds.length}) length mismatch`,
+    );
+  }
+  const tombstoned = await deps.emails.listDeleteTombstoned(
+    accountId,
+    stubs.map((stub) => stub.id),
+  );
+  const kept = stubs.flatMap((stub, at) =>
+    tombstoned.has(stub.id) ? [] : [{ stub, mailboxIds: stubMailboxIds[at] ?? [] }],
+  );
+  if (kept.length === 0) return { orphanedIds: [] };
+  const latched = await deps.emails.listLocalIntentLatched(
+    accountId,
+    kept.map(({ stub }) => stub.id),
+  );
+
+  const orphanedIds: string[] = [];
+  const entries: MembershipEntry[] = [];
+  for (const { stub, mailboxIds } of kept) {
+    const folders = mailboxIds.length > 0 ? mailboxIds : defaultMailboxId === null ? [] : [defaultMailboxId];
+    if (folders.length === 0) orphanedIds.push(stub.id);
+    else if (!latched.has(stub.id) && !deps.recentMoves.isRecent(accountId, stub.id)) {
+      entries.push({ emailId: stub.id, mailboxIds: folders });
+    }
+  }
+  if (orphanedIds.length > 0) {
+    log.warn(
+      `commitEnvelopes: ${orphanedIds.length} envelope(s) of account ${accountId} arrived without a folder: ${orphanedIds.join(", ")}`,
+    );
+  }
+
+  await writeTransaction(deps.store, async (tx) => {
+    await deps.emails.insertManyIn(
+      tx,
+      kept.map(({ stub }) => stub),
+    );
+    await deps.emailMailboxes.setMembershipsBatchIn(tx, accountId, entries);
+  });
+  return { orphanedIds };
+}

@@ -1,0 +1,43 @@
+import type { DatabaseDriver } from "../drivers/types";
+import { type EmailRow, ENVELOPE_COLUMNS, envelopeValues, SERVER_OWNED_COLUMNS } from "./emailRow";
+import { chunked, rowPlaceholders } from "./sqlLists";
+
+/** Rows per multi-row INSERT (31 columns each). */
+export const ENVELOPE_CHUNK = 50;
+
+// On an existing row: the provider's columns are taken; read and starred
+// states are kept while a local change awaits the provider (the latch);
+// snoozed_until, body_hydrated and local_intent_id are never written here.
+const ON_CONFLICT = `ON CONFLICT(account_id, id) DO UPDATE SET ${[
+  ...SERVER_OWNED_COLUMNS.map((column) => `${column} = excluded.${column}`),
+  ...["is_read", "is_starred"].map(
+    (column) =>
+      `${column} = CASE WHEN emails.local_intent_id IS NOT NULL THEN emails.${column} ELSE excluded.${column} END`,
+  ),
+].join(", ")}`;
+
+function upsertStatement(rows: number): string {
+  return `INSERT INTO emails (${ENVELOPE_COLUMNS.join(", ")}) VALUES ${rowPlaceholders(rows, ENVELOPE_COLUMNS.length)} ${ON_CONFLICT}`;
+}
+
+/** The envelope upsert of every sync path, 50 rows per statement. */
+export async function upsertEnvelopes(tx: DatabaseDriver, rows: readonly EmailRow[]): Promise<void> {
+  for (const chunk of chunked(rows, ENVELOPE_CHUNK)) {
+    await tx.exec(upsertStatement(chunk.length), chunk.flatMap(envelopeValues));
+  }
+}
+
+const SERVER_COLUMN_INDEXES = SERVER_OWNED_COLUMNS.map((column) => ENVELOPE_COLUMNS.indexOf(column));
+
+const UPDATE_SERVER_COLUMNS = `UPDATE emails SET ${SERVER_OWNED_COLUMNS.map((c) => `${c} = ?`).join(", ")}
+  WHERE account_id = ? AND id = ?`;
+
+/** A latched row takes the provider's columns only: flags, snooze and membership stay. */
+export async function updateServerColumns(tx: DatabaseDriver, row: EmailRow): Promise<void> {
+  const values = envelopeValues(row);
+  await tx.exec(UPDATE_SERVER_COLUMNS, [
+    ...SERVER_COLUMN_INDEXES.map((i) => values[i] ?? null),
+    row.accountId,
+    row.id,
+  ]);
+}

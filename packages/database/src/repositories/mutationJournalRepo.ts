@@ -1,0 +1,114 @@
+import type { DatabaseDriver } from "../drivers/types";
+import { applyUndo, type UndoSnapshot } from "./undoSnapshot";
+
+/** The undo record of one optimistic local change; linked to exactly one queued row. */
+export interface MutationJournalRow {
+  /** UUID of the mutation: also the latch value on the rows it changed. */
+  id: string;
+  accountId: string;
+  kind: string;
+  undoSnapshot: UndoSnapshot;
+  pendingActionId: number | null;
+  outboxId: number | null;
+  createdAtMs: number;
+}
+
+interface JournalSqlRow {
+  id: string;
+  account_id: string;
+  kind: string;
+  undo_snapshot: string;
+  pending_action_id: number | null;
+  outbox_id: number | null;
+  created_at_ms: number;
+}
+
+function fromSql(row: JournalSqlRow): MutationJournalRow {
+  return {
+    id: row.id,
+    accountId: row.account_id,
+    kind: row.kind,
+    undoSnapshot: JSON.parse(row.undo_snapshot) as UndoSnapshot,
+    pendingActionId: row.pending_action_id == null ? null : Number(row.pending_action_id),
+    outboxId: row.outbox_id == null ? null : Number(row.outbox_id),
+    createdAtMs: Number(row.created_at_ms),
+  };
+}
+
+const SELECT_JOURNAL = "SELECT j.* FROM mutation_journal j";
+const PENDING_LINK = "FROM pending_actions p WHERE p.id = j.pending_action_id";
+const OUTBOX_LINK = "FROM outbox o WHERE o.id = j.outbox_id";
+const OLDEST_FIRST = "ORDER BY j.created_at_ms, j.id";
+
+/** The mutation runner's private undo records: no events. */
+export class MutationJournalRepo {
+  constructor(private readonly driver: DatabaseDriver) {}
+
+  /** In the transaction that applies the change, so both commit together. */
+  async insertIn(tx: DatabaseDriver, input: MutationJournalRow): Promise<void> {
+    await tx.exec(
+      `INSERT INTO mutation_journal (id, account_id, kind, undo_snapshot, pending_action_id, outbox_id, created_at_ms)
+       VALUES (?, ?, ?, ?, ?, ?, ?)`,
+      [
+        input.id,
+        input.accountId,
+        input.kind,
+        JSON.stringify(input.undoSnapshot),
+        input.pendingActionId,
+        input.outboxId,
+        input.createdAtMs,
+      ],
+    );
+  }
+
+  insert(input: MutationJournalRow): Promise<void> {
+    return this.driver.transaction((tx) => this.insertIn(tx, input));
+  }
+
+  private async select(where: string, params: (string | number)[] = []): Promise<MutationJournalRow[]> {
+    return (await this.driver.query<JournalSqlRow>(`${SELECT_JOURNAL} ${where}`, params)).map(fromSql);
+  }
+
+  async get(id: string): Promise<MutationJournalRow | null> {
+    const [row] = await this.select("WHERE j.id = ?", [id]);
+    return row ?? null;
+  }
+
+  async getByPendingActionId(id: number): Promise<MutationJournalRow | null> {
+    const [row] = await this.select(`WHERE j.pending_action_id = ? ${OLDEST_FIRST} LIMIT 1`, [id]);
+    return row ?? null;
+  }
+
+  async getByOutboxId(id: number): Promise<MutationJournalRow | null> {
+    const [row] = await this.select(`WHERE j.outbox_id = ? ${OLDEST_FIRST} LIMIT 1`, [id]);
+    return row ?? null;
+  }
+
+  /** Records whose linked row is gone: the process stopped between the two deletes. */
+  listOrphans(): Promise<MutationJournalRow[]> {
+    return this.select(
+      `WHERE (j.pending_action_id IS NOT NULL AND NOT EXISTS (SELECT 1 ${PENDING_LINK}))
+          OR (j.outbox_id IS NOT NULL AND NOT EXISTS (SELECT 1 ${OUTBOX_LINK})) ${OLDEST_FIRST}`,
+    );
+  }
+
+  listLinkedFailedHard(): Promise<MutationJournalRow[]> {
+    return this.select(
+      `WHERE EXISTS (SELECT 1 ${PENDING_LINK} AND p.status = 'failed_hard')
+          OR EXISTS (SELECT 1 ${OUTBOX_LINK} AND o.status = 'failed_hard') ${OLDEST_FIRST}`,
+    );
+  }
+
+  delete(id: string): Promise<void> {
+    return this.deleteIn(this.driver, id);
+  }
+
+  async deleteIn(tx: DatabaseDriver, id: string): Promise<void> {
+    await tx.exec("DELETE FROM mutation_journal WHERE id = ?", [id]);
+  }
+
+  /** Restores rows in place and deletes rows the change inserted. */
+  applyUndoIn(tx: DatabaseDriver, snapshot: UndoSnapshot): Promise<void> {
+    return applyUndo(tx, snapshot);
+  }
+}

@@ -1,0 +1,53 @@
+import { type StoreContext, writeTransaction } from "./storeTx";
+
+/** The mailbox id of account-wide cursors. */
+export const ACCOUNT_WIDE = "__account__";
+
+export interface SyncStateRow {
+  accountId: string;
+  mailboxId: string;
+  cursor: string | null;
+  lastSyncedAt: number | null;
+}
+
+/** Per-folder and account-wide delta cursors of the sync engine. */
+export class SyncStateRepo {
+  constructor(private readonly store: StoreContext) {}
+
+  upsert(
+    accountId: string,
+    mailboxId: string,
+    cursor: string | null,
+    lastSyncedAt: number | null,
+  ): Promise<void> {
+    return writeTransaction(this.store, async (tx) => {
+      await tx.exec(
+        `INSERT INTO sync_state (account_id, mailbox_id, cursor, last_synced_at) VALUES (?, ?, ?, ?)
+         ON CONFLICT(account_id, mailbox_id) DO UPDATE SET cursor = excluded.cursor, last_synced_at = excluded.last_synced_at`,
+        [accountId, mailboxId, cursor, lastSyncedAt],
+      );
+      tx.batch.emit({ kind: "sync_state", accountId, mailboxId });
+    });
+  }
+
+  async get(accountId: string, mailboxId: string): Promise<SyncStateRow | null> {
+    const [row] = await this.store.driver.query<{ cursor: string | null; last_synced_at: number | null }>(
+      "SELECT cursor, last_synced_at FROM sync_state WHERE account_id = ? AND mailbox_id = ?",
+      [accountId, mailboxId],
+    );
+    if (!row) return null;
+    return {
+      accountId,
+      mailboxId,
+      cursor: row.cursor,
+      lastSyncedAt: row.last_synced_at == null ? null : Number(row.last_synced_at),
+    };
+  }
+
+  clearForMailbox(accountId: string, mailboxId: string): Promise<void> {
+    return writeTransaction(this.store, async (tx) => {
+      await tx.exec("DELETE FROM sync_state WHERE account_id = ? AND mailbox_id = ?", [accountId, mailboxId]);
+      tx.batch.emit({ kind: "sync_state", accountId, mailboxId });
+    });
+  }
+}
