@@ -13,4 +13,9 @@ timeout 300 node bench/tcp/throughput.mjs "$build_dir/host/corvanta-harness"
 echo "encrypted store, 20,000 envelope rows in transactions of 500, then indexed reads:"
 cmake --build "$build_dir" --target bench_store_inprocess >/dev/null
 "$build_dir/bench/bench_store_inprocess"
+echo "commitEnvelopes of 10,000 envelopes with memberships, through the host and the same statements in-process:"
+cmake --build "$build_dir" --target bench_statement_replay >/dev/null
+CORVANTA_STATEMENT_REPLAY="$build_dir/bench/bench_statement_replay" \
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/database/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "IMAP UID FETCH of 20,000 messages from a loopback Dovecot, through the bridge and the page's parser, beside Python's imaplib:"
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/imap/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'

@@ -1,15 +1,35 @@
 #!/usr/bin/env bash
 # Starts a Dovecot IMAP server on 127.0.0.1 for one test run:
-#   tests/servers/dovecot-imap.sh CERT_PEM KEY_PEM
+#   tests/servers/dovecot-imap.sh CERT_PEM KEY_PEM [OPTIONS]
+# Options:
+#   --capability "LIST"   the capabilities announced (imap_capability), to hide
+#                         extensions such as MOVE, UIDPLUS or SASL-IR
+#   --plaintext           allow logins without TLS
+#   --imaps               also listen with TLS from the first byte
 # Everything lives in a fresh temporary folder and runs as the calling user.
-# Prints "port=<n>" once the server accepts connections, then serves until its
-# standard input closes (or it is signalled), stops Dovecot and removes the
-# folder. Any user logs in with the password "pass"; STARTTLS uses the given
-# certificate.
+# Prints "config=<path>" (for doveadm -c, e.g. `doveadm -c <path> save -u
+# <user> -m INBOX < message` to deliver as another client would), then
+# "imaps_port=<n>" with --imaps, and last "port=<n>" once the server accepts
+# connections; then serves until its standard input closes (or it is
+# signalled), stops Dovecot and removes the folder. Any user logs in with the
+# password "pass"; STARTTLS and TLS use the given certificate.
 set -euo pipefail
 
 cert="$1"
 key="$2"
+shift 2
+capability=""
+disable_plaintext=yes
+imaps_port=0
+want_imaps=no
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --capability) capability="$2"; shift 2 ;;
+    --plaintext) disable_plaintext=no; shift ;;
+    --imaps) want_imaps=yes; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
 dir="$(mktemp -d "${TMPDIR:-/tmp}/corvanta-dovecot-XXXXXX")"
 # Dovecot's login and mail processes refuse to run as root; a root caller
 # lends them the accounts the Debian package creates.
@@ -32,7 +52,11 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM HUP
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+port="$(free_port)"
+if [ "$want_imaps" = yes ]; then imaps_port="$(free_port)"; fi
 mkdir -p "$dir/run" "$dir/state" "$dir/home"
 chmod 755 "$dir"
 chown "$user:$group" "$dir/home"
@@ -45,7 +69,7 @@ log_path = $dir/dovecot.log
 ssl = yes
 ssl_cert = <$cert
 ssl_key = <$key
-disable_plaintext_auth = yes
+disable_plaintext_auth = $disable_plaintext
 default_internal_user = $user
 default_internal_group = $group
 default_login_user = $login_user
@@ -56,9 +80,13 @@ passdb {
 }
 userdb {
   driver = static
-  args = uid=$(id -u "$user") gid=$(id -g "$user") home=$dir/home/%u
+  args = uid=$(id -u "$user") gid=$(id -g "$user") home=$dir/home/%u allow_all_users=yes
 }
 mail_location = maildir:~/Maildir
+# The mail processes run as the lent or calling account, whatever its uid.
+first_valid_uid = $(id -u "$user")
+# A throwaway store: no fsync, so bulk deliveries stay fast.
+mail_fsync = never
 service imap-login {
   chroot =
   inet_listener imap {
@@ -66,7 +94,9 @@ service imap-login {
     port = $port
   }
   inet_listener imaps {
-    port = 0
+    address = 127.0.0.1
+    port = $imaps_port
+    ssl = yes
   }
 }
 service anvil {
@@ -84,10 +114,17 @@ service stats {
   }
 }
 CONF
+if [ -n "$capability" ]; then
+  echo "protocol imap {
+  imap_capability = $capability
+}" >> "$dir/dovecot.conf"
+fi
 
 dovecot -c "$dir/dovecot.conf"
 for _ in $(seq 1 100); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    echo "config=$dir/dovecot.conf"
+    if [ "$want_imaps" = yes ]; then echo "imaps_port=$imaps_port"; fi
     echo "port=$port"
     cat >/dev/null || true
     exit 0

@@ -138,19 +138,51 @@ export async function startOpensslReverser(pki: TestPki): Promise<Peer> {
   return { port, stop: () => stopProcess(child) };
 }
 
-/** Dovecot IMAP with STARTTLS on `pki`'s certificate, through tests/servers. */
-export async function startDovecot(pki: TestPki): Promise<Peer> {
+export interface DovecotOptions {
+  /** The capabilities announced (imap_capability), to hide extensions. */
+  capability?: string;
+  /** Allow logins without TLS. */
+  plaintext?: boolean;
+  /** Also listen with TLS from the first byte (`imapsPort`). */
+  imaps?: boolean;
+}
+
+export interface DovecotPeer extends Peer {
+  /** The TLS-from-the-first-byte port, with `imaps`. */
+  imapsPort?: number;
+  /** The server's configuration file, for `doveadm -c`. */
+  config: string;
+  /** Delivers `message` into a user's mailbox as another client would (doveadm save). */
+  deliver(user: string, message: string, mailbox?: string): void;
+}
+
+/** Dovecot IMAP with STARTTLS on `pki`'s certificate, through tests/servers; any user, password "pass". */
+export async function startDovecot(pki: TestPki, options: DovecotOptions = {}): Promise<DovecotPeer> {
   const script = resolve(import.meta.dirname, "../../../tests/servers/dovecot-imap.sh");
-  const child = spawn(script, [pki.certPem, pki.keyPem], { stdio: ["pipe", "pipe", "inherit"] });
-  const port = await new Promise<number>((done, fail) => {
+  const args = [pki.certPem, pki.keyPem];
+  if (options.capability !== undefined) args.push("--capability", options.capability);
+  if (options.plaintext) args.push("--plaintext");
+  if (options.imaps) args.push("--imaps");
+  const child = spawn(script, args, { stdio: ["pipe", "pipe", "inherit"] });
+  const printed = new Map<string, string>();
+  await new Promise<void>((done, fail) => {
     child.once("exit", (code) => fail(new Error(`dovecot script exited with ${code}`)));
     createInterface({ input: child.stdout }).on("line", (line) => {
-      const match = /^port=(\d+)$/.exec(line);
-      if (match) done(Number(match[1]));
+      const match = /^(\w+)=(.*)$/.exec(line);
+      if (!match) return;
+      printed.set(match[1] as string, match[2] as string);
+      if (match[1] === "port") done();
     });
   });
+  const config = printed.get("config") as string;
+  const imapsPort = printed.get("imaps_port");
   return {
-    port,
+    port: Number(printed.get("port")),
+    config,
+    ...(imapsPort !== undefined && { imapsPort: Number(imapsPort) }),
+    deliver: (user, message, mailbox = "INBOX") => {
+      execFileSync("doveadm", ["-c", config, "save", "-u", user, "-m", mailbox], { input: message });
+    },
     stop: () =>
       new Promise<void>((done) => {
         if (child.exitCode !== null) return done();

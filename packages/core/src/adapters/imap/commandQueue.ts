@@ -1,0 +1,163 @@
+import { badReplyError, LOGIN_FIRST } from "./commandError";
+import type { ImapResponse } from "./parser";
+import type { ImapCommand } from "./session";
+
+/** Silence after the last write or received chunk that fails a command. */
+export const IMAP_COMMAND_TIMEOUT_MS = 60_000;
+/** How long the server may take to ask for a literal ("+"). */
+export const IMAP_CONTINUATION_TIMEOUT_MS = 10_000;
+
+/** What the queue needs of its connection. */
+export interface QueueConnection {
+  /** Sends bytes; a failed write is the connection's to handle. */
+  write(data: string): void;
+  /** Literal octets the parser is still waiting for. */
+  literalRemaining(): number;
+  /** The connection is unusable: fail everything and close it. */
+  drop(reason: string, error: Error): void;
+  /** A BAD reply said the session is no longer logged in. */
+  loggedOut(): void;
+}
+
+interface QueuedCommand {
+  command: ImapCommand;
+  verb: string;
+  resolve(responses: ImapResponse[]): void;
+  reject(error: Error): void;
+}
+
+interface PendingCommand extends QueuedCommand {
+  tag: string;
+  responses: ImapResponse[];
+  /** Raw characters received since the command was written. */
+  bytes: number;
+  /** Index of the next literal to send once the server asks for it. */
+  nextLiteral: number;
+  silenceTimer?: ReturnType<typeof setTimeout>;
+  continuationTimer?: ReturnType<typeof setTimeout>;
+}
+
+/**
+ * Commands written one at a time with generated tags ("A1", "A2", …), each
+ * settled by its tagged reply and guarded by a silence timer; literals are
+ * sent when the server asks for them.
+ */
+export class ImapCommandQueue {
+  private tagCounter = 0;
+  private pending: PendingCommand | null = null;
+  private queue: QueuedCommand[] = [];
+
+  constructor(private readonly connection: QueueConnection) {}
+
+  /** A command is written or waiting. */
+  get busy(): boolean {
+    return this.pending !== null || this.queue.length > 0;
+  }
+
+  nextTag(): string {
+    this.tagCounter += 1;
+    return `A${this.tagCounter}`;
+  }
+
+  /** Resolves with the untagged and continuation responses, then the tagged reply (BAD rejects). */
+  run(command: ImapCommand): Promise<ImapResponse[]> {
+    const verb = (command[0] as string).split(" ", 1)[0] as string;
+    return new Promise((resolve, reject) => {
+      this.queue.push({ command, verb, resolve, reject });
+      if (!this.pending) this.startNext();
+    });
+  }
+
+  /** Data arrived: a command that keeps receiving never times out. */
+  received(length: number): void {
+    const { pending } = this;
+    if (!pending) return;
+    pending.bytes += length;
+    this.armSilenceTimer(pending);
+  }
+
+  /** Every response the connection did not take for itself. */
+  handle(response: ImapResponse): void {
+    const { pending } = this;
+    if (!pending) return;
+    if (response.tag === "*" || response.tag === "+") {
+      pending.responses.push(response);
+      if (response.tag === "+" && pending.nextLiteral < pending.command.length) this.sendLiteral(pending);
+      return;
+    }
+    if (response.tag !== pending.tag) return;
+    this.clearTimers(pending);
+    this.pending = null;
+    if (response.command === "BAD") {
+      if (LOGIN_FIRST.test(response.rest)) this.connection.loggedOut();
+      pending.reject(badReplyError(response));
+    } else {
+      pending.resolve([...pending.responses, response]);
+    }
+    this.startNext();
+  }
+
+  /** Fails the pending and every queued command. */
+  failAll(error: Error): void {
+    const waiting = this.pending ? [this.pending, ...this.queue] : this.queue;
+    if (this.pending) this.clearTimers(this.pending);
+    this.pending = null;
+    this.queue = [];
+    for (const command of waiting) command.reject(error);
+  }
+
+  private startNext(): void {
+    const next = this.queue.shift();
+    if (!next) return;
+    const pending: PendingCommand = { ...next, tag: this.nextTag(), responses: [], bytes: 0, nextLiteral: 1 };
+    this.pending = pending;
+    this.armSilenceTimer(pending);
+    const [first, literal] = pending.command;
+    if (literal === undefined) {
+      this.connection.write(`${pending.tag} ${first}\r\n`);
+    } else {
+      this.armContinuationTimer(pending);
+      this.connection.write(`${pending.tag} ${first}{${literal.length}}\r\n`);
+    }
+  }
+
+  /** The server asked for the next literal: send it with the text up to the one after. */
+  private sendLiteral(pending: PendingCommand): void {
+    clearTimeout(pending.continuationTimer);
+    const literal = pending.command[pending.nextLiteral] as string;
+    const text = pending.command[pending.nextLiteral + 1] ?? "";
+    pending.nextLiteral += 2;
+    const following = pending.command[pending.nextLiteral];
+    if (following === undefined) {
+      this.connection.write(`${literal}${text}\r\n`);
+    } else {
+      this.armContinuationTimer(pending);
+      this.connection.write(`${literal}${text}{${following.length}}\r\n`);
+    }
+  }
+
+  private armSilenceTimer(pending: PendingCommand): void {
+    clearTimeout(pending.silenceTimer);
+    pending.silenceTimer = setTimeout(() => {
+      const verb = pending.bytes > 0 ? "in-flight" : pending.verb;
+      const error = new Error(
+        `IMAP command timed out after ${IMAP_COMMAND_TIMEOUT_MS}ms of silence: ${verb} (${pending.tag}) ` +
+          `[bytes=${pending.bytes}, literalRemaining=${this.connection.literalRemaining()}]`,
+      );
+      this.connection.drop(`command timeout: ${verb}`, error);
+    }, IMAP_COMMAND_TIMEOUT_MS);
+  }
+
+  /** A server that never asks for the literal leaves the stream out of step: the connection is dropped. */
+  private armContinuationTimer(pending: PendingCommand): void {
+    pending.continuationTimer = setTimeout(() => {
+      const error = new Error(`${pending.verb} continuation timeout`);
+      this.connection.drop(`continuation timeout: ${pending.verb}`, error);
+    }, IMAP_CONTINUATION_TIMEOUT_MS);
+  }
+
+  private clearTimers(pending: PendingCommand): void {
+    clearTimeout(pending.silenceTimer);
+    clearTimeout(pending.continuationTimer);
+  }
+}

@@ -1,0 +1,349 @@
+import { parseRawHeaderBlock } from "../../mail/rawHeaders";
+import { toUtf8BinaryString } from "../../mail/utf8Binary";
+import { failedReplyError, ImapCommandError } from "./commandError";
+import { decodeMailboxName } from "./mailboxName";
+import {
+  parseFetchFields,
+  parseFlags,
+  parseListResponse,
+  parseVanishedUids,
+  type FetchFields,
+  type ImapResponse,
+  type ListEntry,
+} from "./parser";
+import { compactUidSet, flagList, quoteMailbox } from "./syntax";
+
+/**
+ * A command: text segments with the literals between them
+ * ([text, literal, text, …]); most commands are a single text.
+ */
+export type ImapCommand = readonly string[];
+
+/** The connection as the operations see it. */
+export interface CommandRunner {
+  /** Resolves with the untagged and continuation responses, then the tagged reply. */
+  run(command: ImapCommand): Promise<ImapResponse[]>;
+  hasCapability(name: string): boolean;
+  readonly state: SessionState;
+}
+
+export interface SessionState {
+  selectedMailbox: string | null;
+  qresyncEnabled: boolean;
+  qresyncRefused: boolean;
+  qresyncActive: boolean;
+}
+
+export interface SelectOptions {
+  condstore?: boolean;
+  qresync?: { uidValidity: number; modSeq: bigint; knownUids?: readonly number[] };
+}
+
+export interface SelectResult {
+  exists: number;
+  unseen: number;
+  uidValidity: number;
+  uidNext: number;
+  highestModSeq: bigint | null;
+  vanished: number[];
+  permanentFlags: string[];
+}
+
+export interface ImapFetchRow {
+  uid: number;
+  flags: string[];
+  modSeq: bigint;
+}
+
+export interface ImapHeaderRow {
+  uid: number;
+  flags: string[];
+  size: number;
+  headers: Record<string, string>;
+  internalDate?: string;
+}
+
+export type StoreAction = "+FLAGS" | "-FLAGS" | "FLAGS";
+
+const HEADER_ITEMS =
+  "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM TO CC BCC SUBJECT DATE MESSAGE-ID " +
+  "IN-REPLY-TO REFERENCES CONTENT-TYPE)])";
+
+function tagged(responses: ImapResponse[]): ImapResponse {
+  return responses[responses.length - 1] as ImapResponse;
+}
+
+function untagged(responses: ImapResponse[], command: string): ImapResponse[] {
+  return responses.filter((r) => r.tag === "*" && r.command === command);
+}
+
+/** Every untagged FETCH of a reply, as field maps. */
+function fetchRows(responses: ImapResponse[]): FetchFields[] {
+  return responses
+    .filter((r) => r.tag === "*" && /^\d+$/.test(r.command))
+    .map((r) => parseFetchFields(`${r.command} ${r.rest}`));
+}
+
+function numberIn(text: string, pattern: RegExp): number {
+  const match = pattern.exec(text);
+  return match ? Number(match[1]) : 0;
+}
+
+/** The IMAP operations, over one connection; the client runs them one unit at a time. */
+export class ImapSession {
+  constructor(private readonly runner: CommandRunner) {}
+
+  get selectedMailbox(): string | null {
+    return this.runner.state.selectedMailbox;
+  }
+
+  /** Runs a command that changes something: anything but OK rejects. */
+  private async runChanging(what: string, command: ImapCommand): Promise<ImapResponse[]> {
+    const responses = await this.runner.run(command);
+    const reply = tagged(responses);
+    if (reply.command !== "OK") throw failedReplyError(what, reply);
+    return responses;
+  }
+
+  async list(): Promise<ListEntry[]> {
+    const specialUse = this.runner.hasCapability("SPECIAL-USE") ? " RETURN (SPECIAL-USE)" : "";
+    const responses = await this.runner.run([`LIST "" "*"${specialUse}`]);
+    return untagged(responses, "LIST").map((r) => {
+      const entry = parseListResponse(r.rest);
+      return { ...entry, name: decodeMailboxName(entry.name) };
+    });
+  }
+
+  async status(mailbox: string): Promise<{ messages: number; unseen: number }> {
+    const responses = await this.runner.run([`STATUS ${quoteMailbox(mailbox)} (MESSAGES UNSEEN)`]);
+    const reply = untagged(responses, "STATUS")[0]?.rest ?? "";
+    const items = reply.slice(reply.lastIndexOf("("));
+    return { messages: numberIn(items, /MESSAGES (\d+)/i), unseen: numberIn(items, /UNSEEN (\d+)/i) };
+  }
+
+  async select(mailbox: string): Promise<{ exists: number; unseen: number }> {
+    const { exists, unseen } = await this.selectMailbox(mailbox);
+    return { exists, unseen };
+  }
+
+  /** Selects `mailbox` unless it already is the selected one. */
+  async ensureSelected(mailbox: string): Promise<void> {
+    if (this.runner.state.selectedMailbox !== mailbox) await this.selectMailbox(mailbox);
+  }
+
+  async selectMailbox(mailbox: string, options: SelectOptions = {}): Promise<SelectResult> {
+    const { state } = this.runner;
+    const useQresync = options.qresync !== undefined && (await this.enableQresync());
+    let parameter = "";
+    if (useQresync && options.qresync) {
+      const { uidValidity, modSeq, knownUids } = options.qresync;
+      const known = knownUids && knownUids.length > 0 ? ` ${knownUids.join(",")}` : "";
+      parameter = ` (QRESYNC (${uidValidity} ${modSeq}${known}))`;
+    } else if ((options.condstore || options.qresync) && this.runner.hasCapability("CONDSTORE")) {
+      parameter = " (CONDSTORE)";
+    }
+    // A failed SELECT leaves no mailbox selected; until the reply, none is known to be.
+    state.selectedMailbox = null;
+    state.qresyncActive = false;
+    const responses = await this.runner.run([`SELECT ${quoteMailbox(mailbox)}${parameter}`]);
+    const reply = tagged(responses);
+    if (reply.command !== "OK") throw failedReplyError("IMAP SELECT", reply);
+    state.selectedMailbox = mailbox;
+    state.qresyncActive = useQresync;
+    return selectResultOf(responses);
+  }
+
+  /** ENABLE QRESYNC once per connection; true only when the server confirmed it. */
+  private async enableQresync(): Promise<boolean> {
+    const { state } = this.runner;
+    if (state.qresyncEnabled) return true;
+    if (state.qresyncRefused || !this.runner.hasCapability("QRESYNC")) return false;
+    try {
+      const responses = await this.runner.run(["ENABLE QRESYNC"]);
+      state.qresyncEnabled = untagged(responses, "ENABLED").some((r) => /(^|\s)QRESYNC(\s|$)/i.test(r.rest));
+    } catch {
+      state.qresyncEnabled = false;
+    }
+    state.qresyncRefused = !state.qresyncEnabled;
+    return state.qresyncEnabled;
+  }
+
+  async search(criteria = "ALL"): Promise<number[]> {
+    const responses = await this.runner.run([`UID SEARCH ${criteria}`]);
+    return untagged(responses, "SEARCH").flatMap((r) =>
+      r.rest
+        .split(/\s+/)
+        .filter((word) => /^\d+$/.test(word))
+        .map(Number),
+    );
+  }
+
+  uidSearchAll(): Promise<number[]> {
+    return this.search("ALL");
+  }
+
+  async fetchFlags(uids: readonly number[]): Promise<Array<{ uid: number; flags: string[] }>> {
+    if (uids.length === 0) return [];
+    const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} (UID FLAGS)`]);
+    return fetchRows(responses).map((fields) => ({
+      uid: Number(fields.UID ?? 0),
+      flags: parseFlags(fields.FLAGS ?? "()"),
+    }));
+  }
+
+  async fetchChangedSince(modSeq: bigint): Promise<{ changed: ImapFetchRow[]; vanished: number[] }> {
+    if (!this.runner.hasCapability("CONDSTORE")) {
+      throw new ImapCommandError(
+        "IMAP BAD: CONDSTORE not advertised; caller must fall back",
+        "BAD",
+        "CONDSTORE not advertised",
+      );
+    }
+    const vanishedParameter = this.runner.state.qresyncActive ? " VANISHED" : "";
+    const responses = await this.runner.run([
+      `UID FETCH 1:* (UID FLAGS MODSEQ) (CHANGEDSINCE ${modSeq}${vanishedParameter})`,
+    ]);
+    const vanished = untagged(responses, "VANISHED").flatMap((r) => parseVanishedUids(r.rest));
+    const changed: ImapFetchRow[] = [];
+    for (const fields of fetchRows(responses)) {
+      const modSeq = fields.MODSEQ?.replace(/[()]/g, "").trim();
+      // A row without a readable mod-sequence cannot advance the sync state.
+      if (fields.UID === undefined || modSeq === undefined || !/^\d+$/.test(modSeq)) continue;
+      changed.push({
+        uid: Number(fields.UID),
+        flags: parseFlags(fields.FLAGS ?? "()"),
+        modSeq: BigInt(modSeq),
+      });
+    }
+    return { changed, vanished };
+  }
+
+  async fetchHeaders(uids: readonly number[]): Promise<ImapHeaderRow[]> {
+    if (uids.length === 0) return [];
+    const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} ${HEADER_ITEMS}`]);
+    return fetchRows(responses).map((fields) => {
+      const keys = Object.keys(fields);
+      const headerKey =
+        keys.find((key) => key.startsWith("BODY[HEADER.FIELDS")) ?? keys.find((key) => key === "BODY");
+      const row: ImapHeaderRow = {
+        uid: Number(fields.UID ?? 0),
+        flags: parseFlags(fields.FLAGS ?? "()"),
+        size: Number(fields["RFC822.SIZE"] ?? 0),
+        headers: headerKey === undefined ? {} : parseRawHeaderBlock(fields[headerKey] as string),
+      };
+      if (fields.INTERNALDATE !== undefined) row.internalDate = fields.INTERNALDATE;
+      return row;
+    });
+  }
+
+  /** The whole message; fetching never marks it seen. */
+  fetchBody(uid: number): Promise<string> {
+    return this.fetchItem(uid, "BODY.PEEK[]", ["BODY[]", "BODY"]);
+  }
+
+  fetchBodystructure(uid: number): Promise<string> {
+    return this.fetchItem(uid, "BODYSTRUCTURE", ["BODYSTRUCTURE"]);
+  }
+
+  /** One MIME part, still transfer-encoded; fetching never marks the message seen. */
+  fetchPart(uid: number, part: string): Promise<string> {
+    const section = part.replace(/[^0-9.]/g, "");
+    if (section === "") return Promise.reject(new Error(`fetchPart: invalid part number "${part}"`));
+    return this.fetchItem(uid, `BODY.PEEK[${section}]`, [`BODY[${section}]`]);
+  }
+
+  private async fetchItem(uid: number, item: string, keys: readonly string[]): Promise<string> {
+    const responses = await this.runner.run([`UID FETCH ${uid} (${item})`]);
+    for (const fields of fetchRows(responses)) {
+      const key = keys.find((candidate) => fields[candidate] !== undefined);
+      if (key !== undefined) return fields[key] as string;
+    }
+    return "";
+  }
+
+  async store(uids: readonly number[], action: StoreAction, flags: readonly string[]): Promise<void> {
+    if (uids.length === 0) return;
+    await this.runChanging("IMAP STORE", [`UID STORE ${compactUidSet(uids)} ${action} ${flagList(flags)}`]);
+  }
+
+  /** MOVE, else COPY, \Deleted and UID EXPUNGE of exactly these UIDs; each step must succeed. */
+  async move(uids: readonly number[], destination: string): Promise<void> {
+    if (uids.length === 0) return;
+    const set = compactUidSet(uids);
+    if (this.runner.hasCapability("MOVE")) {
+      await this.runChanging("IMAP MOVE", [`UID MOVE ${set} ${quoteMailbox(destination)}`]);
+      return;
+    }
+    if (!this.runner.hasCapability("UIDPLUS")) {
+      throw new Error("IMAP server does not support MOVE or UIDPLUS; refusing unsafe bare EXPUNGE");
+    }
+    await this.runChanging("IMAP COPY", [`UID COPY ${set} ${quoteMailbox(destination)}`]);
+    await this.deleteExactly(uids);
+  }
+
+  async expunge(uids: readonly number[]): Promise<void> {
+    if (uids.length === 0) return;
+    if (!this.runner.hasCapability("UIDPLUS")) {
+      throw new Error("IMAP server does not support UIDPLUS; refusing unsafe bare EXPUNGE");
+    }
+    await this.deleteExactly(uids);
+  }
+
+  private async deleteExactly(uids: readonly number[]): Promise<void> {
+    await this.store(uids, "+FLAGS", ["\\Deleted"]);
+    await this.runChanging("IMAP EXPUNGE", [`UID EXPUNGE ${compactUidSet(uids)}`]);
+  }
+
+  /** Appends `message` (text, sent as UTF-8) to `mailbox`. */
+  async append(mailbox: string, message: string, flags: readonly string[] = []): Promise<void> {
+    const payload = toUtf8BinaryString(message);
+    const flagPart = flags.length > 0 ? ` ${flagList(flags)}` : "";
+    await this.runChanging("APPEND", [`APPEND ${quoteMailbox(mailbox)}${flagPart} `, payload, ""]);
+  }
+
+  async createMailbox(name: string): Promise<void> {
+    await this.runChanging("IMAP CREATE", [`CREATE ${quoteMailbox(name)}`]);
+  }
+
+  async renameMailbox(from: string, to: string): Promise<void> {
+    await this.runChanging("IMAP RENAME", [`RENAME ${quoteMailbox(from)} ${quoteMailbox(to)}`]);
+  }
+
+  async deleteMailbox(name: string): Promise<void> {
+    await this.runChanging("IMAP DELETE", [`DELETE ${quoteMailbox(name)}`]);
+  }
+
+  async noop(): Promise<void> {
+    await this.runner.run(["NOOP"]);
+  }
+}
+
+function selectResultOf(responses: ImapResponse[]): SelectResult {
+  const result: SelectResult = {
+    exists: 0,
+    unseen: 0,
+    uidValidity: 0,
+    uidNext: 0,
+    highestModSeq: null,
+    vanished: [],
+    permanentFlags: [],
+  };
+  for (const response of responses) {
+    if (response.tag !== "*") continue;
+    if (/^\d+$/.test(response.command) && /^EXISTS\b/i.test(response.rest)) {
+      result.exists = Number(response.command);
+    } else if (response.command === "VANISHED") {
+      result.vanished.push(...parseVanishedUids(response.rest));
+    } else if (response.command === "OK") {
+      const code = /^\[([A-Z]+)(?: ([^\]]*))?\]/i.exec(response.rest);
+      const name = code?.[1]?.toUpperCase();
+      const value = code?.[2] ?? "";
+      if (name === "UIDVALIDITY") result.uidValidity = Number(value) || 0;
+      else if (name === "UIDNEXT") result.uidNext = Number(value) || 0;
+      else if (name === "UNSEEN") result.unseen = Number(value) || 0;
+      else if (name === "HIGHESTMODSEQ" && /^\d+$/.test(value)) result.highestModSeq = BigInt(value);
+      else if (name === "PERMANENTFLAGS") result.permanentFlags = parseFlags(value);
+    }
+  }
+  return result;
+}
