@@ -34,14 +34,17 @@ void bind(sqlite3_stmt* statement, int index, const Json& value) {
     sqlite3_bind_double(statement, index, value.get<double>());
   } else if (value.is_string()) {
     const auto& text = value.get_ref<const std::string&>();
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
   } else if (value.is_array()) {
     std::string bytes;
     for (const Json& element : value) bytes.push_back(static_cast<char>(element.get<int>() & 0xff));
-    sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
+                      SQLITE_TRANSIENT);
   } else {
     const std::string text = value.dump();
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
+                      SQLITE_TRANSIENT);
   }
 }
 
@@ -56,7 +59,8 @@ class Statements {
     auto found = cache_.find(sql);
     if (found != cache_.end()) return found->second;
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) die("prepare " + sql, db_);
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+      die("prepare " + sql, db_);
     cache_.emplace(sql, statement);
     return statement;
   }
@@ -75,7 +79,8 @@ void run(sqlite3* db, Statements& statements, const Json& entry) {
   sqlite3_stmt* statement = statements.prepare(sql);
   if (!statement) return;
   const Json& params = entry.at("params");
-  for (std::size_t i = 0; i < params.size(); ++i) bind(statement, static_cast<int>(i + 1), params[i]);
+  for (std::size_t i = 0; i < params.size(); ++i)
+    bind(statement, static_cast<int>(i + 1), params[i]);
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     // Read each column, as the host does to build its answer.
@@ -99,11 +104,13 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   if (sqlite3_open(argv[2], &db) != SQLITE_OK) die("open", db);
   const std::string key = "x'" + std::string(64, 'a') + "'";
-  if (sqlite3_key_v2(db, "main", key.data(), static_cast<int>(key.size())) != SQLITE_OK) die("key", db);
-  if (sqlite3_exec(db,
-                   "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-                   "PRAGMA temp_store = MEMORY;",
-                   nullptr, nullptr, nullptr) != SQLITE_OK)
+  if (sqlite3_key_v2(db, "main", key.data(), static_cast<int>(key.size())) != SQLITE_OK)
+    die("key", db);
+  if (sqlite3_exec(
+          db,
+          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+          "PRAGMA temp_store = MEMORY;",
+          nullptr, nullptr, nullptr) != SQLITE_OK)
     die("pragmas", db);
 
   std::ifstream log(argv[1]);
