@@ -42,10 +42,10 @@ async function seedStore(rows: readonly string[]): Promise<void> {
 }
 
 /** The real migrations and one more that fails on the first `failures` runs (a full disk, say). */
-function migratorFailingAt52(failures = Infinity): Migrator {
+function migratorFailingAtNext(failures = Infinity): Migrator {
   let left = failures;
   const failing: Migration = {
-    version: 52,
+    version: REGISTERED_MIGRATIONS.length + 1,
     sql: "",
     up: async () => {
       if (left-- > 0) throw new Error("disk I/O error");
@@ -103,13 +103,13 @@ describe("a store that cannot be used is kept whole when it holds device-local d
   ])("with %s, the open fails naming it and nothing is copied or deleted", async (_, sql, entry) => {
     await seedStore([sql]);
     const before = files();
-    await expect(openWith(migratorFailingAt52())).rejects.toMatchObject({
+    await expect(openWith(migratorFailingAtNext())).rejects.toMatchObject({
       name: "UnsafePlaintextDatabaseRebuildError",
       message: `local-only SQLite work is pending: ${entry}`,
     });
     expect(files()).toEqual(before);
     // Once the cause is gone the same store opens with its rows.
-    const db = await openWith(migratorFailingAt52(0));
+    const db = await openWith(migratorFailingAtNext(0));
     expect(await db.driver.query("SELECT id FROM emails")).toEqual([{ id: "e1" }]);
     await db.close();
   });
@@ -121,7 +121,7 @@ describe("a store that cannot be used is kept whole when it holds device-local d
       "UPDATE emails SET snoozed_until = 5000",
       "INSERT INTO email_templates (id, name, created_at, updated_at) VALUES ('tp', 'Thanks', 1, 1)",
     ]);
-    await expect(openWith(migratorFailingAt52())).rejects.toThrow(
+    await expect(openWith(migratorFailingAtNext())).rejects.toThrow(
       "local-only SQLite work is pending: outbox=2, snoozed_emails=1, email_templates=1",
     );
   });
@@ -132,7 +132,7 @@ describe("a store that holds only what the providers send again", () => {
     await seedStore([
       "INSERT INTO event_thread_links (account_id, event_id, thread_id, source, created_at) VALUES ('a1', 'ev', 't1', 'invite', 1)",
     ]);
-    const db = await openWith(migratorFailingAt52(1));
+    const db = await openWith(migratorFailingAtNext(1));
     expect(await db.driver.query("SELECT COUNT(*) AS n FROM emails")).toEqual([{ n: 0 }]);
     await db.close();
     expect(files()).toContain("corvanta.db.broken-99");

@@ -273,6 +273,8 @@ const tables: Record<string, TableShape> = {
     "without rowid",
   ),
 
+  thread_search_rowids: table(["rowid INTEGER", `account_id TEXT ${NN}`, `thread_id TEXT ${NN}`], ["rowid"]),
+
   calendars: table(
     [
       `account_id TEXT ${NN}`,

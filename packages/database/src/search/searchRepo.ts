@@ -12,18 +12,18 @@ import type {
   SearchScope,
 } from "./searchRows";
 import { searchConditions } from "./searchConditions";
+import {
+  chunks,
+  type EnvelopeColumns,
+  keyList,
+  keyOf,
+  lastPerKey,
+  placeholders,
+  replaceDocumentsIn,
+} from "./searchDocuments";
 import { SNIPPET_CLOSE, SNIPPET_OPEN, snippetSegments } from "./snippetSegments";
 
-/** Ids per statement, well under the bound-parameter limit. */
-const CHUNK = 200;
 const flag = (value: boolean) => (value ? 1 : 0);
-const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
-
-function chunks<T>(items: readonly T[]): T[][] {
-  const out: T[][] = [];
-  for (let i = 0; i < items.length; i += CHUNK) out.push(items.slice(i, i + CHUNK));
-  return out;
-}
 
 interface HitRow {
   accountId: string;
@@ -35,38 +35,8 @@ interface HitRow {
   score: number;
 }
 
-interface EnvelopeColumns {
-  subject: string;
-  fromName: string;
-  fromEmail: string;
-  toAddresses: string;
-  attachmentNames: string;
-}
-
 const HIT_COLUMNS = `m.account_id AS accountId, m.email_id AS emailId, m.thread_id AS threadId,
   m.received_at AS receivedAt, m.is_unread AS isUnread, m.is_starred AS isStarred`;
-
-async function writeDocument(
-  tx: DatabaseDriver,
-  rowid: number,
-  body: string,
-  envelope: EnvelopeColumns,
-): Promise<void> {
-  await tx.exec("DELETE FROM message_fts WHERE rowid = ?", [rowid]);
-  await tx.exec(
-    `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
-     VALUES (?, ?, ?, ?, ?, ?, ?)`,
-    [
-      rowid,
-      body,
-      envelope.subject,
-      envelope.fromName,
-      envelope.fromEmail,
-      envelope.toAddresses,
-      envelope.attachmentNames,
-    ],
-  );
-}
 
 /** The only reader and writer of the search index file. */
 export class SearchRepo {
@@ -78,80 +48,27 @@ export class SearchRepo {
    * unsearchable by its body until the body is indexed again.
    */
   insertEnvelope(row: EnvelopeInsertRow): Promise<void> {
+    return this.insertEnvelopes([row]);
+  }
+
+  /** `insertEnvelope` for many messages in one transaction, a hundred rows a statement. */
+  insertEnvelopes(envelopes: readonly EnvelopeInsertRow[]): Promise<void> {
+    if (envelopes.length === 0) return Promise.resolve();
     return this.driver.transaction(async (tx) => {
-      await tx.exec("INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES (?, ?)", [
-        row.accountId,
-        row.emailId,
-      ]);
-      const [found] = await tx.query<{ rowid: number; bodyIndexed: number | null }>(
-        `SELECT r.rowid AS rowid, m.body_indexed AS bodyIndexed FROM message_rowid r
-         LEFT JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
-         WHERE r.account_id = ? AND r.email_id = ?`,
-        [row.accountId, row.emailId],
-      );
-      if (!found) {
-        throw new Error(
-          `SearchRepo.insertEnvelope: failed to read back rowid for ${row.accountId}/${row.emailId}`,
-        );
-      }
-      let body = "";
-      if (found.bodyIndexed === 1) {
-        const [kept] = await tx.query<{ body: string }>("SELECT body FROM message_fts WHERE rowid = ?", [
-          found.rowid,
-        ]);
-        body = kept?.body ?? "";
-      }
-      await writeDocument(tx, found.rowid, body, row);
-      await tx.exec(
-        `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
-           has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
-           fts_attachment_names, notability, body_indexed)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)
-         ON CONFLICT(account_id, email_id) DO UPDATE SET
-           thread_id = excluded.thread_id, received_at = excluded.received_at,
-           is_unread = excluded.is_unread, is_starred = excluded.is_starred,
-           has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
-           fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
-           fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
-           notability = excluded.notability`,
-        [
-          row.accountId,
-          row.emailId,
-          row.threadId,
-          row.receivedAt,
-          flag(row.isUnread),
-          flag(row.isStarred),
-          flag(row.hasAttachment),
-          row.mailboxRoles,
-          row.subject,
-          row.fromName,
-          row.fromEmail,
-          row.toAddresses,
-          row.attachmentNames,
-          row.notability ?? null,
-        ],
-      );
+      for (const part of chunks(lastPerKey(envelopes))) await insertEnvelopesIn(tx, part);
     });
   }
 
   /** Puts the body into the document of a message whose envelope is indexed; otherwise nothing. */
   patchBody(row: BodyPatchRow): Promise<void> {
+    return this.patchBodies([row]);
+  }
+
+  /** `patchBody` for many messages in one transaction. */
+  patchBodies(patches: readonly BodyPatchRow[]): Promise<void> {
+    if (patches.length === 0) return Promise.resolve();
     return this.driver.transaction(async (tx) => {
-      const [found] = await tx.query<EnvelopeColumns & { rowid: number }>(
-        `SELECT r.rowid AS rowid, m.fts_subject AS subject, m.fts_from_name AS fromName,
-           m.fts_from_email AS fromEmail, m.fts_to_addresses AS toAddresses,
-           m.fts_attachment_names AS attachmentNames
-         FROM message_rowid r
-         JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
-         WHERE r.account_id = ? AND r.email_id = ?`,
-        [row.accountId, row.emailId],
-      );
-      if (!found) return;
-      await writeDocument(tx, found.rowid, row.bodyText, found);
-      await tx.exec("UPDATE message_meta SET body_indexed = 1 WHERE account_id = ? AND email_id = ?", [
-        row.accountId,
-        row.emailId,
-      ]);
+      for (const part of chunks(lastPerKey(patches))) await patchBodiesIn(tx, part);
     });
   }
 
@@ -166,6 +83,23 @@ export class SearchRepo {
        WHERE account_id = ? AND email_id = ?`,
       [...columns.map(([, value]) => value), patch.accountId, patch.emailId],
     );
+  }
+
+  /** The role text of many messages, one statement a hundred rows. */
+  updateMailboxRoles(
+    rows: readonly Required<Pick<MetadataPatchRow, "accountId" | "emailId" | "mailboxRoles">>[],
+  ): Promise<void> {
+    if (rows.length === 0) return Promise.resolve();
+    return this.driver.transaction(async (tx) => {
+      for (const part of chunks(lastPerKey(rows))) {
+        await tx.exec(
+          `UPDATE message_meta SET mailbox_roles = v.column3
+           FROM (VALUES ${part.map(() => "(?, ?, ?)").join(", ")}) AS v
+           WHERE message_meta.account_id = v.column1 AND message_meta.email_id = v.column2`,
+          part.flatMap((r) => [r.accountId, r.emailId, r.mailboxRoles]),
+        );
+      }
+    });
   }
 
   deleteMany(accountId: string, emailIds: readonly string[]): Promise<void> {
@@ -235,7 +169,10 @@ export class SearchRepo {
   }
 
   /** Subject and body snippets of each hit, in hit order; null where the hit has no matching document. */
-  async fetchSnippets(hits: readonly SearchHit[], matchExpr: string): Promise<EmailSnippet[]> {
+  async fetchSnippets(
+    hits: readonly Pick<SearchHit, "accountId" | "emailId">[],
+    matchExpr: string,
+  ): Promise<EmailSnippet[]> {
     const texts = new Map<string, { subject: string; body: string }>();
     for (const part of chunks(hits)) {
       const rows = await this.driver.query<{
@@ -336,4 +273,96 @@ async function deleteManyIn(
     await tx.exec(`DELETE FROM message_rowid WHERE account_id = ? AND email_id IN (${ids})`, params);
     await tx.exec(`DELETE FROM message_meta WHERE account_id = ? AND email_id IN (${ids})`, params);
   }
+}
+
+/** Envelopes of distinct messages, at most a chunk, inside the caller's transaction. */
+async function insertEnvelopesIn(tx: DatabaseDriver, rows: readonly EnvelopeInsertRow[]): Promise<void> {
+  await tx.exec(
+    `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rows.map(() => "(?, ?)").join(", ")}`,
+    rows.flatMap((r) => [r.accountId, r.emailId]),
+  );
+  const keys = keyList("r", rows);
+  const found = await tx.query<{
+    rowid: number;
+    accountId: string;
+    emailId: string;
+    bodyIndexed: number | null;
+  }>(
+    `SELECT r.rowid AS rowid, r.account_id AS accountId, r.email_id AS emailId, m.body_indexed AS bodyIndexed
+     FROM message_rowid r
+     LEFT JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+     WHERE ${keys.sql}`,
+    keys.params,
+  );
+  const byKey = new Map(found.map((f) => [keyOf(f), f]));
+  const withBody = found.filter((f) => f.bodyIndexed === 1).map((f) => f.rowid);
+  const bodies = new Map<number, string>();
+  if (withBody.length > 0) {
+    const kept = await tx.query<{ rowid: number; body: string }>(
+      `SELECT rowid, body FROM message_fts WHERE rowid IN (${placeholders(withBody.length)})`,
+      withBody,
+    );
+    for (const k of kept) bodies.set(k.rowid, k.body);
+  }
+  const documents = rows.map((row) => {
+    const key = byKey.get(keyOf(row));
+    if (!key) {
+      throw new Error(
+        `SearchRepo.insertEnvelope: failed to read back rowid for ${row.accountId}/${row.emailId}`,
+      );
+    }
+    return { ...row, rowid: key.rowid, body: bodies.get(key.rowid) ?? "" };
+  });
+  await replaceDocumentsIn(tx, documents);
+  await tx.exec(
+    `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
+       has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
+       fts_attachment_names, notability, body_indexed)
+     VALUES ${rows.map(() => `(${placeholders(14)}, 0)`).join(", ")}
+     ON CONFLICT(account_id, email_id) DO UPDATE SET
+       thread_id = excluded.thread_id, received_at = excluded.received_at,
+       is_unread = excluded.is_unread, is_starred = excluded.is_starred,
+       has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
+       fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
+       fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
+       notability = excluded.notability`,
+    rows.flatMap((row) => [
+      row.accountId,
+      row.emailId,
+      row.threadId,
+      row.receivedAt,
+      flag(row.isUnread),
+      flag(row.isStarred),
+      flag(row.hasAttachment),
+      row.mailboxRoles,
+      row.subject,
+      row.fromName,
+      row.fromEmail,
+      row.toAddresses,
+      row.attachmentNames,
+      row.notability ?? null,
+    ]),
+  );
+}
+
+/** Bodies of distinct messages, at most a chunk; those never indexed are passed over. */
+async function patchBodiesIn(tx: DatabaseDriver, patches: readonly BodyPatchRow[]): Promise<void> {
+  const keys = keyList("r", patches);
+  const found = await tx.query<EnvelopeColumns & { rowid: number; accountId: string; emailId: string }>(
+    `SELECT r.rowid AS rowid, r.account_id AS accountId, r.email_id AS emailId, m.fts_subject AS subject,
+       m.fts_from_name AS fromName, m.fts_from_email AS fromEmail, m.fts_to_addresses AS toAddresses,
+       m.fts_attachment_names AS attachmentNames
+     FROM message_rowid r
+     JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+     WHERE ${keys.sql}`,
+    keys.params,
+  );
+  if (found.length === 0) return;
+  const text = new Map(patches.map((p) => [keyOf(p), p.bodyText]));
+  await replaceDocumentsIn(
+    tx,
+    found.map((f) => ({ ...f, body: text.get(keyOf(f)) ?? "" })),
+  );
+  const indexed = keyList("message_meta", found);
+  await tx.exec(`UPDATE message_meta SET body_indexed = 1 WHERE ${indexed.sql}`, indexed.params);
 }

@@ -1,0 +1,76 @@
+import type { DatabaseDriver } from "../drivers/types";
+import type { EmailBody } from "../repositories/bodyRepo";
+import { chunked, placeholders } from "../repositories/sqlLists";
+
+/** Ids per statement. */
+const PAGE_CHUNK = 200;
+
+export interface StoredBody extends EmailBody {
+  bodyTextStripped: string | null;
+}
+
+/**
+ * The mail store's rows behind one backfill page, one statement per kind and
+ * chunk: a read per message costs a bridge round trip each, which would
+ * bound indexing to a few hundred messages a second.
+ */
+export class IndexPageReads {
+  constructor(private readonly driver: DatabaseDriver) {}
+
+  /** File names of each message's attachments; messages without any are absent. */
+  attachmentNames(accountId: string, emailIds: readonly string[]): Promise<Map<string, string[]>> {
+    return this.grouped<{ emailId: string; value: string }>(
+      "SELECT email_id AS emailId, filename AS value FROM attachments WHERE account_id = ? AND email_id IN",
+      accountId,
+      emailIds,
+    );
+  }
+
+  /** Roles of the folders each message is in (null for a folder without one). */
+  folderRoles(accountId: string, emailIds: readonly string[]): Promise<Map<string, (string | null)[]>> {
+    return this.grouped<{ emailId: string; value: string | null }>(
+      `SELECT m.email_id AS emailId, b.role AS value FROM email_mailboxes m
+       JOIN mailboxes b ON b.account_id = m.account_id AND b.id = m.mailbox_id
+       WHERE m.account_id = ? AND m.email_id IN`,
+      accountId,
+      emailIds,
+    );
+  }
+
+  /** Stored bodies of messages still stored, with their stripped text. */
+  async bodies(accountId: string, emailIds: readonly string[]): Promise<Map<string, StoredBody>> {
+    const found = new Map<string, StoredBody>();
+    for (const chunk of chunked(emailIds, PAGE_CHUNK)) {
+      const rows = await this.driver.query<{
+        emailId: string;
+        bodyText: string;
+        bodyHtml: string;
+        bodyTextStripped: string | null;
+      }>(
+        `SELECT b.email_id AS emailId, b.body_text AS bodyText, b.body_html AS bodyHtml,
+           e.body_text_stripped AS bodyTextStripped
+         FROM email_bodies b JOIN emails e ON e.account_id = b.account_id AND e.id = b.email_id
+         WHERE b.account_id = ? AND b.email_id IN (${placeholders(chunk.length)})`,
+        [accountId, ...chunk],
+      );
+      for (const { emailId, ...body } of rows) found.set(emailId, body);
+    }
+    return found;
+  }
+
+  private async grouped<R extends { emailId: string; value: R["value"] }>(
+    select: string,
+    accountId: string,
+    emailIds: readonly string[],
+  ): Promise<Map<string, R["value"][]>> {
+    const groups = new Map<string, R["value"][]>();
+    for (const chunk of chunked(emailIds, PAGE_CHUNK)) {
+      const rows = await this.driver.query<R>(`${select} (${placeholders(chunk.length)})`, [
+        accountId,
+        ...chunk,
+      ]);
+      for (const row of rows) groups.set(row.emailId, [...(groups.get(row.emailId) ?? []), row.value]);
+    }
+    return groups;
+  }
+}

@@ -1,0 +1,74 @@
+import type { DatabaseDriver, SqlValue } from "../drivers/types";
+
+/** The envelope columns of a message's document, as message_meta keeps copies of them. */
+export interface EnvelopeColumns {
+  subject: string;
+  fromName: string;
+  fromEmail: string;
+  toAddresses: string;
+  attachmentNames: string;
+}
+
+export interface SearchDocument extends EnvelopeColumns {
+  rowid: number;
+  body: string;
+}
+
+export interface MessageKey {
+  accountId: string;
+  emailId: string;
+}
+
+/** Rows per statement: the widest (message_meta, 15 values a row) stays far under the parameter limit. */
+export const DOCUMENT_CHUNK = 100;
+
+export function chunks<T>(items: readonly T[], size = DOCUMENT_CHUNK): T[][] {
+  const out: T[][] = [];
+  for (let i = 0; i < items.length; i += size) out.push(items.slice(i, i + size));
+  return out;
+}
+
+export const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
+const rows = (n: number, width: number) =>
+  Array.from({ length: n }, () => `(${placeholders(width)})`).join(", ");
+
+/** "(r.account_id, r.email_id) IN (VALUES ...)" for the keys, with its parameters. */
+export function keyList(alias: string, keys: readonly MessageKey[]): { sql: string; params: SqlValue[] } {
+  return {
+    sql: `(${alias}.account_id, ${alias}.email_id) IN (VALUES ${rows(keys.length, 2)})`,
+    params: keys.flatMap((k) => [k.accountId, k.emailId]),
+  };
+}
+
+export const keyOf = (k: MessageKey) => `${k.accountId}\n${k.emailId}`;
+
+/** The last item of each key, in first-seen order. */
+export function lastPerKey<T extends MessageKey>(items: readonly T[]): T[] {
+  return [...new Map(items.map((item) => [keyOf(item), item])).values()];
+}
+
+/** Replaces the documents of the given rowids, inside the caller's transaction. */
+export async function replaceDocumentsIn(
+  tx: DatabaseDriver,
+  documents: readonly SearchDocument[],
+): Promise<void> {
+  for (const part of chunks(documents)) {
+    await tx.exec(
+      `DELETE FROM message_fts WHERE rowid IN (${placeholders(part.length)})`,
+      part.map((d) => d.rowid),
+    );
+    await tx.exec(
+      `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
+       VALUES ${rows(part.length, 7)}`,
+      part.flatMap((d) => [
+        d.rowid,
+        d.body,
+        d.subject,
+        d.fromName,
+        d.fromEmail,
+        d.toAddresses,
+        d.attachmentNames,
+      ]),
+    );
+  }
+}
