@@ -19,6 +19,14 @@ DEBIAN_PACKAGES=(
   python3-aiosmtpd
   # end-to-end: a plain browser, to open the built page outside the shell
   chromium
+  # the tray's end-to-end tests: a window manager, pointer and focus control, and the D-Bus
+  # bindings of the test tray host
+  openbox xdotool python3-dbus python3-gi
+  # the sign-in windows' tests: a test certificate authority the web engine trusts
+  libnss3-tools
+  # the unread badge's font and rasteriser, the desktop's default-application tool, and a
+  # notification service for the notification tests
+  libfreetype-dev libfontconfig-dev xdg-utils notification-daemon
   # the page build
   nodejs
 )

@@ -1,22 +1,27 @@
 #include "commands.h"
 
+#include "calendar_tray/calendar_tray_commands.h"
+#include "oauth_popup/loopback_commands.h"
 #include "plugins/fs/fs_commands.h"
 #include "plugins/http/http_plugin.h"
 #include "sqlite/db_commands.h"
+#include "sse/sse_commands.h"
 #include "tcp/tcp_commands.h"
 
 namespace corvanta {
 
-using shell::CommandContext;
-using shell::Mode;
-using shell::params;
-
 shell::CommandTable commandTable() {
   shell::CommandTable table;
   addNotificationCommands(table);
-  addApplicationCommands(table);
+  addAlarmCommands(table);
+  addTrayBadgeCommands(table);
+  addAutostartCommands(table);
+  addDefaultMailerCommands(table);
+  addCalendarTrayCommands(table);
   addWindowPluginCommands(table);
   addTcpCommands(table);
+  addSseCommands(table);
+  addOAuthLoopbackCommands(table);
   addDatabaseCommands(table);
   addDataDirCommands(table);
   addRuntimeLogCommands(table);
@@ -24,20 +29,6 @@ shell::CommandTable commandTable() {
   addFsPluginCommands(table);
   addHttpPluginCommands(table);
   return table;
-}
-
-void addNotificationCommands(shell::CommandTable& table) {
-  // Toasts carry no actions back to the page, so there is nothing to cancel;
-  // the call is accepted so the page's clean-up path stays uniform.
-  table.add("cancel_notification", Mode::Sync, params<std::string>("emailId"),
-            [](CommandContext&, const std::string&) { return shell::Answer::success(); });
-}
-
-void addApplicationCommands(shell::CommandTable& table) {
-  table.add("menubar_quit", Mode::Sync, params<>(), [](CommandContext& context) {
-    context.app.requestExit(0);
-    return shell::Answer::success();
-  });
 }
 
 }  // namespace corvanta

@@ -10,7 +10,10 @@ shell::CommandTable commandTable();
 
 // Families whose bodies live with their subsystem.
 void addNotificationCommands(shell::CommandTable& table);
-void addApplicationCommands(shell::CommandTable& table);
+void addAlarmCommands(shell::CommandTable& table);
+void addTrayBadgeCommands(shell::CommandTable& table);
+void addAutostartCommands(shell::CommandTable& table);
+void addDefaultMailerCommands(shell::CommandTable& table);
 void addWindowPluginCommands(shell::CommandTable& table);
 void addDataDirCommands(shell::CommandTable& table);
 void addRuntimeLogCommands(shell::CommandTable& table);

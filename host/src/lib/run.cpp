@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "alarms/alarm_state.h"
 #include "app_config/capabilities.h"
 #include "commands.h"
 #include "config_thread.h"
@@ -8,6 +9,8 @@
 #include "keychain/keychain_commands.h"
 #include "keychain/secret_service_store.h"
 #include "launch_args.h"
+#include "oauth_popup/sign_in_schemes.h"
+#include "oauth_popup/sign_in_window_commands.h"
 #include "opener_plugin.h"
 #include "plugins/dialog/dialog_plugin.h"
 #include "process_plugin.h"
@@ -18,10 +21,14 @@
 #include "single_instance_plugin.h"
 #include "sqlite/db_state.h"
 #include "tcp/tcp_state.h"
+#include "tray/default_window_icon.h"
+#include "tray_badge/tray_badge_state.h"
 #include "window_events.h"
 #include "window_state_plugin.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QProcess>
 
 namespace corvanta {
@@ -51,10 +58,12 @@ int run(int argc, char** argv) {
   if (arguments.contains(QLatin1String(kPurgeLocalDataArg))) return run_purge();
 
   shell::registerAppScheme();
+  oauth::registerSignInSchemes();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvanta"));
   QApplication::setDesktopFileName(QStringLiteral("com.corvanta"));
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(tray::default_window_icon())));
   // Closing the main window hides it; the process lives on until asked to quit.
   QApplication::setQuitOnLastWindowClosed(false);
 
@@ -88,6 +97,8 @@ int run(int argc, char** argv) {
       .plugin(shell::PluginSlot::Dialog, std::make_unique<DialogPlugin>())
       .manage(sockets)
       .manage(databases)
+      .manage(std::make_shared<alarms::AlarmState>())
+      .manage(std::make_shared<tray_badge::TrayBadgeState>())
       .setup(
           [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
       .commands(commandTable())
@@ -105,6 +116,7 @@ int run(int argc, char** argv) {
   for (const std::string& scheme : config.deepLinkSchemes)
     schemes << QString::fromStdString(scheme);
   deepLinks->configure(schemes);
+  addSignInWindowCommands(builder->commandTable());
   keychain::addKeychainCommands(builder->commandTable(),
                                 std::make_shared<keychain::SecretServiceStore>());
   builder->commandTable().setAccessPolicy(

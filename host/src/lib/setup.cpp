@@ -1,7 +1,12 @@
 #include "setup.h"
 
+#include "alarms/alarm_state.h"
+#include "default_mailer/mailto_registration.h"
 #include "launch_args.h"
 #include "runtime_log.h"
+#include "tray/desktop_trays.h"
+#include "tray_badge/tray_badge_state.h"
+#include "tray_badge/window_badge_display.h"
 #include "window_events.h"
 
 namespace corvanta {
@@ -18,10 +23,15 @@ void setup_app(shell::Shell& shell, const QStringList& arguments, const DeepLink
     append_runtime_log("deep-link",
                        "register_all succeeded (corvanta:// + com.corvanta:// + mailto handlers)");
   }
+  default_mailer::register_mailto_handler();
   // Started at login, the application lives in the tray until asked for.
   if (!arguments.contains(QLatin1String(kAutostartArg))) {
     if (shell::WebViewWindow* main = shell.window("main")) main->show();
   }
+  tray::install_desktop_trays(shell);
+  tray_badge::init_tray_badge(shell.state().get<tray_badge::TrayBadgeState>(),
+                              [&shell]() -> QWidget* { return shell.window("main"); });
+  alarms::start_alarms(shell.state().get<alarms::AlarmState>());
 }
 
 void on_second_instance(shell::Shell& shell, const DeepLinkPlugin& deepLinks,

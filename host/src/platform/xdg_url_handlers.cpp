@@ -1,5 +1,7 @@
 #include "xdg_url_handlers.h"
 
+#include "desktop_entry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -8,22 +10,6 @@
 namespace corvanta::platform {
 
 namespace {
-
-std::optional<QString> writeFile(const QString& path, const QByteArray& content) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath())) return "cannot create " + path;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-    return "cannot write " + path + ": " + file.errorString();
-  return std::nullopt;
-}
-
-// Quotes an argument of the Exec key as the desktop entry format asks.
-QString execQuoted(const QString& path) {
-  QString escaped = path;
-  for (const char* special : {"\\", "\"", "`", "$"})
-    escaped.replace(QLatin1String(special), QLatin1String("\\") + QLatin1String(special));
-  return "\"" + escaped + "\"";
-}
 
 // Sets "<key>=<value>" in the [Default Applications] group, leaving every
 // other line of the user's file as it was.
@@ -53,7 +39,40 @@ QByteArray withDefaults(const QByteArray& existing, const QStringList& keys, con
   return lines.join('\n') + '\n';
 }
 
+// The first entry of `key` in the [Default Applications] group, if any.
+std::optional<QString> defaultIn(const QByteArray& content, const QByteArray& key) {
+  bool inGroup = false;
+  for (const QByteArray& raw : content.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (line.startsWith('[')) {
+      inGroup = line == "[Default Applications]";
+      continue;
+    }
+    if (!inGroup || !line.startsWith(key + "=")) continue;
+    for (const QByteArray& entry : line.mid(key.size() + 1).split(';'))
+      if (!entry.trimmed().isEmpty()) return QString::fromUtf8(entry.trimmed());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+SchemeHandlerChoice defaultSchemeHandler(const QString& scheme) {
+  const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  QStringList files;
+  for (const QString& desktop :
+       qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts))
+    files << config + "/" + desktop.toLower() + "-mimeapps.list";
+  files << config + "/mimeapps.list";
+  const QByteArray key = "x-scheme-handler/" + scheme.toUtf8();
+  for (const QString& path : files) {
+    QFile file(path);
+    if (!file.exists()) continue;
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, "cannot read " + path};
+    if (auto entry = defaultIn(file.readAll(), key)) return {entry, std::nullopt};
+  }
+  return {};
+}
 
 std::optional<QString> registerUrlSchemeHandlers(const QString& appId, const QString& appName,
                                                  const QString& executable,
@@ -66,9 +85,8 @@ std::optional<QString> registerUrlSchemeHandlers(const QString& appId, const QSt
                             "[Desktop Entry]\nType=Application\nName=%1\nExec=%2 %u\n"
                             "Terminal=false\nNoDisplay=true\nMimeType=%3;\n")
                             .arg(appName, execQuoted(executable), mimeTypes.join(';'));
-  const QString applications =
-      QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/applications";
-  if (auto error = writeFile(applications + "/" + desktopName, entry.toUtf8())) return error;
+  const QString applications = userApplicationsFolder();
+  if (auto error = writeWholeFile(applications + "/" + desktopName, entry.toUtf8())) return error;
 
   QStringList ownedTypes;
   for (const QString& scheme : owned) ownedTypes << "x-scheme-handler/" + scheme;
@@ -80,7 +98,7 @@ std::optional<QString> registerUrlSchemeHandlers(const QString& appId, const QSt
     if (!current.open(QIODevice::ReadOnly)) return "cannot read " + mimeApps;
     existing = current.readAll();
   }
-  return writeFile(mimeApps, withDefaults(existing, ownedTypes, desktopName));
+  return writeWholeFile(mimeApps, withDefaults(existing, ownedTypes, desktopName));
 }
 
 }  // namespace corvanta::platform

@@ -17,4 +17,14 @@ std::optional<QString> registerUrlSchemeHandlers(const QString& appId, const QSt
                                                  const QStringList& schemes,
                                                  const QStringList& owned);
 
+// The user's default handler of `scheme` URLs as the user's mimeapps.list
+// files record it (the desktop-specific one first): the desktop entry's file
+// name, none when no choice is recorded, or the error text when a file
+// cannot be read.
+struct SchemeHandlerChoice {
+  std::optional<QString> desktopEntry;
+  std::optional<QString> error;
+};
+SchemeHandlerChoice defaultSchemeHandler(const QString& scheme);
+
 }  // namespace corvanta::platform

@@ -6,6 +6,7 @@
 // channel messages arrive as {"event":...,"payload":...} and
 // {"channel":<id>,"message":...}. End of input ends the harness once the
 // calls in flight have answered.
+#include "alarms/alarm_state.h"
 #include "app_config/capabilities.h"
 #include "harness/harness_credential_store.h"
 #include "keychain/keychain_commands.h"
@@ -13,6 +14,7 @@
 #include "shell/async_runtime.h"
 #include "sqlite/db_state.h"
 #include "tcp/tcp_state.h"
+#include "tray_badge/tray_badge_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
     testRoots = QSslCertificate::fromPath(QString::fromLocal8Bit(path));
   app.state().manage(std::make_shared<corvanta::tcp::TcpState>(std::move(testRoots)));
   app.state().manage(std::make_shared<corvanta::sqlite::DbState>());
+  // Reminders fire as in the application; the badge has no window here.
+  auto alarms = std::make_shared<corvanta::alarms::AlarmState>();
+  app.state().manage(alarms);
+  corvanta::alarms::start_alarms(*alarms);
+  app.state().manage(std::make_shared<corvanta::tray_badge::TrayBadgeState>());
   corvanta::shell::CommandTable commands = corvanta::commandTable();
   std::string storeError;
   auto credentialStore = corvanta::testing::harnessCredentialStore(storeError);
