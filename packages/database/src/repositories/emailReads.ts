@@ -156,9 +156,15 @@ export class EmailReads {
     return this.matchingIds(accountId, ids);
   }
 
+  /**
+   * The thread's few rows come from the thread index and are sorted after;
+   * left to itself the planner walks the account's received-time index for
+   * the ORDER BY, reading every message of the account.
+   */
   listByThread(accountId: string, threadId: string): Promise<EmailRow[]> {
     return this.rows(
-      `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.thread_id = ? ORDER BY e.received_at ASC`,
+      `SELECT ${EMAIL} FROM emails e INDEXED BY idx_emails_thread
+       WHERE e.account_id = ? AND e.thread_id = ? ORDER BY e.received_at ASC`,
       [accountId, threadId],
     );
   }

@@ -10,7 +10,8 @@ import {
   openTestMailStore,
   type TestMailStore,
 } from "../testing/mailStoreFixtures";
-import { DELETE_TOMBSTONE_TTL_MS } from "./emailRepo";
+import { queryPlan, recordingQueries } from "../testing/queryPlans";
+import { DELETE_TOMBSTONE_TTL_MS, EmailRepo } from "./emailRepo";
 import { writeTransaction } from "./storeTx";
 
 let host: HostHarness;
@@ -310,6 +311,15 @@ describe("threads, fallbacks and counts", () => {
     expect(await db.emails.findAccountIdForEmail("m1")).toBe("a0");
     expect(await db.emails.findAccountIdForThread("u")).toBe("a1");
     expect(await db.emails.findLatestRowByThread("t")).toMatchObject({ accountId: "a0", id: "m1" });
+  });
+
+  it("reads a thread through the thread index, not the account's received-time index", async () => {
+    const recorded = recordingQueries(db.driver);
+    const emails = new EmailRepo({ driver: recorded.driver, events: db.events });
+    expect((await emails.listByThread("a1", "t")).map((r) => r.id)).toEqual(["m2", "m1"]);
+    const plan = await queryPlan(db.driver, recorded.queries[0]);
+    expect(plan.some((step) => step.includes("USING INDEX idx_emails_thread"))).toBe(true);
+    expect(plan.join("\n")).not.toContain("idx_emails_received");
   });
 
   it("counts rows and unhydrated rows since a bound", async () => {

@@ -22,10 +22,10 @@ const columns = async (driver: { query: <T>(sql: string) => Promise<T[]> }, tabl
   (await driver.query<{ name: string }>(`PRAGMA table_info(${table})`)).map((c) => c.name);
 
 describe("the search schema", () => {
-  it("is built by four versions into its final form, in an encrypted file", async () => {
+  it("is built by five versions into its final form, in an encrypted file", async () => {
     const { driver, path } = await openTestSearchStore(host);
     expect(await driver.query("SELECT version FROM schema_version ORDER BY version")).toEqual(
-      [1, 2, 3, 4].map((version) => ({ version })),
+      [1, 2, 3, 4, 5].map((version) => ({ version })),
     );
     expect(await columns(driver, "message_fts")).toEqual([
       "body",
@@ -61,6 +61,7 @@ describe("the search schema", () => {
     expect(indexes.map((i) => i.name)).toEqual([
       "idx_meta_body",
       "idx_meta_received",
+      "idx_meta_received_all",
       "idx_meta_starred",
       "idx_meta_thread",
     ]);
@@ -128,7 +129,7 @@ describe("the search schema", () => {
     const foreign = await page.open(path, { encryptionKey: SEARCH_TEST_KEY });
     await foreign.execBatch(
       `CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL);
-       INSERT INTO schema_version VALUES (1, 0), (2, 0), (3, 0), (4, 0);`,
+       INSERT INTO schema_version VALUES (1, 0), (2, 0), (3, 0), (4, 0), (5, 0);`,
     );
     await foreign.close();
     const { driver } = await openTestSearchStore(host, { filename: "search-foreign.db" });

@@ -4,6 +4,7 @@ import searchSchema from "./migrations/001_search_schema";
 import metaNotability from "./migrations/002_message_meta_notability";
 import ftsMulticolumn from "./migrations/003_message_fts_multicolumn";
 import metaMulticolumnFts from "./migrations/004_message_meta_multicolumn_fts";
+import metaReceivedAll from "./migrations/005_message_meta_received_all";
 
 /** The search index's own schema versions, separate from the mail store's. */
 export const SEARCH_MIGRATIONS: readonly Migration[] = [
@@ -11,6 +12,7 @@ export const SEARCH_MIGRATIONS: readonly Migration[] = [
   metaNotability,
   ftsMulticolumn,
   metaMulticolumnFts,
+  metaReceivedAll,
 ];
 
 /** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */

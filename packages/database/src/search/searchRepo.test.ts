@@ -6,6 +6,7 @@ import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { DatabaseDriver } from "../drivers/types";
+import { queryPlan, recordingQueries } from "../testing/queryPlans";
 import { envelope, openTestSearchStore } from "../testing/searchStore";
 import { SearchRepo } from "./searchRepo";
 import type { SearchHit } from "./searchRows";
@@ -161,6 +162,14 @@ describe("search", () => {
 
   it("orders operator-only queries newest first, with a score of 0 without a match", async () => {
     expect(await ids("subject:budget")).toEqual(["new", "old"]);
+    const matched = await repo.search(compiled("subject:budget"), "all", 1);
+    const [ranked] = await driver.query<{ score: number }>(
+      `SELECT bm25(message_fts, 1.0, 2.0, 1.5, 1.5, 1.5, 2.0) AS score FROM message_fts
+       JOIN message_rowid r ON r.rowid = message_fts.rowid
+       WHERE message_fts MATCH 'subject:"budget"*' AND r.email_id = 'new'`,
+    );
+    expect(matched.map((h) => [h.emailId, h.score])).toEqual([["new", ranked?.score]]);
+    expect(ranked?.score).toBeLessThan(0);
     const hits = await repo.search(compiled("is:read"), "all", 2);
     expect(hits.map((h) => [h.emailId, h.score])).toEqual([
       ["new", 0],
@@ -202,6 +211,17 @@ describe("search", () => {
     expect(await ids("account:acc-b")).toEqual(["b1"]);
     expect((await ids("-account:acc-b budget")).sort()).toEqual(["new", "old", "weak"]);
   });
+
+  it.each(["is:unread", "is:read", "in:sent", "-in:trash", "after:2024-03-01 before:2030-01-01"])(
+    "serves %s across every account newest first from the received-time index, without sorting",
+    async (query) => {
+      const recorded = recordingQueries(driver);
+      await new SearchRepo(recorded.driver).search(compiled(query), "all", 50);
+      const plan = await queryPlan(driver, recorded.queries[0]);
+      expect(plan.some((step) => step.includes("idx_meta_received_all"))).toBe(true);
+      expect(plan.join("\n")).not.toContain("TEMP B-TREE");
+    },
+  );
 
   it("leaves out what a lone negated term matches, newest first", async () => {
     expect(await ids("-budget")).toEqual(["sent"]);

@@ -1,0 +1,32 @@
+import type { DatabaseDriver, SqlValue } from "../drivers/types";
+
+export interface RecordedQuery {
+  sql: string;
+  params: readonly SqlValue[];
+}
+
+/** A driver that answers as the given one and keeps the queries sent to it outside a transaction, so a test can plan them. */
+export function recordingQueries(driver: DatabaseDriver): {
+  driver: DatabaseDriver;
+  queries: RecordedQuery[];
+} {
+  const queries: RecordedQuery[] = [];
+  const recording: DatabaseDriver = {
+    exec: (sql, params) => driver.exec(sql, params),
+    query: <T>(sql: string, params: readonly SqlValue[] = []) => {
+      queries.push({ sql, params });
+      return driver.query<T>(sql, params);
+    },
+    transaction: (body) => driver.transaction(body),
+    close: () => driver.close(),
+    openNamed: (name, options) => driver.openNamed(name, options),
+  };
+  return { driver: recording, queries };
+}
+
+/** The detail lines of SQLite's plan for a recorded statement; fails when nothing was recorded. */
+export async function queryPlan(driver: DatabaseDriver, query: RecordedQuery | undefined): Promise<string[]> {
+  if (!query) throw new Error("no query was recorded");
+  const steps = await driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${query.sql}`, query.params);
+  return steps.map((s) => s.detail);
+}
