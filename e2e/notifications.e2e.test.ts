@@ -4,8 +4,8 @@ import { join } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { hostBridgeModulePath, invokeScript, launchApp, newDataRoot, type RunningApp } from "./support/app";
-import { startDBusSession, type DBusSession } from "./support/dbusSession";
+import { hostBridgeModulePath, invokeScript, newDataRoot, type RunningApp } from "./support/app";
+import { launchAppOnBus, startDBusSession, type DBusSession } from "./support/dbusSession";
 import { startXvfb, type Display } from "./support/xvfb";
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
@@ -92,14 +92,7 @@ beforeAll(async () => {
   });
   await sleep(500);
   dataRoot = newDataRoot();
-  const previousBus = process.env.DBUS_SESSION_BUS_ADDRESS;
-  process.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
-  try {
-    app = await launchApp(display.name, dataRoot);
-  } finally {
-    if (previousBus === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
-    else process.env.DBUS_SESSION_BUS_ADDRESS = previousBus;
-  }
+  app = await launchAppOnBus(display.name, dataRoot, bus);
 });
 
 afterAll(async () => {
