@@ -1,11 +1,10 @@
 #include "sign_in_popup.h"
 
+#include "shell/init_script.h"
 #include "sign_in_schemes.h"
 
 #include <QCloseEvent>
 #include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace corvanta::oauth {
@@ -50,13 +49,7 @@ SignInPopup::~SignInPopup() {
 }
 
 void SignInPopup::addInitScript(const QString& name, const QString& source) {
-  QWebEngineScript script;
-  script.setName(name);
-  script.setSourceCode(source);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(false);
-  page_->scripts().insert(script);
+  shell::addDocumentStartScript(*page_, name, source);
 }
 
 void SignInPopup::closeEvent(QCloseEvent* event) {

@@ -2,13 +2,12 @@
 
 #include "asset_scheme.h"
 #include "bridge.h"
+#include "init_script.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWebChannel>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWindow>
 
 namespace corvanta::shell {
@@ -50,13 +49,7 @@ void WebViewWindow::attachBridge(Bridge* bridge) {
 }
 
 void WebViewWindow::addInitScript(const QString& name, const QString& source) {
-  QWebEngineScript script;
-  script.setName(name);
-  script.setSourceCode(source);
-  script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
-  script.setRunsOnSubFrames(false);
-  page_->scripts().insert(script);
+  addDocumentStartScript(*page_, name, source);
 }
 
 void WebViewWindow::load(const std::string& assetPath) { setUrl(appUrl(assetPath)); }
