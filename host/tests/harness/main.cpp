@@ -75,6 +75,11 @@ class HarnessApp : public corvanta::shell::AppHandle {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Requests carry whole message bodies; the streams kept in step with C's
+  // stdio read them a character at a time. Nothing here writes through stdio.
+  // Untied, the reader thread never flushes the output behind the writer's lock.
+  std::ios::sync_with_stdio(false);
+  std::cin.tie(nullptr);
   QCoreApplication application(argc, argv);
   LineWriter out;
   HarnessApp app(out);
