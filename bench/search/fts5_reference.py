@@ -2,7 +2,9 @@
 """The search benchmark's reference: the same index rows and the same SQL
 statements run by Python's sqlite3 (plain, unencrypted, in-process).
 
-Usage: fts5_reference.py <dump directory> <repetitions>
+Usage: fts5_reference.py <dump directory> <repetitions> <cache size>
+The cache size is the host connection's, as PRAGMA cache_size reports it, so
+both run with the same page cache.
 The directory holds schema.json (the index's CREATE statements), one JSON
 lines file per table and queries.json ([{name, sql, params}]). Prints one
 JSON object: {"<name>": {"medianMs", "p95Ms", "rows"}}.
@@ -43,9 +45,10 @@ def percentile(values, fraction):
 
 
 def main():
-    dump, repetitions = sys.argv[1], int(sys.argv[2])
+    dump, repetitions, cache_size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     with tempfile.TemporaryDirectory() as scratch:
         db = sqlite3.connect(os.path.join(scratch, "reference.db"))
+        db.execute(f"PRAGMA cache_size = {cache_size}")
         started = time.perf_counter()
         build(dump, db)
         build_seconds = time.perf_counter() - started

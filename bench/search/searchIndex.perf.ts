@@ -269,13 +269,19 @@ it("search index over 100,000 messages", async () => {
 
   const dump = mkdtempSync(join(tmpdir(), "corvanta-search-bench-"));
   await dumpIndex(searchDriver, dump);
+  // The reference runs with the same page cache as the host's connection.
+  const [cache] = await searchDriver.query<{ cache_size: number }>("PRAGMA cache_size");
   writeFileSync(join(dump, "queries.json"), JSON.stringify(reference));
   await host.close();
   const python = JSON.parse(
-    execFileSync("python3", [join(import.meta.dirname, "fts5_reference.py"), dump, String(REPETITIONS)], {
-      encoding: "utf8",
-      maxBuffer: 1 << 24,
-    }),
+    execFileSync(
+      "python3",
+      [join(import.meta.dirname, "fts5_reference.py"), dump, String(REPETITIONS), String(cache?.cache_size)],
+      {
+        encoding: "utf8",
+        maxBuffer: 1 << 24,
+      },
+    ),
   ) as Record<string, { medianMs: number; p95Ms: number; rows: number }>;
   rmSync(dump, { recursive: true, force: true });
   for (const [name, figures] of Object.entries(measured)) {

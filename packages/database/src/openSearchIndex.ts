@@ -33,6 +33,19 @@ async function isHealthy(driver: DatabaseDriver, requiredTable: string | undefin
 }
 
 /**
+ * Page cache of the search connection, in KiB. A text query reads the
+ * matched terms' index pages and the ranking index of every hit; SQLite's
+ * default of 2 MiB holds neither at a hundred thousand messages, and each
+ * page read again is decrypted again.
+ */
+const SEARCH_CACHE_KIB = 65_536;
+
+async function tuned(driver: DesktopSqlDriver): Promise<DesktopSqlDriver> {
+  await driver.exec(`PRAGMA cache_size = -${SEARCH_CACHE_KIB}`);
+  return driver;
+}
+
+/**
  * The search index holds nothing the mail store cannot give again, so a file
  * that does not open, migrate or check out is recreated without a guard.
  */
@@ -59,13 +72,13 @@ export async function openDesktopSearchDatabase(
   }
   try {
     await migrator.run(driver);
-    if (await isHealthy(driver, requiredTable)) return driver;
+    if (await isHealthy(driver, requiredTable)) return tuned(driver);
   } catch {
     // Recreated below.
   }
   driver = await recreate(driver);
   await migrator.run(driver);
-  return driver;
+  return tuned(driver);
 }
 
 /** The search index in the data directory, with the mail store's key (never a new one). */

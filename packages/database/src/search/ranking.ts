@@ -7,14 +7,19 @@ export function bm25Expression(alias = "bm25_raw"): string {
 }
 
 /**
- * The blended rank, best first, over bm25_raw and the message_meta columns.
- * Relevance (-bm25) / (1 - bm25) lies in [0, 1). The age is floored at zero:
- * a message dated in the future would otherwise meet a pole in the recency
- * term at minus thirty days and outrank or drop below everything.
+ * The blended rank over bm25_raw and the message_meta columns; greater is
+ * better. Relevance (-bm25) / (1 - bm25) lies in [0, 1). The age is floored
+ * at zero: a message dated in the future would otherwise meet a pole in the
+ * recency term at minus thirty days and outrank or drop below everything.
  */
-export function rankOrderBy(): string {
+export function rankExpression(): string {
   const relevance = "((-bm25_raw) / (1.0 - bm25_raw))";
   const ageDays = "MAX(0.0, (CAST(strftime('%s', 'now') AS INTEGER) - received_at / 1000.0) / 86400.0)";
   const recency = `(1.0 / (1.0 + ${ageDays} / 30.0))`;
-  return `(0.55 * ${relevance} + 0.30 * ${recency} + 0.08 * is_unread + 0.05 * is_starred + 0.01 * COALESCE(notability, 0)) DESC`;
+  return `(0.55 * ${relevance} + 0.30 * ${recency} + 0.08 * is_unread + 0.05 * is_starred + 0.01 * COALESCE(notability, 0))`;
+}
+
+/** The blended rank as an ORDER BY term, best first. */
+export function rankOrderBy(): string {
+  return `${rankExpression()} DESC`;
 }

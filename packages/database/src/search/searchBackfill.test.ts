@@ -123,10 +123,10 @@ describe("a page with a row that cannot be written", () => {
     ]);
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     options.searchRepo = Object.assign(Object.create(searchRepo) as SearchRepo, {
-      insertEnvelopes: (rows: Parameters<SearchRepo["insertEnvelopes"]>[0]) =>
+      insertMessages: (rows: Parameters<SearchRepo["insertMessages"]>[0]) =>
         rows.some((r) => r.emailId === "e1")
           ? Promise.reject(new Error("disk"))
-          : searchRepo.insertEnvelopes(rows),
+          : searchRepo.insertMessages(rows),
     });
     expect(await runPages(task("envelopes"))).toEqual([{ done: true, nextPageToken: null, committed: 2 }]);
     expect(warn.mock.calls.map((c) => c[0])).toEqual(["[SearchBackfillRunner] envelope index failed"]);
@@ -152,6 +152,21 @@ describe("bodies pass", () => {
     await hydrate("e2", "anchor bolt");
     expect(await runPages(task("bodies"))).toEqual([{ done: true, nextPageToken: null, committed: 1 }]);
     expect((await searchRepo.getIndexState("a1"))?.bodiesPassComplete).toBe(true);
+  });
+
+  it("is left nothing to do for bodies stored before the envelopes pass, which indexed them", async () => {
+    await store(3);
+    await hydrate("e0", "anchor chain");
+    await hydrate("e2", "<p>anchor</p> bolt");
+    await runPages(task("envelopes"));
+    expect((await found("anchor")).sort()).toEqual(["e0", "e2"]);
+    expect(await searchRepo.listUnindexedBodies("a1", 10)).toEqual(["e1"]);
+    await hydrate("e1", "anchor rope");
+    const patchBodies = vi.spyOn(searchRepo, "patchBodies");
+    expect(await runPages(task("bodies"))).toEqual([{ done: true, nextPageToken: null, committed: 1 }]);
+    expect(patchBodies.mock.calls.flatMap(([rows]) => rows.map((r) => r.emailId))).toEqual(["e1"]);
+    expect((await searchRepo.getIndexState("a1"))?.bodiesPassComplete).toBe(true);
+    expect((await found("anchor")).sort()).toEqual(["e0", "e1", "e2"]);
   });
 
   it("finishes a page of messages without stored bodies without marking the pass complete", async () => {

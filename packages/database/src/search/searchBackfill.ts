@@ -39,12 +39,7 @@ export interface SearchBackfillOptions {
   pageReads: Pick<IndexPageReads, "attachmentNames" | "folderRoles" | "bodies">;
   searchRepo: Pick<
     SearchRepo,
-    | "insertEnvelopes"
-    | "updateMailboxRoles"
-    | "patchBodies"
-    | "listUnindexedBodies"
-    | "getIndexState"
-    | "setIndexState"
+    "insertMessages" | "patchBodies" | "listUnindexedBodies" | "getIndexState" | "setIndexState"
   >;
   config: { retentionDays: RetentionDays };
   /** Asked on every page, so a changed setting applies at once; `config` unless given. */
@@ -150,19 +145,21 @@ async function envelopesPage(accountId: string, options: SearchBackfillOptions):
   // No membership event comes for mail stored before indexing began, so the
   // roles are written here or never.
   const roles = await options.pageReads.folderRoles(accountId, ids);
-  const entries = kept.map((email) => ({
-    envelope: searchEnvelopeRow(
+  // A body stored already goes into the same document: written now, it is
+  // not written a second time by the bodies pass.
+  const bodies = await options.pageReads.bodies(accountId, ids);
+  const entries = kept.map((email) => {
+    const body = bodies.get(email.id);
+    const envelope = searchEnvelopeRow(
       email,
       (names.get(email.id) ?? []).map((filename) => ({ filename })),
-    ),
-    roles: { accountId, emailId: email.id, mailboxRoles: paddedRoles(roles.get(email.id) ?? []) },
-  }));
+    );
+    const message = { ...envelope, mailboxRoles: paddedRoles(roles.get(email.id) ?? []) };
+    return body ? { ...message, bodyText: indexedBodyText(body, body) } : message;
+  });
   const committed = await writePage(
     entries,
-    async (page) => {
-      await options.searchRepo.insertEnvelopes(page.map((e) => e.envelope));
-      await options.searchRepo.updateMailboxRoles(page.map((e) => e.roles));
-    },
+    (page) => options.searchRepo.insertMessages(page),
     "[SearchBackfillRunner] envelope index failed",
   );
   const last = kept[kept.length - 1] as (typeof kept)[number];

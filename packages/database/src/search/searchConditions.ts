@@ -5,7 +5,10 @@ import { escapeLike } from "./likePattern";
 import type { SearchScope } from "./searchRows";
 
 export interface SqlConditions {
-  /** Conditions over message_meta as "m", joined by AND. */
+  /**
+   * Conditions over message_meta as "m", joined by AND; they read only
+   * columns of its ranking index, so a ranked search never visits the row.
+   */
   sql: string;
   params: SqlValue[];
 }
@@ -47,8 +50,7 @@ export function searchConditions(where: WhereSpec, scope: SearchScope): SqlCondi
   if (where.excludedMatchExpr !== undefined) {
     // The subquery runs once; a correlated MATCH would run the search per row.
     add(
-      `(SELECT x.rowid FROM message_rowid x WHERE x.account_id = m.account_id AND x.email_id = m.email_id)
-        NOT IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?)`,
+      "m.doc_rowid NOT IN (SELECT rowid FROM message_fts WHERE message_fts MATCH ?)",
       where.excludedMatchExpr,
     );
   }

@@ -12,6 +12,8 @@ export interface EnvelopeColumns {
 export interface SearchDocument extends EnvelopeColumns {
   rowid: number;
   body: string;
+  /** No document of this rowid exists yet, so there is none to delete first. */
+  isNew?: boolean;
 }
 
 export interface MessageKey {
@@ -19,7 +21,7 @@ export interface MessageKey {
   emailId: string;
 }
 
-/** Rows per statement: the widest (message_meta, 15 values a row) stays far under the parameter limit. */
+/** Rows per statement: the widest (message_meta, 16 values a row) stays far under the parameter limit. */
 export const DOCUMENT_CHUNK = 100;
 
 export function chunks<T>(items: readonly T[], size = DOCUMENT_CHUNK): T[][] {
@@ -53,10 +55,10 @@ export async function replaceDocumentsIn(
   documents: readonly SearchDocument[],
 ): Promise<void> {
   for (const part of chunks(documents)) {
-    await tx.exec(
-      `DELETE FROM message_fts WHERE rowid IN (${placeholders(part.length)})`,
-      part.map((d) => d.rowid),
-    );
+    const replaced = part.filter((d) => !d.isNew).map((d) => d.rowid);
+    if (replaced.length > 0) {
+      await tx.exec(`DELETE FROM message_fts WHERE rowid IN (${placeholders(replaced.length)})`, replaced);
+    }
     await tx.exec(
       `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
        VALUES ${rows(part.length, 7)}`,

@@ -22,10 +22,10 @@ const columns = async (driver: { query: <T>(sql: string) => Promise<T[]> }, tabl
   (await driver.query<{ name: string }>(`PRAGMA table_info(${table})`)).map((c) => c.name);
 
 describe("the search schema", () => {
-  it("is built by five versions into its final form, in an encrypted file", async () => {
+  it("is built by seven versions into its final form, in an encrypted file", async () => {
     const { driver, path } = await openTestSearchStore(host);
     expect(await driver.query("SELECT version FROM schema_version ORDER BY version")).toEqual(
-      [1, 2, 3, 4, 5].map((version) => ({ version })),
+      [1, 2, 3, 4, 5, 6, 7].map((version) => ({ version })),
     );
     expect(await columns(driver, "message_fts")).toEqual([
       "body",
@@ -54,12 +54,14 @@ describe("the search schema", () => {
       "fts_from_email",
       "fts_to_addresses",
       "fts_attachment_names",
+      "doc_rowid",
     ]);
     const indexes = await driver.query<{ name: string }>(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'message_meta' AND sql IS NOT NULL ORDER BY name",
     );
     expect(indexes.map((i) => i.name)).toEqual([
       "idx_meta_body",
+      "idx_meta_doc_rank",
       "idx_meta_received",
       "idx_meta_received_all",
       "idx_meta_starred",
@@ -70,6 +72,7 @@ describe("the search schema", () => {
     );
     expect(fts?.sql).toContain("tokenize = 'unicode61 remove_diacritics 2'");
     expect(fts?.sql).toContain("prefix = '2 3 4'");
+    expect(await driver.query("SELECT v FROM message_fts_config WHERE k = 'automerge'")).toEqual([{ v: 16 }]);
     await driver.close();
     expect(readFileSync(path).subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
   });
@@ -106,10 +109,11 @@ describe("the search schema", () => {
     ]);
     expect(
       await driver.query(
-        "SELECT fts_from_name, fts_from_email, fts_to_addresses, fts_attachment_names, notability FROM message_meta",
+        "SELECT fts_from_name, fts_from_email, fts_to_addresses, fts_attachment_names, notability, doc_rowid FROM message_meta",
       ),
     ).toEqual([
       {
+        doc_rowid: 7,
         fts_from_name: "",
         fts_from_email: "joe@example.com",
         fts_to_addresses: "ann@x.org",

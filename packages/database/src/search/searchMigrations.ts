@@ -5,6 +5,8 @@ import metaNotability from "./migrations/002_message_meta_notability";
 import ftsMulticolumn from "./migrations/003_message_fts_multicolumn";
 import metaMulticolumnFts from "./migrations/004_message_meta_multicolumn_fts";
 import metaReceivedAll from "./migrations/005_message_meta_received_all";
+import metaDocumentRowid from "./migrations/006_message_meta_document_rowid";
+import ftsAutomerge from "./migrations/007_message_fts_automerge";
 
 /** The search index's own schema versions, separate from the mail store's. */
 export const SEARCH_MIGRATIONS: readonly Migration[] = [
@@ -13,6 +15,8 @@ export const SEARCH_MIGRATIONS: readonly Migration[] = [
   ftsMulticolumn,
   metaMulticolumnFts,
   metaReceivedAll,
+  metaDocumentRowid,
+  ftsAutomerge,
 ];
 
 /** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */

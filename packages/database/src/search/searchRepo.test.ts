@@ -61,6 +61,31 @@ describe("insertEnvelope", () => {
   });
 });
 
+describe("insertMessages", () => {
+  it("writes a carried body and the roles read with it; a later envelope write keeps both", async () => {
+    await repo.insertEnvelope(envelope({ emailId: "e1", subject: "Figures", mailboxRoles: " trash " }));
+    await repo.insertMessages([
+      {
+        ...envelope({ emailId: "e1", subject: "Figures", mailboxRoles: " inbox " }),
+        bodyText: "quarterly numbers",
+      },
+      { ...envelope({ emailId: "e2", subject: "Plain", mailboxRoles: " sent " }) },
+    ]);
+    await repo.insertEnvelope(envelope({ emailId: "e1", subject: "Figures", isStarred: true }));
+    expect(await ids("quarterly in:inbox")).toEqual(["e1"]);
+    expect(await count("message_fts")).toBe(2);
+    expect(
+      await driver.query(
+        `SELECT m.email_id, m.body_indexed, m.mailbox_roles, m.doc_rowid = r.rowid AS keyed
+         FROM message_meta m JOIN message_rowid r USING (account_id, email_id) ORDER BY m.email_id`,
+      ),
+    ).toEqual([
+      { email_id: "e1", body_indexed: 1, mailbox_roles: " inbox ", keyed: 1 },
+      { email_id: "e2", body_indexed: 0, mailbox_roles: " sent ", keyed: 1 },
+    ]);
+  });
+});
+
 describe("patchBody", () => {
   it("does nothing for a message that was never indexed", async () => {
     await repo.patchBody({ accountId: "acc-a", emailId: "nope", bodyText: "text" });
@@ -220,6 +245,17 @@ describe("search", () => {
       const plan = await queryPlan(driver, recorded.queries[0]);
       expect(plan.some((step) => step.includes("idx_meta_received_all"))).toBe(true);
       expect(plan.join("\n")).not.toContain("TEMP B-TREE");
+    },
+  );
+
+  it.each(["budget", "budget -misc is:unread in:inbox -in:trash", "from:joe"])(
+    "ranks the hits of %s from the ranking index, reading only the best rows whole",
+    async (query) => {
+      const recorded = recordingQueries(driver);
+      await new SearchRepo(recorded.driver).search(compiled(query), "all", 50);
+      const plan = (await queryPlan(driver, recorded.queries[0])).join("\n");
+      expect(plan).toContain("SEARCH m USING COVERING INDEX idx_meta_doc_rank (doc_rowid=?)");
+      expect(plan).not.toMatch(/SCAN m\b|message_rowid/);
     },
   );
 

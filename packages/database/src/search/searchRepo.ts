@@ -1,11 +1,12 @@
 import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
 
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
-import { bm25Expression, rankOrderBy } from "./ranking";
+import { bm25Expression, rankExpression, rankOrderBy } from "./ranking";
 import type {
   BodyPatchRow,
   EmailSnippet,
   EnvelopeInsertRow,
+  IndexedMessageRow,
   MetadataPatchRow,
   SearchHit,
   SearchIndexState,
@@ -24,6 +25,13 @@ import {
 import { SNIPPET_CLOSE, SNIPPET_OPEN, snippetSegments } from "./snippetSegments";
 
 const flag = (value: boolean) => (value ? 1 : 0);
+
+/**
+ * What an envelope write does with a stored row's roles: the live indexer
+ * keeps them (they belong to the membership path), a page of stored mail
+ * replaces them with the roles it read.
+ */
+type StoredRoles = "keep" | "replace";
 
 interface HitRow {
   accountId: string;
@@ -53,9 +61,23 @@ export class SearchRepo {
 
   /** `insertEnvelope` for many messages in one transaction, a hundred rows a statement. */
   insertEnvelopes(envelopes: readonly EnvelopeInsertRow[]): Promise<void> {
-    if (envelopes.length === 0) return Promise.resolve();
+    return this.insertRows(envelopes, "keep");
+  }
+
+  /**
+   * Whole messages as a page of stored mail gives them: each row's roles are
+   * its folders' roles and replace the stored ones, and a row may carry its
+   * body text, so that message's document is written once, whole, its body
+   * counted as indexed and not written a second time by `patchBodies`.
+   */
+  insertMessages(messages: readonly IndexedMessageRow[]): Promise<void> {
+    return this.insertRows(messages, "replace");
+  }
+
+  private insertRows(rows: readonly IndexedMessageRow[], roles: StoredRoles): Promise<void> {
+    if (rows.length === 0) return Promise.resolve();
     return this.driver.transaction(async (tx) => {
-      for (const part of chunks(lastPerKey(envelopes))) await insertEnvelopesIn(tx, part);
+      for (const part of chunks(lastPerKey(rows))) await insertEnvelopesIn(tx, part, roles);
     });
   }
 
@@ -83,23 +105,6 @@ export class SearchRepo {
        WHERE account_id = ? AND email_id = ?`,
       [...columns.map(([, value]) => value), patch.accountId, patch.emailId],
     );
-  }
-
-  /** The role text of many messages, one statement a hundred rows. */
-  updateMailboxRoles(
-    rows: readonly Required<Pick<MetadataPatchRow, "accountId" | "emailId" | "mailboxRoles">>[],
-  ): Promise<void> {
-    if (rows.length === 0) return Promise.resolve();
-    return this.driver.transaction(async (tx) => {
-      for (const part of chunks(lastPerKey(rows))) {
-        await tx.exec(
-          `UPDATE message_meta SET mailbox_roles = v.column3
-           FROM (VALUES ${part.map(() => "(?, ?, ?)").join(", ")}) AS v
-           WHERE message_meta.account_id = v.column1 AND message_meta.email_id = v.column2`,
-          part.flatMap((r) => [r.accountId, r.emailId, r.mailboxRoles]),
-        );
-      }
-    });
   }
 
   deleteMany(accountId: string, emailIds: readonly string[]): Promise<void> {
@@ -153,15 +158,23 @@ export class SearchRepo {
         [...conditions.params, limit],
       );
     } else {
-      const order = compiled.pureStructured ? "m.received_at DESC" : rankOrderBy();
-      // The match runs first, in its own subquery, so the plan never probes the index per metadata row.
+      const [position, order] = compiled.pureStructured
+        ? ["m.received_at", "m.received_at DESC"]
+        : [rankExpression(), rankOrderBy()];
+      // The match runs first, in its own subquery, so the plan never probes the
+      // index per metadata row. The best hits are chosen from the ranking index
+      // alone; only those are then read whole.
       rows = await this.driver.query<HitRow>(
-        `SELECT ${HIT_COLUMNS}, bm25_raw AS score FROM (
-           SELECT message_fts.rowid AS fts_rowid, ${bm25Expression()} FROM message_fts WHERE message_fts MATCH ?
-         ) f
-         JOIN message_rowid r ON r.rowid = f.fts_rowid
-         JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
-         WHERE ${conditions.sql} ORDER BY ${order} LIMIT ?`,
+        `SELECT ${HIT_COLUMNS}, best.bm25_raw AS score FROM (
+           SELECT m.doc_rowid AS doc_rowid, f.bm25_raw AS bm25_raw, ${position} AS position
+           FROM (
+             SELECT message_fts.rowid AS fts_rowid, ${bm25Expression()} FROM message_fts WHERE message_fts MATCH ?
+           ) f
+           JOIN message_meta m ON m.doc_rowid = f.fts_rowid
+           WHERE ${conditions.sql} ORDER BY ${order} LIMIT ?
+         ) best
+         JOIN message_meta m ON m.doc_rowid = best.doc_rowid
+         ORDER BY best.position DESC`,
         [compiled.matchExpr, ...conditions.params, limit],
       );
     }
@@ -275,8 +288,16 @@ async function deleteManyIn(
   }
 }
 
-/** Envelopes of distinct messages, at most a chunk, inside the caller's transaction. */
-async function insertEnvelopesIn(tx: DatabaseDriver, rows: readonly EnvelopeInsertRow[]): Promise<void> {
+/**
+ * Envelopes of distinct messages, at most a chunk, inside the caller's
+ * transaction. A row that carries its body text gets it in the same document
+ * and counts as body-indexed; any other keeps the body already indexed.
+ */
+async function insertEnvelopesIn(
+  tx: DatabaseDriver,
+  rows: readonly IndexedMessageRow[],
+  roles: StoredRoles,
+): Promise<void> {
   await tx.exec(
     `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rows.map(() => "(?, ?)").join(", ")}`,
     rows.flatMap((r) => [r.accountId, r.emailId]),
@@ -295,15 +316,6 @@ async function insertEnvelopesIn(tx: DatabaseDriver, rows: readonly EnvelopeInse
     keys.params,
   );
   const byKey = new Map(found.map((f) => [keyOf(f), f]));
-  const withBody = found.filter((f) => f.bodyIndexed === 1).map((f) => f.rowid);
-  const bodies = new Map<number, string>();
-  if (withBody.length > 0) {
-    const kept = await tx.query<{ rowid: number; body: string }>(
-      `SELECT rowid, body FROM message_fts WHERE rowid IN (${placeholders(withBody.length)})`,
-      withBody,
-    );
-    for (const k of kept) bodies.set(k.rowid, k.body);
-  }
   const documents = rows.map((row) => {
     const key = byKey.get(keyOf(row));
     if (!key) {
@@ -311,22 +323,48 @@ async function insertEnvelopesIn(tx: DatabaseDriver, rows: readonly EnvelopeInse
         `SearchRepo.insertEnvelope: failed to read back rowid for ${row.accountId}/${row.emailId}`,
       );
     }
-    return { ...row, rowid: key.rowid, body: bodies.get(key.rowid) ?? "" };
+    return {
+      row,
+      rowid: key.rowid,
+      // The document and the metadata row are written together: no row, no document.
+      isNew: key.bodyIndexed === null,
+      keepsBody: row.bodyText === undefined && key.bodyIndexed === 1,
+    };
   });
-  await replaceDocumentsIn(tx, documents);
+  const kept = documents.filter((d) => d.keepsBody).map((d) => d.rowid);
+  const bodies = new Map<number, string>();
+  if (kept.length > 0) {
+    const stored = await tx.query<{ rowid: number; body: string }>(
+      `SELECT rowid, body FROM message_fts WHERE rowid IN (${placeholders(kept.length)})`,
+      kept,
+    );
+    for (const k of stored) bodies.set(k.rowid, k.body);
+  }
+  await replaceDocumentsIn(
+    tx,
+    documents.map(({ row, rowid, isNew }) => ({
+      ...row,
+      rowid,
+      isNew,
+      body: row.bodyText ?? bodies.get(rowid) ?? "",
+    })),
+  );
   await tx.exec(
     `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
        has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
-       fts_attachment_names, notability, body_indexed)
-     VALUES ${rows.map(() => `(${placeholders(14)}, 0)`).join(", ")}
+       fts_attachment_names, notability, doc_rowid, body_indexed)
+     VALUES ${rows.map(() => `(${placeholders(16)})`).join(", ")}
      ON CONFLICT(account_id, email_id) DO UPDATE SET
        thread_id = excluded.thread_id, received_at = excluded.received_at,
        is_unread = excluded.is_unread, is_starred = excluded.is_starred,
        has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
        fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
        fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
-       notability = excluded.notability`,
-    rows.flatMap((row) => [
+       notability = excluded.notability, doc_rowid = excluded.doc_rowid,
+       body_indexed = MAX(message_meta.body_indexed, excluded.body_indexed)${
+         roles === "replace" ? ", mailbox_roles = excluded.mailbox_roles" : ""
+       }`,
+    documents.flatMap(({ row, rowid }) => [
       row.accountId,
       row.emailId,
       row.threadId,
@@ -341,6 +379,8 @@ async function insertEnvelopesIn(tx: DatabaseDriver, rows: readonly EnvelopeInse
       row.toAddresses,
       row.attachmentNames,
       row.notability ?? null,
+      rowid,
+      flag(row.bodyText !== undefined),
     ]),
   );
 }

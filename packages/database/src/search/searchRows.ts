@@ -16,6 +16,11 @@ export interface EnvelopeInsertRow {
   notability?: number | null;
 }
 
+/** An envelope with, when the body is already stored, its indexed text. */
+export interface IndexedMessageRow extends EnvelopeInsertRow {
+  bodyText?: string;
+}
+
 export interface BodyPatchRow {
   accountId: string;
   emailId: string;
