@@ -1,6 +1,7 @@
 import type { WhereSpec } from "@corvanta/core/search/queryTypes";
 
 import type { SqlValue } from "../drivers/types";
+import { placeholders } from "../repositories/sqlLists";
 import { escapeLike } from "./likePattern";
 import type { SearchScope } from "./searchRows";
 
@@ -13,7 +14,6 @@ export interface SqlConditions {
   params: SqlValue[];
 }
 
-const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
 /** The roles are stored with a space on each side, so a padded pattern matches whole roles only. */
 const rolePattern = (role: string) => `% ${escapeLike(role)} %`;
 

@@ -1,4 +1,5 @@
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import { chunked, placeholders, rowPlaceholders } from "../repositories/sqlLists";
 
 /** The envelope columns of a message's document, as message_meta keeps copies of them. */
 export interface EnvelopeColumns {
@@ -24,20 +25,12 @@ export interface MessageKey {
 /** Rows per statement: the widest (message_meta, 16 values a row) stays far under the parameter limit. */
 export const DOCUMENT_CHUNK = 100;
 
-export function chunks<T>(items: readonly T[], size = DOCUMENT_CHUNK): T[][] {
-  const out: T[][] = [];
-  for (let i = 0; i < items.length; i += size) out.push(items.slice(i, i + size));
-  return out;
-}
-
-export const placeholders = (n: number) => Array.from({ length: n }, () => "?").join(", ");
-const rows = (n: number, width: number) =>
-  Array.from({ length: n }, () => `(${placeholders(width)})`).join(", ");
+export const chunks = <T>(items: readonly T[]): T[][] => chunked(items, DOCUMENT_CHUNK);
 
 /** "(r.account_id, r.email_id) IN (VALUES ...)" for the keys, with its parameters. */
 export function keyList(alias: string, keys: readonly MessageKey[]): { sql: string; params: SqlValue[] } {
   return {
-    sql: `(${alias}.account_id, ${alias}.email_id) IN (VALUES ${rows(keys.length, 2)})`,
+    sql: `(${alias}.account_id, ${alias}.email_id) IN (VALUES ${rowPlaceholders(keys.length, 2)})`,
     params: keys.flatMap((k) => [k.accountId, k.emailId]),
   };
 }
@@ -61,7 +54,7 @@ export async function replaceDocumentsIn(
     }
     await tx.exec(
       `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
-       VALUES ${rows(part.length, 7)}`,
+       VALUES ${rowPlaceholders(part.length, 7)}`,
       part.flatMap((d) => [
         d.rowid,
         d.body,

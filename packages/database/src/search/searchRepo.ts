@@ -1,6 +1,7 @@
 import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
 
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import { placeholders, rowPlaceholders } from "../repositories/sqlLists";
 import { bm25Expression, rankExpression, rankOrderBy } from "./ranking";
 import type {
   BodyPatchRow,
@@ -19,7 +20,6 @@ import {
   keyList,
   keyOf,
   lastPerKey,
-  placeholders,
   replaceDocumentsIn,
 } from "./searchDocuments";
 import { SNIPPET_CLOSE, SNIPPET_OPEN, snippetSegments } from "./snippetSegments";
@@ -199,7 +199,7 @@ export class SearchRepo {
            snippet(message_fts, 0, ?, ?, '…', 24) AS body
          FROM message_fts JOIN message_rowid r ON r.rowid = message_fts.rowid
          WHERE message_fts MATCH ? AND message_fts.rowid IN (
-           SELECT rowid FROM message_rowid WHERE (account_id, email_id) IN (VALUES ${part.map(() => "(?, ?)").join(", ")})
+           SELECT rowid FROM message_rowid WHERE (account_id, email_id) IN (VALUES ${rowPlaceholders(part.length, 2)})
          )`,
         [
           SNIPPET_OPEN,
@@ -299,7 +299,7 @@ async function insertEnvelopesIn(
   roles: StoredRoles,
 ): Promise<void> {
   await tx.exec(
-    `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rows.map(() => "(?, ?)").join(", ")}`,
+    `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rowPlaceholders(rows.length, 2)}`,
     rows.flatMap((r) => [r.accountId, r.emailId]),
   );
   const keys = keyList("r", rows);
@@ -353,7 +353,7 @@ async function insertEnvelopesIn(
     `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
        has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
        fts_attachment_names, notability, doc_rowid, body_indexed)
-     VALUES ${rows.map(() => `(${placeholders(16)})`).join(", ")}
+     VALUES ${rowPlaceholders(rows.length, 16)}
      ON CONFLICT(account_id, email_id) DO UPDATE SET
        thread_id = excluded.thread_id, received_at = excluded.received_at,
        is_unread = excluded.is_unread, is_starred = excluded.is_starred,
