@@ -13,6 +13,7 @@ import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
 import { Database } from "../../packages/database/src/database";
 import { DesktopSqlPage } from "../../packages/database/src/drivers/desktopSqlDriver";
 import type { EmailRow } from "../../packages/database/src/repositories/emailRow";
+import { mailboxRow } from "../../packages/database/src/testing/mailStoreFixtures";
 import { generateCorpus, type CorpusMessage } from "../corpus/corpus";
 
 const ENVELOPES = 10_000;
@@ -95,17 +96,7 @@ it("commitEnvelopes through the host", async () => {
     "INSERT INTO accounts (id, provider, email, display_name, created_at, updated_at) VALUES ('acct-1', 'imap', 'me@example.net', 'Me', 1, 1)",
   );
   for (const id of ["INBOX", "Archive"]) {
-    await db.mailboxes.upsert({
-      accountId: "acct-1",
-      id,
-      name: id,
-      role: null,
-      parentId: null,
-      unreadCount: 0,
-      totalCount: 0,
-      sortOrder: null,
-      providerData: null,
-    });
+    await db.mailboxes.upsert(mailboxRow(id, { accountId: "acct-1" }));
   }
   const stubs = generateCorpus({ count: ENVELOPES, seed: 8 }).map(envelopeOf);
   // Every fourth message is also filed in the archive, as labels do.
