@@ -16,6 +16,14 @@ export function harnessPath(): string {
   return path;
 }
 
+/** How the harness begins a successful answer: `{"id":<n>,"ok":<value>}`. */
+const ANSWER_HEAD = /^\{"id":(\d+),"ok":/;
+
+interface PendingCall {
+  resolve: (value: string) => void;
+  reject: (error: string) => void;
+}
+
 interface HarnessLine {
   id?: number;
   ok?: unknown;
@@ -33,7 +41,7 @@ interface HarnessLine {
 export class HostHarness implements HostTransport {
   readonly dataRoot: string;
   private readonly child: ChildProcessWithoutNullStreams;
-  private readonly pending = new Map<number, { resolve: (v: string) => void; reject: (e: string) => void }>();
+  private readonly pending = new Map<number, PendingCall>();
   private readonly eventHandlers: Array<(event: string, payload: string) => void> = [];
   private readonly channelHandlers: Array<(id: number, message: string) => void> = [];
   private readonly exited: Promise<number | null>;
@@ -82,7 +90,8 @@ export class HostHarness implements HostTransport {
     const from = window === undefined ? "" : `,"window":${JSON.stringify(window)}`;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      this.child.stdin.write(`{"id":${id},"cmd":${JSON.stringify(command)}${from},"args":${argsJson}}\n`);
+      // The arguments' text follows a tab, so the harness hands it on as it came.
+      this.child.stdin.write(`{"id":${id},"cmd":${JSON.stringify(command)}${from}}\t${argsJson}\n`);
     });
   }
 
@@ -112,17 +121,28 @@ export class HostHarness implements HostTransport {
   }
 
   private receive(text: string): void {
+    // An answer is passed on as its value's own text, without parsing it here.
+    const answer = ANSWER_HEAD.exec(text);
+    if (answer) {
+      this.settle(Number(answer[1]), (call) => call.resolve(text.slice(answer[0].length, -1)));
+      return;
+    }
     const line = JSON.parse(text) as HarnessLine;
     if (line.event !== undefined) {
       for (const handler of this.eventHandlers) handler(line.event, JSON.stringify(line.payload ?? null));
     } else if (line.channel !== undefined) {
       for (const handler of this.channelHandlers) handler(line.channel, JSON.stringify(line.message ?? null));
     } else if (line.id !== undefined) {
-      const call = this.pending.get(line.id);
-      if (!call) return;
-      this.pending.delete(line.id);
-      if (line.err !== undefined) call.reject(line.err);
-      else call.resolve(JSON.stringify(line.ok ?? null));
+      this.settle(line.id, (call) =>
+        line.err !== undefined ? call.reject(line.err) : call.resolve(JSON.stringify(line.ok ?? null)),
+      );
     }
+  }
+
+  private settle(id: number, answer: (call: PendingCall) => void): void {
+    const call = this.pending.get(id);
+    if (!call) return;
+    this.pending.delete(id);
+    answer(call);
   }
 }

@@ -2,7 +2,10 @@
 // on standard input and output, so page code can be tested against the real
 // commands without a web engine. One request per line,
 //   {"id":1,"cmd":"db_open","args":{...}}
-// answered by {"id":1,"ok":<value>} or {"id":1,"err":"<text>"}; events and
+// or, with the arguments' text after a tab so they are parsed once, as the
+// application's bridge parses them,
+//   {"id":1,"cmd":"db_open"}<TAB>{...}
+// answered by {"id":1,"ok":<value>} or {"err":"<text>","id":1}; events and
 // channel messages arrive as {"event":...,"payload":...} and
 // {"channel":<id>,"message":...}. End of input ends the harness once the
 // calls in flight have answered.
@@ -34,12 +37,19 @@ using corvanta::shell::Json;
 
 class LineWriter {
  public:
-  void write(const Json& line) {
-    std::lock_guard lock(mutex_);
-    std::cout << corvanta::shell::toWireText(line) << '\n' << std::flush;
+  void write(const Json& line) { writeText(corvanta::shell::toWireText(line)); }
+
+  // An answer's value is written as it is, not copied into a line object first.
+  void writeAnswer(const Json& id, const Json& value) {
+    writeText("{\"id\":" + id.dump() + ",\"ok\":" + corvanta::shell::toWireText(value) + "}");
   }
 
  private:
+  void writeText(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    std::cout << text << '\n' << std::flush;
+  }
+
   std::mutex mutex_;
 };
 
@@ -109,7 +119,8 @@ int main(int argc, char** argv) {
   auto channels = std::make_shared<HarnessChannels>(out);
 
   auto handle = [&](const std::string& line) {
-    Json request = Json::parse(line, nullptr, false);
+    const std::size_t tab = line.find('\t');
+    Json request = Json::parse(line.substr(0, tab), nullptr, false);
     if (request.is_discarded() || !request.is_object() || !request.contains("id") ||
         !request["cmd"].is_string()) {
       out.write({{"id", request.is_object() && request.contains("id") ? request["id"] : Json()},
@@ -119,7 +130,7 @@ int main(int argc, char** argv) {
     Json id = request["id"];
     auto respond = [&out, id](const corvanta::shell::Answer& answer) {
       if (answer.ok())
-        out.write({{"id", id}, {"ok", answer.value()}});
+        out.writeAnswer(id, answer.value());
       else
         out.write({{"id", id}, {"err", answer.error()}});
     };
@@ -129,7 +140,9 @@ int main(int argc, char** argv) {
                                    : "main";
     corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, window,
                                            channels, respond};
-    const std::string argsText = request.contains("args") ? request["args"].dump() : "";
+    const std::string argsText = tab != std::string::npos   ? line.substr(tab + 1)
+                                 : request.contains("args") ? request["args"].dump()
+                                                            : "";
     commands.call(app, runtime, std::move(invocation), argsText);
   };
 

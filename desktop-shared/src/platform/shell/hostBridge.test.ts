@@ -46,6 +46,15 @@ describe("invoke against the real host commands", () => {
     settled.forEach((result, i) => expect(result.status).toBe(i % 2 ? "fulfilled" : "rejected"));
   });
 
+  it("carries text with tabs, line breaks, quotes and braces both ways unchanged", async () => {
+    const path = await invoke<string>("corvanta_data_path", { filename: "echo.db" });
+    await invoke("db_open", { path });
+    const text = 'a\tb\nc"}\\ \u00e9\u{1F600} ,"ok":';
+    await expect(invoke("db_query", { path, sql: "SELECT ? AS v", params: [text] })).resolves.toEqual([
+      { v: text },
+    ]);
+  });
+
   it("keeps serving after a malformed request line", async () => {
     host.sendRaw("{not json");
     await expect(invoke("cancel_notification", { emailId: "after" })).resolves.toBeNull();
