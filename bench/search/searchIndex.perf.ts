@@ -193,7 +193,6 @@ it("search index over 100,000 messages", async () => {
   const searchDriver = await openDesktopSearchDatabase(searchPath, { encryptionKey: KEY, page });
   const searchRepo = new SearchRepo(searchDriver);
   const options = {
-    emailRepo: db.emails,
     pageReads: new IndexPageReads(db.driver),
     searchRepo,
     config: { retentionDays: null },

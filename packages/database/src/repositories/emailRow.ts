@@ -172,26 +172,66 @@ function parseList<T>(row: SqlRow, column: string): T[] {
 const optionalText = (value: unknown): string | null => (value == null ? null : String(value));
 const optionalNumber = (value: unknown): number | null => (value == null ? null : Number(value));
 
-export function emailFromSql(row: SqlRow): EmailRow {
+/** What a search document takes of a message: its addressing, subject, time and flags. */
+export type IndexedEnvelopeFields = Pick<
+  EmailRow,
+  | "accountId"
+  | "id"
+  | "threadId"
+  | "from"
+  | "to"
+  | "cc"
+  | "bcc"
+  | "subject"
+  | "receivedAt"
+  | "isRead"
+  | "isStarred"
+  | "notability"
+>;
+
+/** The columns behind `IndexedEnvelopeFields`. */
+export const INDEXED_ENVELOPE_COLUMNS = [
+  "account_id",
+  "id",
+  "thread_id",
+  "from_json",
+  "to_json",
+  "cc_json",
+  "bcc_json",
+  "subject",
+  "received_at",
+  "is_read",
+  "is_starred",
+  "notability",
+] as const;
+
+export function indexedEnvelopeFromSql(row: SqlRow): IndexedEnvelopeFields {
   return {
     accountId: String(row.account_id),
     id: String(row.id),
     threadId: String(row.thread_id),
-    messageId: optionalText(row.message_id),
-    inReplyTo: optionalText(row.in_reply_to),
-    references: parseList<string>(row, "references_json"),
     from: parseJson(row, "from_json") as AddressRow,
     to: parseList<AddressRow>(row, "to_json"),
     cc: parseList<AddressRow>(row, "cc_json"),
     bcc: parseList<AddressRow>(row, "bcc_json"),
-    replyTo: parseList<AddressRow>(row, "reply_to_json"),
     subject: String(row.subject),
-    preview: String(row.preview),
     receivedAt: Number(row.received_at),
-    sentAt: Number(row.sent_at),
-    size: Number(row.size),
     isRead: row.is_read === 1,
     isStarred: row.is_starred === 1,
+    notability: optionalNumber(row.notability),
+  };
+}
+
+export function emailFromSql(row: SqlRow): EmailRow {
+  return {
+    ...indexedEnvelopeFromSql(row),
+    messageId: optionalText(row.message_id),
+    inReplyTo: optionalText(row.in_reply_to),
+    references: parseList<string>(row, "references_json"),
+    replyTo: parseList<AddressRow>(row, "reply_to_json"),
+    preview: String(row.preview),
+    sentAt: Number(row.sent_at),
+    size: Number(row.size),
     isDraft: row.is_draft === 1,
     snoozedUntil: optionalNumber(row.snoozed_until),
     scheduledSendAt: optionalNumber(row.scheduled_send_at),
@@ -199,7 +239,6 @@ export function emailFromSql(row: SqlRow): EmailRow {
     bodyHydrated: row.body_hydrated === 1,
     lastSyncedAt: Number(row.last_synced_at),
     attachmentCount: optionalNumber(row.attachment_count),
-    notability: optionalNumber(row.notability),
     bodyTextStripped: optionalText(row.body_text_stripped),
     categories: row.categories == null ? null : parseList<string>(row, "categories"),
     replyLater: row.reply_later === 1,

@@ -1,5 +1,12 @@
 import type { DatabaseDriver } from "../drivers/types";
 import type { EmailBody } from "../repositories/bodyRepo";
+import type { ListByMailboxOptions } from "../repositories/emailReads";
+import {
+  INDEXED_ENVELOPE_COLUMNS,
+  type IndexedEnvelopeFields,
+  indexedEnvelopeFromSql,
+} from "../repositories/emailRow";
+import { beforeCursor, whereAll } from "../repositories/listCursor";
 import { chunked, placeholders } from "../repositories/sqlLists";
 
 /** Ids per statement. */
@@ -16,6 +23,24 @@ export interface StoredBody extends EmailBody {
  */
 export class IndexPageReads {
   constructor(private readonly driver: DatabaseDriver) {}
+
+  /**
+   * The account's messages newest first, strictly before the cursor, with
+   * only the columns a search document takes: a page reads no headers,
+   * previews or stripped bodies it would throw away.
+   */
+  async envelopes(accountId: string, opts: ListByMailboxOptions): Promise<IndexedEnvelopeFields[]> {
+    const where = whereAll([
+      { sql: "account_id = ?", params: [accountId] },
+      beforeCursor("received_at", "id", opts.beforeReceivedAt, opts.beforeEmailId),
+    ]);
+    const rows = await this.driver.query(
+      `SELECT ${INDEXED_ENVELOPE_COLUMNS.join(", ")} FROM emails ${where.sql}
+       ORDER BY received_at DESC, id DESC LIMIT ?`,
+      [...where.params, opts.limit],
+    );
+    return rows.map(indexedEnvelopeFromSql);
+  }
 
   /** File names of each message's attachments; messages without any are absent. */
   attachmentNames(accountId: string, emailIds: readonly string[]): Promise<Map<string, string[]>> {

@@ -94,7 +94,6 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
     const scheduler = deps.scheduler ?? null;
     if (scheduler) {
       registerSearchBackfill({
-        emailRepo: db.emails,
         pageReads: new IndexPageReads(db.driver),
         scheduler,
         searchRepo,

@@ -38,7 +38,6 @@ beforeEach(async () => {
     mailboxRow("Sent", { role: "sent" }),
   ]);
   options = {
-    emailRepo: db.emails,
     pageReads: new IndexPageReads(db.driver),
     searchRepo,
     config: { retentionDays: null },
@@ -85,6 +84,32 @@ describe("envelopes pass", () => {
     });
     expect(await found("in:sent")).toHaveLength(125);
     expect((await found("in:inbox"))[0]).toBe("e0");
+  });
+
+  it("pages through messages that share one time by id, reading only the account's own", async () => {
+    const at = NOW - DAY;
+    const ours = Array.from({ length: 203 }, (_, i) =>
+      emailRow(`m${String(i).padStart(3, "0")}`, {
+        receivedAt: at,
+        to: [{ address: "carol@example.org", displayName: "Carol" }],
+        cc: [{ address: "dave@example.org", displayName: null }],
+        bcc: [{ address: "erin@example.org", displayName: null }],
+      }),
+    );
+    await db.commitEnvelopes(
+      "a1",
+      null,
+      ours,
+      ours.map(() => ["INBOX"]),
+    );
+    await addAccount(db, "a2");
+    const theirs = [emailRow("x1", { accountId: "a2", receivedAt: at })];
+    await db.commitEnvelopes("a2", null, theirs, [[]]);
+
+    expect((await runPages(task("envelopes"))).map((page) => page.committed)).toEqual([200, 3]);
+    for (const query of ["to:carol", "to:dave", "to:erin", "from:sender"]) {
+      expect(new Set(await found(query)), query).toEqual(new Set(ours.map((row) => row.id)));
+    }
   });
 
   it("stops at the retention cut-off, asking the setting on every page", async () => {

@@ -1,4 +1,3 @@
-import type { EmailRepo } from "../repositories/emailRepo";
 import type { IndexPageReads } from "./indexPageReads";
 import { indexedBodyText, paddedRoles, searchEnvelopeRow } from "./searchIndexDocument";
 import type { SearchRepo } from "./searchRepo";
@@ -34,9 +33,8 @@ export interface SearchBackfillScheduler {
 export type RetentionDays = number | null;
 
 export interface SearchBackfillOptions {
-  emailRepo: Pick<EmailRepo, "listByAccount">;
-  /** The page's attachments, folder roles and bodies, read a statement per kind. */
-  pageReads: Pick<IndexPageReads, "attachmentNames" | "folderRoles" | "bodies">;
+  /** The page's envelopes, attachments, folder roles and bodies, read a statement per kind. */
+  pageReads: Pick<IndexPageReads, "envelopes" | "attachmentNames" | "folderRoles" | "bodies">;
   searchRepo: Pick<
     SearchRepo,
     "insertMessages" | "patchBodies" | "listUnindexedBodies" | "getIndexState" | "setIndexState"
@@ -125,7 +123,7 @@ async function envelopesPage(accountId: string, options: SearchBackfillOptions):
   const state = await loadState(options, accountId, now);
   const cutoff = await retentionCutoff(options, now);
   const hasCursor = state.lastIndexedEmailId !== null;
-  const rows = await options.emailRepo.listByAccount(accountId, {
+  const rows = await options.pageReads.envelopes(accountId, {
     limit: SEARCH_BACKFILL_PAGE,
     ...(hasCursor
       ? {

@@ -4,7 +4,7 @@ import type { Address } from "@corvanta/core/models/address";
 
 import type { AttachmentRow } from "../repositories/attachmentRepo";
 import type { EmailBody } from "../repositories/bodyRepo";
-import type { AddressRow, EmailRow } from "../repositories/emailRow";
+import type { AddressRow, EmailRow, IndexedEnvelopeFields } from "../repositories/emailRow";
 import type { EnvelopeInsertRow } from "./searchRows";
 
 /** The role text of a message in no folder with a role. */
@@ -24,7 +24,7 @@ export function addressIndexText(rows: readonly AddressRow[]): string {
  * path, which writes them after the envelope.
  */
 export function searchEnvelopeRow(
-  email: EmailRow,
+  email: IndexedEnvelopeFields,
   attachments: readonly Pick<AttachmentRow, "filename">[],
 ): EnvelopeInsertRow {
   return {
