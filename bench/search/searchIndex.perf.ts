@@ -69,8 +69,24 @@ async function timed(run: () => Promise<unknown>): Promise<{ medianMs: number; p
   return { medianMs: round(percentile(times, 0.5)), p95Ms: round(percentile(times, 0.95)) };
 }
 
-/** The mail store as a synchronisation leaves it: envelopes with folders, then bodies and attachments. */
-async function buildMailStore(db: Database, mails: readonly CorpusMail[]): Promise<void> {
+/**
+ * The corpus stored as a synchronisation leaves it. The generated messages
+ * live only in here, so the queries later run on a page that does not hold
+ * the whole corpus in memory.
+ */
+async function buildMailStore(
+  db: Database,
+): Promise<{ messages: number; corpusSeconds: number; storeSeconds: number }> {
+  const prepared = performance.now();
+  const mails = await corpusMail(MESSAGES);
+  const corpusSeconds = seconds(prepared);
+  const built = performance.now();
+  await storeMails(db, mails);
+  return { messages: mails.length, corpusSeconds, storeSeconds: seconds(built) };
+}
+
+/** Envelopes with folders, then bodies and attachments. */
+async function storeMails(db: Database, mails: readonly CorpusMail[]): Promise<void> {
   await db.driver.exec(
     "INSERT INTO accounts (id, provider, email, display_name, created_at, updated_at) VALUES (?, 'imap', 'me@example.org', 'Me', 1, 1)",
     [ACCOUNT_ID],
@@ -167,10 +183,6 @@ async function dumpIndex(driver: DatabaseDriver, dir: string): Promise<void> {
 }
 
 it("search index over 100,000 messages", async () => {
-  const prepared = performance.now();
-  const mails = await corpusMail(MESSAGES);
-  const corpusSeconds = seconds(prepared);
-
   const host = new HostHarness();
   // The search file's statements, recorded while a query runs, for the reference run.
   let recording: { sql: string; params: SqlValue[] }[] | null = null;
@@ -185,9 +197,7 @@ it("search index over 100,000 messages", async () => {
   const db = await Database.openWithDriver(
     await page.open(join(dataDir, "corvanta.db"), { encryptionKey: KEY }),
   );
-  const built = performance.now();
-  await buildMailStore(db, mails);
-  const storeSeconds = seconds(built);
+  const { messages, corpusSeconds, storeSeconds } = await buildMailStore(db);
 
   searchPath = join(dataDir, "corvanta-search.db");
   const searchDriver = await openDesktopSearchDatabase(searchPath, { encryptionKey: KEY, page });
@@ -227,14 +237,14 @@ it("search index over 100,000 messages", async () => {
   console.log(
     JSON.stringify({
       name: "search indexing",
-      messages: mails.length,
+      messages,
       corpusSeconds: Math.round(corpusSeconds),
       mailStoreSeconds: Math.round(storeSeconds),
       envelopesIndexed: envelopes,
       bodiesIndexed: bodies,
       envelopesPerSecond: Math.round(envelopes / envelopeSeconds),
       bodiesPerSecond: Math.round(bodies / bodySeconds),
-      messagesPerSecond: Math.round(mails.length / (envelopeSeconds + bodySeconds)),
+      messagesPerSecond: Math.round(messages / (envelopeSeconds + bodySeconds)),
       threadIndexThreadsPerSecond: Math.round(threads / threadSeconds),
     }),
   );

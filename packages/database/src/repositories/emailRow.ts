@@ -223,8 +223,7 @@ export function indexedEnvelopeFromSql(row: SqlRow): IndexedEnvelopeFields {
 }
 
 export function emailFromSql(row: SqlRow): EmailRow {
-  return {
-    ...indexedEnvelopeFromSql(row),
+  return Object.assign(indexedEnvelopeFromSql(row), {
     messageId: optionalText(row.message_id),
     inReplyTo: optionalText(row.in_reply_to),
     references: parseList<string>(row, "references_json"),
@@ -245,5 +244,5 @@ export function emailFromSql(row: SqlRow): EmailRow {
     pinned: row.pinned === 1,
     localIntentId: optionalText(row.local_intent_id),
     providerDraftRef: optionalText(row.provider_draft_ref),
-  };
+  });
 }
