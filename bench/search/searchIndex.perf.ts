@@ -57,16 +57,32 @@ function percentile(values: number[], fraction: number): number {
   return ordered[Math.min(ordered.length - 1, Math.round(fraction * (ordered.length - 1)))] as number;
 }
 
-async function timed(run: () => Promise<unknown>): Promise<{ medianMs: number; p95Ms: number }> {
-  for (let i = 0; i < WARM_UP; i++) await run();
-  const times: number[] = [];
+type Figures = { medianMs: number; p95Ms: number };
+
+/**
+ * Times the runs in turn, one of each per repetition, so a stretch where the
+ * machine runs slower falls on all of them alike rather than on one.
+ */
+async function timedInTurn<K extends string>(
+  runs: Record<K, () => Promise<unknown>>,
+): Promise<Record<K, Figures>> {
+  const entries = Object.entries(runs) as [K, () => Promise<unknown>][];
+  for (let i = 0; i < WARM_UP; i++) for (const [, run] of entries) await run();
+  const times = new Map<K, number[]>(entries.map(([name]) => [name, []]));
   for (let i = 0; i < REPETITIONS; i++) {
-    const start = performance.now();
-    await run();
-    times.push(performance.now() - start);
+    for (const [name, run] of entries) {
+      const start = performance.now();
+      await run();
+      times.get(name)?.push(performance.now() - start);
+    }
   }
   const round = (ms: number) => Math.round(ms * 100) / 100;
-  return { medianMs: round(percentile(times, 0.5)), p95Ms: round(percentile(times, 0.95)) };
+  return Object.fromEntries(
+    entries.map(([name]) => {
+      const measured = times.get(name) ?? [];
+      return [name, { medianMs: round(percentile(measured, 0.5)), p95Ms: round(percentile(measured, 0.95)) }];
+    }),
+  ) as Record<K, Figures>;
 }
 
 /**
@@ -271,8 +287,10 @@ it("search index over 100,000 messages", async () => {
     measured[name] = {
       query,
       results: results.length,
-      facade: await timed(() => search({ query, scope: "all" })),
-      statement: await timed(() => searchRepo.search(compiled, "all", 50)),
+      ...(await timedInTurn({
+        facade: () => search({ query, scope: "all" }),
+        statement: () => searchRepo.search(compiled, "all", 50),
+      })),
     };
   }
 
