@@ -1,6 +1,6 @@
 import type { DatabaseDriver } from "../drivers/types";
 import type { EmailBody } from "../repositories/bodyRepo";
-import type { ListByMailboxOptions } from "../repositories/emailReads";
+import { type ListByMailboxOptions, sameAccount } from "../repositories/emailReads";
 import {
   INDEXED_ENVELOPE_COLUMNS,
   type IndexedEnvelopeFields,
@@ -31,12 +31,12 @@ export class IndexPageReads {
    */
   async envelopes(accountId: string, opts: ListByMailboxOptions): Promise<IndexedEnvelopeFields[]> {
     const where = whereAll([
-      { sql: "account_id = ?", params: [accountId] },
-      beforeCursor("received_at", "id", opts.beforeReceivedAt, opts.beforeEmailId),
+      sameAccount(accountId),
+      beforeCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
     ]);
     const rows = await this.driver.query(
-      `SELECT ${INDEXED_ENVELOPE_COLUMNS.join(", ")} FROM emails ${where.sql}
-       ORDER BY received_at DESC, id DESC LIMIT ?`,
+      `SELECT ${INDEXED_ENVELOPE_COLUMNS.map((column) => `e.${column}`).join(", ")} FROM emails e ${where.sql}
+       ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
       [...where.params, opts.limit],
     );
     return rows.map(indexedEnvelopeFromSql);
