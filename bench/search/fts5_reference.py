@@ -8,9 +8,15 @@ both run with the same page cache.
 The directory holds schema.json (the index's CREATE statements), one JSON
 lines file per table and queries.json ([{name, sql, params}]). Prints one
 JSON object: {"<name>": {"medianMs", "p95Ms", "rows"}}.
+
+The host scores a hit with the document length its ranking row carries
+(bm25_for_length, a function of the host's own); Python's sqlite3 cannot add
+an FTS5 function, so here the same score comes from FTS5's bm25, which looks
+the length up itself.
 """
 import json
 import os
+import re
 import sqlite3
 import statistics
 import sys
@@ -39,6 +45,10 @@ def build(dump, db):
     db.commit()
 
 
+def with_builtin_bm25(sql):
+    return re.sub(r"bm25_for_length\(message_fts, [^,]+, ", "bm25(message_fts, ", sql)
+
+
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
@@ -54,6 +64,7 @@ def main():
         build_seconds = time.perf_counter() - started
         results = {"__build": {"seconds": round(build_seconds, 1)}}
         for query in json.load(open(os.path.join(dump, "queries.json"), encoding="utf-8")):
+            query["sql"] = with_builtin_bm25(query["sql"])
             found = len(db.execute(query["sql"], query["params"]).fetchall())
             times = []
             for _ in range(repetitions):

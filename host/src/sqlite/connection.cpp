@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db_error.h"
+#include "ranking_functions.h"
 #include "transaction_trace.h"
 #include "values.h"
 
@@ -48,6 +49,8 @@ std::unique_ptr<Connection> Connection::open(const std::string& path,
   }
   if (auto error = execFixed(db.get(), kConnectionPragmas))
     throw DbError("PRAGMA setup failed: " + *error);
+  if (auto error = registerRankingFunctions(db.get()))
+    throw DbError("Ranking functions failed: " + *error);
 
   std::unique_ptr<Connection> connection(new Connection(std::move(db)));
   connection->guard_.install(connection->db_.get());

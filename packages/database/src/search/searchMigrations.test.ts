@@ -22,10 +22,10 @@ const columns = async (driver: { query: <T>(sql: string) => Promise<T[]> }, tabl
   (await driver.query<{ name: string }>(`PRAGMA table_info(${table})`)).map((c) => c.name);
 
 describe("the search schema", () => {
-  it("is built by seven versions into its final form, in an encrypted file", async () => {
+  it("is built by eight versions into its final form, in an encrypted file", async () => {
     const { driver, path } = await openTestSearchStore(host);
     expect(await driver.query("SELECT version FROM schema_version ORDER BY version")).toEqual(
-      [1, 2, 3, 4, 5, 6, 7].map((version) => ({ version })),
+      [1, 2, 3, 4, 5, 6, 7, 8].map((version) => ({ version })),
     );
     expect(await columns(driver, "message_fts")).toEqual([
       "body",
@@ -55,6 +55,7 @@ describe("the search schema", () => {
       "fts_to_addresses",
       "fts_attachment_names",
       "doc_rowid",
+      "doc_length",
     ]);
     const indexes = await driver.query<{ name: string }>(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'message_meta' AND sql IS NOT NULL ORDER BY name",
@@ -109,11 +110,13 @@ describe("the search schema", () => {
     ]);
     expect(
       await driver.query(
-        "SELECT fts_from_name, fts_from_email, fts_to_addresses, fts_attachment_names, notability, doc_rowid FROM message_meta",
+        "SELECT fts_from_name, fts_from_email, fts_to_addresses, fts_attachment_names, notability, doc_rowid, doc_length FROM message_meta",
       ),
     ).toEqual([
       {
         doc_rowid: 7,
+        // numbers inside · Budget · joe example com · ann x org · plan xlsx
+        doc_length: 11,
         fts_from_name: "",
         fts_from_email: "joe@example.com",
         fts_to_addresses: "ann@x.org",

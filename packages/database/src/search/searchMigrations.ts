@@ -7,6 +7,7 @@ import metaMulticolumnFts from "./migrations/004_message_meta_multicolumn_fts";
 import metaReceivedAll from "./migrations/005_message_meta_received_all";
 import metaDocumentRowid from "./migrations/006_message_meta_document_rowid";
 import ftsAutomerge from "./migrations/007_message_fts_automerge";
+import metaDocumentLength from "./migrations/008_message_meta_document_length";
 
 /** The search index's own schema versions, separate from the mail store's. */
 export const SEARCH_MIGRATIONS: readonly Migration[] = [
@@ -17,6 +18,7 @@ export const SEARCH_MIGRATIONS: readonly Migration[] = [
   metaReceivedAll,
   metaDocumentRowid,
   ftsAutomerge,
+  metaDocumentLength,
 ];
 
 /** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */

@@ -112,6 +112,67 @@ describe("patchBody", () => {
   });
 });
 
+describe("document lengths", () => {
+  // What each ranking row says of its document's length, beside what FTS5 stored.
+  const lengths = () =>
+    driver.query<{ id: string; length: number | null; stored: number }>(
+      `SELECT m.email_id AS id, m.doc_length AS length, docsize_tokens(s.sz) AS stored
+       FROM message_meta m JOIN message_fts_docsize s ON s.id = m.doc_rowid ORDER BY m.email_id`,
+    );
+
+  it("follow every write of a document", async () => {
+    const steps: Array<[string, () => Promise<void>, Record<string, number>]> = [
+      [
+        "a new envelope",
+        () => repo.insertEnvelope(envelope({ emailId: "e1", subject: "Two words" })),
+        { e1: 2 },
+      ],
+      [
+        "a body patch",
+        () => repo.patchBody({ accountId: "acc-a", emailId: "e1", bodyText: "three more words" }),
+        { e1: 5 },
+      ],
+      [
+        "an envelope written again over a kept body",
+        () => repo.insertEnvelope(envelope({ emailId: "e1", subject: "Now three words", isUnread: false })),
+        { e1: 6 },
+      ],
+      [
+        "envelopes carrying bodies",
+        () =>
+          repo.insertMessages([
+            { ...envelope({ emailId: "e1", subject: "One" }), bodyText: "" },
+            { ...envelope({ emailId: "e2", subject: "Other" }), bodyText: "a b c d" },
+          ]),
+        { e1: 1, e2: 5 },
+      ],
+      ["a rebuild of the index", () => repo.rebuildFtsIndex(), { e1: 1, e2: 5 }],
+    ];
+    for (const [step, write, expected] of steps) {
+      await write();
+      expect(await lengths(), step).toEqual(
+        Object.entries(expected).map(([id, n]) => ({ id, length: n, stored: n })),
+      );
+    }
+  });
+
+  it("rank as the stored length does", async () => {
+    const bodies: Array<[string, string]> = [
+      ["short", "budget"],
+      ["long", "budget with a great many other words around it to make it long"],
+    ];
+    for (const [emailId, body] of bodies)
+      await repo.insertMessages([{ ...envelope({ emailId, subject: "Plan" }), bodyText: body }]);
+    const hits = await repo.search(compiled("budget"), "all", 10);
+    const expected = await driver.query<{ id: string; score: number }>(
+      `SELECT r.email_id AS id, bm25(message_fts, 1.0, 2.0, 1.5, 1.5, 1.5, 2.0) AS score FROM message_fts
+       JOIN message_rowid r ON r.rowid = message_fts.rowid WHERE message_fts MATCH 'budget*' ORDER BY r.email_id`,
+    );
+    expect(hits.map((h) => [h.emailId, h.score]).sort()).toEqual(expected.map((e) => [e.id, e.score]));
+    expect(hits.map((h) => h.emailId)).toEqual(["short", "long"]);
+  });
+});
+
 describe("updateMetadata", () => {
   it("changes only the given columns, and nothing without any", async () => {
     await repo.insertEnvelope(envelope({ emailId: "e1", isUnread: true, mailboxRoles: " " }));

@@ -159,19 +159,20 @@ export class SearchRepo {
       );
     } else {
       const [position, order] = compiled.pureStructured
-        ? ["m.received_at", "m.received_at DESC"]
+        ? ["received_at", "received_at DESC"]
         : [rankExpression(), rankOrderBy()];
-      // The match runs first, in its own subquery, so the plan never probes the
-      // index per metadata row. The best hits are chosen from the ranking index
-      // alone; only those are then read whole.
+      // The match is the outer loop (CROSS JOIN keeps it so), so the plan
+      // never probes the index per metadata row. Each hit's ranking row, with
+      // its document's length for bm25, comes from the ranking index alone;
+      // only the best hits are then read whole.
       rows = await this.driver.query<HitRow>(
         `SELECT ${HIT_COLUMNS}, best.bm25_raw AS score FROM (
-           SELECT m.doc_rowid AS doc_rowid, f.bm25_raw AS bm25_raw, ${position} AS position
-           FROM (
-             SELECT message_fts.rowid AS fts_rowid, ${bm25Expression()} FROM message_fts WHERE message_fts MATCH ?
-           ) f
-           JOIN message_meta m ON m.doc_rowid = f.fts_rowid
-           WHERE ${conditions.sql} ORDER BY ${order} LIMIT ?
+           SELECT doc_rowid, bm25_raw, ${position} AS position FROM (
+             SELECT m.doc_rowid AS doc_rowid, m.received_at AS received_at, m.is_unread AS is_unread,
+               m.is_starred AS is_starred, m.notability AS notability, ${bm25Expression("m.doc_length")}
+             FROM message_fts CROSS JOIN message_meta m ON m.doc_rowid = message_fts.rowid
+             WHERE message_fts MATCH ? AND ${conditions.sql}
+           ) ORDER BY ${order} LIMIT ?
          ) best
          JOIN message_meta m ON m.doc_rowid = best.doc_rowid
          ORDER BY best.position DESC`,
@@ -288,6 +289,13 @@ async function deleteManyIn(
   }
 }
 
+/** The length in tokens of the document with the given rowid, as FTS5 counted it when writing it. */
+const documentLength = (rowid: string) =>
+  `(SELECT docsize_tokens(s.sz) FROM message_fts_docsize s WHERE s.id = ${rowid})`;
+
+/** A metadata row's values; the document's length is read from the document just written. */
+const META_ROW = `(${placeholders(16)}, ${documentLength("?")})`;
+
 /**
  * Envelopes of distinct messages, at most a chunk, inside the caller's
  * transaction. A row that carries its body text gets it in the same document
@@ -352,15 +360,15 @@ async function insertEnvelopesIn(
   await tx.exec(
     `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
        has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
-       fts_attachment_names, notability, doc_rowid, body_indexed)
-     VALUES ${rowPlaceholders(rows.length, 16)}
+       fts_attachment_names, notability, doc_rowid, body_indexed, doc_length)
+     VALUES ${Array.from({ length: rows.length }, () => META_ROW).join(", ")}
      ON CONFLICT(account_id, email_id) DO UPDATE SET
        thread_id = excluded.thread_id, received_at = excluded.received_at,
        is_unread = excluded.is_unread, is_starred = excluded.is_starred,
        has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
        fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
        fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
-       notability = excluded.notability, doc_rowid = excluded.doc_rowid,
+       notability = excluded.notability, doc_rowid = excluded.doc_rowid, doc_length = excluded.doc_length,
        body_indexed = MAX(message_meta.body_indexed, excluded.body_indexed)${
          roles === "replace" ? ", mailbox_roles = excluded.mailbox_roles" : ""
        }`,
@@ -381,6 +389,7 @@ async function insertEnvelopesIn(
       row.notability ?? null,
       rowid,
       flag(row.bodyText !== undefined),
+      rowid,
     ]),
   );
 }
@@ -404,5 +413,9 @@ async function patchBodiesIn(tx: DatabaseDriver, patches: readonly BodyPatchRow[
     found.map((f) => ({ ...f, body: text.get(keyOf(f)) ?? "" })),
   );
   const indexed = keyList("message_meta", found);
-  await tx.exec(`UPDATE message_meta SET body_indexed = 1 WHERE ${indexed.sql}`, indexed.params);
+  await tx.exec(
+    `UPDATE message_meta SET body_indexed = 1, doc_length = ${documentLength("message_meta.doc_rowid")}
+     WHERE ${indexed.sql}`,
+    indexed.params,
+  );
 }
