@@ -5,15 +5,19 @@ export function chunked<T>(items: readonly T[], size: number): T[][] {
   return slices;
 }
 
+/** `text` written `count` times, separated by commas. */
+export function repeated(text: string, count: number): string {
+  return Array.from({ length: count }, () => text).join(", ");
+}
+
 /** "?, ?, ?" for `count` parameters. */
 export function placeholders(count: number): string {
-  return Array.from({ length: count }, () => "?").join(", ");
+  return repeated("?", count);
 }
 
 /** "(?, ?), (?, ?)" for `rows` rows of `width` parameters. */
 export function rowPlaceholders(rows: number, width: number): string {
-  const row = `(${placeholders(width)})`;
-  return Array.from({ length: rows }, () => row).join(", ");
+  return repeated(`(${placeholders(width)})`, rows);
 }
 
 /** The first occurrence of each item, in order. */

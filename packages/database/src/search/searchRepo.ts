@@ -1,7 +1,7 @@
 import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
 
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
-import { placeholders, rowPlaceholders } from "../repositories/sqlLists";
+import { placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
 import { bm25Expression, rankExpression, rankOrderBy } from "./ranking";
 import type {
   BodyPatchRow,
@@ -361,7 +361,7 @@ async function insertEnvelopesIn(
     `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
        has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
        fts_attachment_names, notability, doc_rowid, body_indexed, doc_length)
-     VALUES ${Array.from({ length: rows.length }, () => META_ROW).join(", ")}
+     VALUES ${repeated(META_ROW, rows.length)}
      ON CONFLICT(account_id, email_id) DO UPDATE SET
        thread_id = excluded.thread_id, received_at = excluded.received_at,
        is_unread = excluded.is_unread, is_starred = excluded.is_starred,
