@@ -34,13 +34,14 @@ async function startPeer(
   certificate: { certPem: string; keyPem: string },
   options: PeerOptions,
 ): Promise<{ port: number; stop(): Promise<void> }> {
-  const secureContext = createSecureContext({
+  const contextOptions = {
     cert: readFileSync(certificate.certPem),
     key: readFileSync(certificate.keyPem),
     ciphers: "DEFAULT@SECLEVEL=0",
-    minVersion: "TLSv1",
+    minVersion: "TLSv1" as const,
     maxVersion: options.maxVersion ?? "TLSv1.3",
-  });
+  };
+  const secureContext = createSecureContext(contextOptions);
   const sockets = new Set<Socket>();
   const echo = (socket: Socket): void => {
     socket.on("error", () => undefined);
@@ -53,7 +54,7 @@ async function startPeer(
   };
   let server: Server;
   if (mode === "tcp_connect") {
-    server = createTlsServer({ secureContext }, echo);
+    server = createTlsServer(contextOptions, echo);
     server.on("connection", track);
     server.on("tlsClientError", () => undefined);
   } else {
