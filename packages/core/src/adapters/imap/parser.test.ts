@@ -9,6 +9,7 @@ import {
   parseFetchFields,
   parseFlags,
   parseListResponse,
+  parseSearchNumbers,
   parseVanishedUids,
   type ImapResponse,
 } from "./parser";
@@ -57,7 +58,7 @@ describe("framing", () => {
   it("holds several literals in one response and keeps the text after each", () => {
     const { responses } = framed(['* LIST () "/" {3}\r\na b\r\n', "A1 OK done\r\n"]);
     expect(responses.map((r) => [r.tag, r.command, r.rest])).toEqual([
-      ["*", "LIST", '() "/" "a b"'],
+      ["*", "LIST", '() "/" {3}\r\na b'],
       ["A1", "OK", "done"],
     ]);
   });
@@ -252,6 +253,17 @@ describe("flags and LIST", () => {
     ["(\\Noselect) Work/Old", { flags: ["\\Noselect"], delimiter: "/", name: "Work/Old" }],
   ])("LIST %j", (rest, entry) => {
     expect(parseListResponse(rest)).toEqual(entry);
+  });
+});
+
+describe("SEARCH numbers", () => {
+  it.each([
+    ["1 5 9", [1, 5, 9]],
+    ["  2\t3  ", [2, 3]],
+    ["4 x7 8 (MODSEQ 12)", [4, 8]],
+    ["", []],
+  ])("%j gives %j", (text, numbers) => {
+    expect(parseSearchNumbers(text)).toEqual(numbers);
   });
 });
 

@@ -24,11 +24,6 @@ export const MAX_IMAP_LINE_OCTETS = 64 * 1024 * 1024;
 /** Untagged status responses carry text, never a literal. */
 const TEXT_ONLY_UNTAGGED = new Set(["OK", "NO", "BAD", "BYE", "PREAUTH"]);
 
-/** A literal's content as a quoted string, so it stays one value wherever it stands. */
-export function quoteLiteral(content: string): string {
-  return `"${content.replace(/[\\"]/g, "\\$&")}"`;
-}
-
 /** The size in a "{N}" or "{N+}" marker that ends `line`, or null. */
 function literalMarkerAt(line: string): { size: string; index: number } | null {
   if (!line.endsWith("}")) return null;
@@ -47,10 +42,11 @@ function mayHoldLiteral(line: string): boolean {
 
 /**
  * Frames a server's byte stream (a binary string) into responses. A literal
- * takes the place of its "{N}" marker as a quoted string (quotes and
- * backslashes escaped), so a response holding literals arrives as one logical
- * line whose every literal reads as one value. Work is linear in the input,
- * and a line or literal past its limit fails the stream instead of growing.
+ * stays as it came, "{N}", CRLF and its N octets, inside one logical line, so
+ * the readers below take it as one value by its length whatever it holds.
+ * Status lines (tagged, continuation, untagged OK/NO/BAD/BYE/PREAUTH) carry
+ * text, so a "{N}" ending one is no literal. Work is linear in the input, and
+ * a line or literal past its limit fails the stream instead of growing.
  */
 export class ImapLineParser {
   /** Swapped by the client while it waits for a greeting, a continuation or IDLE. */
@@ -63,7 +59,6 @@ export class ImapLineParser {
   /** The received line ended in CR: a CRLF may be split across chunks. */
   private endsInCr = false;
   private literalOwed = 0;
-  private literalParts: string[] = [];
   /** The response so far: lines and quoted literals, before the line in progress. */
   private responseParts: string[] = [];
   private responseLength = 0;
@@ -82,14 +77,11 @@ export class ImapLineParser {
     let offset = 0;
     while (offset < chunk.length && !this.failed) {
       if (this.literalOwed > 0) {
+        // Straight into the response: the literal is copied once, when the response is whole.
         const take = Math.min(this.literalOwed, chunk.length - offset);
-        this.literalParts.push(chunk.slice(offset, offset + take));
+        this.addToResponse(chunk.slice(offset, offset + take));
         offset += take;
         this.literalOwed -= take;
-        if (this.literalOwed === 0) {
-          this.addToResponse(quoteLiteral(this.literalParts.join("")));
-          this.literalParts = [];
-        }
         continue;
       }
       if (this.endsInCr && chunk[offset] === "\n") {
@@ -132,19 +124,17 @@ export class ImapLineParser {
         this.fail(`a literal of ${marker.size} octets (limit ${MAX_IMAP_LITERAL_OCTETS})`);
         return;
       }
-      this.addToResponse(line.slice(0, marker.index));
-      if (this.failed) return;
+      this.addToResponse(`${line}\r\n`);
       this.literalOwed = size;
-      if (size === 0) this.addToResponse('""');
       return;
     }
     this.addToResponse(line);
     if (this.failed) return;
-    const response =
-      this.responseParts.length === 1 ? (this.responseParts[0] as string) : this.responseParts.join("");
+    const parts = this.responseParts;
     this.responseParts = [];
     this.responseLength = 0;
-    this.emit(response);
+    // A literal's content may end in white space that is part of the value.
+    this.emit(parts.length === 1 ? (parts[0] as string).trim() : parts.join("").trimStart());
   }
 
   private addToResponse(text: string): void {
@@ -159,14 +149,12 @@ export class ImapLineParser {
   private fail(what: string): void {
     this.failed = true;
     this.lineParts = [];
-    this.literalParts = [];
     this.responseParts = [];
     this.literalOwed = 0;
     this.onProtocolError(`IMAP protocol error: the server sent ${what}`);
   }
 
-  private emit(received: string): void {
-    const line = received.trim();
+  private emit(line: string): void {
     if (line === "") return;
     if (line === "+" || line.startsWith("+ ")) {
       this.onResponse({ tag: "+", command: "", rest: line.slice(2), raw: line });
@@ -225,7 +213,7 @@ export function parseListResponse(rest: string): ListEntry {
     text = text.slice(3).trimStart();
   }
   // Escapes are undone, or a name holding a quote could never be selected again.
-  const name = text.startsWith('"') ? readQuoted(text, 0)[0] : text;
+  const name = text.startsWith('"') ? readQuoted(text, 0)[0] : (readLiteralAt(text, 0)?.[0] ?? text);
   return { flags, delimiter, name };
 }
 
@@ -286,17 +274,30 @@ function readFetchValue(text: string, at: number, isSection: boolean): [string, 
   }
   if (first === '"') return readQuoted(text, at);
   if (first === "{") {
+    const literal = readLiteralAt(text, at);
+    if (literal) return literal;
     const close = text.indexOf("}", at);
     if (close < 0) return [text.slice(at), text.length];
-    const size = text.slice(at + 1, close);
-    if (!/^\d+$/.test(size)) return ["", close + 1];
-    const start = close + 1;
-    return [text.slice(start, start + Number(size)), start + Number(size)];
+    return ["", close + 1];
   }
   if (isNilAt(text, at)) return ["", at + 3];
   const space = text.indexOf(" ", at);
   const end = space < 0 ? text.length : space;
   return [text.slice(at, end), end];
+}
+
+/**
+ * The literal ("{N}", CRLF, N octets) opening at `at`: its content and the
+ * position after it; null when no literal starts there. Without the CRLF the
+ * content follows the brace (text written by hand); a size running past the
+ * text takes the rest.
+ */
+export function readLiteralAt(text: string, at: number): [string, number] | null {
+  const close = text.indexOf("}", at);
+  if (close < 0 || close - at > 13 || !/^\d+$/.test(text.slice(at + 1, close))) return null;
+  const start = text.startsWith("\r\n", close + 1) ? close + 3 : close + 1;
+  const end = Math.min(text.length, start + Number(text.slice(at + 1, close)));
+  return [text.slice(start, end), end];
 }
 
 function isNilAt(text: string, at: number): boolean {
@@ -343,10 +344,41 @@ function matchingParen(text: string, open: number): number {
       if (c === "\\") at++;
       else if (c === '"') quoted = false;
     } else if (c === '"') quoted = true;
-    else if (c === "(") depth++;
+    else if (c === "{") {
+      // A literal's content is not the group's syntax, whatever it holds.
+      const literal = readLiteralAt(text, at);
+      if (literal) at = literal[1] - 1;
+    } else if (c === "(") depth++;
     else if (c === ")" && --depth === 0) return at + 1;
   }
   return text.length;
+}
+
+/**
+ * The numbers of a SEARCH answer ("1 5 9 …"), in order; words that are not
+ * numbers are skipped. One pass over the text: a million UIDs cost
+ * milliseconds, not a split into a million strings.
+ */
+export function parseSearchNumbers(text: string): number[] {
+  const numbers: number[] = [];
+  let value = 0;
+  let digits = 0;
+  let clean = true;
+  for (let at = 0; at <= text.length; at++) {
+    const code = at < text.length ? text.charCodeAt(at) : 32;
+    if (code >= 48 && code <= 57) {
+      value = value * 10 + (code - 48);
+      digits++;
+    } else if (code === 32 || code === 9) {
+      if (digits > 0 && clean) numbers.push(value);
+      value = 0;
+      digits = 0;
+      clean = true;
+    } else {
+      clean = false;
+    }
+  }
+  return numbers;
 }
 
 /** A single range larger than this is a server fault, not a set of messages. */

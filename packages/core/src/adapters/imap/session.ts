@@ -6,6 +6,7 @@ import {
   parseFetchFields,
   parseFlags,
   parseListResponse,
+  parseSearchNumbers,
   parseVanishedUids,
   type FetchFields,
   type ImapResponse,
@@ -182,12 +183,11 @@ export class ImapSession {
 
   async search(criteria = "ALL"): Promise<number[]> {
     const responses = await this.runner.run([`UID SEARCH ${criteria}`]);
-    return untagged(responses, "SEARCH").flatMap((r) =>
-      r.rest
-        .split(/\s+/)
-        .filter((word) => /^\d+$/.test(word))
-        .map(Number),
-    );
+    const numbers: number[] = [];
+    for (const response of untagged(responses, "SEARCH")) {
+      for (const uid of parseSearchNumbers(response.rest)) numbers.push(uid);
+    }
+    return numbers;
   }
 
   uidSearchAll(): Promise<number[]> {
