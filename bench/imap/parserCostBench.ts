@@ -67,10 +67,10 @@ it("costs time linear in the line's length", () => {
       },
     ],
   ] as const) {
-    const ms = Object.fromEntries(
-      SIZES_MIB.map((size) => [`${size}MiB`, Math.round(cost(make(size * MIB), read))]),
-    );
-    result[label] = { ms, ratio40to10: Number((ms["40MiB"] / Math.max(1, ms["10MiB"])).toFixed(2)) };
+    const times = SIZES_MIB.map((size) => Math.round(cost(make(size * MIB), read)));
+    const ms = Object.fromEntries(SIZES_MIB.map((size, index) => [`${size}MiB`, times[index]]));
+    const [, tenMib = 1, fortyMib = 0] = times;
+    result[label] = { ms, ratio40to10: Number((fortyMib / Math.max(1, tenMib)).toFixed(2)) };
   }
   console.log(JSON.stringify(result));
 });
