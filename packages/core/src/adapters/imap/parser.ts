@@ -16,7 +16,7 @@ export interface ImapResponse {
 
 export type ImapResponseCallback = (response: ImapResponse) => void;
 
-/** The longest literal a server may announce: larger than any real message (8 MiB lines aside). */
+/** The longest literal a server may announce: larger than any real message or part. */
 export const MAX_IMAP_LITERAL_OCTETS = 256 * 1024 * 1024;
 /** The longest line (text between CRLFs outside literals) a server may send. */
 export const MAX_IMAP_LINE_OCTETS = 64 * 1024 * 1024;
@@ -59,7 +59,7 @@ export class ImapLineParser {
   /** The received line ended in CR: a CRLF may be split across chunks. */
   private endsInCr = false;
   private literalOwed = 0;
-  /** The response so far: lines and quoted literals, before the line in progress. */
+  /** The response so far: its lines (each with its literal marker) and literals. */
   private responseParts: string[] = [];
   private responseLength = 0;
   private failed = false;
