@@ -6,5 +6,7 @@ import { getConsolidatedWindowsFallbackStorage } from "../secrets/windowsFallbac
 
 // First of all registrations: the first token store built is the page's
 // only one, so it must be this persistent one.
-makeTokenStore(getConsolidatedWindowsFallbackStorage());
-registerAccountRowStore(mailStoreAccountRows);
+export function registerWindowsTokenStore(): void {
+  makeTokenStore(getConsolidatedWindowsFallbackStorage());
+  registerAccountRowStore(mailStoreAccountRows);
+}
