@@ -1,6 +1,6 @@
 import { registerAccountRowStore } from "@corvanta/core/platform/tokenStore/accountRowStoreSlot";
 import { makeTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreRegistry";
-import { mailStoreAccountRows } from "@corvanta/database/repositories/accountRepo";
+import { mailStoreAccountRows } from "@corvanta/database/mailStoreAccountRows";
 
 import { getConsolidatedWindowsFallbackStorage } from "../secrets/windowsFallbackStorage";
 
