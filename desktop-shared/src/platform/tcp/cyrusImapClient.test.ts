@@ -1,7 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { ImapClient } from "@corvanta/core/adapters/imap/client";
-import { extractAttachments, parseBodystructure } from "@corvanta/core/adapters/imap/bodystructure";
+import { extractAttachments, ImapClient, parseBodystructure } from "@corvanta/core/adapters/imap";
 
 import { makeCertificateTable, type CertificateTable } from "../../testing/certificateTable";
 import { startCyrus, type CyrusPeer } from "../../testing/cyrusServer";

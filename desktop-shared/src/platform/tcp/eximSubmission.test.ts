@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SmtpClient } from "@corvanta/core/adapters/smtp/client";
+import { SmtpClient } from "@corvanta/core/adapters/smtp";
 
 import { makeCertificateTable, type CertificateTable } from "../../testing/certificateTable";
 import { startExim, type EximPeer } from "../../testing/eximServer";

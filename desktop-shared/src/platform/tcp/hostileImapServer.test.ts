@@ -1,7 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { ImapClient } from "@corvanta/core/adapters/imap/client";
-import { MAX_IMAP_LINE_OCTETS } from "@corvanta/core/adapters/imap/parser";
+import { ImapClient, MAX_IMAP_LINE_OCTETS } from "@corvanta/core/adapters/imap";
 
 import { HostHarness } from "../../testing/hostHarness";
 import { startScriptedImapServer, type ScriptedReply } from "../../testing/scriptedImapServer";
