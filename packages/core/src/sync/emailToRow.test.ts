@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { Email } from "../models/email";
 import { resetLogSink, setLogSink } from "../observability/logger";
+import { stubOf } from "../testing/fakeEmailAdapter";
 import { MemoryMailServer } from "../testing/memoryMailServer";
 import { emailToRow } from "./emailToRow";
 
@@ -16,10 +17,28 @@ afterEach(() => resetLogSink());
 
 describe("emailToRow", () => {
   it.each([
-    ["both times good", at("2026-01-02T10:00:00Z"), at("2026-01-02T09:00:00Z"), "2026-01-02T10:00:00Z", "2026-01-02T09:00:00Z"],
-    ["bad received time takes the sent time", BAD, at("2026-01-02T09:00:00Z"), "2026-01-02T09:00:00Z", "2026-01-02T09:00:00Z"],
+    [
+      "both times good",
+      at("2026-01-02T10:00:00Z"),
+      at("2026-01-02T09:00:00Z"),
+      "2026-01-02T10:00:00Z",
+      "2026-01-02T09:00:00Z",
+    ],
+    [
+      "bad received time takes the sent time",
+      BAD,
+      at("2026-01-02T09:00:00Z"),
+      "2026-01-02T09:00:00Z",
+      "2026-01-02T09:00:00Z",
+    ],
     ["both bad take now", BAD, BAD, "2026-01-05T12:00:00.000Z", "2026-01-05T12:00:00.000Z"],
-    ["bad sent time takes the received time", at("2026-01-02T10:00:00Z"), BAD, "2026-01-02T10:00:00Z", "2026-01-02T10:00:00Z"],
+    [
+      "bad sent time takes the received time",
+      at("2026-01-02T10:00:00Z"),
+      BAD,
+      "2026-01-02T10:00:00Z",
+      "2026-01-02T10:00:00Z",
+    ],
   ])("dates: %s", (_, receivedAt, sentAt, received, sent) => {
     const row = emailToRow(email({ receivedAt, sentAt }), undefined, NOW);
     expect(row.receivedAt).toBe(Date.parse(received));
@@ -44,8 +63,7 @@ describe("emailToRow", () => {
   });
 
   it("keeps the adapter's preview without a body", () => {
-    const { bodyText: _bodyText, bodyHtml: _bodyHtml, ...stub } = email({ preview: "from the server" });
-    const row = emailToRow(stub, undefined, NOW);
+    const row = emailToRow(stubOf(email({ preview: "from the server" })), undefined, NOW);
     expect(row).toMatchObject({ preview: "from the server", bodyTextStripped: null });
   });
 
@@ -57,7 +75,9 @@ describe("emailToRow", () => {
         isStarred: true,
         messageId: "",
         attachmentCount: null,
-        attachments: [{ id: "a", filename: "f", contentType: "text/plain", size: 1, inline: false }] as Email["attachments"],
+        attachments: [
+          { id: "a", filename: "f", contentType: "text/plain", size: 1, inline: false },
+        ] as Email["attachments"],
         snoozedUntil: new Date(5),
       }),
       { accountEmail: "me@example.org", contactEmails: new Set(["ann@example.org"]) },

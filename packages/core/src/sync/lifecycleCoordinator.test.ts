@@ -17,7 +17,8 @@ class ScriptedPowerEvents implements PowerEvents {
   }
 
   fire<K extends PowerEventKind>(kind: K, payload: PowerEventPayloads[K]): void {
-    for (const handler of this.handlers.get(kind) ?? []) (handler as (p: PowerEventPayloads[K]) => void)(payload);
+    for (const handler of this.handlers.get(kind) ?? [])
+      (handler as (p: PowerEventPayloads[K]) => void)(payload);
   }
 
   get listenerCount(): number {

@@ -58,7 +58,9 @@ export class LifecycleCoordinator {
     this.resumeTimer = this.clock.setTimeout(() => {
       this.resumeTimer = null;
       this.suspended = false;
-      this.callbacks.onResume().catch((error: unknown) => this.log.warn("[SyncEngine] onResume error", error));
+      this.callbacks
+        .onResume()
+        .catch((error: unknown) => this.log.warn("[SyncEngine] onResume error", error));
     }, RESUME_DELAY_MS);
   }
 

@@ -8,7 +8,11 @@ export function markLocalFlagWrite(accountId: string, emailId: string, at: numbe
   writes.set(keyOf(accountId, emailId), at);
 }
 
-export function isRecentLocalFlagWrite(accountId: string, emailId: string, now: number = Date.now()): boolean {
+export function isRecentLocalFlagWrite(
+  accountId: string,
+  emailId: string,
+  now: number = Date.now(),
+): boolean {
   const key = keyOf(accountId, emailId);
   const at = writes.get(key);
   if (at === undefined) return false;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { defined } from "../testing/defined";
 import { ManualClock } from "../testing/manualClock";
 import { PullAdmission } from "./pullAdmission";
 
@@ -37,6 +38,8 @@ function harness(options: { admits?: () => boolean } = {}) {
   };
 }
 
+const run = (h: ReturnType<typeof harness>, at: number) => defined(h.runs[at], `run ${at}`);
+
 describe("PullAdmission", () => {
   it("collapses ten requests during a pull into exactly one follow-up, started after the first ends", async () => {
     const h = harness();
@@ -45,7 +48,7 @@ describe("PullAdmission", () => {
     const waiting = Array.from({ length: 10 }, () => h.admission.request("a"));
     await h.settle();
     expect(h.runs).toHaveLength(1);
-    h.runs[0]!.finish();
+    run(h, 0).finish();
     await Promise.all([first, ...waiting]);
     h.clock.advance(0);
     await h.settle();
@@ -61,11 +64,11 @@ describe("PullAdmission", () => {
     for (let i = 0; i < 6; i++) {
       const pull = h.admission.request("a");
       await h.settle();
-      h.runs[i]!.finish();
+      run(h, i).finish();
       await pull;
       h.clock.advance(1);
     }
-    const startedAt = h.runs[0]!.startedAt;
+    const startedAt = run(h, 0).startedAt;
     // Parked requests resolve at once and are never lost.
     await h.admission.request("a");
     await h.admission.request("a");
@@ -76,7 +79,7 @@ describe("PullAdmission", () => {
     h.clock.advance(1);
     await h.settle();
     expect(h.runs).toHaveLength(7);
-    expect(h.runs[6]!.startedAt - startedAt).toBe(60_001);
+    expect(run(h, 6).startedAt - startedAt).toBe(60_001);
     await h.finishAll();
   });
 
@@ -111,7 +114,7 @@ describe("PullAdmission", () => {
     for (let i = 0; i < 6; i++) {
       const pull = h.admission.request("a");
       await h.settle();
-      h.runs[i]!.finish();
+      run(h, i).finish();
       await pull;
     }
     await h.admission.request("a");

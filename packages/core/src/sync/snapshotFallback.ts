@@ -36,7 +36,10 @@ export async function runSnapshotFallback(
     }
     if (row.isRead === stub.isRead && row.isStarred === stub.isStarred) continue;
     if (row.localIntentId != null || isRecentLocalFlagWrite(accountId, stub.id, ctx.clock.now())) continue;
-    await ctx.store.emails.updateFlags(accountId, stub.id, { isRead: stub.isRead, isStarred: stub.isStarred });
+    await ctx.store.emails.updateFlags(accountId, stub.id, {
+      isRead: stub.isRead,
+      isStarred: stub.isStarred,
+    });
   }
   if (fresh.length === 0) return;
 

@@ -220,7 +220,8 @@ export class SyncEngine {
         Math.min(batchSize, options.limit - queued),
         cursor,
       );
-      for (const row of page) this.deps.bodyHydrator.enqueue(row.accountId, row.id, -row.receivedAt, row.size);
+      for (const row of page)
+        this.deps.bodyHydrator.enqueue(row.accountId, row.id, -row.receivedAt, row.size);
       queued += page.length;
       const last = page.at(-1);
       if (!last || page.length < batchSize) break;
@@ -337,7 +338,7 @@ export class SyncEngine {
   }
 
   /** A listener outside the engine can never fail a pull. */
-  private callOut(run: () => void | Promise<void> | undefined): void {
+  private callOut(run: () => unknown): void {
     try {
       void Promise.resolve(run()).catch(() => undefined);
     } catch {
@@ -360,7 +361,10 @@ export class SyncEngine {
     await Promise.all(
       ids.map(async (id) => {
         if (this.stopped || !isEligible(await this.accountState(id))) return;
-        await this.deps.resolver(id)?.onResume?.().catch(() => undefined);
+        await this.deps
+          .resolver(id)
+          ?.onResume?.()
+          .catch(() => undefined);
         await this.pullChanges(id);
       }),
     );

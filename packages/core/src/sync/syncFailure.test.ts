@@ -14,7 +14,12 @@ describe("mapSyncFailure", () => {
       { state: "auth_required", lastError: "login rejected" },
       { authFailure: true },
     ],
-    ["AdapterError offline", new AdapterError("offline", "no net"), { state: "offline", lastError: "no net" }, {}],
+    [
+      "AdapterError offline",
+      new AdapterError("offline", "no net"),
+      { state: "offline", lastError: "no net" },
+      {},
+    ],
     [
       "quota with a hint",
       new AdapterError("quota", "slow", { retryAfterMs: 864_000_000 }),
@@ -28,7 +33,12 @@ describe("mapSyncFailure", () => {
       { state: "offline", lastError: "x" },
       {},
     ],
-    ["AdapterError transient", new AdapterError("transient", "503"), { state: "error", lastError: "503" }, {}],
+    [
+      "AdapterError transient",
+      new AdapterError("transient", "503"),
+      { state: "error", lastError: "503" },
+      {},
+    ],
     [
       "AdapterError permanent",
       new AdapterError("permanent", "bad request"),

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { resetLogSink, setLogSink } from "../observability/logger";
+import { defined } from "../testing/defined";
 import { type SyncStatusMap, SyncStatusBus } from "./syncStatus";
 
 afterEach(() => resetLogSink());
@@ -28,7 +29,7 @@ describe("SyncStatusBus", () => {
     setLogSink((_, __, message) => logged.push(message));
     const seen: SyncStatusMap[] = [];
     bus.subscribe((statuses) => {
-      statuses.get("a")!.state = "error";
+      defined(statuses.get("a")).state = "error";
       throw new Error("listener bug");
     });
     const unsubscribe = bus.subscribe((statuses) => seen.push(statuses));
@@ -37,7 +38,7 @@ describe("SyncStatusBus", () => {
     expect(bus.get("a")?.state).toBe("syncing");
     expect(logged).toEqual(["[SyncStatusBus] listener threw:"]);
     unsubscribe();
-    bus.set("a", { ...bus.get("a")!, state: "idle" });
+    bus.set("a", { ...defined(bus.get("a")), state: "idle" });
     expect(seen).toHaveLength(1);
   });
 });

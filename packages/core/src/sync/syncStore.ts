@@ -50,7 +50,11 @@ export interface SyncStore {
       limit: number,
       cursor?: { receivedAt: number; id: string },
     ): Promise<UnhydratedEnvelope[]>;
-    updateFlags(accountId: string, emailId: string, flags: { isRead: boolean; isStarred: boolean }): Promise<void>;
+    updateFlags(
+      accountId: string,
+      emailId: string,
+      flags: { isRead: boolean; isStarred: boolean },
+    ): Promise<void>;
     deleteMany(accountId: string, ids: readonly string[]): Promise<void>;
     removeDeleteTombstones(accountId: string, ids: readonly string[]): Promise<void>;
   };
@@ -61,7 +65,12 @@ export interface SyncStore {
   };
   readonly syncState: {
     get(accountId: string, mailboxId: string): Promise<SyncCursorRow | null>;
-    upsert(accountId: string, mailboxId: string, cursor: string | null, lastSyncedAt: number | null): Promise<void>;
+    upsert(
+      accountId: string,
+      mailboxId: string,
+      cursor: string | null,
+      lastSyncedAt: number | null,
+    ): Promise<void>;
   };
   readonly accounts: {
     get(id: string): Promise<{ email: string; settings: { windowSize?: number } } | null>;

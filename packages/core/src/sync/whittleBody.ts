@@ -37,7 +37,11 @@ function quotedRegions(lines: readonly string[]): [number, number][] {
 }
 
 /** The first line of the lead-in above a quoted region, or null when there is none. */
-function leadInStart(lines: readonly string[], regionStart: number, removed: ReadonlySet<number>): number | null {
+function leadInStart(
+  lines: readonly string[],
+  regionStart: number,
+  removed: ReadonlySet<number>,
+): number | null {
   let at = regionStart - 1;
   for (let blanks = 0; at >= 0 && blanks < 2 && isBlank(lines[at] ?? ""); blanks++) at--;
   if (at >= 0 && !removed.has(at) && isAttribution(lines[at] ?? "")) return at;

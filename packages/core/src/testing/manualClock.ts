@@ -38,7 +38,8 @@ export class ManualClock implements SyncClock {
     const end = this.time + ms;
     for (;;) {
       let due: [number, Timer] | null = null;
-      for (const entry of this.timers) if (entry[1].at <= end && (!due || entry[1].at < due[1].at)) due = entry;
+      for (const entry of this.timers)
+        if (entry[1].at <= end && (!due || entry[1].at < due[1].at)) due = entry;
       if (!due) break;
       this.timers.delete(due[0]);
       this.time = due[1].at;

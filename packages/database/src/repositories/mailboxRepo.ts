@@ -207,10 +207,10 @@ export class MailboxRepo {
     const removed = stored.map((row) => row.id).filter((id) => !keep.has(id));
     if (removed.length === 0) return;
     for (const chunk of chunked(removed, 500)) {
-      await tx.exec(
-        `DELETE FROM mailboxes WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
-        [accountId, ...chunk],
-      );
+      await tx.exec(`DELETE FROM mailboxes WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`, [
+        accountId,
+        ...chunk,
+      ]);
     }
     const gone = "mailbox_id NOT IN (SELECT id FROM mailboxes WHERE account_id = ?)";
     await tx.exec(`DELETE FROM email_mailboxes WHERE account_id = ? AND ${gone}`, [accountId, accountId]);
