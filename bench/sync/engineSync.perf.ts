@@ -31,26 +31,23 @@ const headerOf = (message: CorpusMessage, name: string): string =>
 /** The corpus message as an adapter's list call delivers it; every fourth is also archived. */
 function stubOf(adapter: FakeEmailAdapter, message: CorpusMessage, index: number): EmailStub {
   const subject = headerOf(message, "Subject");
-  const {
-    bodyText: _text,
-    bodyHtml: _html,
-    ...stub
-  } = adapter.server.newEmail({
-    id: `uid-${index + 1}`,
-    mailboxIds: index % 4 === 0 ? ["inbox", "archive"] : ["inbox"],
-    threadId: `t-${subject.replace(/^Re: /, "")}`,
-    messageId: message.messageId,
-    inReplyTo: headerOf(message, "In-Reply-To") || null,
-    from: { email: message.sender },
-    to: [{ email: ME }],
-    subject,
-    preview: message.raw.split("\r\n\r\n")[1]?.slice(0, 200) ?? "",
-    receivedAt: message.date,
-    sentAt: message.date,
-    size: message.raw.length,
-    isRead: index % 3 !== 0,
-    isStarred: index % 50 === 0,
-    attachmentCount: 0,
+  return toStub(
+    adapter.server.newEmail({
+      id: `uid-${index + 1}`,
+      mailboxIds: index % 4 === 0 ? ["inbox", "archive"] : ["inbox"],
+      threadId: `t-${subject.replace(/^Re: /, "")}`,
+      messageId: message.messageId,
+      inReplyTo: headerOf(message, "In-Reply-To") || null,
+      from: { email: message.sender },
+      to: [{ email: ME }],
+      subject,
+      preview: message.raw.split("\r\n\r\n")[1]?.slice(0, 200) ?? "",
+      receivedAt: message.date,
+      sentAt: message.date,
+      size: message.raw.length,
+      isRead: index % 3 !== 0,
+      isStarred: index % 50 === 0,
+      attachmentCount: 0,
     }),
   );
 }
