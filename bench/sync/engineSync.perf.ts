@@ -1,8 +1,8 @@
 // 20,000 envelopes of the bench corpus synchronised by the engine from the
 // scriptable adapter into an encrypted store through the real host: the
 // first page, one delta of the rest, then deltas of 500 flag changes. The
-// engine's own cost is the run minus commitEnvelopes of the very same rows
-// into another account of the same store, in the same run.
+// engine's own cost is each run minus the time of its own commitEnvelopes
+// calls; beside it, the same rows committed alone into another account.
 import { join } from "node:path";
 
 import { it } from "vitest";
@@ -91,8 +91,20 @@ it("sync engine through the host", async () => {
   const rest = stubs.slice(25);
   adapter.script("listMessages", { result: firstPage });
   let queuedBodies = 0;
+  // The engine's own commits, timed where they run.
+  let engineCommitMs = 0;
+  const timedStore = Object.assign(Object.create(db) as Database, {
+    commitEnvelopes: async (...args: Parameters<Database["commitEnvelopes"]>) => {
+      const start = performance.now();
+      try {
+        return await db.commitEnvelopes(...args);
+      } finally {
+        engineCommitMs += performance.now() - start;
+      }
+    },
+  });
   const engine = new SyncEngine({
-    db,
+    db: timedStore,
     resolver: (accountId) => (accountId === "acct-1" ? adapter : null),
     bodyHydrator: { enqueue: () => void queuedBodies++, prioritize: () => undefined },
     onNewEmails: () => undefined,
@@ -100,7 +112,9 @@ it("sync engine through the host", async () => {
 
   const firstPageMs = await timed(() => engine.bootstrapFirstPage("acct-1"));
   adapter.script("getChanges", { result: delta({ added: rest }, "c1") });
+  engineCommitMs = 0;
   const deltaMs = await timed(() => engine.pullChanges("acct-1"));
+  const deltaCommitMs = engineCommitMs;
 
   // The same rows, committed directly into the other account.
   const ctx = { accountEmail: ME, contactEmails: new Set<string>() };
@@ -131,12 +145,15 @@ it("sync engine through the host", async () => {
 
   let flagDeltaMs = 0;
   let flagCommitMs = 0;
+  let flagCommitInsideMs = 0;
   for (let round = 0; round < FLAG_DELTAS; round++) {
     const changed = stubs
       .slice(round * FLAG_CHANGES, (round + 1) * FLAG_CHANGES)
       .map((stub) => ({ ...stub, isRead: !stub.isRead }));
     adapter.script("getChanges", { result: delta({ updated: changed }, `f${round}`) });
+    engineCommitMs = 0;
     flagDeltaMs += await timed(() => engine.pullChanges("acct-1"));
+    flagCommitInsideMs += engineCommitMs;
     const rows = asRows(changed);
     flagCommitMs += await timed(() =>
       db.commitEnvelopes(
@@ -162,11 +179,14 @@ it("sync engine through the host", async () => {
       firstPageMs: round2(firstPageMs),
       endToEndEnvelopesPerSecond: perSecond(ENVELOPES, firstPageMs + deltaMs),
       deltaEnvelopesPerSecond: perSecond(rest.length, deltaMs),
-      commitOnlyEnvelopesPerSecond: perSecond(rest.length, commitMs),
-      engineMicrosecondsPerEnvelope: round2(((deltaMs - commitMs) * 1000) / rest.length),
-      engineShareOfCommit: round2((deltaMs - commitMs) / commitMs),
+      // The engine's own cost: the run minus its commitEnvelopes of the same rows.
+      engineMicrosecondsPerEnvelope: round2(((deltaMs - deltaCommitMs) * 1000) / rest.length),
+      engineShareOfCommit: round2((deltaMs - deltaCommitMs) / deltaCommitMs),
+      commitInsideEnginePerSecond: perSecond(rest.length, deltaCommitMs),
+      commitAloneEnvelopesPerSecond: perSecond(rest.length, commitMs),
       flagDeltaMs: round2(flagDeltaMs / FLAG_DELTAS),
-      flagCommitOnlyMs: round2(flagCommitMs / FLAG_DELTAS),
+      flagEngineShareOfCommit: round2((flagDeltaMs - flagCommitInsideMs) / flagCommitInsideMs),
+      flagCommitAloneMs: round2(flagCommitMs / FLAG_DELTAS),
       flagChangesPerSecond: perSecond(FLAG_DELTAS * FLAG_CHANGES, flagDeltaMs),
       bodiesQueued: queuedBodies,
     }),
