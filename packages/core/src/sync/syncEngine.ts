@@ -249,7 +249,13 @@ export class SyncEngine {
 
   private async admits(accountId: string): Promise<boolean> {
     if (this.gates.isCircuitOpen(accountId) || this.gates.isParked(accountId)) return false;
-    return isEligible(await this.accountState(accountId));
+    try {
+      return isEligible(await this.accountState(accountId));
+    } catch (error) {
+      // A pull never rejects; an account whose state cannot be read is left alone this time.
+      this.log.warn(`[SyncEngine] account state of ${accountId} unreadable; pull skipped`, error);
+      return false;
+    }
   }
 
   private async runPullCycle(accountId: string): Promise<void> {

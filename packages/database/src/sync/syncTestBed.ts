@@ -25,7 +25,9 @@ export interface LogLine {
 
 export interface SyncTestBed {
   db: Database;
+  /** The adapter of "a1". */
   adapter: FakeEmailAdapter;
+  adapterOf(accountId: string): FakeEmailAdapter;
   clock: ManualClock;
   engine: SyncEngine;
   bodies: QueuedBody[];
@@ -41,7 +43,7 @@ export interface SyncTestBed {
 export interface SyncTestBedOptions {
   /** Extra accounts beside "a1", each with its own fake adapter. */
   accounts?: string[];
-  deps?: (bed: Omit<SyncTestBed, "engine" | "close" | "logged">) => Partial<SyncEngineDeps>;
+  deps?: (bed: Omit<SyncTestBed, "engine" | "close" | "logged" | "adapterOf">) => Partial<SyncEngineDeps>;
   /** The store the engine writes to, when a test needs to put faults into it. */
   storeOf?: (db: Database) => SyncEngineDeps["db"];
 }
@@ -95,6 +97,7 @@ export async function openSyncTestBed(
   return {
     ...base,
     engine,
+    adapterOf: (accountId) => defined(adapters.get(accountId), `adapter of ${accountId}`),
     logged: (text) => logs.filter((line) => line.message.includes(text)),
     close() {
       engine.stop();
