@@ -7,7 +7,7 @@ import { stubOf } from "@corvanta/core/testing/fakeEmailAdapter";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { emailRow, mailboxRow } from "../testing/mailStoreFixtures";
-import { openSyncTestBed, seedInbox, type SyncTestBed } from "./syncTestBed";
+import { openSyncTestBed, seedInbox, type SyncTestBed } from "../testing/syncTestBed";
 
 let host: HostHarness;
 let bed: SyncTestBed;

@@ -7,7 +7,7 @@ import { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { emailRow } from "../testing/mailStoreFixtures";
-import { openSyncTestBed, seedInbox, stubOf, type SyncTestBed } from "./syncTestBed";
+import { openSyncTestBed, seedInbox, stubOf, type SyncTestBed } from "../testing/syncTestBed";
 
 let host: HostHarness;
 let bed: SyncTestBed;

@@ -3,7 +3,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { openSyncTestBed, type SyncTestBed } from "./syncTestBed";
+import { openSyncTestBed, type SyncTestBed } from "../testing/syncTestBed";
 
 let host: HostHarness;
 let bed: SyncTestBed;

@@ -5,7 +5,7 @@ import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import { defined } from "@corvanta/core/testing/defined";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { openSyncTestBed, type SyncTestBed } from "./syncTestBed";
+import { openSyncTestBed, type SyncTestBed } from "../testing/syncTestBed";
 
 let host: HostHarness;
 let bed: SyncTestBed;

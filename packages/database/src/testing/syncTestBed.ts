@@ -8,7 +8,7 @@ import type { SyncEngineDeps } from "@corvanta/core/sync/syncEngineDeps";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { Database } from "../database";
-import { addAccount, openTestMailStore } from "../testing/mailStoreFixtures";
+import { addAccount, openTestMailStore } from "./mailStoreFixtures";
 
 export interface QueuedBody {
   accountId: string;
