@@ -101,10 +101,11 @@ describe("console forwarding to the real runtime log", () => {
   ])("writes %s redacted to the runtime log file", async (_case, args, expected) => {
     const { target } = fakeConsole();
     installConsoleForwarding({ target });
-    target.warn(...args, "end-of-line");
-    await runtimeLogUntil("end-of-line");
+    target.warn(...args);
+    target.info("end-of-test");
+    await runtimeLogUntil("end-of-test");
     const written = readFileSync(join(host.dataRoot, "Corvanta", "corvanta-runtime.log"), "utf8");
-    expect(written).toContain(`[js:warn] ${expected} end-of-line\n`);
+    expect(written).toContain(` [js:warn] ${expected}\n`);
   });
 
   it("never fails the caller when the host refuses the line", () => {
