@@ -1,8 +1,11 @@
 import { afterAll, beforeAll, expect, it } from "vitest";
 
-import { ImapClient } from "@corvanta/core/adapters/imap/client";
-import { extractAttachments, parseBodystructure } from "@corvanta/core/adapters/imap/bodystructure";
-import { headerToEmail } from "@corvanta/core/adapters/imap/headerToEmail";
+import {
+  extractAttachments,
+  headerToEmail,
+  ImapClient,
+  parseBodystructure,
+} from "@corvanta/core/adapters/imap";
 
 import { HostHarness } from "../../testing/hostHarness";
 import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../../testing/loopbackPeers";

@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /**
  * The document gains a column of the two-character sequences of text written
