@@ -1,3 +1,6 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { HostHarness } from "../testing/hostHarness";
@@ -56,6 +59,53 @@ describe("console forwarding to the real runtime log", () => {
       ["[api] login as", "ann@example.com", { password: "hunter2" }],
       [null, undefined, 42n, true],
     ]);
+  });
+
+  const JWT = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJl";
+  const HEX = "9f".repeat(32);
+  it.each([
+    [
+      "a URL password",
+      ["open imaps://bob:hunter2@imap.example.net:993"],
+      "open imaps://bob:[REDACTED]@imap.example.net:993",
+    ],
+    [
+      "a LOGIN literal",
+      ["C: A1 LOGIN bob {8}\r\nS: + go\r\nC: pässwörd"],
+      "C: A1 LOGIN [REDACTED]\r\nS: + go\r\nC: [REDACTED]",
+    ],
+    ["a lone SASL answer", ["[smtp] C: AGJvYgBodW50ZXIy"], "[smtp] C: [REDACTED]"],
+    ["a bearer token and a JWT", [`retry Bearer abc.def id=${JWT}`], "retry Bearer [REDACTED] id=[REDACTED]"],
+    [
+      "an object with secret keys",
+      [{ pwd: "p1", otp: 123456, tokens: ["a", "b"], host: "x.org" }],
+      '{"pwd":"[REDACTED]","otp":[REDACTED],"tokens":[REDACTED],"host":"x.org"}',
+    ],
+    [
+      "an object literal in text",
+      ["cfg { privateKey: 'k', api-key: k2 }"],
+      "cfg { privateKey: '[REDACTED]', api-key: [REDACTED] }",
+    ],
+    [
+      "a URL-encoded secret",
+      ["next=%2Fcb%3Fclient_secret%3Dcs1%26n%3D1"],
+      "next=%2Fcb%3Fclient_secret%3D[REDACTED]%26n%3D1",
+    ],
+    [
+      "a secret after its name as an argument",
+      ["access_token", "opaque-1", "count", 3],
+      "access_token [REDACTED] count 3",
+    ],
+    ["a secret after a name with a colon", ["password:", { nested: "x" }], "password: [REDACTED]"],
+    ["a bare hex key", [`key ${HEX}`], "key [REDACTED]"],
+  ])("writes %s redacted to the runtime log file", async (_case, args, expected) => {
+    const { target } = fakeConsole();
+    installConsoleForwarding({ target });
+    target.warn(...args);
+    target.info("end-of-test");
+    await runtimeLogUntil("end-of-test");
+    const written = readFileSync(join(host.dataRoot, "Corvanta", "corvanta-runtime.log"), "utf8");
+    expect(written).toContain(` [js:warn] ${expected}\n`);
   });
 
   it("never fails the caller when the host refuses the line", () => {

@@ -1,4 +1,4 @@
-import { redactLogMessage } from "@corvanta/core/observability/redact";
+import { isSecretName, redactLogMessage } from "@corvanta/core/observability/redact";
 
 function describe(value: unknown): string {
   if (value === null) return "null";
@@ -14,7 +14,15 @@ function describe(value: unknown): string {
   }
 }
 
-/** A console call's arguments as one redacted line for the runtime log. */
+/**
+ * A console call's arguments as one redacted line for the runtime log. An
+ * argument that follows one naming a secret ("access_token", tok) is the
+ * secret itself, whatever it looks like.
+ */
 export function consoleLine(args: readonly unknown[]): string {
-  return redactLogMessage(args.map(describe).join(" "));
+  const parts = args.map((arg, i) => {
+    const previous = args[i - 1];
+    return typeof previous === "string" && isSecretName(previous) ? "[REDACTED]" : describe(arg);
+  });
+  return redactLogMessage(parts.join(" "));
 }

@@ -19,3 +19,20 @@ export function parseAddressList(text: string): Address[] {
   }
   return addresses;
 }
+
+/** "Name <>": the null sender of bounces and notices (RFC 5321 reverse path), whatever the name. */
+const NULL_SENDER = /^(.*?)<\s*>\s*$/s;
+
+/**
+ * The one mailbox of a From header. The null sender keeps an empty address
+ * and its name as the name; it is never read as a name used for an address.
+ */
+export function parseSender(text: string): Address {
+  const nullSender = NULL_SENDER.exec(text.trim());
+  if (nullSender) {
+    const [named] = addressParser(`${nullSender[1] as string}<x@x>`, { flatten: true });
+    const name = named?.name.trim() ?? "";
+    return name ? { email: "", name } : { email: "" };
+  }
+  return parseAddressList(text)[0] ?? { email: "" };
+}

@@ -33,4 +33,27 @@ describe("parseMimeBody", () => {
     const raw = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\nGrüße\r\n";
     expect((await parseMimeBody(raw)).text?.trim()).toBe("Grüße");
   });
+
+  const bodyOf = (contentType: string) =>
+    `Subject: x\r\nContent-Type:${contentType}\r\nContent-Transfer-Encoding: 8bit\r\n\r\nthe body text\r\n`;
+
+  it.each([
+    ["text with no subtype", " text"],
+    ["text with no subtype and a charset", " text; charset=us-ascii"],
+    ["a media type that cannot be read", " ???"],
+    ["an empty media type", ""],
+    ["a subtype with no type", " /plain"],
+  ])("reads %s as plain text and keeps the body", async (_case, contentType) => {
+    const { text, html } = await parseMimeBody(bodyOf(contentType));
+    expect(text?.trim()).toBe("the body text");
+    expect(html).toBeUndefined();
+  });
+
+  it("reads an unreadable part type inside a multipart as plain text, in its own charset", async () => {
+    const raw =
+      'Content-Type: multipart/mixed; boundary="b"\r\n\r\n--b\r\nContent-Type: text; charset=iso-8859-1\r\n' +
+      "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--\r\n";
+    const bytes = new TextEncoder().encode(raw);
+    expect((await parseMimeBody(bytes)).text?.trim()).toBe("café");
+  });
 });

@@ -117,6 +117,79 @@ describe("redactLogMessage", () => {
     expect(redactLogMessage(input)).toBe(expected);
   });
 
+  const JWT = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJl";
+  it.each([
+    [
+      "a password in a URL",
+      "connect imaps://bob:hunter2@imap.example.net:993/INBOX",
+      "connect imaps://bob:[REDACTED]@imap.example.net:993/INBOX",
+    ],
+    [
+      "a URL password with an encoded user",
+      "GET https://ann%40x.org:p%40ss@dav.example.net/cal",
+      "GET https://ann%40x.org:[REDACTED]@dav.example.net/cal",
+    ],
+    [
+      "an IMAP LOGIN whose password is a literal",
+      "C: A1 LOGIN bob {8}\r\nS: + Ready\r\nC: pässwörd\r\nS: A1 OK",
+      "C: A1 LOGIN [REDACTED]\r\nS: + Ready\r\nC: [REDACTED]\r\nS: A1 OK",
+    ],
+    [
+      "an IMAP LOGIN whose user and password are literals",
+      "A1 LOGIN {6+}\njürgen {8+}\npässwörd\nA1 OK done",
+      "A1 LOGIN [REDACTED]\n[REDACTED]\n[REDACTED]\nA1 OK done",
+    ],
+    ["a SASL answer logged on its own", "[imap] C: AGJvYgBodW50ZXIy", "[imap] C: [REDACTED]"],
+    ["a SASL answer line after a prompt marker", "> dXNlcjpwYXNz==", "> [REDACTED]"],
+    ["a bearer token in prose", "retrying with Bearer ya29.a0AfH6SMB-x_y", "retrying with Bearer [REDACTED]"],
+    ["a JWT anywhere", `token refresh gave ${JWT} for acct-1`, "token refresh gave [REDACTED] for acct-1"],
+    [
+      "a password after a colon",
+      "imap: password: hunter2 host=imap.example.net",
+      "imap: password: [REDACTED] host=imap.example.net",
+    ],
+    [
+      "pass, pwd and otp as assignments",
+      "pass=a1 pwd=b2 otp=123456 smtp_pass=c3",
+      "pass=[REDACTED] pwd=[REDACTED] otp=[REDACTED] smtp_pass=[REDACTED]",
+    ],
+    [
+      "an object literal with quoted values",
+      "{ password: 'hunter2', privateKey: \"k\", host: 'x.org' }",
+      "{ password: '[REDACTED]', privateKey: \"[REDACTED]\", host: 'x.org' }",
+    ],
+    [
+      "an object literal with a bare value",
+      "{ secret: abc123, count: 2 }",
+      "{ secret: [REDACTED], count: 2 }",
+    ],
+    [
+      "single-quoted keys",
+      "{'client_secret': 'cs-1', 'api-key': 'k-2'}",
+      "{'client_secret': '[REDACTED]', 'api-key': '[REDACTED]'}",
+    ],
+    [
+      "a JSON number and a short JSON key",
+      '{"otp":123456,"pass":"p","pwd":"q"}',
+      '{"otp":[REDACTED],"pass":"[REDACTED]","pwd":"[REDACTED]"}',
+    ],
+    ["a JSON array of tokens", '{"tokens":["t1","t2"],"n":2}', '{"tokens":[REDACTED],"n":2}'],
+    ["an array after an assignment", "access_token=[a, b] ok", "access_token=[REDACTED] ok"],
+    [
+      "URL-encoded assignments",
+      "next=%2Fcb%3Faccess_token%3Dabc123%26state%3Ds1",
+      "next=%2Fcb%3Faccess_token%3D[REDACTED]%26state%3Ds1",
+    ],
+    [
+      "URL-encoded JSON",
+      "q=%7B%22password%22%3A%22hunter2%22%7D",
+      "q=%7B%22password%22%3A%22[REDACTED]%22%7D",
+    ],
+    ["a bare 64-hex key", `key ${DB_KEY} loaded`, "key [REDACTED] loaded"],
+  ])("takes out %s", (_case, input, expected) => {
+    expect(redactLogMessage(input)).toBe(expected);
+  });
+
   it.each([
     ["prose about a failed login", "Login failed: bad credentials"],
     ["a status code", "request failed statusCode=503 code_path=a"],
@@ -124,6 +197,12 @@ describe("redactLogMessage", () => {
     ["an IMAP capability list", "* CAPABILITY IMAP4rev1 AUTH=PLAIN SASL-IR"],
     ["a token count", '{"tokenCount": 12, "name": "tokens"}'],
     ["a short hex literal", "x'00ff'"],
+    ["a URL without a password", "GET https://dav.example.net:8443/x?n=1"],
+    ["a URL with a port", "connect imap.example.net:993 ok"],
+    ["names that only end in a short word", "bypass=1 compass=n"],
+    ["a client command in capitals", "C: DONE"],
+    ["a 40-hex commit id", "build 0123456789abcdef0123456789abcdef01234567"],
+    ["support details", "[sync] fetch failed kind=network host=imap.example.net path=/INBOX count=12"],
   ])("leaves %s alone", (_case, input) => {
     expect(redactLogMessage(input)).toBe(input);
   });

@@ -1,7 +1,9 @@
+import { cjkBigramPhrase } from "./cjkBigrams";
 import { ftsExcept, ftsJoin, ftsTerm, renderFts, type FtsExpr } from "./ftsExpression";
 import { ftsPrefix, ftsString, hasLetterOrDigit } from "./ftsText";
+import { MAX_QUERY_BRANCHES, queryBranches } from "./queryBranches";
 import { parseQueryDate } from "./queryDates";
-import type { CompiledQuery, QueryNode, TextField, WhereSpec } from "./queryTypes";
+import type { CompiledBranch, CompiledQuery, QueryNode, TextField, WhereSpec } from "./queryTypes";
 
 /** The message index's columns each text operator searches. */
 const FIELD_COLUMNS: Readonly<Record<TextField, string>> = {
@@ -12,6 +14,9 @@ const FIELD_COLUMNS: Readonly<Record<TextField, string>> = {
   subject: "subject",
   filename: "attachment_names",
 };
+
+/** The index's column of two-character sequences of text written without spaces. */
+const CJK_COLUMN = "cjk_bigrams";
 
 /**
  * A text part: the documents it matches, or (under a negation) the documents
@@ -48,12 +53,39 @@ function addTo(list: string[] | undefined, value: string): string[] {
   return list ? [...list, value] : [value];
 }
 
+type FlagFilter = "isUnread" | "isStarred" | "hasAttachment";
+
 class Compiler {
   readonly where: WhereSpec = {};
   /** A bare word or phrase was kept: results have a relevance to rank by. */
   hasFreeText = false;
+  /** Two filters that cannot both hold ("is:read is:unread"). */
+  contradiction = false;
+  /** The first operator value that could not be read. */
+  error: string | null = null;
 
   constructor(private readonly now: number) {}
+
+  private setFlag(name: FlagFilter, value: boolean) {
+    const before = this.where[name];
+    if (before !== undefined && before !== value) this.contradiction = true;
+    this.where[name] = value;
+  }
+
+  /** Filters that exclude what others require: nothing can match. */
+  finish(): void {
+    const { where } = this;
+    const overlaps = (a?: string[], b?: string[]) => (a ?? []).some((x) => (b ?? []).includes(x));
+    if (
+      overlaps(where.mailboxRoles, where.excludedMailboxRoles) ||
+      overlaps(where.accountIds, where.excludedAccountIds) ||
+      (where.beforeReceivedAt !== undefined &&
+        where.afterReceivedAt !== undefined &&
+        where.beforeReceivedAt <= where.afterReceivedAt)
+    ) {
+      this.contradiction = true;
+    }
+  }
 
   /** Filters accumulate in `where`; under a negation each is inverted. */
   compile(node: QueryNode, negated: boolean): TextPart {
@@ -63,7 +95,13 @@ class Compiler {
       case "phrase": {
         if (!hasLetterOrDigit(node.value)) return null;
         this.hasFreeText = true;
-        return included(node.kind === "bare" ? ftsPrefix(node.value) : ftsString(node.value));
+        const term = ftsTerm(node.kind === "bare" ? ftsPrefix(node.value) : ftsString(node.value));
+        // A word inside a run of a script without spaces is found by its bigrams.
+        const bigrams = cjkBigramPhrase(node.value.trim());
+        return {
+          kind: "include",
+          expr: bigrams === null ? term : ftsJoin("or", term, ftsTerm(`${CJK_COLUMN}:${ftsString(bigrams)}`)),
+        };
       }
       case "field":
         return hasLetterOrDigit(node.value)
@@ -75,8 +113,12 @@ class Compiler {
       case "negate":
         return negate(this.compile(node.child, !negated));
       case "date": {
+        if (node.value === "") return null;
         const instant = parseQueryDate(node.value, this.now);
-        if (instant === null) return null;
+        if (instant === null) {
+          this.error ??= `Cannot read the date "${node.value}" in ${node.field}:`;
+          return null;
+        }
         // "before X" excludes exactly what "after X" keeps.
         const before = (node.field === "before" || node.field === "older") !== negated;
         if (before) where.beforeReceivedAt = instant;
@@ -84,11 +126,11 @@ class Compiler {
         return null;
       }
       case "flag":
-        if (node.flag === "starred") where.isStarred = !negated;
-        else where.isUnread = (node.flag === "unread") !== negated;
+        if (node.flag === "starred") this.setFlag("isStarred", !negated);
+        else this.setFlag("isUnread", (node.flag === "unread") !== negated);
         return null;
       case "has":
-        where.hasAttachment = !negated;
+        this.setFlag("hasAttachment", !negated);
         return null;
       case "in":
         if (!hasLetterOrDigit(node.mailboxName)) return null;
@@ -104,17 +146,76 @@ class Compiler {
   }
 }
 
-/** The FTS5 match expression and column filters of a parsed query. */
-export function compileQuery(tree: QueryNode | null): CompiledQuery {
-  if (!tree) return { matchExpr: null, where: {}, pureStructured: true };
-  const compiler = new Compiler(Date.now());
-  const part = compiler.compile(tree, false);
+interface BranchResult extends CompiledBranch {
+  hasFreeText: boolean;
+  contradiction: boolean;
+  error: string | null;
+}
+
+function compileBranch(node: QueryNode, now: number): BranchResult {
+  const compiler = new Compiler(now);
+  const part = compiler.compile(node, false);
+  compiler.finish();
   const where = compiler.where;
   if (part?.kind === "exclude") where.excludedMatchExpr = renderFts(part.expr);
   return {
     matchExpr: part?.kind === "include" ? renderFts(part.expr) : null,
     where,
-    pureStructured: !compiler.hasFreeText,
+    hasFreeText: compiler.hasFreeText,
+    contradiction: compiler.contradiction,
+    error: compiler.error,
+  };
+}
+
+const NOTHING: CompiledQuery = { matchExpr: null, where: {}, pureStructured: true };
+
+/**
+ * The FTS5 match expression and column filters of a parsed query. Where
+ * filters are OR-ed with other parts, the query compiles to a union of
+ * branches; a branch that contradicts itself is left out.
+ */
+export function compileQuery(tree: QueryNode | null): CompiledQuery {
+  if (!tree) return NOTHING;
+  const now = Date.now();
+  const alternatives = queryBranches(tree);
+  if (!alternatives) {
+    return { ...NOTHING, error: `This search combines more than ${MAX_QUERY_BRANCHES} alternatives` };
+  }
+  // One alternative: the tree as written, so its text keeps the shape the user gave it.
+  const compiled =
+    alternatives.length === 1 ? [compileBranch(tree, now)] : alternatives.map((b) => compileBranch(b, now));
+  const error = compiled.find((b) => b.error !== null)?.error;
+  const pureStructured = !compiled.some((b) => b.hasFreeText);
+  if (error) return { ...NOTHING, pureStructured, error };
+  // Branches that can match, each once ("is:unread OR is:unread").
+  const seen = new Set<string>();
+  const live = compiled.filter((b) => {
+    if (b.contradiction || (b.matchExpr === null && !hasFilters(b.where))) return false;
+    const key = JSON.stringify([b.matchExpr, b.where]);
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+  if (live.length === 0) {
+    return compiled.some((b) => b.contradiction)
+      ? { ...NOTHING, pureStructured, matchesNothing: true }
+      : { ...NOTHING, pureStructured };
+  }
+  if (live.length === 1) {
+    const [only] = live as [BranchResult];
+    return { matchExpr: only.matchExpr, where: only.where, pureStructured };
+  }
+  const expressions = live.flatMap((b) => (b.matchExpr === null ? [] : [b.matchExpr]));
+  return {
+    matchExpr:
+      expressions.length === 0
+        ? null
+        : expressions.length === 1
+          ? (expressions[0] as string)
+          : `(${expressions.join(" OR ")})`,
+    where: {},
+    pureStructured,
+    union: live.map(({ matchExpr, where }) => ({ matchExpr, where })),
   };
 }
 

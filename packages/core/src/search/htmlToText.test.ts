@@ -17,10 +17,11 @@ describe("htmlToText", () => {
       "Tom &amp; Jerry &LT;3 &nbsp;&hellip;&mdash;&ndash; &ldquo;q&rdquo; &lsquo;s&rsquo; &apos;&quot;",
       "Tom & Jerry <3 …—– “q” ‘s’ '\"",
     ],
-    [
-      "&#65;&#8364; &#0; &#1114112; &#55296; &unknown; &#x41;",
-      "A€ &#0; &#1114112; &#55296; &unknown; &#x41;",
-    ],
+    // Numeric references that name no character read as U+FFFD, as a browser reads them.
+    ["&#65;&#8364; &#0; &#1114112; &#55296; &unknown; &#x41;", "A€ \ufffd \ufffd \ufffd &unknown; A"],
+    ["caf&eacute; &Eacute;t&eacute; na&iuml;ve", "café Été naïve"],
+    ["&#xE9;&#XE8; &#233; &euro;&pound;&yen; &alpha;&Omega; &check;", "éè é €£¥ αΩ ✓"],
+    ["caf&eacute au lait &copy 2024", "café au lait © 2024"],
     ["&amp;lt;p&amp;gt;", "&lt;p&gt;"],
     ["&lt;b&gt;bold&lt;/b&gt; x &lt; y", "bold x < y"],
     ["text <a href='x'", "text"],

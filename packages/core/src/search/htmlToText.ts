@@ -1,3 +1,5 @@
+import { decodeHTML } from "entities";
+
 const BLOCK_TAGS: ReadonlySet<string> = new Set([
   "div",
   "p",
@@ -22,22 +24,6 @@ const BLOCK_TAGS: ReadonlySet<string> = new Set([
 /** Elements removed with their content. */
 const RAW_TEXT_TAGS: ReadonlySet<string> = new Set(["script", "style"]);
 
-const NAMED_ENTITIES: Readonly<Record<string, string>> = {
-  nbsp: " ",
-  amp: "&",
-  lt: "<",
-  gt: ">",
-  quot: '"',
-  apos: "'",
-  ldquo: "\u201c",
-  rdquo: "\u201d",
-  lsquo: "\u2018",
-  rsquo: "\u2019",
-  mdash: "\u2014",
-  ndash: "\u2013",
-  hellip: "\u2026",
-};
-const ENTITY = /&(?:#(\d{1,8})|([a-z]+));/gi;
 const REPLY_GAP = 200;
 const FORWARD_SEPARATOR = "-----Original Message-----";
 const ASCII_LETTER = /[A-Za-z]/;
@@ -107,13 +93,9 @@ function stripTags(text: string, markup: boolean): string {
   return out + text.slice(i);
 }
 
+/** Every character reference, named or numeric, as a browser reads text; a no-break space is a space. */
 function decodeEntities(text: string): string {
-  return text.replace(ENTITY, (entity, decimal: string | undefined, name: string | undefined) => {
-    if (name !== undefined) return NAMED_ENTITIES[name.toLowerCase()] ?? entity;
-    const code = Number(decimal);
-    const valid = code > 0 && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
-    return valid ? String.fromCodePoint(code) : entity;
-  });
+  return decodeHTML(text).replace(/\u00a0/g, " ");
 }
 
 /**

@@ -51,6 +51,23 @@ describe("tokenizeQuery", () => {
       ],
     ],
     ['"unterminated phrase', [["phrase", "unterminated phrase"]]],
+    // An operator's value is read whole, up to white space or a parenthesis.
+    [
+      "before:2024-03-09T00:00:00+01:00 x",
+      [
+        ["operator", "before"],
+        ["word", "2024-03-09T00:00:00+01:00"],
+        ["word", "x"],
+      ],
+    ],
+    ["(subject:re:plan)", [["open"], ["operator", "subject"], ["word", "re:plan"], ["close"]]],
+    [
+      "from: joe",
+      [
+        ["operator", "from"],
+        ["word", "joe"],
+      ],
+    ],
     ["::: :", []],
   ])("%j", (input, expected) => {
     const tokens = tokenizeQuery(input).map((t) =>
@@ -122,6 +139,7 @@ describe("engine choice", () => {
     ["a OR b", false, true],
     ['"exact phrase"', false, true],
     ["subject:lunch", true, true],
+    ["京都", false, true],
   ])("%s: operators %s, envelope search %s", (query, structured, envelope) => {
     expect(queryHasStructuredOperators(query)).toBe(structured);
     expect(queryNeedsEnvelopeSearch(query)).toBe(envelope);

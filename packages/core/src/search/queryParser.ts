@@ -1,3 +1,4 @@
+import { holdsCjk } from "./cjkBigrams";
 import { tokenizeQuery, type QueryToken } from "./queryTokenizer";
 import type { DateField, QueryNode, TextField } from "./queryTypes";
 
@@ -152,7 +153,8 @@ export function queryHasStructuredOperators(input: string): boolean {
 /**
  * The query needs the message index's query language: an operator, a
  * negation, an OR or a quoted phrase. The thread index matches every term
- * as a required prefix, so it can serve only plain words.
+ * as a required prefix, so it can serve only plain words, and none written
+ * in a script without spaces (only the message index has their bigrams).
  */
 export function queryNeedsEnvelopeSearch(input: string): boolean {
   return holds(
@@ -161,6 +163,7 @@ export function queryNeedsEnvelopeSearch(input: string): boolean {
       STRUCTURED_KINDS.has(node.kind) ||
       node.kind === "negate" ||
       node.kind === "or" ||
-      node.kind === "phrase",
+      node.kind === "phrase" ||
+      (node.kind === "bare" && holdsCjk(node.value)),
   );
 }

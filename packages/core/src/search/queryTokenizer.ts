@@ -18,6 +18,10 @@ function endsWord(ch: string): boolean {
   return WHITE_SPACE.test(ch) || ch === "(" || ch === ")" || ch === '"' || ch === ":";
 }
 
+function endsValue(ch: string): boolean {
+  return WHITE_SPACE.test(ch) || ch === "(" || ch === ")" || ch === '"';
+}
+
 /** Splits a query into tokens; every step consumes at least one character. */
 export function tokenizeQuery(input: string): QueryToken[] {
   const text = input.trim();
@@ -51,6 +55,14 @@ export function tokenizeQuery(input: string): QueryToken[] {
       if (text[end] === ":" && KNOWN_FIELDS.has(name)) {
         tokens.push({ type: "operator", name });
         i = end + 1;
+        // The value is read whole, colons and all ("before:2024-03-09T10:00",
+        // "subject:re:plan"), so no part of it turns into a free-text word.
+        let valueEnd = i;
+        while (valueEnd < text.length && !endsValue(text[valueEnd] as string)) valueEnd++;
+        if (valueEnd > i) {
+          tokens.push({ type: "word", value: text.slice(i, valueEnd) });
+          i = valueEnd;
+        }
       } else {
         tokens.push(KEYWORDS[word] ?? { type: "word", value: word });
         i = end;

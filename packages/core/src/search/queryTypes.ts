@@ -39,11 +39,28 @@ export interface WhereSpec {
   excludedMatchExpr?: string;
 }
 
+/** One alternative of a query whose filters are OR-ed: a match and filters that all hold. */
+export interface CompiledBranch {
+  matchExpr: string | null;
+  where: WhereSpec;
+}
+
 export interface CompiledQuery {
+  /** With `union`, the OR of the branches' expressions, for highlighting. */
   matchExpr: string | null;
   where: WhereSpec;
   /** No bare word or phrase anywhere in the tree: every hit satisfies the query equally. */
   pureStructured: boolean;
+  /**
+   * Filters OR-ed with the rest of the query ("from:joe OR is:starred"): one
+   * statement's WHERE cannot say it, so the results are the union of these
+   * branches, newest first. `where` is then empty.
+   */
+  union?: CompiledBranch[];
+  /** The query contradicts itself ("is:unread -is:unread"): nothing matches. */
+  matchesNothing?: true;
+  /** An operator value that cannot be read, to show instead of results. */
+  error?: string;
 }
 
 /** Operator names, matched without regard to case. */

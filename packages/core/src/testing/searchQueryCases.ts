@@ -45,7 +45,13 @@ export const COMPILE_CASES: readonly CompileCase[] = [
   { query: "a AND b", expected: text('("a"* AND "b"*)') },
   { query: ") a (b", expected: text('("a"* AND "b"*)') },
   { query: "joe@example.com", expected: text('"joe@example.com"*') },
-  { query: "ü-ber café 日本語", expected: text('("ü-ber"* AND "café"* AND "日本語"*)') },
+  // Three or more characters of a script without spaces also match as their bigrams' phrase.
+  {
+    query: "ü-ber café 日本語",
+    expected: text('("ü-ber"* AND "café"* AND ("日本語"* OR cjk_bigrams:"日本 本語"))'),
+  },
+  { query: '"東京都"', expected: text('("東京都" OR cjk_bigrams:"東京 京都")') },
+  { query: "京都", expected: text('"京都"*') },
   { query: 'from:"Joe Bloggs"', expected: fields('{from_name from_email}:"Joe Bloggs"*') },
   {
     query: "to:ann cc:bob bcc:cy",
@@ -61,12 +67,34 @@ export const COMPILE_CASES: readonly CompileCase[] = [
       afterReceivedAt: QUERY_CASES_NOW - 365 * DAY,
     }),
   },
-  { query: "after:tomorrow", expected: nothing },
-  { query: "before:5 after:12/25", expected: nothing },
+  // A value that names no date is an error to show, never a word or a silent nothing.
+  { query: "after:tomorrow", expected: { ...nothing, error: 'Cannot read the date "tomorrow" in after:' } },
+  { query: "before:5 after:12/25", expected: { ...nothing, error: 'Cannot read the date "5" in before:' } },
+  {
+    query: "before:2024-02-30",
+    expected: { ...nothing, error: 'Cannot read the date "2024-02-30" in before:' },
+  },
+  { query: "before:", expected: nothing },
+  // Calendar dates are midnight in the user's own zone, whatever the separator.
   {
     query: "before:2024-01-31 before:2023-05-01",
-    expected: fields(null, { beforeReceivedAt: Date.UTC(2023, 4, 1) }),
+    expected: fields(null, { beforeReceivedAt: new Date(2023, 4, 1).getTime() }),
   },
+  ...["2024-03-09", "2024/03/09", "2024.3.9"].map((date) => ({
+    query: `after:${date}`,
+    expected: fields(null, { afterReceivedAt: new Date(2024, 2, 9).getTime() }),
+  })),
+  { query: "before:2024-03", expected: fields(null, { beforeReceivedAt: new Date(2024, 2, 1).getTime() }) },
+  // A value is read whole, colons included.
+  {
+    query: "before:2024-03-09T00:00:00+01:00 x",
+    expected: text('"x"*', { beforeReceivedAt: Date.UTC(2024, 2, 8, 23) }),
+  },
+  {
+    query: "after:2024-03-09T10:30",
+    expected: fields(null, { afterReceivedAt: new Date(2024, 2, 9, 10, 30).getTime() }),
+  },
+  { query: "subject:re:plan", expected: fields('subject:"re:plan"*') },
   {
     query: 'after:"2024-01-31T08:30:00Z"',
     expected: fields(null, { afterReceivedAt: Date.UTC(2024, 0, 31, 8, 30) }),
@@ -81,7 +109,70 @@ export const COMPILE_CASES: readonly CompileCase[] = [
     query: "label:Work account:acc-1",
     expected: fields(null, { mailboxRoles: ["Work"], accountIds: ["acc-1"] }),
   },
-  { query: "invoice OR is:unread", expected: text('"invoice"*', { isUnread: true }) },
+  // Filters OR-ed with the rest: a union of branches, each a statement of its own.
+  {
+    query: "invoice OR is:unread",
+    expected: {
+      matchExpr: '"invoice"*',
+      where: {},
+      pureStructured: false,
+      union: [
+        { matchExpr: '"invoice"*', where: {} },
+        { matchExpr: null, where: { isUnread: true } },
+      ],
+    },
+  },
+  {
+    query: "from:joe OR is:starred",
+    expected: {
+      ...fields('{from_name from_email}:"joe"*'),
+      union: [
+        { matchExpr: '{from_name from_email}:"joe"*', where: {} },
+        { matchExpr: null, where: { isStarred: true } },
+      ],
+    },
+  },
+  {
+    query: "(is:unread OR has:attachment) in:inbox",
+    expected: {
+      ...nothing,
+      union: [
+        { matchExpr: null, where: { isUnread: true, mailboxRoles: ["inbox"] } },
+        { matchExpr: null, where: { hasAttachment: true, mailboxRoles: ["inbox"] } },
+      ],
+    },
+  },
+  {
+    query: "-(is:unread is:starred)",
+    expected: {
+      ...nothing,
+      union: [
+        { matchExpr: null, where: { isUnread: false } },
+        { matchExpr: null, where: { isStarred: false } },
+      ],
+    },
+  },
+  {
+    query: "-(is:unread OR has:attachment)",
+    expected: fields(null, { isUnread: false, hasAttachment: false }),
+  },
+  { query: "is:unread OR is:unread", expected: fields(null, { isUnread: true }) },
+  {
+    query: "(is:unread OR is:starred) (has:attachment OR in:a) (in:b OR in:c) (in:d OR in:e) (in:f OR in:g)",
+    expected: { ...nothing, error: "This search combines more than 16 alternatives" },
+  },
+  // A contradiction matches nothing; a contradictory branch of a union drops out.
+  ...[
+    "is:unread -is:unread",
+    "is:read is:unread",
+    "has:attachment -has:attachment",
+    "in:inbox -in:inbox",
+  ].map((query) => ({ query, expected: { ...nothing, matchesNothing: true as const } })),
+  {
+    query: "after:2024-06-01 before:2024-01-01",
+    expected: { ...nothing, matchesNothing: true as const },
+  },
+  { query: "(is:unread -is:unread) OR is:starred", expected: fields(null, { isStarred: true }) },
   // Negation of text: NOT beside a positive operand, else a filter.
   { query: "-invoice", expected: excluding('"invoice"*') },
   { query: "report -draft", expected: text('("report"* NOT "draft"*)') },
@@ -108,7 +199,10 @@ export const COMPILE_CASES: readonly CompileCase[] = [
   },
   { query: "-in:trash -in:spam", expected: fields(null, { excludedMailboxRoles: ["trash", "spam"] }) },
   { query: "-account:acc-1", expected: fields(null, { excludedAccountIds: ["acc-1"] }) },
-  { query: "-before:2024-01-31", expected: fields(null, { afterReceivedAt: Date.UTC(2024, 0, 31) }) },
+  {
+    query: "-before:2024-01-31",
+    expected: fields(null, { afterReceivedAt: new Date(2024, 0, 31).getTime() }),
+  },
   { query: "-newer:7d", expected: fields(null, { beforeReceivedAt: QUERY_CASES_NOW - 7 * DAY }) },
   // Terms without a letter or digit are dropped.
   { query: "- - -", expected: nothing },

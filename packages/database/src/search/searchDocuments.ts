@@ -1,3 +1,5 @@
+import { cjkBigrams } from "@corvanta/core/search/cjkBigrams";
+
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { chunked, placeholders, rowPlaceholders } from "../repositories/sqlLists";
 
@@ -53,8 +55,9 @@ export async function replaceDocumentsIn(
       await tx.exec(`DELETE FROM message_fts WHERE rowid IN (${placeholders(replaced.length)})`, replaced);
     }
     await tx.exec(
-      `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
-       VALUES ${rowPlaceholders(part.length, 7)}`,
+      `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names,
+         cjk_bigrams)
+       VALUES ${rowPlaceholders(part.length, 8)}`,
       part.flatMap((d) => [
         d.rowid,
         d.body,
@@ -63,6 +66,7 @@ export async function replaceDocumentsIn(
         d.fromEmail,
         d.toAddresses,
         d.attachmentNames,
+        cjkBigrams([d.subject, d.fromName, d.toAddresses, d.attachmentNames, d.body].join("\n")),
       ]),
     );
   }

@@ -144,9 +144,19 @@ describe("search", () => {
     expect(await ids("invoice")).toEqual(["old"]);
   });
 
-  it.each(["", "   ", "- -", '""', "after:tomorrow"])("runs no search for %j", async (query) => {
+  it.each(["", "   ", "- -", '""', "is:unread -is:unread"])("runs no search for %j", async (query) => {
     searchQueries = 0;
     expect(await search({ query, scope: "all" })).toEqual({ results: [], matchExpr: null });
+    expect(searchQueries).toBe(0);
+  });
+
+  it("answers a date it cannot read with an error to show, and runs no search", async () => {
+    searchQueries = 0;
+    expect(await search({ query: "invoice after:tomorrow", scope: "all" })).toEqual({
+      results: [],
+      matchExpr: null,
+      error: 'Cannot read the date "tomorrow" in after:',
+    });
     expect(searchQueries).toBe(0);
   });
 

@@ -34,6 +34,8 @@ export interface SearchResultRow {
 export interface SearchOutput {
   results: SearchResultRow[];
   matchExpr: string | null;
+  /** The query could not be read (a date operator's value, say): shown to the user instead of results. */
+  error?: string;
 }
 
 export interface SearchEngine {
@@ -123,7 +125,9 @@ export async function search(input: SearchInput, limit = SEARCH_RESULT_LIMIT): P
   const tree = parseQuery(query);
   if (!tree) return NONE;
   const compiled = compileQuery(tree);
-  if (compiled.matchExpr === null && !hasFilters(compiled.where)) return NONE;
+  if (compiled.error !== undefined) return { ...NONE, error: compiled.error };
+  if (compiled.matchesNothing) return NONE;
+  if (!compiled.union && compiled.matchExpr === null && !hasFilters(compiled.where)) return NONE;
   const { searchRepo, emails } = envelopeEngine;
   const hits = await searchRepo.search(compiled, input.scope, limit);
   const results: SearchResultRow[] = [];

@@ -22,10 +22,10 @@ const columns = async (driver: { query: <T>(sql: string) => Promise<T[]> }, tabl
   (await driver.query<{ name: string }>(`PRAGMA table_info(${table})`)).map((c) => c.name);
 
 describe("the search schema", () => {
-  it("is built by eight versions into its final form, in an encrypted file", async () => {
+  it("is built by nine versions into its final form, in an encrypted file", async () => {
     const { driver, path } = await openTestSearchStore(host);
     expect(await driver.query("SELECT version FROM schema_version ORDER BY version")).toEqual(
-      [1, 2, 3, 4, 5, 6, 7, 8].map((version) => ({ version })),
+      [1, 2, 3, 4, 5, 6, 7, 8, 9].map((version) => ({ version })),
     );
     expect(await columns(driver, "message_fts")).toEqual([
       "body",
@@ -34,6 +34,7 @@ describe("the search schema", () => {
       "from_email",
       "to_addresses",
       "attachment_names",
+      "cjk_bigrams",
     ]);
     expect(await columns(driver, "message_meta")).toEqual([
       "account_id",
@@ -106,6 +107,7 @@ describe("the search schema", () => {
         from_email: "joe@example.com",
         to_addresses: "ann@x.org",
         attachment_names: "plan.xlsx",
+        cjk_bigrams: null,
       },
     ]);
     expect(
@@ -127,6 +129,31 @@ describe("the search schema", () => {
     expect(
       await driver.query("SELECT rowid FROM message_fts WHERE message_fts MATCH 'from_email:joe'"),
     ).toEqual([{ rowid: 7 }]);
+    await driver.close();
+  });
+
+  it("keeps documents when it adds the bigram column, and forgets the backfill's progress so all are rewritten", async () => {
+    const filename = "search-before-bigrams.db";
+    const old = await openTestSearchStore(host, {
+      filename,
+      migrator: new Migrator(SEARCH_MIGRATIONS.slice(0, 8)),
+    });
+    await old.driver.exec(
+      `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names)
+       VALUES (3, '東京都庁で会議', 'Plan', '', 'a@x.org', '', '')`,
+    );
+    await old.driver.exec(
+      `INSERT INTO search_index_state(account_id, envelopes_pass_complete, bodies_pass_complete, updated_at)
+       VALUES ('a', 1, 1, 1)`,
+    );
+    await old.driver.close();
+
+    const { driver } = await openTestSearchStore(host, { filename });
+    expect(await driver.query("SELECT rowid, subject, cjk_bigrams FROM message_fts")).toEqual([
+      { rowid: 3, subject: "Plan", cjk_bigrams: null },
+    ]);
+    expect(await driver.query("SELECT COUNT(*) AS n FROM search_index_state")).toEqual([{ n: 0 }]);
+    expect(await driver.query("SELECT v FROM message_fts_config WHERE k = 'automerge'")).toEqual([{ v: 16 }]);
     await driver.close();
   });
 

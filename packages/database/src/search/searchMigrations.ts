@@ -8,6 +8,7 @@ import metaReceivedAll from "./migrations/005_message_meta_received_all";
 import metaDocumentRowid from "./migrations/006_message_meta_document_rowid";
 import ftsAutomerge from "./migrations/007_message_fts_automerge";
 import metaDocumentLength from "./migrations/008_message_meta_document_length";
+import ftsCjkBigrams from "./migrations/009_message_fts_cjk_bigrams";
 
 /** The search index's own schema versions, separate from the mail store's. */
 export const SEARCH_MIGRATIONS: readonly Migration[] = [
@@ -19,6 +20,7 @@ export const SEARCH_MIGRATIONS: readonly Migration[] = [
   metaDocumentRowid,
   ftsAutomerge,
   metaDocumentLength,
+  ftsCjkBigrams,
 ];
 
 /** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */

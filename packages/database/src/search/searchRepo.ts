@@ -1,4 +1,4 @@
-import type { CompiledQuery } from "@corvanta/core/search/queryTypes";
+import type { CompiledBranch, CompiledQuery } from "@corvanta/core/search/queryTypes";
 
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
@@ -149,6 +149,32 @@ export class SearchRepo {
    * operators only); else by the blended rank.
    */
   async search(compiled: CompiledQuery, scope: SearchScope, limit: number): Promise<SearchHit[]> {
+    if (compiled.matchesNothing || compiled.error !== undefined) return [];
+    if (compiled.union) return this.searchUnion(compiled.union, scope, limit);
+    return this.searchOne(compiled, scope, limit);
+  }
+
+  /**
+   * The union of branches, newest first: each branch gives its newest
+   * `limit` hits, so the newest `limit` of the union are among them.
+   */
+  private async searchUnion(
+    branches: readonly CompiledBranch[],
+    scope: SearchScope,
+    limit: number,
+  ): Promise<SearchHit[]> {
+    const hits = new Map<string, SearchHit>();
+    for (const branch of branches) {
+      for (const hit of await this.searchOne({ ...branch, pureStructured: true }, scope, limit)) {
+        hits.set(keyOf(hit), hit);
+      }
+    }
+    return [...hits.values()]
+      .sort((a, b) => b.receivedAt - a.receivedAt || (a.emailId < b.emailId ? -1 : 1))
+      .slice(0, limit);
+  }
+
+  private async searchOne(compiled: CompiledQuery, scope: SearchScope, limit: number): Promise<SearchHit[]> {
     const conditions = searchConditions(compiled.where, scope);
     let rows: HitRow[];
     if (compiled.matchExpr === null) {

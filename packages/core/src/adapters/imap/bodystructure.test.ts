@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { toUtf8BinaryString } from "../../mail/utf8Binary";
 import { extractAttachments, parseBodystructure } from "./bodystructure";
 
 const id = (part: string) => `INBOX\u00007\u0000${part}`;
@@ -103,5 +104,47 @@ describe("extractAttachments", () => {
   it("counts a size that is not a number as 0", () => {
     const odd = '("APPLICATION" "PDF" ("NAME" "a.pdf") NIL NIL "7BIT" many NIL NIL NIL NIL)';
     expect(attachmentsOf(odd)[0]?.size).toBe(0);
+  });
+
+  /** A PDF part whose type and disposition parameter lists are given as BODYSTRUCTURE text. */
+  const pdf = (typeParameters: string, disposition = "NIL") =>
+    `("APPLICATION" "PDF" ${typeParameters} NIL NIL "BASE64" 4 NIL ${disposition} NIL NIL)`;
+
+  it.each([
+    [
+      "an extended filename",
+      pdf("NIL", `("ATTACHMENT" ("FILENAME*" "UTF-8''%C3%BCber%20uns.pdf"))`),
+      "über uns.pdf",
+    ],
+    [
+      "filename continuations, extended and plain",
+      pdf("NIL", `("ATTACHMENT" ("filename*1" " Bericht.pdf" "filename*0*" "utf-8'de'Gr%C3%BC%C3%9Fe"))`),
+      "Grüße Bericht.pdf",
+    ],
+    [
+      "continuations of extended sections only",
+      pdf("NIL", `("ATTACHMENT" ("FILENAME*0*" "UTF-8''%E6%97%A5" "FILENAME*1*" "%E6%9C%AC.txt"))`),
+      "日本.txt",
+    ],
+    [
+      "a name given only as name*, with no disposition",
+      pdf(`("NAME*" "iso-8859-1''caf%E9.pdf")`),
+      "café.pdf",
+    ],
+    [
+      "the extended form over a plain one of the same name",
+      pdf(`("NAME" "fallback.pdf" "NAME*" "utf-8''%C3%A9.pdf")`),
+      "é.pdf",
+    ],
+    ["an encoded-word name", pdf(`("NAME" "=?UTF-8?B?w7xiZXIucGRm?=")`), "über.pdf"],
+    [
+      "an encoded-word filename",
+      pdf("NIL", `("ATTACHMENT" ("FILENAME" "=?iso-8859-1?Q?r=E9sum=E9.pdf?="))`),
+      "résumé.pdf",
+    ],
+    ["a raw UTF-8 name", pdf(`("NAME" "${toUtf8BinaryString("Grüße.pdf")}")`), "Grüße.pdf"],
+    ["an unknown charset, read as UTF-8", pdf(`("NAME*" "x-unknown''%C3%A4.pdf")`), "ä.pdf"],
+  ])("decodes %s", (_case, text, filename) => {
+    expect(attachmentsOf(text).map((a) => a.filename)).toEqual([filename]);
   });
 });

@@ -1,3 +1,4 @@
+import { mimeParameter } from "../../mail/mimeParameters";
 import type { Attachment } from "../../models/attachment";
 
 /** A BODYSTRUCTURE read into lists, strings and NIL (null). */
@@ -72,15 +73,19 @@ function readLiteral(reader: Reader): string {
   return value;
 }
 
-/** A parameter value by name (any case) from a BODYSTRUCTURE parameter list. */
-function parameter(list: BodystructureNode | undefined, name: string): string | null {
-  if (!Array.isArray(list)) return null;
+/** A BODYSTRUCTURE parameter list as name and value pairs. */
+function* pairs(list: BodystructureNode | undefined): Generator<[string, string]> {
+  if (!Array.isArray(list)) return;
   for (let i = 0; i + 1 < list.length; i += 2) {
     const key = list[i];
     const value = list[i + 1];
-    if (typeof key === "string" && key.toLowerCase() === name && typeof value === "string") return value;
+    if (typeof key === "string" && typeof value === "string") yield [key, value];
   }
-  return null;
+}
+
+/** A parameter's decoded value by name (any case): RFC 2231 sections, raw UTF-8, encoded words. */
+function parameter(list: BodystructureNode | undefined, name: string): string | null {
+  return mimeParameter(pairs(list), name);
 }
 
 function text(node: BodystructureNode | undefined): string | null {

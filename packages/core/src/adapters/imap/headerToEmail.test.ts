@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { deriveThreadId } from "../../mail/threadId";
+import { toUtf8BinaryString } from "../../mail/utf8Binary";
 import { headerToEmail, makeEmailId, parseInternalDate, type ImapHeaderItem } from "./headerToEmail";
 
 const item = (headers: Record<string, string>, extra: Partial<ImapHeaderItem> = {}): ImapHeaderItem => ({
@@ -70,6 +71,40 @@ describe("headerToEmail", () => {
     expect(email.cc).toEqual([{ email: "j@example.org", name: "Jörg" }]);
     expect(email.bcc).toEqual([]);
     expect(email.replyTo).toEqual([{ email: "MAILER-DAEMON" }]);
+  });
+
+  // Header values arrive as one character per byte, as the socket gives them.
+  const raw = toUtf8BinaryString;
+  it.each([
+    ["raw UTF-8 in the subject", { subject: raw("Grüße aus Köln") }, { subject: "Grüße aus Köln" }],
+    [
+      "raw UTF-8 in a sender's name",
+      { from: raw("Jürgen Müller <j@example.org>") },
+      { from: { email: "j@example.org", name: "Jürgen Müller" } },
+    ],
+    [
+      "raw UTF-8 in a recipient's quoted name and address",
+      { to: raw('"株式会社, 田中" <tanaka@例え.jp>') },
+      { to: [{ email: "tanaka@例え.jp", name: "株式会社, 田中" }] },
+    ],
+    ["Latin-1 bytes that are not UTF-8, kept", { subject: "caf\u00e9" }, { subject: "caf\u00e9" }],
+    [
+      "the null sender with a name",
+      { from: "Mail Delivery System <>" },
+      { from: { email: "", name: "Mail Delivery System" } },
+    ],
+    [
+      "the null sender with a quoted, encoded name",
+      { from: '"=?utf-8?q?Z=C3=BCrich_Notices?=" < >' },
+      { from: { email: "", name: "Zürich Notices" } },
+    ],
+    ["the bare null sender", { from: "<>" }, { from: { email: "" } }],
+  ])("reads %s", (_case, headers, expected) => {
+    expect(headerToEmail(item(headers), "INBOX", "a")).toMatchObject(expected);
+  });
+
+  it("keeps the header map readable, raw UTF-8 decoded", () => {
+    expect(headerToEmail(item({ subject: raw("Grüße") }), "INBOX", "a").headers.subject).toBe("Grüße");
   });
 
   it("gives an empty sender when there is no From", () => {

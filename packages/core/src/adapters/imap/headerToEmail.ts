@@ -1,6 +1,6 @@
-import { decodeWords } from "postal-mime";
-
-import { parseAddressList } from "../../mail/addressList";
+import { parseAddressList, parseSender } from "../../mail/addressList";
+import { decodeEncodedWords, decodeRawUtf8 } from "../../mail/headerText";
+import { parseMessageDate } from "../../mail/messageDate";
 import { deriveThreadId } from "../../mail/threadId";
 import type { Address } from "../../models/address";
 import type { Email } from "../../models/email";
@@ -36,21 +36,6 @@ export function parseInternalDate(text: string): Date | null {
   return new Date(utc - offsetMinutes * 60_000);
 }
 
-function parseDateHeader(value: string | undefined): Date | null {
-  if (value === undefined || value.trim() === "") return null;
-  const time = Date.parse(value);
-  return Number.isNaN(time) ? null : new Date(time);
-}
-
-/** Encoded words decoded; text the decoder cannot take stays as it came. */
-function decodeHeaderText(value: string): string {
-  try {
-    return decodeWords(value);
-  } catch {
-    return value;
-  }
-}
-
 function hasFlag(flags: ImapHeaderItem["flags"], wanted: string): boolean {
   const lower = wanted.toLowerCase();
   for (const flag of flags) if (flag.toLowerCase() === lower) return true;
@@ -59,11 +44,14 @@ function hasFlag(flags: ImapHeaderItem["flags"], wanted: string): boolean {
 
 /** A fetched header set as the shared message model, without bodies. */
 export function headerToEmail(item: ImapHeaderItem, mailbox: string, accountId: string): Email {
-  const { headers } = item;
+  // Header bytes arrive one character each; raw UTF-8 (RFC 6532) is read as such.
+  const headers = Object.fromEntries(
+    Object.entries(item.headers).map(([name, value]) => [name, decodeRawUtf8(value)]),
+  );
   const internalDate = item.internalDate === undefined ? null : parseInternalDate(item.internalDate);
-  const dateHeader = parseDateHeader(headers.date);
+  const dateHeader = parseMessageDate(headers.date);
   const now = new Date();
-  const subject = decodeHeaderText(headers.subject ?? "");
+  const subject = decodeEncodedWords(headers.subject ?? "");
   const messageId = headers["message-id"] ?? "";
   const inReplyTo = headers["in-reply-to"] ?? null;
   const references = (headers.references ?? "").split(/\s+/).filter((id) => id !== "");
@@ -76,7 +64,7 @@ export function headerToEmail(item: ImapHeaderItem, mailbox: string, accountId: 
     messageId,
     inReplyTo,
     references,
-    from: list("from")[0] ?? { email: "" },
+    from: parseSender(headers.from ?? ""),
     to: list("to"),
     cc: list("cc"),
     bcc: list("bcc"),
