@@ -120,3 +120,6 @@ export const THEME_VARIANTS: readonly ThemeVariant[] = [
   "letterpress",
   "midnight",
 ];
+
+/** The last-resort error screen keeps its own fixed colour, whatever the theme. */
+export const errorScreen = { background: "#1a1a1a" } as const;
