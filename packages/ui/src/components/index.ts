@@ -11,3 +11,4 @@ export {
   type Participant,
   type StackItem,
 } from "./avatarStack";
+export { useFocusTrap } from "./useFocusTrap";
