@@ -17,6 +17,9 @@ DEBIAN_PACKAGES=(
   socat openssl dovecot-imapd ca-certificates python3 sqlite3
   # an SMTP submission server (STARTTLS, implicit TLS, AUTH) for the SMTP client's tests
   python3-aiosmtpd
+  # second real servers: Cyrus IMAP's shared parts and SASL tools (its imapd, which conflicts
+  # with dovecot-imapd, is unpacked at test time) and exim as a second SMTP server
+  cyrus-common sasl2-bin exim4-daemon-light
   # end-to-end: a plain browser, to open the built page outside the shell
   chromium
   # the tray's end-to-end tests: a window manager, pointer and focus control, and the D-Bus

@@ -18,6 +18,10 @@ cmake --build "$build_dir" --target bench_statement_replay >/dev/null
 CORVANTA_STATEMENT_REPLAY="$build_dir/bench/bench_statement_replay" \
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/database/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "IMAP UID FETCH of 20,000 messages from a loopback Dovecot, through the bridge and the page's parser, beside Python's imaplib:"
-CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/imap/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/uidFetchBench.ts 2>&1 | grep -o '{"name".*}'
+echo "IMAP response parser on 1, 10 and 40 MiB lines in 16 KiB chunks (a SEARCH answer; a body literal):"
+timeout 300 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/parserCostBench.ts 2>&1 | grep -o '{"name".*}'
 echo "search index of 100,000 messages through the host: indexing rate, then ten queries beside Python's sqlite3 FTS5:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/search/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "sync engine, 20,000 corpus envelopes from the scriptable adapter into an encrypted store through the host: first page, a delta of the rest, deltas of 500 flag changes, beside commitEnvelopes of the same rows:"
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/sync/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'

@@ -2,5 +2,5 @@ import { defineConfig } from "vitest/config";
 
 // The IMAP benchmark, run by `make bench`, never as a test.
 export default defineConfig({
-  test: { include: ["bench/imap/uidFetchBench.ts"], testTimeout: 600_000, hookTimeout: 120_000 },
+  test: { include: ["bench/imap/*Bench.ts"], testTimeout: 600_000, hookTimeout: 120_000 },
 });

@@ -1,5 +1,6 @@
 #include "tcp_pump.h"
 
+#include "certificate_policy.h"
 #include "shell/async_runtime.h"
 #include "socket_thread.h"
 #include "tcp_events.h"
@@ -26,8 +27,7 @@ TcpPump::TcpPump(std::string id, shell::Channel channel, std::shared_ptr<TcpLink
   connect(&timer_, &QTimer::timeout, this, &TcpPump::onTimeout);
   connect(socket_, &QAbstractSocket::connected, this, &TcpPump::onConnected);
   connect(socket_, &QSslSocket::encrypted, this, &TcpPump::onEncrypted);
-  connect(socket_, &QSslSocket::sslErrors, this,
-          [this](const QList<QSslError>& errors) { sslErrors_ = errors; });
+  connect(socket_, &QSslSocket::sslErrors, this, &TcpPump::onSslErrors);
   connect(socket_, &QAbstractSocket::errorOccurred, this, &TcpPump::onError);
   connect(socket_, &QIODevice::readyRead, this, [this] { readAvailable(); });
   connect(socket_, &QIODevice::bytesWritten, this, &TcpPump::serveWrites);
@@ -68,14 +68,39 @@ void TcpPump::onConnected() {
 
 void TcpPump::beginHandshake(const std::string& serverName) {
   sslErrors_.clear();
+  policyFaults_.clear();
+  policyChecked_ = false;
+  verifyName_ = serverName;
   socket_->setSslConfiguration(buildTlsClientConfig(extraRoots_));
   // SNI and the certificate's name check use the host exactly as given.
   socket_->setPeerVerifyName(QString::fromStdString(serverName));
   socket_->startClientEncryption();
 }
 
+void TcpPump::onSslErrors(const QList<QSslError>& errors) {
+  // Qt's name check also accepts the common name and addresses written as
+  // DNS names; the host's own rules decide the name instead.
+  sslErrors_ = errors;
+  policyFaults_ = certificatePolicyFaults(socket_->peerCertificateChain(), verifyName_);
+  policyChecked_ = true;
+  if (policyFaults_.empty() && errorsBeyondPolicy(errors).isEmpty()) socket_->ignoreSslErrors();
+}
+
 void TcpPump::onEncrypted() {
   timer_.stop();
+  if (!policyChecked_) {
+    // Qt found nothing to report, which does not yet mean the host's rules pass.
+    policyFaults_ = certificatePolicyFaults(socket_->peerCertificateChain(), verifyName_);
+    policyChecked_ = true;
+    if (!policyFaults_.empty()) {
+      const std::string cause = refusalCause(policyFaults_, {});
+      if (phase_ == Phase::Handshaking)
+        failOpen("TLS handshake to " + endpoint() + " failed: " + cause);
+      else if (phase_ == Phase::Upgrading)
+        failUpgrade("TLS upgrade failed: " + cause);
+      return;
+    }
+  }
   if (phase_ == Phase::Handshaking) {
     phase_ = Phase::Open;
     opened_.set_value(std::nullopt);
@@ -90,13 +115,11 @@ void TcpPump::onEncrypted() {
 }
 
 std::string TcpPump::tlsCause() const {
-  if (sslErrors_.isEmpty()) return socket_->errorString().toStdString();
-  std::string cause;
-  for (const QSslError& error : sslErrors_) {
-    if (!cause.empty()) cause += "; ";
-    cause += error.errorString().toStdString();
+  if (policyChecked_) {
+    std::string cause = refusalCause(policyFaults_, sslErrors_);
+    if (!cause.empty()) return cause;
   }
-  return cause;
+  return socket_->errorString().toStdString();
 }
 
 void TcpPump::onError(QAbstractSocket::SocketError error) {

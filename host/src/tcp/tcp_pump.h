@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvanta::tcp {
 
@@ -60,6 +61,7 @@ class TcpPump : public QObject {
 
   void onConnected();
   void onEncrypted();
+  void onSslErrors(const QList<QSslError>& errors);
   void onError(QAbstractSocket::SocketError error);
   void onTimeout();
   void readAvailable(bool ignoreBackPressure = false);
@@ -87,6 +89,10 @@ class TcpPump : public QObject {
   QTimer timer_;
   QByteArray buffer_;
   QList<QSslError> sslErrors_;
+  // The host's own verdict on the peer's chain for `verifyName_`.
+  std::string verifyName_;
+  std::vector<std::string> policyFaults_;
+  bool policyChecked_ = false;
   int inFlight_ = 0;
   bool peerClosed_ = false;
   std::optional<std::string> pendingFailure_;  // met before start()

@@ -51,6 +51,8 @@ QSslConfiguration buildTlsClientConfig(const QList<QSslCertificate>& extraRoots)
   // Setting the list also stops Qt from loading the system's roots on demand.
   config.setCaCertificates(compiledRoots() + extraRoots);
   config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+  // The floor is the host's own, not whatever the system's OpenSSL allows.
+  config.setProtocol(QSsl::TlsV1_2OrLater);
   config.setLocalCertificateChain({});
   config.setPrivateKey({});
   return config;

@@ -11,8 +11,9 @@ namespace corvanta::tcp {
 
 // A TLS client configuration that trusts the compiled-in roots (plus
 // `extraRoots`, which only test builds pass), verifies the peer, presents no
-// client certificate and keeps Qt's default protocols and ciphers. Built anew
-// for every handshake.
+// client certificate, speaks TLS 1.2 or later and keeps Qt's default ciphers.
+// Built anew for every handshake; the peer's chain is further held to
+// `certificatePolicyFaults`.
 QSslConfiguration buildTlsClientConfig(const QList<QSslCertificate>& extraRoots);
 
 // Why `host` cannot name a TLS server (neither a DNS name nor an IP

@@ -265,7 +265,7 @@ describe("TLS", () => {
   });
 
   it.each([
-    ["a host name the certificate does not carry", "127.0.0.1", () => pki, /did not match/i],
+    ["a host name the certificate does not carry", "127.0.0.1", () => pki, /host name mismatch/],
     ["an authority the host does not trust", "localhost", () => untrusted, /self.signed|issuer/i],
   ])("refuses %s", async (_what, hostName, issuer, cause) => {
     const server = await startOpensslReverser(issuer());

@@ -22,7 +22,7 @@ beforeAll(async () => {
   host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
   installHostTransport(host);
   server = await startSmtpServer(pki, PASSWORD);
-});
+}, 60_000);
 
 afterAll(async () => {
   await server?.stop();

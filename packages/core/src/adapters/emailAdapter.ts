@@ -46,12 +46,12 @@ export interface SentIds {
   submissionId: string;
 }
 
-/** Local knowledge an adapter may reconcile a provider view against. */
+/** Local knowledge an adapter may reconcile a provider view against; every look-up reads the store. */
 export interface GetChangesOptions {
   signal?: AbortSignal;
   /** Is the id in the local store. */
-  isKnownEmailId?(id: string): boolean;
-  getKnownEmailFlags?(id: string): { isRead: boolean } | null;
+  isKnownEmailId?(id: string): Promise<boolean>;
+  getKnownEmailFlags?(id: string): Promise<{ isRead: boolean } | null>;
   /** Cached inbox messages without a pending local change. */
   listKnownInboxEmails?(limit: number): Promise<{ id: string; receivedAtMs: number }[]>;
 }

@@ -35,7 +35,8 @@ export interface FakeEmailAdapterOptions {
   without?: OptionalAdapterOperation[];
 }
 
-function stubOf(email: Email): EmailStub {
+/** The envelope of a message, as list calls deliver it. */
+export function stubOf(email: Email): EmailStub {
   const stub: EmailStub & Partial<Pick<Email, "bodyText" | "bodyHtml">> = { ...email };
   delete stub.bodyText;
   delete stub.bodyHtml;

@@ -3,6 +3,7 @@ import { CrossAccountEmailReads } from "./crossAccountEmailReads";
 import type { EmailRow } from "./emailRow";
 import { ID_CHUNK } from "./emailReads";
 import { updateServerColumns, upsertEnvelopes } from "./envelopeUpsert";
+import { folderIndexRowDeleter } from "./folderIndexRows";
 import { chunked, distinct, placeholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
@@ -65,8 +66,11 @@ export class EmailRepo extends CrossAccountEmailReads {
   async insertManyIn(tx: StoreTx, rows: readonly EmailRow[]): Promise<void> {
     await upsertEnvelopes(tx, rows);
     const idsByAccount = new Map<string, string[]>();
-    for (const row of rows)
-      idsByAccount.set(row.accountId, [...(idsByAccount.get(row.accountId) ?? []), row.id]);
+    for (const row of rows) {
+      const ids = idsByAccount.get(row.accountId);
+      if (ids) ids.push(row.id);
+      else idsByAccount.set(row.accountId, [row.id]);
+    }
     for (const [accountId, ids] of idsByAccount) tx.batch.emit({ kind: "emails", accountId, ids });
   }
 
@@ -187,16 +191,13 @@ export class EmailRepo extends CrossAccountEmailReads {
         );
         for (const row of rows) threadIds.add(row.thread_id);
       }
+      const deleteIndexRows = await folderIndexRowDeleter(tx, accountId);
       for (const chunk of chunked(unique, ID_CHUNK)) {
-        const params = [accountId, ...chunk];
-        await tx.exec(
-          `DELETE FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
-          params,
-        );
-        await tx.exec(
-          `DELETE FROM folder_id_index WHERE account_id = ? AND email_id IN (${placeholders(chunk.length)})`,
-          params,
-        );
+        await tx.exec(`DELETE FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`, [
+          accountId,
+          ...chunk,
+        ]);
+        await deleteIndexRows(chunk);
       }
       tx.batch.emit({
         kind: "emails",

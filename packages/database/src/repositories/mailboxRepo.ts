@@ -179,30 +179,44 @@ export class MailboxRepo {
     });
   }
 
+  /** The server's folder list: each row upserted and the account's other folders deleted, at once. */
+  replaceForAccount(accountId: string, rows: readonly MailboxRow[]): Promise<void> {
+    return writeTransaction(this.store, async (tx) => {
+      for (const row of rows) await this.upsertIn(tx, row);
+      await this.deleteMissingIn(
+        tx,
+        accountId,
+        rows.map((row) => row.id),
+      );
+    });
+  }
+
   /**
    * After a fresh folder list: the folders not kept go, with the membership
    * and index rows that point at folders no longer present. Emails stay.
    */
-  async deleteMissing(accountId: string, keepIds: readonly string[]): Promise<void> {
+  deleteMissing(accountId: string, keepIds: readonly string[]): Promise<void> {
+    return writeTransaction(this.store, (tx) => this.deleteMissingIn(tx, accountId, keepIds));
+  }
+
+  async deleteMissingIn(tx: StoreTx, accountId: string, keepIds: readonly string[]): Promise<void> {
     const keep = new Set(keepIds);
-    await writeTransaction(this.store, async (tx) => {
-      const stored = await tx.query<{ id: string }>("SELECT id FROM mailboxes WHERE account_id = ?", [
+    const stored = await tx.query<{ id: string }>("SELECT id FROM mailboxes WHERE account_id = ?", [
+      accountId,
+    ]);
+    const removed = stored.map((row) => row.id).filter((id) => !keep.has(id));
+    if (removed.length === 0) return;
+    for (const chunk of chunked(removed, 500)) {
+      await tx.exec(`DELETE FROM mailboxes WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`, [
         accountId,
+        ...chunk,
       ]);
-      const removed = stored.map((row) => row.id).filter((id) => !keep.has(id));
-      if (removed.length === 0) return;
-      for (const chunk of chunked(removed, 500)) {
-        await tx.exec(
-          `DELETE FROM mailboxes WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
-          [accountId, ...chunk],
-        );
-      }
-      const gone = "mailbox_id NOT IN (SELECT id FROM mailboxes WHERE account_id = ?)";
-      await tx.exec(`DELETE FROM email_mailboxes WHERE account_id = ? AND ${gone}`, [accountId, accountId]);
-      await tx.exec(`DELETE FROM folder_id_index WHERE account_id = ? AND ${gone}`, [accountId, accountId]);
-      tx.batch.emit({ kind: "mailboxes", accountId, ids: removed, deletedIds: removed });
-      tx.batch.emit({ kind: "email_mailboxes", accountId });
-    });
+    }
+    const gone = "mailbox_id NOT IN (SELECT id FROM mailboxes WHERE account_id = ?)";
+    await tx.exec(`DELETE FROM email_mailboxes WHERE account_id = ? AND ${gone}`, [accountId, accountId]);
+    await tx.exec(`DELETE FROM folder_id_index WHERE account_id = ? AND ${gone}`, [accountId, accountId]);
+    tx.batch.emit({ kind: "mailboxes", accountId, ids: removed, deletedIds: removed });
+    tx.batch.emit({ kind: "email_mailboxes", accountId });
   }
 
   /** Both null when the folder was never walked or does not exist. */

@@ -1,4 +1,5 @@
 import type { DatabaseDriver } from "../drivers/types";
+import { folderIndexRowDeleter } from "./folderIndexRows";
 import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
 
 /** One message's folders, replacing whatever it was filed in before. */
@@ -49,12 +50,10 @@ export async function replaceMemberships(
       chunk.flatMap(([emailId, mailboxId]) => [accountId, emailId, mailboxId]),
     );
   }
+  const deleteIndexRows = await folderIndexRowDeleter(tx, accountId);
   for (const chunk of emailChunks) {
     const ids = placeholders(chunk.length);
-    await tx.exec(`DELETE FROM folder_id_index WHERE account_id = ? AND email_id IN (${ids})`, [
-      accountId,
-      ...chunk,
-    ]);
+    await deleteIndexRows(chunk);
     if (pairs.length > 0) {
       await tx.exec(`${MIRROR_MEMBERSHIP} WHERE m.account_id = ? AND m.email_id IN (${ids})`, [
         observedAt,

@@ -1,7 +1,6 @@
 import { type StoreContext, writeTransaction } from "./storeTx";
 
-/** The mailbox id of account-wide cursors. */
-export const ACCOUNT_WIDE = "__account__";
+export { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
 
 export interface SyncStateRow {
   accountId: string;

@@ -15,6 +15,10 @@ import { isCommandLineSafe, quoteImapString } from "./syntax";
 export { IMAP_COMMAND_TIMEOUT_MS, IMAP_CONTINUATION_TIMEOUT_MS } from "./commandQueue";
 export const IMAP_GREETING_TIMEOUT_MS = 10_000;
 
+function byeError(response: ImapResponse): Error {
+  return new Error(`IMAP server closed the session: BYE ${response.rest}`);
+}
+
 function asError(error: unknown): Error {
   return error instanceof Error ? error : new Error(String(error));
 }
@@ -77,6 +81,7 @@ export class ImapClient {
       hasCapability: (name) => this.hasCapability(name),
       state: this.state,
     });
+    this.parser.onProtocolError = (message) => this.drop("protocol error", new Error(message));
     transport.onData((chunk) => this.onData(chunk));
     transport.onError((text) => this.onTransportError(text));
     transport.onClose(() => this.onTransportClose());
@@ -139,6 +144,10 @@ export class ImapClient {
       const timer = setTimeout(() => finish(new Error("IMAP greeting timeout")), IMAP_GREETING_TIMEOUT_MS);
       this.greetingFailed = finish;
       this.parser.onResponse = (response) => {
+        if (response.tag === "*" && response.command === "BYE") {
+          finish(byeError(response));
+          return;
+        }
         if (response.tag !== "*" || (response.command !== "OK" && response.command !== "PREAUTH")) return;
         const code = /^\[CAPABILITY ([^\]]*)\]/i.exec(response.rest);
         if (code) this.addCapabilities(code[1] as string);
@@ -298,6 +307,12 @@ export class ImapClient {
 
   private onResponse(response: ImapResponse): void {
     if (response.tag === "*" && response.command === "CAPABILITY") this.addCapabilities(response.rest);
+    // The server is ending the session: what is waiting fails now, closed or not.
+    // LOGOUT's own BYE is its expected answer.
+    if (response.tag === "*" && response.command === "BYE" && this.commands.pendingVerb !== "LOGOUT") {
+      this.drop(`server said BYE: ${response.rest}`, byeError(response));
+      return;
+    }
     if (this.idle?.consume(response)) return;
     this.commands.handle(response);
   }

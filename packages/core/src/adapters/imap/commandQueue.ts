@@ -54,6 +54,11 @@ export class ImapCommandQueue {
     return this.pending !== null || this.queue.length > 0;
   }
 
+  /** The first word of the command written and not yet answered, if any. */
+  get pendingVerb(): string | null {
+    return this.pending?.verb.toUpperCase() ?? null;
+  }
+
   nextTag(): string {
     this.tagCounter += 1;
     return `A${this.tagCounter}`;

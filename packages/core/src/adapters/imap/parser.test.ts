@@ -1,11 +1,15 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { resetLogSink, setLogSink } from "../../observability/logger";
+import { parseBodystructure } from "./bodystructure";
 import {
   ImapLineParser,
+  MAX_IMAP_LINE_OCTETS,
+  MAX_IMAP_LITERAL_OCTETS,
   parseFetchFields,
   parseFlags,
   parseListResponse,
+  parseSearchNumbers,
   parseVanishedUids,
   type ImapResponse,
 } from "./parser";
@@ -54,7 +58,7 @@ describe("framing", () => {
   it("holds several literals in one response and keeps the text after each", () => {
     const { responses } = framed(['* LIST () "/" {3}\r\na b\r\n', "A1 OK done\r\n"]);
     expect(responses.map((r) => [r.tag, r.command, r.rest])).toEqual([
-      ["*", "LIST", '() "/" a b'],
+      ["*", "LIST", '() "/" {3}\r\na b'],
       ["A1", "OK", "done"],
     ]);
   });
@@ -82,6 +86,102 @@ describe("framing", () => {
     const line = "* OK [CAPABILITY IMAP4rev1 IDLE] ready\r\n";
     const { responses } = framed(line.split(""));
     expect(responses.map((r) => r.raw)).toEqual([line.trim()]);
+  });
+});
+
+describe("literals are values", () => {
+  /** Frames `wire` in one chunk and hands back its single response. */
+  const only = (wire: string): ImapResponse => {
+    const { responses } = framed([wire]);
+    expect(responses).toHaveLength(1);
+    return responses[0] as ImapResponse;
+  };
+  const awkward = 'a "b" (c) %\\d.pdf';
+
+  const fieldsOf = (r: ImapResponse) => parseFetchFields(`${r.command} ${r.rest}`);
+
+  it.each([
+    [
+      "a LIST name",
+      `* LIST () "/" {${awkward.length}}\r\n${awkward}\r\n`,
+      (r: ImapResponse) => parseListResponse(r.rest).name,
+      awkward,
+    ],
+    [
+      "a file name inside a BODYSTRUCTURE list",
+      `* 1 FETCH (UID 3 BODYSTRUCTURE ("application" "pdf" ("name" {${awkward.length}}\r\n${awkward}) NIL NIL "base64" 4))\r\n`,
+      (r: ImapResponse) => (parseBodystructure(fieldsOf(r).BODYSTRUCTURE ?? "") as unknown[][])[2]?.[1],
+      awkward,
+    ],
+    [
+      "a section literal followed by more items",
+      '* 2 FETCH (BODY[] {14}\r\nsay "hi" \\ (x) UID 9 FLAGS (\\Seen))\r\n',
+      fieldsOf,
+      { "BODY[]": 'say "hi" \\ (x)', UID: "9", FLAGS: "(\\Seen)" },
+    ],
+    ["an empty literal", "* 2 FETCH (BODY[1] {0}\r\n UID 4)\r\n", fieldsOf, { "BODY[1]": "", UID: "4" }],
+  ])("%s", (_what, wire, read, expected) => {
+    expect(read(only(wire))).toEqual(expected);
+  });
+
+  it.each([
+    ["a tagged reply", "A7 NO [ALERT] over quota {5}", { tag: "A7", command: "NO" }],
+    ["an untagged OK", "* OK [ALERT] see {12}", { tag: "*", command: "OK" }],
+    ["an untagged BYE", "* BYE going away {3}", { tag: "*", command: "BYE" }],
+    ["a continuation", "+ send {4}", { tag: "+", command: "" }],
+  ])("takes %s ending in braces as a line, not a literal", (_what, line, expected) => {
+    const { responses, parser } = framed([`${line}\r\n`, "A8 OK next\r\n"]);
+    expect(responses.map((r) => ({ tag: r.tag, command: r.command }))).toEqual([
+      expected,
+      { tag: "A8", command: "OK" },
+    ]);
+    expect(parser.pendingLiteralRemaining).toBe(0);
+  });
+});
+
+describe("limits", () => {
+  /** Feeds `chunks` and reports the protocol error, if any, and what was emitted. */
+  const run = (chunks: Iterable<string>): { error: string | null; responses: ImapResponse[] } => {
+    const responses: ImapResponse[] = [];
+    let error: string | null = null;
+    const parser = new ImapLineParser((response) => responses.push(response));
+    parser.onProtocolError = (message) => (error ??= message);
+    for (const chunk of chunks) parser.feed(chunk);
+    return { error, responses };
+  };
+
+  function* endlessLine(): Generator<string> {
+    const piece = "x".repeat(1024 * 1024);
+    for (let sent = 0; sent <= MAX_IMAP_LINE_OCTETS + piece.length; sent += piece.length) yield piece;
+    yield "\r\nA1 OK late\r\n";
+  }
+
+  it.each([
+    [
+      "a literal announced past the limit",
+      [`* 1 FETCH (BODY[] {${MAX_IMAP_LITERAL_OCTETS + 1}}\r\nabc`],
+      /literal of \d+ octets/,
+    ],
+    [
+      "a literal size of absurd length",
+      ["* 1 FETCH (BODY[] {99999999999999999999}\r\n"],
+      /literal of 9+ octets/,
+    ],
+    ["a line without CRLF past the limit", endlessLine(), /line of more than \d+ octets without CRLF/],
+  ])("fails the stream on %s", (_what, chunks, message) => {
+    const { error, responses } = run(chunks);
+    expect(error).toMatch(message);
+    expect(error).toMatch(/^IMAP protocol error: /);
+    expect(responses).toEqual([]);
+  });
+
+  it("keeps a CRLF split between two chunks", () => {
+    const { responses } = run(["* 3 EXISTS\r", "\nA1 OK x\r", "\n"]);
+    expect(responses.map((r) => r.raw)).toEqual(["* 3 EXISTS", "A1 OK x"]);
+  });
+
+  it("accepts a literal of exactly the limit's size announced", () => {
+    expect(run([`* 1 FETCH (BODY[] {${MAX_IMAP_LITERAL_OCTETS}}\r\n`]).error).toBeNull();
   });
 });
 
@@ -153,6 +253,17 @@ describe("flags and LIST", () => {
     ["(\\Noselect) Work/Old", { flags: ["\\Noselect"], delimiter: "/", name: "Work/Old" }],
   ])("LIST %j", (rest, entry) => {
     expect(parseListResponse(rest)).toEqual(entry);
+  });
+});
+
+describe("SEARCH numbers", () => {
+  it.each([
+    ["1 5 9", [1, 5, 9]],
+    ["  2\t3  ", [2, 3]],
+    ["4 x7 8 (MODSEQ 12)", [4, 8]],
+    ["", []],
+  ])("%j gives %j", (text, numbers) => {
+    expect(parseSearchNumbers(text)).toEqual(numbers);
   });
 });
 

@@ -16,22 +16,53 @@ export interface ImapResponse {
 
 export type ImapResponseCallback = (response: ImapResponse) => void;
 
-const LITERAL_MARKER = /\{(\d+)\}$/;
+/** The longest literal a server may announce: larger than any real message or part. */
+export const MAX_IMAP_LITERAL_OCTETS = 256 * 1024 * 1024;
+/** The longest line (text between CRLFs outside literals) a server may send. */
+export const MAX_IMAP_LINE_OCTETS = 64 * 1024 * 1024;
+
+/** Untagged status responses carry text, never a literal. */
+const TEXT_ONLY_UNTAGGED = new Set(["OK", "NO", "BAD", "BYE", "PREAUTH"]);
+
+/** The size in a "{N}" or "{N+}" marker that ends `line`, or null. */
+function literalMarkerAt(line: string): { size: string; index: number } | null {
+  if (!line.endsWith("}")) return null;
+  const open = line.lastIndexOf("{");
+  if (open < 0) return null;
+  const size = line.slice(open + 1, line.endsWith("+}") ? -2 : -1);
+  return /^\d+$/.test(size) ? { size, index: open } : null;
+}
+
+/** Whether a response that begins with `line` may announce a literal: only untagged data may. */
+function mayHoldLiteral(line: string): boolean {
+  if (!line.startsWith("* ")) return false;
+  const word = splitWord(line.slice(2))[0].toUpperCase();
+  return !TEXT_ONLY_UNTAGGED.has(word);
+}
 
 /**
- * Frames a server's byte stream (a binary string) into responses. A literal's
- * content is spliced into its line in place of the "{N}" marker, so a response
- * holding literals arrives as one logical line.
+ * Frames a server's byte stream (a binary string) into responses. A literal
+ * stays as it came, "{N}", CRLF and its N octets, inside one logical line, so
+ * the readers below take it as one value by its length whatever it holds.
+ * Status lines (tagged, continuation, untagged OK/NO/BAD/BYE/PREAUTH) carry
+ * text, so a "{N}" ending one is no literal. Work is linear in the input, and
+ * a line or literal past its limit fails the stream instead of growing.
  */
 export class ImapLineParser {
   /** Swapped by the client while it waits for a greeting, a continuation or IDLE. */
   onResponse: ImapResponseCallback;
-  private buffer = "";
-  /** Where the next CRLF search starts, so a long line arriving in pieces is scanned once. */
-  private searchFrom = 0;
+  /** The stream broke a limit: nothing more is read from it. */
+  onProtocolError: (message: string) => void = () => undefined;
+  /** The current line's pieces, without line ends. */
+  private lineParts: string[] = [];
+  private lineLength = 0;
+  /** The received line ended in CR: a CRLF may be split across chunks. */
+  private endsInCr = false;
   private literalOwed = 0;
-  private literalParts: string[] = [];
-  private pendingLine = "";
+  /** The response so far: its lines (each with its literal marker) and literals. */
+  private responseParts: string[] = [];
+  private responseLength = 0;
+  private failed = false;
 
   constructor(onResponse: ImapResponseCallback) {
     this.onResponse = onResponse;
@@ -43,45 +74,87 @@ export class ImapLineParser {
   }
 
   feed(chunk: string): void {
-    this.buffer = this.buffer === "" ? chunk : this.buffer + chunk;
     let offset = 0;
-    while (offset < this.buffer.length) {
+    while (offset < chunk.length && !this.failed) {
       if (this.literalOwed > 0) {
-        const take = Math.min(this.literalOwed, this.buffer.length - offset);
-        this.literalParts.push(this.buffer.slice(offset, offset + take));
+        // Straight into the response: the literal is copied once, when the response is whole.
+        const take = Math.min(this.literalOwed, chunk.length - offset);
+        this.addToResponse(chunk.slice(offset, offset + take));
         offset += take;
         this.literalOwed -= take;
-        if (this.literalOwed === 0) {
-          this.pendingLine += this.literalParts.join("");
-          this.literalParts = [];
-        }
-        this.searchFrom = offset;
         continue;
       }
-      const end = this.buffer.indexOf("\r\n", Math.max(offset, this.searchFrom));
+      if (this.endsInCr && chunk[offset] === "\n") {
+        offset += 1;
+        this.endLine(1);
+        continue;
+      }
+      const end = chunk.indexOf("\r\n", offset);
+      const piece = chunk.slice(offset, end < 0 ? chunk.length : end);
+      this.lineParts.push(piece);
+      this.lineLength += piece.length;
       if (end < 0) {
-        // Keep the CR that may be the first half of a CRLF in the next chunk.
-        this.searchFrom = Math.max(offset, this.buffer.length - 1);
-        break;
+        this.endsInCr = piece.endsWith("\r");
+        if (this.lineLength > MAX_IMAP_LINE_OCTETS + 1) {
+          this.fail(`a line of more than ${MAX_IMAP_LINE_OCTETS} octets without CRLF`);
+        }
+        return;
       }
-      const line = this.pendingLine + this.buffer.slice(offset, end);
-      this.pendingLine = "";
       offset = end + 2;
-      this.searchFrom = offset;
-      const marker = LITERAL_MARKER.exec(line);
-      if (marker) {
-        this.literalOwed = Number(marker[1]);
-        this.pendingLine = line.slice(0, marker.index);
-        continue;
-      }
-      this.emit(line);
+      this.endLine(0);
     }
-    this.buffer = this.buffer.slice(offset);
-    this.searchFrom = Math.max(0, this.searchFrom - offset);
   }
 
-  private emit(received: string): void {
-    const line = received.trim();
+  /** The line in progress is complete; `trailingCr` characters of it are its CR. */
+  private endLine(trailingCr: number): void {
+    let line = this.lineParts.length === 1 ? (this.lineParts[0] as string) : this.lineParts.join("");
+    if (trailingCr > 0) line = line.slice(0, -trailingCr);
+    this.lineParts = [];
+    this.lineLength = 0;
+    this.endsInCr = false;
+    if (line.length > MAX_IMAP_LINE_OCTETS) {
+      this.fail(`a line of ${line.length} octets (limit ${MAX_IMAP_LINE_OCTETS})`);
+      return;
+    }
+    const startsResponse = this.responseParts.length === 0;
+    const marker = literalMarkerAt(line);
+    if (marker && (!startsResponse || mayHoldLiteral(line))) {
+      const size = Number(marker.size);
+      if (marker.size.length > 12 || size > MAX_IMAP_LITERAL_OCTETS) {
+        this.fail(`a literal of ${marker.size} octets (limit ${MAX_IMAP_LITERAL_OCTETS})`);
+        return;
+      }
+      this.addToResponse(`${line}\r\n`);
+      this.literalOwed = size;
+      return;
+    }
+    this.addToResponse(line);
+    if (this.failed) return;
+    const parts = this.responseParts;
+    this.responseParts = [];
+    this.responseLength = 0;
+    // A literal's content may end in white space that is part of the value.
+    this.emit(parts.length === 1 ? (parts[0] as string).trim() : parts.join("").trimStart());
+  }
+
+  private addToResponse(text: string): void {
+    this.responseParts.push(text);
+    this.responseLength += text.length;
+    // Many literals in one response are bounded as one literal would be.
+    if (this.responseLength > MAX_IMAP_LITERAL_OCTETS + MAX_IMAP_LINE_OCTETS) {
+      this.fail(`a response of more than ${MAX_IMAP_LITERAL_OCTETS + MAX_IMAP_LINE_OCTETS} octets`);
+    }
+  }
+
+  private fail(what: string): void {
+    this.failed = true;
+    this.lineParts = [];
+    this.responseParts = [];
+    this.literalOwed = 0;
+    this.onProtocolError(`IMAP protocol error: the server sent ${what}`);
+  }
+
+  private emit(line: string): void {
     if (line === "") return;
     if (line === "+" || line.startsWith("+ ")) {
       this.onResponse({ tag: "+", command: "", rest: line.slice(2), raw: line });
@@ -132,16 +205,15 @@ export function parseListResponse(rest: string): ListEntry {
   }
   let delimiter = "/";
   if (text.startsWith('"')) {
-    const close = text.indexOf('"', 1);
-    delimiter = close < 0 ? text.slice(1) : text.slice(1, close);
-    text = close < 0 ? "" : text.slice(close + 1).trimStart();
+    const [value, next] = readQuoted(text, 0);
+    delimiter = value;
+    text = text.slice(next).trimStart();
   } else if (/^NIL(\s|$)/i.test(text)) {
     delimiter = "";
     text = text.slice(3).trimStart();
   }
   // Escapes are undone, or a name holding a quote could never be selected again.
-  const quoted = text.startsWith('"') && text.lastIndexOf('"') > 0;
-  const name = quoted ? text.slice(1, text.lastIndexOf('"')).replace(/\\(["\\])/g, "$1") : text;
+  const name = text.startsWith('"') ? readQuoted(text, 0)[0] : (readLiteralAt(text, 0)?.[0] ?? text);
   return { flags, delimiter, name };
 }
 
@@ -190,36 +262,76 @@ function fetchKeyEnd(text: string, from: number): number {
 
 /** A value starting at `at` and the position after it. */
 function readFetchValue(text: string, at: number, isSection: boolean): [string, number] {
-  if (isSection) {
-    // A section's literal was spliced in without its marker, so its content may
-    // start with any character: only a bare NIL or empty string stands for nothing.
-    const rest = text.slice(at);
-    return [rest === "NIL" || rest === '""' ? "" : rest, text.length];
-  }
   const first = text[at];
+  if (isSection && first !== '"' && first !== "{" && !isNilAt(text, at)) {
+    // Not a string: a server that wrote a section's content bare. It runs to
+    // the end, as BODY sections come last.
+    return [text.slice(at), text.length];
+  }
   if (first === "(") {
     const end = matchingParen(text, at);
     return [text.slice(at, end), end];
   }
-  if (first === '"') {
-    const close = text.indexOf('"', at + 1);
-    if (close < 0) return [text.slice(at + 1), text.length];
-    return [text.slice(at + 1, close), close + 1];
-  }
+  if (first === '"') return readQuoted(text, at);
   if (first === "{") {
+    const literal = readLiteralAt(text, at);
+    if (literal) return literal;
     const close = text.indexOf("}", at);
     if (close < 0) return [text.slice(at), text.length];
-    const size = text.slice(at + 1, close);
-    if (!/^\d+$/.test(size)) return ["", close + 1];
-    const start = close + 1;
-    return [text.slice(start, start + Number(size)), start + Number(size)];
+    return ["", close + 1];
   }
-  if (text.slice(at, at + 3).toUpperCase() === "NIL" && (at + 3 === text.length || text[at + 3] === " ")) {
-    return ["", at + 3];
-  }
+  if (isNilAt(text, at)) return ["", at + 3];
   const space = text.indexOf(" ", at);
   const end = space < 0 ? text.length : space;
   return [text.slice(at, end), end];
+}
+
+/**
+ * The literal ("{N}", CRLF, N octets) opening at `at`: its content and the
+ * position after it; null when no literal starts there. Without the CRLF the
+ * content follows the brace (text written by hand); a size running past the
+ * text takes the rest.
+ */
+export function readLiteralAt(text: string, at: number): [string, number] | null {
+  const close = text.indexOf("}", at);
+  if (close < 0 || close - at > 13 || !/^\d+$/.test(text.slice(at + 1, close))) return null;
+  const start = text.startsWith("\r\n", close + 1) ? close + 3 : close + 1;
+  const end = Math.min(text.length, start + Number(text.slice(at + 1, close)));
+  return [text.slice(start, end), end];
+}
+
+function isNilAt(text: string, at: number): boolean {
+  const end = at + 3;
+  return (
+    text.slice(at, end).toUpperCase() === "NIL" &&
+    (end === text.length || text[end] === " " || text[end] === ")")
+  );
+}
+
+/**
+ * The quoted string opening at `at`, escapes undone, and the position after
+ * its closing quote. Unterminated, it takes the rest of the text. Jumps from
+ * one quote or backslash to the next, so a long literal costs one pass.
+ */
+export function readQuoted(text: string, at: number): [string, number] {
+  const parts: string[] = [];
+  let from = at + 1;
+  let nextQuote = text.indexOf('"', from);
+  let nextEscape = text.indexOf("\\", from);
+  for (;;) {
+    if (nextQuote < 0) {
+      parts.push(text.slice(from));
+      return [parts.join(""), text.length];
+    }
+    if (nextEscape < 0 || nextQuote < nextEscape) {
+      parts.push(text.slice(from, nextQuote));
+      return [parts.join(""), nextQuote + 1];
+    }
+    parts.push(text.slice(from, nextEscape), text.charAt(nextEscape + 1));
+    from = nextEscape + 2;
+    if (nextQuote < from) nextQuote = text.indexOf('"', from);
+    nextEscape = text.indexOf("\\", from);
+  }
 }
 
 /** The position after the ")" that closes the group opened at `open`, or the end of the text. */
@@ -232,10 +344,41 @@ function matchingParen(text: string, open: number): number {
       if (c === "\\") at++;
       else if (c === '"') quoted = false;
     } else if (c === '"') quoted = true;
-    else if (c === "(") depth++;
+    else if (c === "{") {
+      // A literal's content is not the group's syntax, whatever it holds.
+      const literal = readLiteralAt(text, at);
+      if (literal) at = literal[1] - 1;
+    } else if (c === "(") depth++;
     else if (c === ")" && --depth === 0) return at + 1;
   }
   return text.length;
+}
+
+/**
+ * The numbers of a SEARCH answer ("1 5 9 …"), in order; words that are not
+ * numbers are skipped. One pass over the text: a million UIDs cost
+ * milliseconds, not a split into a million strings.
+ */
+export function parseSearchNumbers(text: string): number[] {
+  const numbers: number[] = [];
+  let value = 0;
+  let digits = 0;
+  let clean = true;
+  for (let at = 0; at <= text.length; at++) {
+    const code = at < text.length ? text.charCodeAt(at) : 32;
+    if (code >= 48 && code <= 57) {
+      value = value * 10 + (code - 48);
+      digits++;
+    } else if (code === 32 || code === 9) {
+      if (digits > 0 && clean) numbers.push(value);
+      value = 0;
+      digits = 0;
+      clean = true;
+    } else {
+      clean = false;
+    }
+  }
+  return numbers;
 }
 
 /** A single range larger than this is a server fault, not a set of messages. */

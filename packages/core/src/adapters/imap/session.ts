@@ -6,6 +6,7 @@ import {
   parseFetchFields,
   parseFlags,
   parseListResponse,
+  parseSearchNumbers,
   parseVanishedUids,
   type FetchFields,
   type ImapResponse,
@@ -77,11 +78,23 @@ function untagged(responses: ImapResponse[], command: string): ImapResponse[] {
   return responses.filter((r) => r.tag === "*" && r.command === command);
 }
 
-/** Every untagged FETCH of a reply, as field maps. */
-function fetchRows(responses: ImapResponse[]): FetchFields[] {
-  return responses
-    .filter((r) => r.tag === "*" && /^\d+$/.test(r.command))
-    .map((r) => parseFetchFields(`${r.command} ${r.rest}`));
+/**
+ * The untagged FETCH responses of a reply that answer for the UIDs asked
+ * (all when `asked` is null), one field map per UID with the fields of every
+ * response for it. EXISTS, EXPUNGE or RECENT lines, and FETCH responses
+ * without a UID or for another UID (another client's flag change), are no
+ * part of the answer.
+ */
+function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null): FetchFields[] {
+  const rows = new Map<number, FetchFields>();
+  for (const r of responses) {
+    if (r.tag !== "*" || !/^\d+$/.test(r.command) || !/^FETCH\b/i.test(r.rest)) continue;
+    const fields = parseFetchFields(`${r.command} ${r.rest}`);
+    const uid = /^\d+$/.test(fields.UID ?? "") ? Number(fields.UID) : null;
+    if (uid === null || (asked !== null && !asked.has(uid))) continue;
+    rows.set(uid, { ...rows.get(uid), ...fields });
+  }
+  return [...rows.values()];
 }
 
 function numberIn(text: string, pattern: RegExp): number {
@@ -170,12 +183,11 @@ export class ImapSession {
 
   async search(criteria = "ALL"): Promise<number[]> {
     const responses = await this.runner.run([`UID SEARCH ${criteria}`]);
-    return untagged(responses, "SEARCH").flatMap((r) =>
-      r.rest
-        .split(/\s+/)
-        .filter((word) => /^\d+$/.test(word))
-        .map(Number),
-    );
+    const numbers: number[] = [];
+    for (const response of untagged(responses, "SEARCH")) {
+      for (const uid of parseSearchNumbers(response.rest)) numbers.push(uid);
+    }
+    return numbers;
   }
 
   uidSearchAll(): Promise<number[]> {
@@ -185,7 +197,7 @@ export class ImapSession {
   async fetchFlags(uids: readonly number[]): Promise<Array<{ uid: number; flags: string[] }>> {
     if (uids.length === 0) return [];
     const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} (UID FLAGS)`]);
-    return fetchRows(responses).map((fields) => ({
+    return fetchRows(responses, new Set(uids)).map((fields) => ({
       uid: Number(fields.UID ?? 0),
       flags: parseFlags(fields.FLAGS ?? "()"),
     }));
@@ -205,7 +217,7 @@ export class ImapSession {
     ]);
     const vanished = untagged(responses, "VANISHED").flatMap((r) => parseVanishedUids(r.rest));
     const changed: ImapFetchRow[] = [];
-    for (const fields of fetchRows(responses)) {
+    for (const fields of fetchRows(responses, null)) {
       const modSeq = fields.MODSEQ?.replace(/[()]/g, "").trim();
       // A row without a readable mod-sequence cannot advance the sync state.
       if (fields.UID === undefined || modSeq === undefined || !/^\d+$/.test(modSeq)) continue;
@@ -221,7 +233,7 @@ export class ImapSession {
   async fetchHeaders(uids: readonly number[]): Promise<ImapHeaderRow[]> {
     if (uids.length === 0) return [];
     const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} ${HEADER_ITEMS}`]);
-    return fetchRows(responses).map((fields) => {
+    return fetchRows(responses, new Set(uids)).map((fields) => {
       const keys = Object.keys(fields);
       const headerKey =
         keys.find((key) => key.startsWith("BODY[HEADER.FIELDS")) ?? keys.find((key) => key === "BODY");
@@ -254,7 +266,7 @@ export class ImapSession {
 
   private async fetchItem(uid: number, item: string, keys: readonly string[]): Promise<string> {
     const responses = await this.runner.run([`UID FETCH ${uid} (${item})`]);
-    for (const fields of fetchRows(responses)) {
+    for (const fields of fetchRows(responses, new Set([uid]))) {
       const key = keys.find((candidate) => fields[candidate] !== undefined);
       if (key !== undefined) return fields[key] as string;
     }
@@ -333,7 +345,8 @@ function selectResultOf(responses: ImapResponse[]): SelectResult {
     if (/^\d+$/.test(response.command) && /^EXISTS\b/i.test(response.rest)) {
       result.exists = Number(response.command);
     } else if (response.command === "VANISHED") {
-      result.vanished.push(...parseVanishedUids(response.rest));
+      // Appended one by one: a spread of a million UIDs overflows the stack.
+      for (const uid of parseVanishedUids(response.rest)) result.vanished.push(uid);
     } else if (response.command === "OK") {
       const code = /^\[([A-Z]+)(?: ([^\]]*))?\]/i.exec(response.rest);
       const name = code?.[1]?.toUpperCase();

@@ -16,6 +16,7 @@ function acceptingServer(
     .on(/^AUTH PLAIN /, "235 2.7.0 Authentication successful\r\n")
     .on(/^MAIL FROM:/, "250 2.1.0 Ok\r\n")
     .on(/^RCPT TO:/, "250 2.1.5 Ok\r\n")
+    .on(/^RSET\r\n$/, "250 2.0.0 Ok\r\n")
     .on(/^DATA\r\n$/, "354 End data with <CR><LF>.<CR><LF>\r\n")
     .on(/\r\n\.\r\n$/, "250 2.0.0 Ok: queued\r\n");
 }
@@ -243,7 +244,7 @@ describe("sending", () => {
       raw: "Subject: café\n\n.hidden\r\n.\r\nend",
     });
     expect(server.written.slice(2)).toEqual([
-      "MAIL FROM:<ann@example.org>\r\n",
+      "MAIL FROM:<ann@example.org> BODY=8BITMIME\r\n",
       "RCPT TO:<bob@example.net>\r\n",
       "RCPT TO:<carol@example.com>\r\n",
       "DATA\r\n",
@@ -394,5 +395,108 @@ describe("a server that stops answering", () => {
     const client = await signedIn(server);
     server.hangUp();
     await expect(client.send(message)).rejects.toThrow("MAIL FROM: connection closed by the server");
+  });
+});
+
+describe("a transaction after a refusal", () => {
+  it.each([
+    ["a refused sender", /^MAIL FROM:<ann/, "550 5.7.1 not you\r\n"],
+    ["a refused recipient", /^RCPT TO:<nobody/, "550 5.1.1 no such user\r\n"],
+  ])("starts with RSET after %s, and only then", async (_what, pattern, refusal) => {
+    const server = acceptingServer((s) => s.on(pattern, refusal, "250 2.1.0 Ok\r\n"));
+    const client = await signedIn(server);
+    await expect(client.send({ ...message, envelopeTo: ["nobody@example.net"] })).rejects.toThrow(
+      /rejected: 550/,
+    );
+    await client.send({ ...message, envelopeTo: ["nobody@example.net"] });
+    await client.send(message);
+    const verbs = server
+      .commands()
+      .slice(2)
+      .map((line) => line.split(/[ :]/, 1)[0])
+      .filter((word) => ["RSET", "MAIL", "RCPT", "DATA"].includes(word as string));
+    const firstTry = pattern.source.includes("MAIL") ? ["MAIL"] : ["MAIL", "RCPT"];
+    expect(verbs).toEqual([...firstTry, "RSET", "MAIL", "RCPT", "DATA", "MAIL", "RCPT", "DATA"]);
+  });
+});
+
+describe("8-bit content and long lines", () => {
+  const EHLO_WITH = (extensions: string) =>
+    `250-scripted\r\n250-AUTH PLAIN\r\n${extensions}250 SIZE 1000000\r\n`;
+  const longLine = "word ".repeat(240);
+  const multipart =
+    'Subject: parts\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary="b"\r\n\r\n' +
+    "--b\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\ngrüße\r\n" +
+    "--b\r\nContent-Type: text/plain\r\n\r\nplain ascii\r\n--b--\r\n";
+
+  it.each([
+    [
+      "an ASCII message",
+      "250-8BITMIME\r\n",
+      "Subject: hi\r\n\r\nhello",
+      "",
+      "Subject: hi\r\n\r\nhello\r\n.\r\n",
+    ],
+    [
+      "an 8-bit body to a server with 8BITMIME",
+      "250-8BITMIME\r\n",
+      "Subject: hi\r\n\r\ngrüße",
+      " BODY=8BITMIME",
+      "Subject: hi\r\n\r\ngr\u00c3\u00bc\u00c3\u009fe\r\n.\r\n",
+    ],
+    [
+      "an 8-bit body to a server without 8BITMIME",
+      "",
+      "Subject: hi\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\ngrüße = ok",
+      "",
+      "Subject: hi\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n" +
+        "gr=C3=BC=C3=9Fe =3D ok\r\n.\r\n",
+    ],
+    [
+      "UTF-8 in a header to a server with SMTPUTF8",
+      "250-8BITMIME\r\n250-SMTPUTF8\r\n",
+      "Subject: café\r\n\r\nhello",
+      " BODY=8BITMIME SMTPUTF8",
+      "Subject: caf\u00c3\u00a9\r\n\r\nhello\r\n.\r\n",
+    ],
+    [
+      "only the 8-bit part of a multipart message to a server without 8BITMIME",
+      "",
+      multipart,
+      "",
+      multipart
+        .replace(
+          "Transfer-Encoding: 8bit\r\n\r\ngrüße",
+          "Transfer-Encoding: quoted-printable\r\n\r\ngr=C3=BC=C3=9Fe",
+        )
+        .concat(".\r\n"),
+    ],
+  ])("sends %s", async (_what, extensions, raw, parameters, data) => {
+    const server = acceptingServer((s) => s.on(/^EHLO /, EHLO_WITH(extensions)));
+    const client = await signedIn(server);
+    await client.send({ ...message, raw });
+    expect(server.written.slice(2)).toEqual([
+      `MAIL FROM:<ann@example.org>${parameters}\r\n`,
+      "RCPT TO:<bob@example.net>\r\n",
+      "DATA\r\n",
+      data,
+    ]);
+  });
+
+  it("never sends a line over 998 octets: a long text line is sent quoted-printable", async () => {
+    const server = acceptingServer();
+    const client = await signedIn(server);
+    await client.send({
+      ...message,
+      raw: `Subject: long\r\nContent-Type: text/plain\r\n\r\n${longLine}\r\nend`,
+    });
+    const data = server.written.at(-1) as string;
+    expect(Math.max(...data.split("\r\n").map((line) => line.length))).toBeLessThanOrEqual(76);
+    expect(data).toContain("Content-Transfer-Encoding: quoted-printable\r\n");
+    const decoded = data
+      .slice(data.indexOf("\r\n\r\n") + 4)
+      .replace(/=\r\n/g, "")
+      .replace(/=([0-9A-F]{2})/g, (_m, hex: string) => String.fromCharCode(parseInt(hex, 16)));
+    expect(decoded).toBe(`${longLine}\r\nend\r\n.\r\n`);
   });
 });

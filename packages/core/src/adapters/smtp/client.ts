@@ -3,6 +3,7 @@ import type { SmtpTransport } from "../../platform/nativeTcpTransport";
 import { bytesToBase64 } from "../../utils/base64";
 import { utf8Encode } from "../../utils/utf8";
 import { toDataBlock } from "./dotStuff";
+import { fitForTransport, hasEightBit, headerSection } from "./transferEncoding";
 import { assertEnvelopeEncodable, assertSafeEnvelopeAddress, isAscii, type EnvelopeField } from "./envelope";
 import { SmtpReplyParser, type SmtpReply } from "./parser";
 import { ReplyQueue } from "./replyQueue";
@@ -73,6 +74,8 @@ export class SmtpClient {
   /** While a TLS upgrade runs, every byte that arrives came in the clear after the go-ahead. */
   private upgrading = false;
   private receivedDuringUpgrade = false;
+  /** A transaction was begun and not completed: the next one starts with RSET. */
+  private transactionOpen = false;
 
   constructor(private readonly transport: SmtpTransport) {}
 
@@ -141,13 +144,22 @@ export class SmtpClient {
       assertSafeEnvelopeAddress(address, field);
       assertEnvelopeEncodable(address, field, smtpUtf8);
     }
-    const utf8 = !addresses.every(([address]) => isAscii(address));
+    const addressesUtf8 = !addresses.every(([address]) => isAscii(address));
+    const eightBitMime = this.capabilities.has("8BITMIME");
+    const message = fitForTransport(toUtf8BinaryString(args.raw), eightBitMime);
+    // Raw UTF-8 headers are what SMTPUTF8 is for (RFC 6532); the body alone needs only 8BITMIME.
+    const utf8 = addressesUtf8 || (smtpUtf8 && hasEightBit(headerSection(message)));
+    const parameters =
+      (hasEightBit(message) && eightBitMime ? " BODY=8BITMIME" : "") + (utf8 ? " SMTPUTF8" : "");
 
-    let reply = await this.command(
-      "MAIL FROM",
-      `MAIL FROM:<${args.envelopeFrom}>${utf8 ? " SMTPUTF8" : ""}`,
-      utf8,
-    );
+    if (this.transactionOpen) {
+      // The last transaction ended in a refusal: the server may still hold its sender or recipients.
+      const reset = await this.command("RSET", "RSET");
+      if (reset.code !== 250) throw replyError("RSET rejected", reset);
+      this.transactionOpen = false;
+    }
+    this.transactionOpen = true;
+    let reply = await this.command("MAIL FROM", `MAIL FROM:<${args.envelopeFrom}>${parameters}`, utf8);
     if (reply.code !== 250) throw replyError("MAIL FROM rejected", reply);
     for (const to of args.envelopeTo) {
       reply = await this.command("RCPT TO", `RCPT TO:<${to}>`, utf8);
@@ -155,8 +167,10 @@ export class SmtpClient {
     }
     reply = await this.command("DATA", "DATA");
     if (reply.code !== 354) throw replyError("DATA rejected", reply);
-    await this.write("message", toDataBlock(toUtf8BinaryString(args.raw)));
+    await this.write("message", toDataBlock(message));
     reply = await this.replies.next("message", SMTP_DATA_END_TIMEOUT_MS);
+    // Answered, accepted or not, the end of the data ends the transaction.
+    this.transactionOpen = false;
     if (reply.code !== 250) throw replyError("Message rejected", reply);
   }
 
@@ -174,6 +188,7 @@ export class SmtpClient {
       return;
     }
     for (const reply of this.parser.feed(chunk)) this.replies.deliver(reply);
+    if (this.parser.protocolError !== null) this.drop(this.parser.protocolError);
   }
 
   /** A reply did not come in time: the conversation is out of step, so the connection is given up. */

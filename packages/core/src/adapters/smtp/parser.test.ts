@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { SmtpReplyParser, type SmtpReply } from "./parser";
+import { MAX_SMTP_REPLY_LINE_OCTETS, SmtpReplyParser, type SmtpReply } from "./parser";
 
 /** The replies of `input` fed whole, and fed split at every offset into two chunks. */
 function framings(input: string): SmtpReply[][] {
@@ -54,5 +54,28 @@ describe("SmtpReplyParser", () => {
     const parser = new SmtpReplyParser();
     parser.feed(input);
     expect(parser.hasInputAfterLastReply()).toBe(pending);
+  });
+});
+
+describe("SmtpReplyParser limits", () => {
+  const big = "x".repeat(MAX_SMTP_REPLY_LINE_OCTETS);
+  it.each([
+    [
+      "a line without CRLF past the limit",
+      [`250 ${big}`, "xx"],
+      /reply line of more than 65536 octets without CRLF/,
+    ],
+    ["a complete line past the limit", [`250 ${big}\r\n`], /reply line of 65540 octets/],
+    [
+      "a multi-line reply that never ends",
+      Array.from({ length: 20 }, () => `250-${"y".repeat(60_000)}\r\n`),
+      /reply of more than 1048576 octets/,
+    ],
+  ])("stops at %s", (_what, chunks, message) => {
+    const parser = new SmtpReplyParser();
+    const replies = chunks.flatMap((chunk) => parser.feed(chunk));
+    expect(replies).toEqual([]);
+    expect(parser.protocolError).toMatch(message);
+    expect(parser.feed("250 OK\r\n")).toEqual([]);
   });
 });

@@ -1,0 +1,123 @@
+import type { EmailAdapter, GetChangesOptions } from "../adapters/emailAdapter";
+import type { EmailStub } from "../models/email";
+import type { Changes, SyncState } from "../models/sync";
+import { isNotImplementedError } from "./errorClassifiers";
+import { runSnapshotFallback } from "./snapshotFallback";
+import { queueBodies, type SyncContext } from "./syncContext";
+import { ACCOUNT_WIDE } from "./syncStore";
+
+export type DeltaPullResult = "delta" | "snapshot";
+
+interface NetDelta {
+  added: EmailStub[];
+  updated: EmailStub[];
+  removed: string[];
+}
+
+/** A message created and destroyed within one delta is neither stored nor announced. */
+function netOf(changes: Changes): NetDelta {
+  const removedIds = new Set(changes.removedIds);
+  const addedIds = new Set(changes.added.map((stub) => stub.id));
+  return {
+    added: changes.added.filter((stub) => !removedIds.has(stub.id)),
+    updated: changes.updated.filter((stub) => !removedIds.has(stub.id)),
+    removed: changes.removedIds.filter((id) => !addedIds.has(id)),
+  };
+}
+
+function lookupsInto(ctx: SyncContext, accountId: string): Required<Omit<GetChangesOptions, "signal">> {
+  const { emails, mailboxes } = ctx.store;
+  return {
+    isKnownEmailId: async (id) => (await emails.listExistingIds(accountId, [id])).has(id),
+    getKnownEmailFlags: async (id) => {
+      const row = await emails.get(accountId, id);
+      return row ? { isRead: row.isRead } : null;
+    },
+    listKnownInboxEmails: async (limit) => {
+      const inbox = await mailboxes.findByRole(accountId, "inbox");
+      if (!inbox) return [];
+      const rows = await emails.listByMailbox(accountId, inbox.id, { limit });
+      return rows
+        .filter((row) => row.localIntentId == null)
+        .map((row) => ({ id: row.id, receivedAtMs: row.receivedAt }));
+    },
+  };
+}
+
+async function readCursor(ctx: SyncContext, accountId: string): Promise<SyncState> {
+  const row = await ctx.store.syncState.get(accountId, ACCOUNT_WIDE);
+  return {
+    cursor: row?.cursor ?? null,
+    lastSyncedAt: row?.lastSyncedAt == null ? null : new Date(row.lastSyncedAt),
+  };
+}
+
+/**
+ * One delta from the adapter into the store. A failure before the cursor
+ * is written leaves it where it was, so the same delta comes again.
+ */
+export async function runDeltaPull(
+  ctx: SyncContext,
+  accountId: string,
+  adapter: EmailAdapter,
+): Promise<DeltaPullResult> {
+  const state = await readCursor(ctx, accountId);
+  let changes: Changes;
+  try {
+    changes = await adapter.getChanges(state, { signal: ctx.signal, ...lookupsInto(ctx, accountId) });
+  } catch (error) {
+    if (!isNotImplementedError(error)) throw error;
+    await runSnapshotFallback(ctx, accountId, adapter);
+    return "snapshot";
+  }
+
+  const net = netOf(changes);
+  const dropped = {
+    added: changes.added.length - net.added.length,
+    updated: changes.updated.length - net.updated.length,
+    removed: changes.removedIds.length - net.removed.length,
+  };
+  if (dropped.added + dropped.updated + dropped.removed > 0) {
+    ctx.log.info("[SyncEngine] pullChanges netted create+destroy overlap", dropped);
+  }
+
+  const written = [...net.added, ...net.updated];
+  if (written.length > 0) {
+    // No default folder: a pulled envelope may live in any of them.
+    const { orphanedIds } = await ctx.store.commitEnvelopes(
+      accountId,
+      null,
+      await ctx.rowsOf(accountId, written),
+      written.map((stub) => stub.mailboxIds),
+    );
+    if (orphanedIds.length > 0) {
+      ctx.log.warn("[SyncEngine] pullChanges committed envelopes with no mailboxIds", {
+        count: orphanedIds.length,
+      });
+      // At once: the cursor is about to move past them.
+      await ctx.healOrphanedEnvelopes(accountId, orphanedIds);
+    }
+  }
+  if (changes.removedIds.length > 0) {
+    // Every listed id, overlaps included, so local placeholders go too.
+    await ctx.store.emails.deleteMany(accountId, changes.removedIds);
+    await ctx.store.emails.removeDeleteTombstones(accountId, changes.removedIds);
+  }
+
+  const syncedAt = changes.newState.lastSyncedAt?.getTime();
+  await ctx.store.syncState.upsert(
+    accountId,
+    ACCOUNT_WIDE,
+    changes.newState.cursor,
+    syncedAt !== undefined && Number.isFinite(syncedAt) ? syncedAt : ctx.clock.now(),
+  );
+
+  if (changes.requiresResync) {
+    ctx.log.info("[SyncEngine] pullChanges requiresResync → re-bootstrap", { accountId });
+    await ctx.bootstrap(accountId);
+  }
+  queueBodies(ctx, accountId, net.added);
+  if (written.length + net.removed.length > 0) ctx.scheduleMailboxRefresh(accountId);
+  if (net.added.length > 0) ctx.notifyNewEmails(accountId, net.added);
+  return "delta";
+}

@@ -1,0 +1,78 @@
+import type { MailboxRole } from "../models/mailbox";
+import type { EmailRow } from "../models/emailRow";
+
+/** The mailbox id under which the account-wide delta cursor is kept. */
+export const ACCOUNT_WIDE = "__account__";
+
+export interface SyncMailboxRow {
+  accountId: string;
+  id: string;
+  name: string;
+  role: MailboxRole | null;
+  parentId: string | null;
+  unreadCount: number;
+  totalCount: number;
+  sortOrder: number | null;
+  providerData: Record<string, unknown> | null;
+}
+
+export interface SyncCursorRow {
+  cursor: string | null;
+  lastSyncedAt: number | null;
+}
+
+export interface UnhydratedEnvelope {
+  accountId: string;
+  id: string;
+  receivedAt: number;
+  size: number;
+}
+
+/**
+ * What the engine needs of the mail store. The database layer's `Database`
+ * satisfies it as it is; every read answers with a promise.
+ */
+export interface SyncStore {
+  commitEnvelopes(
+    accountId: string,
+    defaultMailboxId: string | null,
+    rows: readonly EmailRow[],
+    rowMailboxIds: readonly (readonly string[])[],
+  ): Promise<{ orphanedIds: string[] }>;
+  readonly emails: {
+    get(accountId: string, id: string): Promise<EmailRow | null>;
+    listExistingIds(accountId: string, ids: readonly string[]): Promise<Set<string>>;
+    listByMailbox(accountId: string, mailboxId: string, opts: { limit: number }): Promise<EmailRow[]>;
+    listMembershipless(accountId: string, limit: number): Promise<string[]>;
+    countForAccount(accountId: string): Promise<number>;
+    listUnhydratedSince(
+      minReceivedAt: number,
+      limit: number,
+      cursor?: { receivedAt: number; id: string },
+    ): Promise<UnhydratedEnvelope[]>;
+    updateFlags(
+      accountId: string,
+      emailId: string,
+      flags: { isRead: boolean; isStarred: boolean },
+    ): Promise<void>;
+    deleteMany(accountId: string, ids: readonly string[]): Promise<void>;
+    removeDeleteTombstones(accountId: string, ids: readonly string[]): Promise<void>;
+  };
+  readonly mailboxes: {
+    findByRole(accountId: string, role: MailboxRole): Promise<SyncMailboxRow | null>;
+    /** Upserts the list and deletes the account's other folders, in one transaction. */
+    replaceForAccount(accountId: string, rows: readonly SyncMailboxRow[]): Promise<void>;
+  };
+  readonly syncState: {
+    get(accountId: string, mailboxId: string): Promise<SyncCursorRow | null>;
+    upsert(
+      accountId: string,
+      mailboxId: string,
+      cursor: string | null,
+      lastSyncedAt: number | null,
+    ): Promise<void>;
+  };
+  readonly accounts: {
+    get(id: string): Promise<{ email: string; settings: { windowSize?: number } } | null>;
+  };
+}

@@ -1,0 +1,30 @@
+import type { DatabaseDriver } from "../drivers/types";
+import { chunked, placeholders } from "./sqlLists";
+
+// The index is keyed (account, folder, message) with no index on the message:
+// a delete by message alone scans every row of the account, once per chunk.
+// Naming the folders turns it into primary-key probes.
+const FOLDER_CHUNK = 400;
+
+/** A deleter of the folder-index rows of given messages, over the folders the account's index names now. */
+export async function folderIndexRowDeleter(
+  tx: DatabaseDriver,
+  accountId: string,
+): Promise<(emailIds: readonly string[]) => Promise<void>> {
+  const folders = (
+    await tx.query<{ mailbox_id: string }>(
+      "SELECT DISTINCT mailbox_id FROM folder_id_index WHERE account_id = ?",
+      [accountId],
+    )
+  ).map((row) => row.mailbox_id);
+  return async (emailIds) => {
+    if (emailIds.length === 0) return;
+    for (const chunk of chunked(folders, FOLDER_CHUNK)) {
+      await tx.exec(
+        `DELETE FROM folder_id_index WHERE account_id = ? AND mailbox_id IN (${placeholders(chunk.length)})
+         AND email_id IN (${placeholders(emailIds.length)})`,
+        [accountId, ...chunk, ...emailIds],
+      );
+    }
+  };
+}
