@@ -25,6 +25,7 @@ async function main(): Promise<void> {
 
   bootTrace("importing App");
   const { App } = await import("./App");
+  const { AppErrorBoundary } = await import("@corvanta/app-shell/components");
   bootTrace("App imported");
 
   const root = document.getElementById("root");
@@ -32,7 +33,9 @@ async function main(): Promise<void> {
   bootTrace("rendering");
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <AppErrorBoundary>
+        <App />
+      </AppErrorBoundary>
     </StrictMode>,
   );
 }

@@ -8,11 +8,16 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWebChannel>
+#include <QWebEngineSettings>
 #include <QWindow>
 
 namespace corvanta::shell {
 
-AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+  // The page copies text (diagnostics, addresses) on the user's request; it
+  // is never allowed to paste, so it cannot read what the user copied.
+  settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+}
 
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
   // Frames inside the page (message bodies, the editor) are governed by the

@@ -1,4 +1,4 @@
-import { isEditableTarget } from "./input/editableTarget";
+import { isEditableTarget } from "@corvanta/app-shell/lib/editableTarget";
 
 /** Where the web view's own menu stays, so that Copy works. */
 function keepsWebViewMenu(target: EventTarget | null): boolean {

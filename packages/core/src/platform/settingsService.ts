@@ -6,6 +6,8 @@ export type SettingsObject = Record<string, unknown>;
 export interface SettingsService {
   loadSettings(): Promise<SettingsObject>;
   saveSettings(settings: SettingsObject): Promise<void>;
+  /** An atomic read-modify-write, where the storage has one. */
+  transact?(mutator: (current: SettingsObject) => SettingsObject): Promise<void>;
 }
 
 const unsaved: SettingsService = {

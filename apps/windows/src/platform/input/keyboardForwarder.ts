@@ -4,7 +4,7 @@ import {
   type ArrowDirection,
 } from "@corvanta/app-shell/services/nativeInput";
 
-import { isEditableTarget } from "./editableTarget";
+import { isEditableTarget } from "@corvanta/app-shell/lib/editableTarget";
 import type { InputSubscribers } from "./inputSubscribers";
 
 const ARROW_KEYS: Readonly<Record<string, ArrowDirection>> = {

@@ -1,4 +1,7 @@
 export {
+  emitMouseNavGesture,
+  emitRightClick,
+  emitSwipeGesture,
   registerNativeInputHooks,
   useArrowKeyHandler,
   useDeleteKeyHandler,

@@ -1,11 +1,14 @@
 import { quietSlot } from "@corvanta/core/platform/serviceRegistry";
 
+import { createEmitStack, useEmitSubscriber } from "./programmaticInput";
 import type {
   ArrowKeyHandler,
   KeyShortcutHandler,
+  MouseNavDirection,
   MouseNavHandler,
   NativeInputHooks,
   PointHandler,
+  ScrollWheelEvent,
   ScrollWheelHandler,
 } from "./types";
 
@@ -30,8 +33,28 @@ const slot = quietSlot<NativeInputHooks>("registerNativeInputHooks", inertHooks)
 
 export const registerNativeInputHooks = slot.register;
 
+const rightClicks = createEmitStack<[x: number, y: number]>();
+const swipes = createEmitStack<[event: ScrollWheelEvent]>();
+const mouseNavs = createEmitStack<[direction: MouseNavDirection]>();
+
+/** A right click where no native source exists, in window coordinates. */
+export function emitRightClick(x: number, y: number): void {
+  rightClicks.emit(x, y);
+}
+
+/** A swipe over a list row from touch. */
+export function emitSwipeGesture(event: ScrollWheelEvent): void {
+  swipes.emit(event);
+}
+
+/** Back or Forward pressed inside the message-body frame, which the top document never sees. */
+export function emitMouseNavGesture(direction: MouseNavDirection): void {
+  mouseNavs.emit(direction);
+}
+
 export function useRightClickHandler(handler: PointHandler): void {
   slot.get().useRightClickHandler(handler);
+  useEmitSubscriber(rightClicks, handler);
 }
 
 export function useMouseDragHandler(handler: PointHandler): void {
@@ -56,8 +79,10 @@ export function useKeyShortcutHandler(handler: KeyShortcutHandler): void {
 
 export function useScrollWheelHandler(handler: ScrollWheelHandler): void {
   slot.get().useScrollWheelHandler(handler);
+  useEmitSubscriber(swipes, handler);
 }
 
 export function useMouseNavHandler(handler: MouseNavHandler): void {
   slot.get().useMouseNavHandler(handler);
+  useEmitSubscriber(mouseNavs, handler);
 }

@@ -1,0 +1,8 @@
+export { AppErrorBoundary } from "./AppErrorBoundary";
+export {
+  ConfirmDialog,
+  DialogCard,
+  DialogHost,
+  type ConfirmDialogProps,
+  type DialogHostProps,
+} from "./DialogHost";

@@ -1,0 +1,51 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { PaneDivider } from "./PaneDivider";
+import { draggedSize } from "./paneDividerDrag";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+describe("draggedSize", () => {
+  it.each([
+    [30, false, 270],
+    [-500, false, 200],
+    [900, false, 400],
+    [30, true, 210],
+  ])("dragging %i (inverted: %s) gives %i", (distance, invert, size) => {
+    expect(draggedSize({ startSize: 240, min: 200, max: 400, invert }, distance)).toBe(size);
+  });
+});
+
+describe("PaneDivider", () => {
+  let root: Root;
+  let container: HTMLElement;
+  beforeEach(() => {
+    container = document.createElement("div");
+    document.body.append(container);
+    root = createRoot(container);
+  });
+  afterEach(() => {
+    act(() => root.unmount());
+    container.remove();
+  });
+
+  it("reports the maximum once while the pointer stays beyond it", () => {
+    const onChange = vi.fn();
+    act(() => root.render(<PaneDivider width={240} min={200} max={400} onChange={onChange} />));
+    const handle = container.querySelector('[role="separator"][aria-label="Resize pane"]') as HTMLElement;
+    const pointer = (type: string, clientX: number) => {
+      const event = new MouseEvent(type, { bubbles: true, clientX });
+      act(() => void (type === "pointerdown" ? handle : window).dispatchEvent(event));
+    };
+    pointer("pointerdown", 100);
+    pointer("pointermove", 150);
+    pointer("pointermove", 700);
+    pointer("pointermove", 800);
+    pointer("pointerup", 800);
+    pointer("pointermove", 120);
+    expect(onChange.mock.calls).toEqual([[290], [400]]);
+  });
+});

@@ -1,0 +1,14 @@
+export { LetterpressSwitch, type LetterpressSwitchProps } from "./LetterpressSwitch";
+export { PaneDivider, type PaneDividerProps } from "./PaneDivider";
+export { draggedSize } from "./paneDividerDrag";
+export { TooltipOverlayHost } from "./TooltipOverlayHost";
+export { tooltipPlacement, TOOLTIP_MAX_WIDTH, type AnchorRect } from "./tooltipPlacement";
+export { currentTooltip, hideTooltip, showTooltip, type TooltipState } from "./tooltipStore";
+export {
+  participantColor,
+  participantInitials,
+  resolveStackItems,
+  type Participant,
+  type StackItem,
+} from "./avatarStack";
+export { useFocusTrap } from "./useFocusTrap";
