@@ -131,7 +131,8 @@ describe("connection", () => {
 describe("mailboxes", () => {
   it("gives roles by special-use attribute, then by name, with parents and counts", async () => {
     const subject = await account();
-    for (const name of ["Sent Messages", "Deleted Messages", "Work", "Work/Reports", "Spam"]) {
+    // This server's hierarchy delimiter is ".".
+    for (const name of ["Sent Messages", "Deleted Messages", "Work", "Work.Reports", "Spam"]) {
       subject.doveadm("mailbox create", name);
     }
     subject.deliver(message("unread"));
@@ -143,21 +144,21 @@ describe("mailboxes", () => {
     expect(byId.get("Deleted Messages")?.role).toBe("trash");
     expect(byId.get("Spam")?.role).toBe("spam");
     expect(byId.get("Work")?.role).toBeNull();
-    expect(byId.get("Work/Reports")).toMatchObject({ name: "Reports", parentId: "Work", role: null });
+    expect(byId.get("Work.Reports")).toMatchObject({ name: "Reports", parentId: "Work", role: null });
   });
 
-  it("creates, renames and deletes a folder under its parent", async () => {
+  it("creates, renames and deletes a folder under its parent with the server's delimiter", async () => {
     const subject = await account();
     subject.doveadm("mailbox create", "Projects");
     const id = await subject.adapter.createMailbox("Alpha", "Projects");
-    expect(id).toBe("Projects/Alpha");
+    expect(id).toBe("Projects.Alpha");
     await subject.adapter.renameMailbox(id, "Beta");
     let ids = (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
-    expect(ids).toContain("Projects/Beta");
-    expect(ids).not.toContain("Projects/Alpha");
-    await subject.adapter.deleteMailbox("Projects/Beta");
+    expect(ids).toContain("Projects.Beta");
+    expect(ids).not.toContain("Projects.Alpha");
+    await subject.adapter.deleteMailbox("Projects.Beta");
     ids = (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
-    expect(ids).not.toContain("Projects/Beta");
+    expect(ids).not.toContain("Projects.Beta");
   });
 });
 

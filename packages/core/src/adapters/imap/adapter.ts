@@ -63,6 +63,7 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly connection: ImapConnection;
   private readonly login: ImapLogin;
   private delimiter = "/";
+  private delimiterKnown = false;
   private identities: Identity[];
   private readonly moveTargets = new MoveTargets();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
@@ -130,7 +131,14 @@ export class IMAPAdapter implements EmailAdapter {
       ),
     );
     if (found.delimiter !== null) this.delimiter = found.delimiter;
+    this.delimiterKnown = true;
     return found.mailboxes;
+  }
+
+  /** The hierarchy delimiter, listing first when none was learned yet: a path built with a guess names another folder. */
+  private async knownDelimiter(): Promise<string> {
+    if (!this.delimiterKnown) await this.listing(false);
+    return this.delimiter;
   }
 
   getMailboxes(): Promise<Mailbox[]> {
@@ -263,14 +271,15 @@ export class IMAPAdapter implements EmailAdapter {
   }
 
   async createMailbox(name: string, parentId: string | null): Promise<string> {
-    const path = parentId ? `${parentId}${this.delimiter}${name}` : name;
+    const path = parentId ? `${parentId}${await this.knownDelimiter()}${name}` : name;
     await this.run((client) => client.createMailbox(path));
     return path;
   }
 
   async renameMailbox(mailboxId: string, name: string): Promise<void> {
-    const at = mailboxId.lastIndexOf(this.delimiter);
-    const path = at > 0 ? `${mailboxId.slice(0, at)}${this.delimiter}${name}` : name;
+    const delimiter = await this.knownDelimiter();
+    const at = mailboxId.lastIndexOf(delimiter);
+    const path = at > 0 ? `${mailboxId.slice(0, at)}${delimiter}${name}` : name;
     await this.run((client) => client.renameMailbox(mailboxId, path));
   }
 

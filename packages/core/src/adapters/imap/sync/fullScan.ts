@@ -8,7 +8,8 @@ import { missingLocalUids } from "./deletionDetector";
  */
 export async function fullScan(context: PathContext): Promise<ChangeSet> {
   const { session, mailbox, local } = context;
-  const selected = await session.selectMailbox(mailbox);
+  // CONDSTORE where offered, or a plain SELECT reports no mod-sequence to start the next run from.
+  const selected = await session.selectMailbox(mailbox, { condstore: true });
   const uids = await session.uidSearchAll();
   const newState = {
     uidValidity: selected.uidValidity,
