@@ -16,10 +16,6 @@ const harness = resolve(process.argv[2] ?? "build/host/corvanta-harness");
 const dir = mkdtempSync(join(tmpdir(), "corvanta-bench-"));
 const path = (name) => join(dir, name);
 
-function openssl(...args) {
-  execFileSync("openssl", args, { stdio: "pipe" });
-}
-
 async function freePort() {
   const server = createServer();
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
@@ -84,51 +80,7 @@ function serve(port, tls) {
 
 try {
   writeFileSync(path("stream"), randomBytes(SIZE));
-  openssl(
-    "req",
-    "-x509",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-days",
-    "1",
-    "-subj",
-    "/CN=Bench CA",
-    "-keyout",
-    path("ca.key"),
-    "-out",
-    path("ca.pem"),
-  );
-  openssl(
-    "req",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-subj",
-    "/CN=localhost",
-    "-keyout",
-    path("server.key"),
-    "-out",
-    path("server.csr"),
-  );
-  writeFileSync(path("ext.cnf"), "subjectAltName=DNS:localhost\n");
-  openssl(
-    "x509",
-    "-req",
-    "-in",
-    path("server.csr"),
-    "-CA",
-    path("ca.pem"),
-    "-CAkey",
-    path("ca.key"),
-    "-CAcreateserial",
-    "-days",
-    "1",
-    "-extfile",
-    path("ext.cnf"),
-    "-out",
-    path("server.pem"),
-  );
+  execFileSync(resolve("desktop-shared/src/testing/make-test-pki.sh"), [dir, "Bench CA"], { stdio: "pipe" });
 
   for (const tls of [false, true]) {
     const port = await freePort();

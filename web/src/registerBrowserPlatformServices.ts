@@ -1,8 +1,18 @@
-// The shared browser services. Each import registers one service when it is
-// evaluated, so the order of these lines is the order of registration; a
-// platform's own registrations come after this module and replace them.
-// A service that lands later goes in at its place in this list.
-import "./registrations/capabilities";
-import "./registrations/tokenStore";
-import "./registrations/settingsService";
-import "./registrations/powerEvents";
+import { registerBrowserCapabilityReport } from "./registrations/capabilities";
+import { registerBrowserPowerEvents } from "./registrations/powerEvents";
+import { registerBrowserSettingsService } from "./registrations/settingsService";
+import { registerBrowserTokenStore } from "./registrations/tokenStore";
+
+// The shared browser services, in the order they register; a platform's own
+// registrations come after these and replace them. A service that lands later
+// goes in as one line at its place.
+const browserRegistrations: readonly (() => void)[] = [
+  registerBrowserCapabilityReport,
+  registerBrowserTokenStore,
+  registerBrowserSettingsService,
+  registerBrowserPowerEvents,
+];
+
+export function registerBrowserPlatformServices(): void {
+  for (const register of browserRegistrations) register();
+}

@@ -15,7 +15,8 @@ bootTrace("main module evaluated (static imports ok)");
 async function main(): Promise<void> {
   bootTrace("main() entered");
   bootTrace("importing registerPlatformServices");
-  await import("./registerPlatformServices");
+  const { registerPlatformServices } = await import("./registerPlatformServices");
+  registerPlatformServices();
   bootTrace("registerPlatformServices done");
 
   // After the registrations: the consent service is registered there.

@@ -15,7 +15,8 @@ import { hasSupportLogsProvider } from "@corvanta/core/platform/supportLogs/supp
 describe("the registration module", () => {
   it("registers the page's services in their fixed order, the Windows ones last", async () => {
     const info = vi.spyOn(console, "info").mockImplementation(() => undefined);
-    await import("./registerPlatformServices");
+    const { registerPlatformServices } = await import("./registerPlatformServices");
+    registerPlatformServices();
 
     expect(registrationHistory()).toEqual([
       // the Windows token store, built first so it is the only one
@@ -36,6 +37,7 @@ describe("the registration module", () => {
       "registerVaultCipher",
       "registerSecretStorage",
       "registerPlatformFetch",
+      "registerDesktopSqlHost",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());

@@ -1,5 +1,5 @@
 import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { createServer, Socket, type Server } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -69,54 +69,7 @@ export interface TestPki {
 export function makeTestPki(commonName = "Corvanta Test CA"): TestPki {
   const dir = mkdtempSync(join(tmpdir(), "corvanta-pki-"));
   const path = (name: string): string => join(dir, name);
-  const openssl = (...args: string[]): void => {
-    execFileSync("openssl", args, { stdio: "pipe" });
-  };
-  openssl(
-    "req",
-    "-x509",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-days",
-    "2",
-    "-subj",
-    `/CN=${commonName}`,
-    "-keyout",
-    path("ca.key"),
-    "-out",
-    path("ca.pem"),
-  );
-  openssl(
-    "req",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-subj",
-    "/CN=localhost",
-    "-keyout",
-    path("server.key"),
-    "-out",
-    path("server.csr"),
-  );
-  writeFileSync(path("ext.cnf"), "subjectAltName=DNS:localhost\n");
-  openssl(
-    "x509",
-    "-req",
-    "-in",
-    path("server.csr"),
-    "-CA",
-    path("ca.pem"),
-    "-CAkey",
-    path("ca.key"),
-    "-CAcreateserial",
-    "-days",
-    "2",
-    "-extfile",
-    path("ext.cnf"),
-    "-out",
-    path("server.pem"),
-  );
+  execFileSync(resolve(import.meta.dirname, "make-test-pki.sh"), [dir, commonName], { stdio: "pipe" });
   return {
     dir,
     caPem: path("ca.pem"),

@@ -2,15 +2,8 @@ import { createLogger } from "@corvanta/core/observability/logger";
 import { checkDiskSpace, type StatFs } from "@corvanta/core/observability/diskSpace";
 
 import type { DatabaseDriver } from "./drivers/types";
+import type { Migration } from "./migrations/migration";
 import { REGISTERED_MIGRATIONS } from "./registeredMigrations";
-
-export interface Migration {
-  version: number;
-  /** One or more statements. */
-  sql: string;
-  /** Runs in place of `sql`, with the transaction's driver. */
-  up?: (tx: DatabaseDriver) => Promise<void>;
-}
 
 export interface MigratorRunOptions {
   diskCheck?: { path: string; currentDbSizeBytes: number; statFsImpl?: StatFs };

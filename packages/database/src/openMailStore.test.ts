@@ -7,7 +7,7 @@ import { setLogSink, resetLogSink, setLogLevels } from "@corvanta/core/observabi
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { DATABASE_ENCRYPTION_KEY_STORAGE_KEY as KEY_NAME } from "./encryptionKey";
-import { LOCAL_QUEUES, SCHEMA_VERSION_TABLE, TEST_MIGRATIONS } from "./migrations/testMigrations";
+import { LOCAL_QUEUES, SCHEMA_VERSION_TABLE, TEST_MIGRATIONS } from "./testing/testMigrations";
 import { Migrator } from "./migrator";
 import { openMailStore } from "./openMailStore";
 import { harnessPage, memorySecrets } from "./testing/harnessPage";

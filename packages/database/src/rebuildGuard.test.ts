@@ -6,7 +6,8 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { DATABASE_ENCRYPTION_KEY_STORAGE_KEY } from "./encryptionKey";
-import { Migrator, type Migration } from "./migrator";
+import { Migrator } from "./migrator";
+import type { Migration } from "./migrations/migration";
 import { openMailStore } from "./openMailStore";
 import { REGISTERED_MIGRATIONS } from "./registeredMigrations";
 import { harnessPage, memorySecrets } from "./testing/harnessPage";

@@ -1,4 +1,4 @@
-import type { Migration } from "./migrator";
+import type { Migration } from "./migrations/migration";
 import m001 from "./migrations/001_initial";
 import m002 from "./migrations/002_blob_refcount_triggers";
 import m003 from "./migrations/003_calendar";

@@ -2,4 +2,5 @@ import { registerPlatformCapabilityReport } from "@corvanta/core/platform/capabi
 
 import { browserCapabilityReport } from "../platform/browserCapabilities";
 
-registerPlatformCapabilityReport(browserCapabilityReport);
+export const registerBrowserCapabilityReport = (): void =>
+  registerPlatformCapabilityReport(browserCapabilityReport);

@@ -2,4 +2,4 @@ import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 
 import { browserPowerEvents } from "../platform/browserPowerEvents";
 
-registerPowerEvents(browserPowerEvents());
+export const registerBrowserPowerEvents = (): void => registerPowerEvents(browserPowerEvents());

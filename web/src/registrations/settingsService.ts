@@ -2,4 +2,4 @@ import { registerSettingsService } from "@corvanta/core/platform/settingsService
 
 import { browserSettingsService } from "../platform/browserSettingsService";
 
-registerSettingsService(browserSettingsService());
+export const registerBrowserSettingsService = (): void => registerSettingsService(browserSettingsService());

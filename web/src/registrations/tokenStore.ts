@@ -3,4 +3,6 @@ import { makeTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreReg
 
 // A plain browser keeps no secret beyond the page; where a platform built
 // its token store first, that one is kept.
-makeTokenStore(new InMemorySecretStorage());
+export function registerBrowserTokenStore(): void {
+  makeTokenStore(new InMemorySecretStorage());
+}

@@ -68,7 +68,8 @@ describe("the release guard", () => {
     // What start-up installs stays for the page's life; the test removes it.
     const added = vi.spyOn(document, "addEventListener");
     vi.stubEnv("PROD", release);
-    await import("./registrations/releaseGuard");
+    const { registerReleaseGuard } = await import("./registrations/releaseGuard");
+    registerReleaseGuard();
     const listeners = [...added.mock.calls];
     added.mockRestore();
     uninstall = () => listeners.forEach((call) => document.removeEventListener(...call));

@@ -1,4 +1,4 @@
-import { bytesToBase64 } from "./base64";
+import { bytesToBase64 } from "@corvanta/core/utils/base64";
 import type { HostHttpRequest } from "./hostHttp";
 
 /** What the host is asked to send, and the abort signal that ends it. */

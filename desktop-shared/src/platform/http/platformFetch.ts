@@ -1,4 +1,4 @@
-import { base64ToBytes } from "./base64";
+import { base64ToBytes } from "@corvanta/core/utils/base64";
 import { hostHttp, type HostResponseHead } from "./hostHttp";
 import { outgoingRequest } from "./outgoingRequest";
 

@@ -2,9 +2,13 @@ import { execFileSync } from "node:child_process";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { ImapClient } from "@corvanta/core/adapters/imap/client";
-import { extractAttachments, parseBodystructure } from "@corvanta/core/adapters/imap/bodystructure";
-import { headerToEmail, makeEmailId } from "@corvanta/core/adapters/imap/headerToEmail";
+import {
+  extractAttachments,
+  headerToEmail,
+  ImapClient,
+  makeEmailId,
+  parseBodystructure,
+} from "@corvanta/core/adapters/imap";
 import { toUtf8BinaryString } from "@corvanta/core/mail/utf8Binary";
 
 import { HostHarness } from "../../testing/hostHarness";

@@ -2,7 +2,7 @@ import { createServer } from "node:net";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { SmtpClient, SmtpError, type SmtpSendArgs } from "@corvanta/core/adapters/smtp/client";
+import { SmtpClient, SmtpError, type SmtpSendArgs } from "@corvanta/core/adapters/smtp";
 
 import { HostHarness } from "../../testing/hostHarness";
 import { makeTestPki, type TestPki } from "../../testing/loopbackPeers";

@@ -1,4 +1,4 @@
-import { invoke as shellInvoke } from "@corvanta/desktop-shared/platform/shell";
+import { loudSlot } from "@corvanta/core/platform/serviceRegistry";
 
 import { isAbsolutePath, joinPath } from "./absolutePath";
 import { asHostError } from "./hostError";
@@ -188,10 +188,15 @@ async function openNamedOn(
   return page.open(joinPath(options.location, name));
 }
 
+// The page entry registers the bridge's invoke; this package never reaches the bridge itself.
+const hostInvokeSlot = loudSlot<HostInvoke>("DesktopSqlHost", "registerDesktopSqlHost");
+
+export const registerDesktopSqlHost = (invoke: HostInvoke): void => hostInvokeSlot.register(invoke);
+
 let pageOfThisWindow: DesktopSqlPage | undefined;
 
-/** The page's one table of databases, over the shell facade. */
+/** The page's one table of databases, over the registered host invoke. */
 export function defaultPage(): DesktopSqlPage {
-  pageOfThisWindow ??= new DesktopSqlPage(shellInvoke);
+  pageOfThisWindow ??= new DesktopSqlPage(hostInvokeSlot.get());
   return pageOfThisWindow;
 }

@@ -1,4 +1,4 @@
-import type { Migration } from "../migrator";
+import type { Migration } from "./migration";
 
 export default {
   version: 16,

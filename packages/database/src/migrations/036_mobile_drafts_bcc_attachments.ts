@@ -1,4 +1,4 @@
-import type { Migration } from "../migrator";
+import type { Migration } from "./migration";
 
 const ADDED_COLUMNS = ["bcc_json", "attachments_json"] as const;
 

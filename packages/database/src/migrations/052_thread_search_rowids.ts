@@ -1,4 +1,4 @@
-import type { Migration } from "../migrator";
+import type { Migration } from "./migration";
 
 /**
  * The full-text row of each thread, found by rowid. thread_search's account

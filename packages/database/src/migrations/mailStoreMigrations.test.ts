@@ -4,7 +4,8 @@ import { resetLogSink, setLogLevels, setLogSink } from "@corvanta/core/observabi
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { DesktopSqlDriver } from "../drivers/desktopSqlDriver";
-import { Migrator, type Migration } from "../migrator";
+import { Migrator } from "../migrator";
+import type { Migration } from "./migration";
 import { REGISTERED_MIGRATIONS } from "../registeredMigrations";
 import { migrateTo, openKeyedStore } from "../testing/harnessStore";
 import { schemaSnapshot, type SchemaSnapshot } from "../testing/schemaSnapshot";

@@ -6,7 +6,7 @@ import type { DesktopSqlDriver } from "../drivers/desktopSqlDriver";
 import { Migrator } from "../migrator";
 import { openKeyedStore } from "../testing/harnessStore";
 import { schemaSnapshot } from "../testing/schemaSnapshot";
-import { EXPECTED_MAIL_STORE_SCHEMA } from "./expectedMailStoreSchema";
+import { EXPECTED_MAIL_STORE_SCHEMA } from "../testing/expectedMailStoreSchema";
 
 let host: HostHarness;
 let db: DesktopSqlDriver;

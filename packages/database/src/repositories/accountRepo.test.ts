@@ -20,7 +20,8 @@ import type { DatabaseEvent } from "../events/databaseEvent";
 import { registerDatabase, resetDatabase } from "../databaseSlot";
 import { openMailStore } from "../openMailStore";
 import { harnessPage } from "../testing/harnessPage";
-import { AccountRepo, mailStoreAccountRows } from "./accountRepo";
+import { mailStoreAccountRows } from "../mailStoreAccountRows";
+import { AccountRepo } from "./accountRepo";
 
 const hosts: HostHarness[] = [];
 const stores: Database[] = [];

@@ -1,6 +1,5 @@
 import type { AccountRowStore, StoredAccountRow } from "@corvanta/core/models/accountRow";
 
-import { getDatabase } from "../databaseSlot";
 import type { SqlValue } from "../drivers/types";
 import { placeholders } from "./sqlLists";
 import { type StoreContext, writeTransaction } from "./storeTx";
@@ -129,11 +128,3 @@ export class AccountRepo implements AccountRowStore {
     });
   }
 }
-
-/** The account rows of the registered mail store, found anew on each call. */
-export const mailStoreAccountRows: AccountRowStore = {
-  get: (id) => new AccountRepo(getDatabase()).get(id),
-  listAll: () => new AccountRepo(getDatabase()).listAll(),
-  upsert: (row) => new AccountRepo(getDatabase()).upsert(row),
-  delete: (id) => new AccountRepo(getDatabase()).delete(id),
-};

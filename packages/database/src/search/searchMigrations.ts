@@ -1,4 +1,4 @@
-import type { Migration } from "../migrator";
+import type { Migration } from "../migrations/migration";
 import { Migrator } from "../migrator";
 import searchSchema from "./migrations/001_search_schema";
 import metaNotability from "./migrations/002_message_meta_notability";

@@ -2,4 +2,5 @@ import { registerPlatformCapabilityReport } from "@corvanta/core/platform/capabi
 
 import { windowsCapabilityReport } from "../windowsCapabilities";
 
-registerPlatformCapabilityReport(windowsCapabilityReport);
+export const registerWindowsCapabilityReport = (): void =>
+  registerPlatformCapabilityReport(windowsCapabilityReport);

@@ -1,3 +1,3 @@
 import { installConsoleForwarding } from "@corvanta/desktop-shared/platform/consoleForwarding";
 
-installConsoleForwarding();
+export const registerConsoleForwarding = (): void => installConsoleForwarding();

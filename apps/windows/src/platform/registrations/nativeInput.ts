@@ -2,4 +2,4 @@ import { registerNativeInputHooks } from "@corvanta/app-shell/services/nativeInp
 
 import { createDesktopInput } from "../input/desktopInputHooks";
 
-registerNativeInputHooks(createDesktopInput(document).hooks);
+export const registerNativeInput = (): void => registerNativeInputHooks(createDesktopInput(document).hooks);

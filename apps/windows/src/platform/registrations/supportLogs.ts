@@ -1,3 +1,3 @@
 import { registerDesktopSupportLogsProvider } from "@corvanta/desktop-shared/platform/desktopSupportLogs";
 
-registerDesktopSupportLogsProvider("windows");
+export const registerSupportLogs = (): void => registerDesktopSupportLogsProvider("windows");

@@ -1,4 +1,4 @@
 import { registerTcpTransportFactory } from "@corvanta/core/platform/nativeTcpTransport";
 import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
 
-registerTcpTransportFactory(createDesktopTcpTransport);
+export const registerTcpTransport = (): void => registerTcpTransportFactory(createDesktopTcpTransport);

@@ -1,3 +1,3 @@
 import { registerBrowserTelemetryConsentProvider } from "@corvanta/web/platform/browserTelemetryConsent";
 
-registerBrowserTelemetryConsentProvider();
+export const registerTelemetryConsent = (): void => registerBrowserTelemetryConsentProvider();

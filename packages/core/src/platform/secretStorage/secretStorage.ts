@@ -1,3 +1,13 @@
+// The chain a device secret travels, top to bottom:
+//   getSecretStorage() (this file; the page entry registers it)
+//   → ConsolidatedSecretStorage (./consolidatedSecretStorage.ts: every secret in one bag)
+//   → the desktop fallback storage (desktop-shared/src/platform/secrets/desktopFallbackStorage.ts:
+//     the credential store first; while it is unavailable, the user-only file of fallbackFile.ts beside it,
+//     each entry sealed by ./vaultCipher.ts)
+//   → DesktopKeychainSecretStorage (desktop-shared/src/platform/secrets/desktopKeychainSecretStorage.ts:
+//     the bridge's keychain_get/keychain_set/keychain_remove commands)
+//   → the host's keychain commands (host/src/keychain/keychain_commands.cpp, entries split by chunked_secrets.cpp)
+//   → the CredentialStore (host/src/keychain/credential_store.h; the Secret Service store on the desktop).
 import { loudSlot } from "../serviceRegistry";
 
 /** A best-effort access hint; every layer on the desktop ignores it. */

@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 export default {
   version: 2,

@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /**
  * The document gains separate sender name and address columns. Rowids are

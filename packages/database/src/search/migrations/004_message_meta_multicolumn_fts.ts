@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /** Copies of the new document columns, from which a body write rebuilds the document. */
 export default {

@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /**
  * A search across every account filters on flags, dates or roles without an

@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /**
  * Each metadata row learns its document's rowid, and one index holds that

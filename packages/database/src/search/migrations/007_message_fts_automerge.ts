@@ -1,4 +1,4 @@
-import type { Migration } from "../../migrator";
+import type { Migration } from "../../migrations/migration";
 
 /**
  * Each indexing transaction adds a small segment to the full-text index. By

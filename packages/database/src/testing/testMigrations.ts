@@ -1,4 +1,4 @@
-import type { Migration } from "../migrator";
+import type { Migration } from "../migrations/migration";
 
 /** Small migrations for the database layer's own tests: the real schema is elsewhere. */
 export const SCHEMA_VERSION_TABLE: Migration = {

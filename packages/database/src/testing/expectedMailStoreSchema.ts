@@ -1,4 +1,4 @@
-import type { IndexShape, SchemaSnapshot, TableShape } from "../testing/schemaSnapshot";
+import type { IndexShape, SchemaSnapshot, TableShape } from "./schemaSnapshot";
 
 /**
  * The mail store's complete schema, written out by hand from the format's

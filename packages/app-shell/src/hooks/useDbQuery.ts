@@ -1,6 +1,6 @@
 import { keepPreviousData as keepPrevious, useQuery, type UseQueryResult } from "@tanstack/react-query";
 
-import type { DatabaseEventKind } from "../events/databaseEvent";
+import type { DatabaseEventKind } from "@corvanta/database/events/databaseEvent";
 
 /** A read's key: its kind first, then narrower scope parts (account id, folder id, flags). */
 export type DbQueryKey = readonly [DatabaseEventKind, ...(string | number | boolean)[]];

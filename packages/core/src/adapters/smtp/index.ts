@@ -1,0 +1,2 @@
+// The SMTP adapter's one public entry: code outside this folder imports from here.
+export { SmtpClient, SmtpError, type SmtpSendArgs } from "./client";
