@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { IMAPAdapter } from "@corvanta/core/adapters/imap/adapter";
+import { IMAPAdapter } from "@corvanta/core/adapters/imap";
 import type { PowerEventKind, PowerEvents } from "@corvanta/core/platform/powerEvents";
 import { FakeImapServer } from "@corvanta/core/testing/fakeImapServer";
 

@@ -1,6 +1,4 @@
-import { IMAPAdapter } from "@corvanta/core/adapters/imap/adapter";
-import { type IdleClient, IdleLoop, type IdleLoopOptions } from "@corvanta/core/adapters/imap/idle/idleLoop";
-import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
+import { IMAPAdapter, type IdleClient, IdleLoop, type IdleLoopOptions } from "@corvanta/core/adapters/imap";
 import { createLogger } from "@corvanta/core/observability/logger";
 import type { PowerEvents } from "@corvanta/core/platform/powerEvents";
 
@@ -15,7 +13,8 @@ export interface ImapIdleAccount {
   email: string;
   provider: string;
   locked: boolean;
-  adapter: EmailAdapter | null;
+  /** The account's mail adapter; only an IMAP adapter gets a loop. */
+  adapter: object | null;
 }
 
 /** The loop as the controller drives it. */
@@ -36,7 +35,7 @@ export interface ImapIdleDeps {
 }
 
 interface Circuit {
-  adapter: EmailAdapter;
+  adapter: IMAPAdapter;
   failures: number;
   disabled: boolean;
 }

@@ -1,7 +1,4 @@
-import type {
-  ImapSyncState,
-  ImapSyncStateRepo as ImapSyncStateStore,
-} from "@corvanta/core/adapters/imap/syncState";
+import type { ImapSyncState, ImapSyncStateRepo as ImapSyncStateStore } from "@corvanta/core/adapters/imap";
 
 import type { DatabaseDriver } from "../drivers/types";
 

@@ -2,3 +2,13 @@
 export { ImapClient } from "./client";
 export { extractAttachments, parseBodystructure } from "./bodystructure";
 export { headerToEmail, makeEmailId } from "./headerToEmail";
+export { IMAPAdapter, type IMAPAdapterOptions, type ImapSmtpOptions } from "./adapter";
+export { categorizeImapError } from "./categorizeImapError";
+export { IMAP_REUSE_WINDOW_MS } from "./connection";
+export { IdleLoop, type IdleClient, type IdleLoopOptions } from "./idle/idleLoop";
+export { backoffScheduleMs } from "./idle/reconnect";
+export type { ImapLocalEmails, LocalEmailRow } from "./localEmails";
+export { makeBlobId, parseBlobId, parseEmailId } from "./messageIds";
+export type { ImapSyncState, ImapSyncStateRepo } from "./syncState";
+export { IMAP_THREAD_FLAG_KEYWORDS } from "./threadFlags";
+export { UnsupportedFlagsError } from "./unsupportedFlagsError";

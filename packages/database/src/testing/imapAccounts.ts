@@ -1,17 +1,17 @@
 import { execFileSync } from "node:child_process";
 
-import { IMAPAdapter, type IMAPAdapterOptions } from "@corvanta/core/adapters/imap/adapter";
+import { IMAPAdapter, type IMAPAdapterOptions } from "@corvanta/core/adapters/imap";
 import type { EmailStub } from "@corvanta/core/models/email";
 import type { Changes } from "@corvanta/core/models/sync";
 import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
-import type { Database } from "@corvanta/database/database";
-import { ImapSyncStateRepo } from "@corvanta/database/repositories/imapSyncStateRepo";
-import type { EmailRow } from "@corvanta/database/repositories/emailRow";
-import { addAccount, mailboxRow, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
+import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
+import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import type { DovecotPeer } from "@corvanta/desktop-shared/testing/loopbackPeers";
 
-import { createDesktopTcpTransport } from "../platform/tcp/desktopTcpTransport";
-import type { HostHarness } from "./hostHarness";
-import type { DovecotPeer } from "./loopbackPeers";
+import type { Database } from "../database";
+import type { EmailRow } from "../repositories/emailRow";
+import { ImapSyncStateRepo } from "../repositories/imapSyncStateRepo";
+import { addAccount, mailboxRow, openTestMailStore } from "./mailStoreFixtures";
 
 /** Every command line the client wrote, across all its connections. */
 export class Transcript {

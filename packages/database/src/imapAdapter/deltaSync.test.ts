@@ -1,19 +1,24 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import type { ImapSyncStateRepo } from "@corvanta/core/adapters/imap/syncState";
+import type { ImapSyncStateRepo } from "@corvanta/core/adapters/imap";
 import type { Changes } from "@corvanta/core/models/sync";
-import { ImapSyncStateRepo as StoreSyncStateRepo } from "@corvanta/database/repositories/imapSyncStateRepo";
+import { ImapSyncStateRepo as StoreSyncStateRepo } from "../repositories/imapSyncStateRepo";
 
-import { HostHarness } from "../../../testing/hostHarness";
+import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import {
   applyChanges,
   message,
   openImapAccount,
   storedIds,
   type ImapTestAccount,
-} from "../../../testing/imapAccounts";
-import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../../../testing/loopbackPeers";
-import { installHostTransport } from "../../shell";
+} from "../testing/imapAccounts";
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "@corvanta/desktop-shared/testing/loopbackPeers";
 
 const NO_CURSOR = { cursor: null, lastSyncedAt: null };
 const BASE = "IMAP4rev1 LITERAL+ SASL-IR AUTH=PLAIN IDLE ENABLE UIDPLUS MOVE";

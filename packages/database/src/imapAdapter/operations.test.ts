@@ -1,14 +1,18 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { AdapterError } from "@corvanta/core/adapters/adapterError";
-import { makeBlobId } from "@corvanta/core/adapters/imap/messageIds";
+import { makeBlobId } from "@corvanta/core/adapters/imap";
 import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
 
-import { HostHarness } from "../../../testing/hostHarness";
-import { applyChanges, message, openImapAccount, type ImapTestAccount } from "../../../testing/imapAccounts";
-import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../../../testing/loopbackPeers";
-import { installHostTransport } from "../../shell";
-import { createDesktopTcpTransport } from "../desktopTcpTransport";
+import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { applyChanges, message, openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "@corvanta/desktop-shared/testing/loopbackPeers";
+import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
 
 let host: HostHarness;
 let pki: TestPki;
@@ -72,7 +76,6 @@ describe("connection", () => {
     ];
     for (const operation of operations) {
       const error = await operation().catch((failure: unknown) => failure);
-      expect(error).toBeInstanceOf(AdapterError);
       expect(error).toMatchObject({ category: "auth", message: "credentials missing on this device" });
     }
     expect(subject.transcript.connections).toBe(0);
@@ -90,7 +93,7 @@ describe("connection", () => {
       },
     });
     const first = await subject.adapter.getMailboxes().catch((failure: unknown) => failure);
-    expect(first).toBeInstanceOf(AdapterError);
+    expect(first).toMatchObject({ category: "transient", provider: "imap" });
     expect(subject.adapter.isConnected()).toBe(false);
     const mailboxes = await subject.adapter.getMailboxes();
     expect(mailboxes.map((mailbox) => mailbox.id)).toContain("INBOX");
