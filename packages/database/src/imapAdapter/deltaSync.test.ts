@@ -189,6 +189,37 @@ describe("new mail is never lost", () => {
   });
 });
 
+describe("session repairs", () => {
+  it("refetches husks' headers and purges rows the server no longer lists, once per adapter", async () => {
+    const subject = await account();
+    for (const name of ["kept", "husk"]) subject.deliver(message(name));
+    await pull(subject);
+    // A failed header parse left a husk; a renumbering long ago left a row of no message.
+    const husk = await subject.db.emails.get(subject.accountId, inbox(2));
+    await subject.db.commitEnvelopes(
+      subject.accountId,
+      "INBOX",
+      [
+        {
+          ...(husk as NonNullable<typeof husk>),
+          subject: "",
+          messageId: null,
+          from: { address: "", displayName: null },
+        },
+        { ...(husk as NonNullable<typeof husk>), id: inbox(1_000), subject: "stale" },
+      ],
+      [["INBOX"], ["INBOX"]],
+    );
+    const fresh = subject.newAdapter();
+    const repaired = await fresh.getChanges(NO_CURSOR);
+    expect(repaired.added.map((email) => [email.id, email.subject])).toEqual([[inbox(2), "husk"]]);
+    expect(repaired.removedIds).toEqual([inbox(1_000)]);
+    await applyChanges(subject.db, subject.accountId, repaired);
+    expect((await fresh.getChanges(NO_CURSOR)).added).toEqual([]);
+    expect(await storedIds(subject.db, subject.accountId, "INBOX")).toEqual([inbox(1), inbox(2)]);
+  });
+});
+
 describe("moves", () => {
   it("carries a moved message's copy in the delta that removes it, so one folder always lists it", async () => {
     const subject = await account();
