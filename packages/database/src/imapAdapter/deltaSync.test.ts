@@ -46,7 +46,7 @@ beforeAll(async () => {
     }),
   );
   for (const [path, server] of started) servers.set(path, server);
-}, 30_000);
+}, 90_000);
 
 afterEach(async () => {
   await Promise.all(opened.splice(0).map((account) => account.dispose()));

@@ -21,7 +21,7 @@ beforeAll(async () => {
   host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
   installHostTransport(host);
   dovecot = await startDovecot(pki, { imaps: true });
-}, 30_000);
+}, 90_000);
 
 afterAll(async () => {
   await dovecot?.stop();

@@ -33,7 +33,7 @@ beforeAll(async () => {
     }),
     startDovecot(pki),
   ]);
-}, 30_000);
+}, 90_000);
 
 afterEach(async () => {
   await Promise.all(opened.splice(0).map((account) => account.dispose()));
