@@ -32,7 +32,7 @@ beforeAll(async () => {
     startDovecot(pki, { imaps: true }),
     startDovecot(pki, { plaintext: true, capability: "IMAP4rev1 IDLE UIDPLUS ENABLE CONDSTORE AUTH=PLAIN" }),
   ]);
-}, 30_000);
+}, 90_000);
 
 afterAll(async () => {
   await Promise.all([full?.stop(), bare?.stop()]);
