@@ -1,11 +1,17 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { makeBlobId } from "@corvanta/core/adapters/imap";
+import { IdleLoop, makeBlobId } from "@corvanta/core/adapters/imap";
 import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
 
 import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
-import { applyChanges, message, openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
+import {
+  applyChanges,
+  message,
+  openImapAccount,
+  storedIds,
+  type ImapTestAccount,
+} from "../testing/imapAccounts";
 import {
   makeTestPki,
   startDovecot,
@@ -331,5 +337,53 @@ describe("changing", () => {
     subject.doveadm("flags add", "\\Flagged", "mailbox", "Other", "uid", "1");
     const starred = await subject.adapter.findStarred();
     expect(starred.map((email) => email.subject).sort()).toEqual(["star inbox", "star other"]);
+  });
+});
+
+async function until(ready: () => Promise<boolean> | boolean, what: string, ms = 10_000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!(await ready())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+describe("IDLE", () => {
+  it("stores a message another client delivers, through one debounced change", async () => {
+    const subject = await openImapAccount(host, dovecot);
+    opened.push(subject);
+    const pull = async () =>
+      applyChanges(
+        subject.db,
+        subject.accountId,
+        await subject.adapter.getChanges({ cursor: null, lastSyncedAt: null }),
+      );
+    await pull();
+    let changes = 0;
+    const loop = new IdleLoop({
+      accountId: subject.accountId,
+      mailbox: "INBOX",
+      connect: () => subject.adapter.createIdleClient("INBOX"),
+      onChange: async () => {
+        changes += 1;
+        await pull();
+      },
+    });
+    try {
+      loop.start();
+      await until(() => subject.transcript.lines.some((line) => / IDLE$/.test(line)), "IDLE to start");
+      subject.deliver(message("woken"));
+      await until(
+        async () => (await storedIds(subject.db, subject.accountId, "INBOX")).includes("INBOX\u00001"),
+        "the delivered message to be stored",
+      );
+      // Nothing more arrives: the burst of EXISTS and RECENT made one pull.
+      await new Promise((done) => setTimeout(done, 1_000));
+      expect(changes).toBe(1);
+      // The IDLE connection is its own: the adapter's fetch connection stayed one.
+      expect(subject.transcript.connections).toBe(2);
+    } finally {
+      loop.stop();
+    }
   });
 });
