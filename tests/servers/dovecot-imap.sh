@@ -6,6 +6,8 @@
 #                         extensions such as MOVE, UIDPLUS or SASL-IR
 #   --plaintext           allow logins without TLS
 #   --imaps               also listen with TLS from the first byte
+#   --config-extra TEXT   appended to the configuration (e.g. a namespace with
+#                         special-use mailboxes)
 # Everything lives in a fresh temporary folder and runs as the calling user.
 # Prints "config=<path>" (for doveadm -c, e.g. `doveadm -c <path> save -u
 # <user> -m INBOX < message` to deliver as another client would), then
@@ -22,11 +24,13 @@ capability=""
 disable_plaintext=yes
 imaps_port=0
 want_imaps=no
+config_extra=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --capability) capability="$2"; shift 2 ;;
     --plaintext) disable_plaintext=no; shift ;;
     --imaps) want_imaps=yes; shift ;;
+    --config-extra) config_extra="$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -118,6 +122,9 @@ if [ -n "$capability" ]; then
   echo "protocol imap {
   imap_capability = $capability
 }" >> "$dir/dovecot.conf"
+fi
+if [ -n "$config_extra" ]; then
+  printf '%s\n' "$config_extra" >> "$dir/dovecot.conf"
 fi
 
 dovecot -c "$dir/dovecot.conf"

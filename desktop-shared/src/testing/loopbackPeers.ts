@@ -98,6 +98,8 @@ export interface DovecotOptions {
   plaintext?: boolean;
   /** Also listen with TLS from the first byte (`imapsPort`). */
   imaps?: boolean;
+  /** Appended to the server's configuration. */
+  configExtra?: string;
 }
 
 export interface DovecotPeer extends Peer {
@@ -116,6 +118,7 @@ export async function startDovecot(pki: TestPki, options: DovecotOptions = {}): 
   if (options.capability !== undefined) args.push("--capability", options.capability);
   if (options.plaintext) args.push("--plaintext");
   if (options.imaps) args.push("--imaps");
+  if (options.configExtra !== undefined) args.push("--config-extra", options.configExtra);
   const child = spawn(script, args, { stdio: ["pipe", "pipe", "inherit"] });
   const printed = new Map<string, string>();
   await new Promise<void>((done, fail) => {

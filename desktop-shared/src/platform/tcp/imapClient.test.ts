@@ -32,7 +32,7 @@ beforeAll(async () => {
     startDovecot(pki, { imaps: true }),
     startDovecot(pki, { plaintext: true, capability: "IMAP4rev1 IDLE UIDPLUS ENABLE CONDSTORE AUTH=PLAIN" }),
   ]);
-}, 60_000);
+}, 90_000);
 
 afterAll(async () => {
   await Promise.all([full?.stop(), bare?.stop()]);
@@ -49,7 +49,7 @@ async function login(
   const user = `user${users}`;
   const client = new ImapClient(createDesktopTcpTransport());
   if (server === "full") await client.connect("localhost", full.imapsPort as number, true, user, password);
-  else await client.connect("127.0.0.1", bare.port, false, user, password);
+  else await client.connect("localhost", bare.port, false, user, password);
   return { client, user };
 }
 

@@ -16,7 +16,7 @@ function serverWith(capabilities: string): FakeImapServer {
 
 async function connect(server: FakeImapServer, user = "me", pass = "pw"): Promise<ImapClient> {
   const client = new ImapClient(server);
-  await client.connect("imap.test", 143, false, user, pass);
+  await client.connect("localhost", 143, false, user, pass);
   return client;
 }
 
@@ -92,7 +92,7 @@ describe("login", () => {
     const server = new FakeImapServer();
     server.greeting = null;
     const client = new ImapClient(server);
-    const attempt = client.connect("imap.test", 143, false, "me", "pw");
+    const attempt = client.connect("localhost", 143, false, "me", "pw");
     server.hangUp();
     await expect(attempt).rejects.toThrow("IMAP connection closed");
   });
@@ -116,7 +116,7 @@ describe("timing", () => {
     const server = new FakeImapServer();
     server.greeting = null;
     const client = new ImapClient(server);
-    const attempt = expect(client.connect("imap.test", 143, false, "me", "pw")).rejects.toThrow(
+    const attempt = expect(client.connect("localhost", 143, false, "me", "pw")).rejects.toThrow(
       "IMAP greeting timeout",
     );
     await vi.advanceTimersByTimeAsync(9_999);
@@ -192,7 +192,7 @@ describe("timing", () => {
 
   async function connectSettled(server: FakeImapServer): Promise<ImapClient> {
     const client = new ImapClient(server);
-    const connecting = client.connect("imap.test", 143, false, "me", "pw");
+    const connecting = client.connect("localhost", 143, false, "me", "pw");
     await settle();
     await connecting;
     return client;

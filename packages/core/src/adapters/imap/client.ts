@@ -2,6 +2,8 @@ import { toUtf8BinaryString } from "../../mail/utf8Binary";
 import type { ImapTransport } from "../../platform/nativeTcpTransport";
 import { ImapCommandQueue } from "./commandQueue";
 import { IdleSession, type ImapIdleHandle } from "./idle";
+import { protectCleartextLogin } from "./cleartextGuard";
+import { failedReplyError } from "./commandError";
 import { ImapLineParser, type ImapResponse } from "./parser";
 import {
   ImapSession,
@@ -126,6 +128,7 @@ export class ImapClient {
     await greeting;
     await this.exclusive(async () => {
       if (this.capabilities.size === 0) await this.enqueue(["CAPABILITY"]);
+      if (!secure) await this.protectCleartext(host);
       await this.login(user, pass);
       await this.enqueue(["CAPABILITY"]);
     });
@@ -154,6 +157,25 @@ export class ImapClient {
         finish(null);
       };
     });
+  }
+
+  private protectCleartext(host: string): Promise<void> {
+    return protectCleartextLogin(
+      {
+        hasCapability: (name) => this.hasCapability(name),
+        requestStartTls: async () => {
+          const reply = (await this.enqueue(["STARTTLS"])).at(-1) as ImapResponse;
+          if (reply.command !== "OK") throw failedReplyError("IMAP STARTTLS", reply);
+        },
+        upgrade: async () => {
+          await this.transport.startTls(host);
+          // What the server announced before TLS cannot be trusted (RFC 9051 §6.2.1).
+          this.capabilities.clear();
+          await this.enqueue(["CAPABILITY"]);
+        },
+      },
+      host,
+    );
   }
 
   private async login(user: string, pass: string): Promise<void> {

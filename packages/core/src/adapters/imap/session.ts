@@ -1,6 +1,7 @@
 import { parseRawHeaderBlock } from "../../mail/rawHeaders";
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
 import { failedReplyError, ImapCommandError } from "./commandError";
+import { copiedUids } from "./copyUid";
 import { decodeMailboxName } from "./mailboxName";
 import {
   parseFetchFields,
@@ -278,19 +279,26 @@ export class ImapSession {
     await this.runChanging("IMAP STORE", [`UID STORE ${compactUidSet(uids)} ${action} ${flagList(flags)}`]);
   }
 
-  /** MOVE, else COPY, \Deleted and UID EXPUNGE of exactly these UIDs; each step must succeed. */
-  async move(uids: readonly number[], destination: string): Promise<void> {
-    if (uids.length === 0) return;
+  /**
+   * MOVE, else COPY, \Deleted and UID EXPUNGE of exactly these UIDs; each step
+   * must succeed. Resolves with the copies' UIDs where the server reports them.
+   */
+  async move(uids: readonly number[], destination: string): Promise<Map<number, number>> {
+    if (uids.length === 0) return new Map();
     const set = compactUidSet(uids);
     if (this.runner.hasCapability("MOVE")) {
-      await this.runChanging("IMAP MOVE", [`UID MOVE ${set} ${quoteMailbox(destination)}`]);
-      return;
+      return copiedUids(
+        await this.runChanging("IMAP MOVE", [`UID MOVE ${set} ${quoteMailbox(destination)}`]),
+      );
     }
     if (!this.runner.hasCapability("UIDPLUS")) {
       throw new Error("IMAP server does not support MOVE or UIDPLUS; refusing unsafe bare EXPUNGE");
     }
-    await this.runChanging("IMAP COPY", [`UID COPY ${set} ${quoteMailbox(destination)}`]);
+    const copies = copiedUids(
+      await this.runChanging("IMAP COPY", [`UID COPY ${set} ${quoteMailbox(destination)}`]),
+    );
     await this.deleteExactly(uids);
+    return copies;
   }
 
   async expunge(uids: readonly number[]): Promise<void> {

@@ -1,0 +1,356 @@
+import type { Email, EmailStub, SentEmail, ThreadFlag } from "../../models/email";
+import type { DraftEmail } from "../../models/draft";
+import type { Identity } from "../../models/identity";
+import type { Mailbox, MailboxRole } from "../../models/mailbox";
+import type { Changes, FetchOptions } from "../../models/sync";
+import type { TcpTransportFactory } from "../../platform/nativeTcpTransport";
+import { buildRawSourceFromEmail } from "../../mail/rawSource";
+import { AbortError, isAbortError } from "../abort";
+import type { EmailAdapter, GetChangesOptions, MessagePage, SignalOptions } from "../emailAdapter";
+import { notImplementedError } from "../notImplemented";
+import { providerFromHost, quirksFor, type ServerQuirks } from "../quirks";
+import { decodeTransferEncoding } from "./binaryText";
+import { parseBodystructure } from "./bodystructure";
+import { categorizeImapError } from "./categorizeImapError";
+import type { ImapClient } from "./client";
+import { ImapConnection, openImapClient, type ImapLogin } from "./connection";
+import { emailFromRaw, fetchRawMessage } from "./fullFetch";
+import { headerToEmail } from "./headerToEmail";
+import { newestUids, sinceCriterion, uidPage } from "./listing";
+import { stubOf, type ImapLocalEmails } from "./localEmails";
+import { listMailboxes } from "./mailboxListing";
+import { groupByMailbox, parseBlobId, requireEmailId } from "./messageIds";
+import { MoveTargets } from "./moveTargets";
+import { transferEncodingOf } from "./partEncoding";
+import type { ImapSession, StoreAction } from "./session";
+import { findStarredEmails } from "./starred";
+import { getInboxChanges, type DeltaSessionFlags } from "./sync/inboxDelta";
+import type { ImapSyncStateRepo } from "./syncState";
+import { setThreadFlagOnServer } from "./threadFlags";
+
+export interface ImapSmtpOptions {
+  host: string;
+  port: number;
+  security?: "implicit" | "starttls" | "plain";
+  user: string;
+  pass: string;
+  createTransport?: TcpTransportFactory;
+}
+
+export interface IMAPAdapterOptions {
+  host: string;
+  port: number;
+  /** TLS from the first byte. */
+  secure: boolean;
+  user: string;
+  pass: string;
+  accountId: string;
+  accountName: string;
+  createTransport: TcpTransportFactory;
+  smtp?: ImapSmtpOptions;
+  senderName?: string;
+  openTrackingEnabled?: boolean;
+  userIdentities?: Identity[];
+  syncStateRepo: ImapSyncStateRepo;
+  emailRepo: ImapLocalEmails;
+}
+
+const DEFAULT_LIMIT = 50;
+
+/** A generic IMAP account: one connection for fetching and changing, others only for IDLE and sending. */
+export class IMAPAdapter implements EmailAdapter {
+  readonly quirks: ServerQuirks;
+  private readonly connection: ImapConnection;
+  private readonly login: ImapLogin;
+  private delimiter = "/";
+  private delimiterKnown = false;
+  private identities: Identity[];
+  private readonly moveTargets = new MoveTargets();
+  private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
+
+  constructor(private readonly options: IMAPAdapterOptions) {
+    if (!options.syncStateRepo) throw new Error("IMAPAdapter: syncStateRepo is required");
+    if (!options.emailRepo) throw new Error("IMAPAdapter: emailRepo is required");
+    this.quirks = quirksFor(providerFromHost(options.host));
+    this.login = {
+      host: options.host,
+      port: options.port,
+      secure: options.secure,
+      user: options.user,
+      pass: options.pass,
+      createTransport: options.createTransport,
+    };
+    this.connection = new ImapConnection(this.login);
+    this.identities = [...(options.userIdentities ?? [])];
+  }
+
+  get accountId(): string {
+    return this.options.accountId;
+  }
+
+  /** The connection every operation uses, logged in. */
+  ensureConnected(): Promise<ImapClient> {
+    return this.connection.ensureConnected();
+  }
+
+  /** Runs an operation on the connection; every failure leaves it categorised. */
+  private async run<T>(operation: (client: ImapClient) => Promise<T>): Promise<T> {
+    try {
+      return await operation(await this.ensureConnected());
+    } catch (error) {
+      throw categorizeImapError(error);
+    }
+  }
+
+  private inMailbox<T>(mailbox: string, action: (session: ImapSession) => Promise<T>): Promise<T> {
+    return this.run((client) => client.withMailbox(mailbox, action));
+  }
+
+  async connect(): Promise<void> {
+    await this.run(async () => undefined);
+  }
+
+  disconnect(): Promise<void> {
+    return this.connection.disconnect();
+  }
+
+  onSuspend(): Promise<void> {
+    return this.disconnect();
+  }
+
+  async onResume(): Promise<void> {}
+
+  isConnected(): boolean {
+    return this.connection.isConnected();
+  }
+
+  private async listing(counts: boolean): Promise<Mailbox[]> {
+    const found = await this.run((client) =>
+      client.exclusive((session) =>
+        listMailboxes(session, this.options.accountId, this.delimiter, this.quirks, counts),
+      ),
+    );
+    if (found.delimiter !== null) this.delimiter = found.delimiter;
+    this.delimiterKnown = true;
+    return found.mailboxes;
+  }
+
+  /** The hierarchy delimiter, listing first when none was learned yet: a path built with a guess names another folder. */
+  private async knownDelimiter(): Promise<string> {
+    if (!this.delimiterKnown) await this.listing(false);
+    return this.delimiter;
+  }
+
+  getMailboxes(): Promise<Mailbox[]> {
+    return this.listing(true);
+  }
+
+  private newestHeaders(mailbox: string, criteria: string, limit: number): Promise<Email[]> {
+    return this.inMailbox(mailbox, async (session) => {
+      const uids = newestUids(await session.search(criteria), limit);
+      return this.mapped(await session.fetchHeaders(uids), mailbox, uids);
+    });
+  }
+
+  /** Header rows as messages, in the order of `uids`. */
+  private mapped(
+    rows: Parameters<typeof headerToEmail>[0][],
+    mailbox: string,
+    uids: readonly number[],
+  ): Email[] {
+    const byUid = new Map(rows.map((row) => [row.uid, row]));
+    return uids.flatMap((uid) => {
+      const row = byUid.get(uid);
+      return row ? [headerToEmail(row, mailbox, this.options.accountId)] : [];
+    });
+  }
+
+  getEmails(mailboxId: string, options: FetchOptions = {}): Promise<Email[]> {
+    return this.newestHeaders(mailboxId, "ALL", options.limit ?? DEFAULT_LIMIT);
+  }
+
+  async listMessages(mailboxId: string, options: FetchOptions = {}): Promise<EmailStub[]> {
+    const criteria = options.sinceDate ? sinceCriterion(options.sinceDate) : "ALL";
+    const emails = await this.newestHeaders(mailboxId, criteria, options.limit ?? DEFAULT_LIMIT);
+    return emails.map(stubOf);
+  }
+
+  listMessagesPage(mailboxId: string, options: FetchOptions = {}): Promise<MessagePage> {
+    const criteria =
+      options.receivedAfter !== undefined ? sinceCriterion(new Date(options.receivedAfter)) : "ALL";
+    return this.inMailbox(mailboxId, async (session) => {
+      const page = uidPage(await session.search(criteria), options.limit ?? DEFAULT_LIMIT, options.pageToken);
+      const rows = await session.fetchHeaders(page.uids);
+      return {
+        stubs: this.mapped(rows, mailboxId, page.uids).map(stubOf),
+        nextPageToken: page.nextPageToken,
+      };
+    });
+  }
+
+  async getEmail(id: string, options: SignalOptions = {}): Promise<Email> {
+    // A running IMAP command cannot be cancelled: only an abort before the start is honoured.
+    if (options.signal?.aborted) throw new AbortError("Aborted");
+    try {
+      const ref = requireEmailId(id);
+      const client = await this.ensureConnected();
+      const raw = await client.exclusive((session) => fetchRawMessage(session, ref));
+      return await emailFromRaw(raw, ref, this.options.accountId);
+    } catch (error) {
+      if (isAbortError(error)) throw error;
+      throw categorizeImapError(error);
+    }
+  }
+
+  async getRawSource(id: string, options: SignalOptions = {}): Promise<string> {
+    return buildRawSourceFromEmail(await this.getEmail(id, options));
+  }
+
+  downloadBlob(blobId: string): Promise<Uint8Array> {
+    const ref = parseBlobId(blobId);
+    if (!ref) {
+      return Promise.reject(
+        new Error(`IMAPAdapter.downloadBlob: blob id "${blobId}" must be encoded as "mailbox\\0uid\\0part"`),
+      );
+    }
+    return this.inMailbox(ref.mailbox, async (session) => {
+      const [structure, content] = await Promise.all([
+        session.fetchBodystructure(ref.uid),
+        session.fetchPart(ref.uid, ref.part),
+      ]);
+      return decodeTransferEncoding(content, transferEncodingOf(parseBodystructure(structure), ref.part));
+    });
+  }
+
+  private async storeFlags(ids: string[], action: StoreAction, flag: string): Promise<void> {
+    const groups = groupByMailbox(ids.map(requireEmailId));
+    for (const [mailbox, uids] of groups) {
+      await this.inMailbox(mailbox, (session) => session.store(uids, action, [flag]));
+    }
+  }
+
+  markAsRead(ids: string[]): Promise<void> {
+    return this.storeFlags(ids, "+FLAGS", "\\Seen");
+  }
+
+  markAsUnread(ids: string[]): Promise<void> {
+    return this.storeFlags(ids, "-FLAGS", "\\Seen");
+  }
+
+  setStarred(ids: string[], starred: boolean): Promise<void> {
+    return this.storeFlags(ids, starred ? "+FLAGS" : "-FLAGS", "\\Flagged");
+  }
+
+  async moveToMailbox(ids: string[], targetMailboxId: string): Promise<void> {
+    for (const id of ids) {
+      const ref = requireEmailId(id);
+      const copies = await this.inMailbox(ref.mailbox, (session) => session.move([ref.uid], targetMailboxId));
+      this.moveTargets.record(targetMailboxId, 1, copies);
+    }
+  }
+
+  private async mailboxWithRole(role: MailboxRole): Promise<string> {
+    const mailbox = (await this.listing(false)).find((candidate) => candidate.role === role);
+    if (!mailbox) throw categorizeImapError(new Error(`No ${role} mailbox found`));
+    return mailbox.id;
+  }
+
+  async archive(ids: string[]): Promise<void> {
+    await this.moveToMailbox(ids, await this.mailboxWithRole("archive"));
+  }
+
+  async trash(ids: string[]): Promise<void> {
+    await this.moveToMailbox(ids, await this.mailboxWithRole("trash"));
+  }
+
+  async permanentlyDelete(ids: string[]): Promise<void> {
+    for (const id of ids) {
+      const ref = requireEmailId(id);
+      await this.inMailbox(ref.mailbox, (session) => session.expunge([ref.uid]));
+    }
+  }
+
+  async createMailbox(name: string, parentId: string | null): Promise<string> {
+    const path = parentId ? `${parentId}${await this.knownDelimiter()}${name}` : name;
+    await this.run((client) => client.createMailbox(path));
+    return path;
+  }
+
+  async renameMailbox(mailboxId: string, name: string): Promise<void> {
+    const delimiter = await this.knownDelimiter();
+    const at = mailboxId.lastIndexOf(delimiter);
+    const path = at > 0 ? `${mailboxId.slice(0, at)}${delimiter}${name}` : name;
+    await this.run((client) => client.renameMailbox(mailboxId, path));
+  }
+
+  async deleteMailbox(mailboxId: string): Promise<void> {
+    await this.run((client) => client.deleteMailbox(mailboxId));
+  }
+
+  async findStarred(options: { limit?: number } = {}): Promise<Email[]> {
+    const mailboxes = await this.listing(false);
+    return this.run((client) =>
+      findStarredEmails(client, mailboxes, options.limit ?? DEFAULT_LIMIT, this.options.accountId),
+    );
+  }
+
+  setThreadFlag(threadId: string, flag: ThreadFlag, value: boolean): Promise<void> {
+    return this.run((client) =>
+      setThreadFlagOnServer(client, this.options.emailRepo, this.options.accountId, threadId, flag, value),
+    );
+  }
+
+  setIdentities(identities: Identity[]): void {
+    this.identities = [...identities];
+  }
+
+  async getIdentities(): Promise<Identity[]> {
+    if (this.identities.length > 0) return [...this.identities];
+    const { accountId, user, senderName } = this.options;
+    return [
+      {
+        id: `${accountId}:primary`,
+        accountId,
+        email: user,
+        // Never the account's name: that is how the user labels the account, not how they sign.
+        displayName: senderName ?? "",
+        isPrimary: true,
+      },
+    ];
+  }
+
+  sendEmail(): Promise<SentEmail> {
+    return Promise.reject(notImplementedError("sendEmail", "imap"));
+  }
+
+  saveDraft(): Promise<DraftEmail> {
+    return Promise.reject(notImplementedError("saveDraft", "imap"));
+  }
+
+  getChanges(_since: unknown, options: GetChangesOptions = {}): Promise<Changes> {
+    return getInboxChanges(
+      {
+        accountId: this.options.accountId,
+        connect: () => this.ensureConnected(),
+        syncState: this.options.syncStateRepo,
+        emails: this.options.emailRepo,
+        quirks: this.quirks,
+        moveTargets: this.moveTargets,
+        flags: this.deltaFlags,
+      },
+      options.signal,
+    );
+  }
+
+  /** A new connection, logged in with the mailbox selected, for IDLE; the caller owns it. */
+  async createIdleClient(mailbox = "INBOX"): Promise<ImapClient> {
+    const client = await openImapClient(this.login);
+    try {
+      await client.select(mailbox);
+    } catch (error) {
+      await client.logout();
+      throw categorizeImapError(error);
+    }
+    return client;
+  }
+}

@@ -1,0 +1,69 @@
+import { parseMimeBody } from "../../mail/mimeBody";
+import type { Attachment } from "../../models/attachment";
+import type { Email } from "../../models/email";
+import { createLogger } from "../../observability/logger";
+import { AdapterError } from "../adapterError";
+import { binaryToBytes } from "./binaryText";
+import { extractAttachments, parseBodystructure } from "./bodystructure";
+import { headerToEmail } from "./headerToEmail";
+import { makeBlobId, type ImapMessageRef } from "./messageIds";
+import type { ImapHeaderRow, ImapSession } from "./session";
+import { simpleBodies } from "./simpleBody";
+
+const log = createLogger("corvanta.imap");
+
+interface RawMessage {
+  source: string;
+  header: ImapHeaderRow | undefined;
+  bodystructure: string;
+}
+
+/** Body, headers and structure of one UID, in its mailbox, with nothing in between. */
+export async function fetchRawMessage(session: ImapSession, ref: ImapMessageRef): Promise<RawMessage> {
+  await session.ensureSelected(ref.mailbox);
+  const [source, headers, bodystructure] = await Promise.all([
+    session.fetchBody(ref.uid),
+    session.fetchHeaders([ref.uid]),
+    session.fetchBodystructure(ref.uid).catch((error: unknown) => {
+      log.warn("[imap] fetchBodystructure failed:", error);
+      return "";
+    }),
+  ]);
+  return { source, header: headers.find((row) => row.uid === ref.uid), bodystructure };
+}
+
+function attachmentsOf(raw: RawMessage, ref: ImapMessageRef): Attachment[] {
+  if (raw.bodystructure === "") return [];
+  try {
+    return extractAttachments(parseBodystructure(raw.bodystructure), (part) =>
+      makeBlobId(ref.mailbox, ref.uid, part),
+    );
+  } catch (error) {
+    log.warn("[imap] BODYSTRUCTURE parse failed:", error);
+    return [];
+  }
+}
+
+async function bodiesOf(source: string): Promise<{ text: string; html: string }> {
+  try {
+    const parsed = await parseMimeBody(binaryToBytes(source));
+    if (parsed.html !== undefined || parsed.text !== undefined) {
+      return { text: parsed.text ?? "", html: parsed.html ?? "" };
+    }
+  } catch (error) {
+    log.warn("[imap] MIME parser failed; using the simple parser", error);
+  }
+  return simpleBodies(source);
+}
+
+/** The full message from what the server sent. */
+export async function emailFromRaw(raw: RawMessage, ref: ImapMessageRef, accountId: string): Promise<Email> {
+  if (raw.header === undefined && raw.source === "") {
+    // Neither headers nor body: the UID is not in the mailbox (any more).
+    throw new AdapterError("gone", `IMAP: no message ${ref.uid} in ${ref.mailbox}`, { provider: "imap" });
+  }
+  const header = raw.header ?? { uid: ref.uid, flags: [], size: 0, headers: {} };
+  const email = headerToEmail(header, ref.mailbox, accountId);
+  const { text, html } = await bodiesOf(raw.source);
+  return { ...email, bodyText: text, bodyHtml: html, attachments: attachmentsOf(raw, ref) };
+}

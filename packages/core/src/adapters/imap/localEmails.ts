@@ -1,0 +1,93 @@
+import type { Address } from "../../models/address";
+import type { Email, EmailStub } from "../../models/email";
+
+export interface LocalAddressRow {
+  address: string;
+  displayName: string | null;
+}
+
+/** A stored message as the adapter reads it back (times in epoch ms). */
+export interface LocalEmailRow {
+  id: string;
+  threadId: string;
+  messageId?: string | null;
+  inReplyTo?: string | null;
+  references: string[];
+  from: LocalAddressRow;
+  to: LocalAddressRow[];
+  cc: LocalAddressRow[];
+  bcc: LocalAddressRow[];
+  replyTo: LocalAddressRow[];
+  subject: string;
+  preview: string;
+  receivedAt: number;
+  sentAt: number;
+  size: number;
+  isRead: boolean;
+  isStarred: boolean;
+  isDraft: boolean;
+  replyLater: boolean;
+  pinned: boolean;
+  headers: Record<string, string>;
+  attachmentCount?: number | null;
+  categories?: string[] | null;
+}
+
+/** The reads of the local messages the adapter needs; the mail store's messages repository has them. */
+export interface ImapLocalEmails {
+  /** Newest first. */
+  listByMailbox(accountId: string, mailboxId: string, options: { limit: number }): Promise<LocalEmailRow[]>;
+  /** Oldest first. */
+  listByThread(accountId: string, threadId: string): Promise<LocalEmailRow[]>;
+}
+
+function address(row: LocalAddressRow): Address {
+  return row.displayName ? { email: row.address, name: row.displayName } : { email: row.address };
+}
+
+/** A stored row as a message without bodies or attachments, its envelope kept. */
+export function emailFromLocalRow(row: LocalEmailRow, accountId: string, mailbox: string): Email {
+  return {
+    id: row.id,
+    accountId,
+    mailboxIds: [mailbox],
+    threadId: row.threadId,
+    messageId: row.messageId ?? "",
+    inReplyTo: row.inReplyTo ?? null,
+    references: row.references,
+    from: address(row.from),
+    to: row.to.map(address),
+    cc: row.cc.map(address),
+    bcc: row.bcc.map(address),
+    replyTo: row.replyTo.map(address),
+    subject: row.subject,
+    preview: row.preview,
+    bodyText: "",
+    bodyHtml: "",
+    receivedAt: new Date(row.receivedAt),
+    sentAt: new Date(row.sentAt),
+    size: row.size,
+    isRead: row.isRead,
+    isStarred: row.isStarred,
+    isDraft: row.isDraft,
+    providerDraftRef: null,
+    replyLater: row.replyLater,
+    pinned: row.pinned,
+    snoozedUntil: null,
+    scheduledSendAt: null,
+    attachments: [],
+    attachmentCount: row.attachmentCount ?? null,
+    notability: null,
+    bodyTextStripped: null,
+    headers: row.headers,
+    categories: row.categories ?? null,
+  };
+}
+
+/** The message without its two bodies. */
+export function stubOf(email: Email): EmailStub {
+  const stub: EmailStub & Partial<Pick<Email, "bodyText" | "bodyHtml">> = { ...email };
+  delete stub.bodyText;
+  delete stub.bodyHtml;
+  return stub;
+}

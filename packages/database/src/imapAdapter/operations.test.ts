@@ -1,0 +1,389 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+
+import { IdleLoop, makeBlobId } from "@corvanta/core/adapters/imap";
+import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+
+import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import {
+  applyChanges,
+  message,
+  openImapAccount,
+  storedIds,
+  type ImapTestAccount,
+} from "../testing/imapAccounts";
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "@corvanta/desktop-shared/testing/loopbackPeers";
+import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
+
+let host: HostHarness;
+let pki: TestPki;
+/** Every extension, TLS from the first byte, a special-use junk folder. */
+let dovecot: DovecotPeer;
+/** Plain port only, passwords allowed only after STARTTLS. */
+let starttlsOnly: DovecotPeer;
+const opened: ImapTestAccount[] = [];
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
+  installHostTransport(host);
+  [dovecot, starttlsOnly] = await Promise.all([
+    startDovecot(pki, {
+      imaps: true,
+      configExtra: "namespace inbox {\n  inbox = yes\n  mailbox Spam {\n    special_use = \\Junk\n  }\n}",
+    }),
+    startDovecot(pki),
+  ]);
+}, 90_000);
+
+afterEach(async () => {
+  await Promise.all(opened.splice(0).map((account) => account.dispose()));
+});
+
+afterAll(async () => {
+  await Promise.all([dovecot?.stop(), starttlsOnly?.stop()]);
+  await host?.close();
+  pki?.remove();
+});
+
+async function account(server = dovecot, overrides = {}): Promise<ImapTestAccount> {
+  const opening = await openImapAccount(host, server, overrides);
+  opened.push(opening);
+  return opening;
+}
+
+/** The INBOX as the store holds it after one delta, as the sync engine would leave it. */
+async function syncInbox(subject: ImapTestAccount): Promise<void> {
+  await applyChanges(
+    subject.db,
+    subject.accountId,
+    await subject.adapter.getChanges({ cursor: null, lastSyncedAt: null }),
+  );
+}
+
+function flagsOf(subject: ImapTestAccount, uid: number, mailbox = "INBOX"): string {
+  return subject.doveadm("fetch", "flags", "mailbox", mailbox, "uid", String(uid));
+}
+
+describe("connection", () => {
+  it("fails every operation without a password before opening any socket", async () => {
+    const subject = await account(dovecot, { pass: "" });
+    const operations = [
+      () => subject.adapter.getMailboxes(),
+      () => subject.adapter.listMessages("INBOX"),
+      () => subject.adapter.markAsRead(["INBOX\u00001"]),
+      () => subject.adapter.getChanges({ cursor: null, lastSyncedAt: null }),
+      () => subject.adapter.createIdleClient(),
+    ];
+    for (const operation of operations) {
+      const error = await operation().catch((failure: unknown) => failure);
+      expect(error).toMatchObject({ category: "auth", message: "credentials missing on this device" });
+    }
+    expect(subject.transcript.connections).toBe(0);
+  });
+
+  it("drops a connection whose login failed and logs in afresh on the next call", async () => {
+    let attempts = 0;
+    const subject = await account(dovecot, {
+      createTransport: (): ImapTransport => {
+        attempts += 1;
+        const transport = createDesktopTcpTransport();
+        // The first attempt reaches a port where nothing listens.
+        if (attempts === 1) return { ...transport, connect: (h, _port, s) => transport.connect(h, 1, s) };
+        return transport;
+      },
+    });
+    const first = await subject.adapter.getMailboxes().catch((failure: unknown) => failure);
+    expect(first).toMatchObject({ category: "transient", provider: "imap" });
+    expect(subject.adapter.isConnected()).toBe(false);
+    const mailboxes = await subject.adapter.getMailboxes();
+    expect(mailboxes.map((mailbox) => mailbox.id)).toContain("INBOX");
+    expect(attempts).toBe(2);
+    expect(subject.adapter.isConnected()).toBe(true);
+  });
+
+  it("reuses one connection for many operations", async () => {
+    const subject = await account();
+    subject.deliver(message("one"));
+    await subject.adapter.getMailboxes();
+    await subject.adapter.listMessages("INBOX");
+    await subject.adapter.markAsRead(["INBOX\u00001"]);
+    expect(subject.transcript.connections).toBe(1);
+  });
+
+  it("reports a wrong password as an authentication failure", async () => {
+    const subject = await account(dovecot, { pass: "wrong" });
+    await expect(subject.adapter.getMailboxes()).rejects.toMatchObject({
+      category: "auth",
+      provider: "imap",
+    });
+  });
+
+  it("upgrades a plain connection with STARTTLS before sending the password", async () => {
+    const subject = await account(starttlsOnly);
+    subject.deliver(message("over starttls"));
+    const [stub] = await subject.adapter.listMessages("INBOX");
+    expect(stub?.subject).toBe("over starttls");
+    const commands = subject.transcript.lines.map((line) => line.replace(/^A\d+ /, "").split(" ")[0]);
+    const tlsAt = commands.indexOf("STARTTLS");
+    const loginAt = commands.findIndex((word) => word === "LOGIN" || word === "AUTHENTICATE");
+    expect(tlsAt).toBeGreaterThanOrEqual(0);
+    expect(loginAt).toBeGreaterThan(tlsAt);
+  });
+});
+
+describe("mailboxes", () => {
+  it("gives roles by special-use attribute, then by name, with parents and counts", async () => {
+    const subject = await account();
+    // This server's hierarchy delimiter is ".".
+    for (const name of ["Sent Messages", "Deleted Messages", "Work", "Work.Reports", "Spam"]) {
+      subject.doveadm("mailbox create", name);
+    }
+    subject.deliver(message("unread"));
+    subject.deliver(message("read"));
+    subject.doveadm("flags add", "\\Seen", "mailbox", "INBOX", "uid", "2");
+    const byId = new Map((await subject.adapter.getMailboxes()).map((mailbox) => [mailbox.id, mailbox]));
+    expect(byId.get("INBOX")).toMatchObject({ role: "inbox", unreadCount: 1, totalCount: 2, parentId: null });
+    expect(byId.get("Sent Messages")?.role).toBe("sent");
+    expect(byId.get("Deleted Messages")?.role).toBe("trash");
+    expect(byId.get("Spam")?.role).toBe("spam");
+    expect(byId.get("Work")?.role).toBeNull();
+    expect(byId.get("Work.Reports")).toMatchObject({ name: "Reports", parentId: "Work", role: null });
+  });
+
+  it("creates, renames and deletes a folder under its parent with the server's delimiter", async () => {
+    const subject = await account();
+    subject.doveadm("mailbox create", "Projects");
+    const id = await subject.adapter.createMailbox("Alpha", "Projects");
+    expect(id).toBe("Projects.Alpha");
+    await subject.adapter.renameMailbox(id, "Beta");
+    let ids = (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
+    expect(ids).toContain("Projects.Beta");
+    expect(ids).not.toContain("Projects.Alpha");
+    await subject.adapter.deleteMailbox("Projects.Beta");
+    ids = (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
+    expect(ids).not.toContain("Projects.Beta");
+  });
+});
+
+describe("listing", () => {
+  it("pages UIDs [3, 5, 8, 9] two at a time, newest first", async () => {
+    const subject = await account();
+    for (let n = 1; n <= 9; n++) subject.deliver(message(`m${n}`));
+    subject.doveadm("expunge", "mailbox", "INBOX", "uid", "1,2,4,6,7");
+    const first = await subject.adapter.listMessagesPage("INBOX", { limit: 2 });
+    expect(first.stubs.map((stub) => stub.id)).toEqual(["INBOX\u00009", "INBOX\u00008"]);
+    expect(first.nextPageToken).toBe("8");
+    const second = await subject.adapter.listMessagesPage("INBOX", { limit: 2, pageToken: "8" });
+    expect(second.stubs.map((stub) => stub.subject)).toEqual(["m5", "m3"]);
+    expect(second.nextPageToken).toBeNull();
+  });
+
+  it("lists the newest messages first, by arrival day with SINCE", async () => {
+    const subject = await account();
+    for (const name of ["a", "b", "c"]) subject.deliver(message(name));
+    expect((await subject.adapter.listMessages("INBOX", { limit: 2 })).map((stub) => stub.subject)).toEqual([
+      "c",
+      "b",
+    ]);
+    const future = new Date(Date.now() + 3 * 86_400_000);
+    expect(await subject.adapter.listMessages("INBOX", { sinceDate: future })).toEqual([]);
+  });
+});
+
+const ATTACHMENT_BYTES = Uint8Array.from([0, 1, 2, 250, 255, 61, 13, 10, 65, 66]);
+
+const utf8 = (text: string): Uint8Array => new TextEncoder().encode(text);
+
+/** One attachment's content in each transfer encoding, and the bytes it stands for. */
+const ENCODED: ReadonlyArray<[string, string, Uint8Array]> = [
+  [
+    "base64",
+    Buffer.from(ATTACHMENT_BYTES)
+      .toString("base64")
+      .replace(/(.{4})/g, "$1\n")
+      .trim(),
+    ATTACHMENT_BYTES,
+  ],
+  ["quoted-printable", "caf=C3=A9 =3D=\nsoft break", utf8("café =soft break")],
+  ["7bit", "plain ascii", utf8("plain ascii")],
+  ["8bit", "na\u00efve", utf8("na\u00efve")],
+  ["binary", "raw \u00e9", utf8("raw \u00e9")],
+];
+
+describe("full messages", () => {
+  it("fetches bodies without marking the message seen", async () => {
+    const subject = await account();
+    subject.deliver(message("body", "Content-Type: text/plain; charset=utf-8\n"));
+    const email = await subject.adapter.getEmail("INBOX\u00001");
+    expect(email).toMatchObject({ subject: "body", isRead: false, from: { email: "jane@example.org" } });
+    expect(email.bodyText).toContain("Hello.");
+    expect(flagsOf(subject, 1)).not.toContain("\\Seen");
+  });
+
+  it("fails a message that is not there as gone, and an aborted signal at once", async () => {
+    const subject = await account();
+    await expect(subject.adapter.getEmail("INBOX\u000042")).rejects.toMatchObject({ category: "gone" });
+    const controller = new AbortController();
+    controller.abort();
+    await expect(subject.adapter.getEmail("INBOX\u00001", { signal: controller.signal })).rejects.toThrow(
+      "Aborted",
+    );
+  });
+
+  it.each(ENCODED)("downloads a %s attachment byte for byte", async (encoding, body, expected) => {
+    const subject = await account();
+    subject.deliver(
+      'From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+        `--b\nContent-Type: application/octet-stream; name="f.bin"\nContent-Disposition: attachment; filename="f.bin"\n` +
+        `Content-Transfer-Encoding: ${encoding}\n\n${body}\n--b--\n`,
+    );
+    const email = await subject.adapter.getEmail("INBOX\u00001");
+    expect(email.attachments.map((attachment) => attachment.id)).toEqual([makeBlobId("INBOX", 1, "2")]);
+    const bytes = await subject.adapter.downloadBlob(email.attachments[0]?.id as string);
+    expect([...bytes]).toEqual([...expected]);
+  });
+
+  it("refuses a blob id without its three parts", async () => {
+    const subject = await account();
+    await expect(subject.adapter.downloadBlob("INBOX\u00001")).rejects.toThrow(
+      'IMAPAdapter.downloadBlob: blob id "INBOX\u00001" must be encoded as "mailbox\\0uid\\0part"',
+    );
+  });
+});
+
+describe("changing", () => {
+  it("stores read and starred per mailbox, for two folders at once", async () => {
+    const subject = await account();
+    subject.doveadm("mailbox create", "Other");
+    subject.deliver(message("in inbox"));
+    subject.deliver(message("in other"), "Other");
+    await Promise.all([
+      subject.adapter.markAsRead(["INBOX\u00001"]),
+      subject.adapter.setStarred(["Other\u00001"], true),
+    ]);
+    expect(flagsOf(subject, 1)).toContain("\\Seen");
+    expect(flagsOf(subject, 1)).not.toContain("\\Flagged");
+    expect(flagsOf(subject, 1, "Other")).toContain("\\Flagged");
+    expect(flagsOf(subject, 1, "Other")).not.toContain("\\Seen");
+    await subject.adapter.markAsUnread(["INBOX\u00001"]);
+    expect(flagsOf(subject, 1)).not.toContain("\\Seen");
+  });
+
+  it("keeps a message whose move to a missing folder the server refused, and says so", async () => {
+    const subject = await account();
+    subject.deliver(message("stays"));
+    const error = await subject.adapter
+      .moveToMailbox(["INBOX\u00001"], "Nowhere")
+      .catch((failure: unknown) => failure);
+    expect(error).toMatchObject({ category: "permanent", provider: "imap" });
+    expect((await subject.adapter.listMessages("INBOX")).map((stub) => stub.subject)).toEqual(["stays"]);
+  });
+
+  it("archives and trashes into the folders with those roles", async () => {
+    const subject = await account();
+    subject.doveadm("mailbox create", "Archive");
+    subject.doveadm("mailbox create", "Trash");
+    subject.deliver(message("keep"));
+    subject.deliver(message("drop"));
+    await subject.adapter.archive(["INBOX\u00001"]);
+    await subject.adapter.trash(["INBOX\u00002"]);
+    expect((await subject.adapter.listMessages("Archive")).map((stub) => stub.subject)).toEqual(["keep"]);
+    expect((await subject.adapter.listMessages("Trash")).map((stub) => stub.subject)).toEqual(["drop"]);
+    expect(await subject.adapter.listMessages("INBOX")).toEqual([]);
+  });
+
+  it("fails archiving without an archive folder, permanently", async () => {
+    const subject = await account();
+    subject.deliver(message("nowhere to go"));
+    await expect(subject.adapter.archive(["INBOX\u00001"])).rejects.toMatchObject({
+      category: "permanent",
+      message: "No archive mailbox found",
+    });
+  });
+
+  it("deletes one message for good and leaves the others", async () => {
+    const subject = await account();
+    subject.deliver(message("gone"));
+    subject.deliver(message("kept"));
+    await subject.adapter.permanentlyDelete(["INBOX\u00001"]);
+    expect((await subject.adapter.listMessages("INBOX")).map((stub) => stub.subject)).toEqual(["kept"]);
+  });
+
+  it("pins a thread with the $Pinned keyword on its newest message, as another client reads it", async () => {
+    const subject = await account();
+    subject.deliver(message("pin me"));
+    await syncInbox(subject);
+    const [row] = await subject.db.emails.listByMailbox(subject.accountId, "INBOX", { limit: 10 });
+    await subject.adapter.setThreadFlag(row?.threadId as string, "pinned", true);
+    expect(flagsOf(subject, 1)).toContain("$Pinned");
+    await subject.adapter.setThreadFlag(row?.threadId as string, "pinned", false);
+    expect(flagsOf(subject, 1)).not.toContain("$Pinned");
+  });
+
+  it("finds starred messages across folders, newest first", async () => {
+    const subject = await account();
+    subject.doveadm("mailbox create", "Other");
+    subject.deliver(message("star inbox"));
+    subject.deliver(message("plain"));
+    subject.deliver(message("star other"), "Other");
+    subject.doveadm("flags add", "\\Flagged", "mailbox", "INBOX", "uid", "1");
+    subject.doveadm("flags add", "\\Flagged", "mailbox", "Other", "uid", "1");
+    const starred = await subject.adapter.findStarred();
+    expect(starred.map((email) => email.subject).sort()).toEqual(["star inbox", "star other"]);
+  });
+});
+
+async function until(ready: () => Promise<boolean> | boolean, what: string, ms = 10_000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!(await ready())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((done) => setTimeout(done, 50));
+  }
+}
+
+describe("IDLE", () => {
+  it("stores a message another client delivers, through one debounced change", async () => {
+    const subject = await openImapAccount(host, dovecot);
+    opened.push(subject);
+    const pull = async () =>
+      applyChanges(
+        subject.db,
+        subject.accountId,
+        await subject.adapter.getChanges({ cursor: null, lastSyncedAt: null }),
+      );
+    await pull();
+    let changes = 0;
+    const loop = new IdleLoop({
+      accountId: subject.accountId,
+      mailbox: "INBOX",
+      connect: () => subject.adapter.createIdleClient("INBOX"),
+      onChange: async () => {
+        changes += 1;
+        await pull();
+      },
+    });
+    try {
+      loop.start();
+      await until(() => subject.transcript.lines.some((line) => / IDLE$/.test(line)), "IDLE to start");
+      subject.deliver(message("woken"));
+      await until(
+        async () => (await storedIds(subject.db, subject.accountId, "INBOX")).includes("INBOX\u00001"),
+        "the delivered message to be stored",
+      );
+      // Nothing more arrives: the burst of EXISTS and RECENT made one pull.
+      await new Promise((done) => setTimeout(done, 1_000));
+      expect(changes).toBe(1);
+      // The IDLE connection is its own: the adapter's fetch connection stayed one.
+      expect(subject.transcript.connections).toBe(2);
+    } finally {
+      loop.stop();
+    }
+  });
+});
