@@ -16,6 +16,10 @@ interface NetDelta {
 
 /** A message created and destroyed within one delta is neither stored nor announced. */
 function netOf(changes: Changes): NetDelta {
+  // The common delta removes nothing: no id sets to build over a large page.
+  if (changes.removedIds.length === 0) {
+    return { added: changes.added.slice(), updated: changes.updated.slice(), removed: [] };
+  }
   const removedIds = new Set(changes.removedIds);
   const addedIds = new Set(changes.added.map((stub) => stub.id));
   return {

@@ -3,7 +3,7 @@ import type { Address } from "../models/address";
 import type { Email, EmailStub } from "../models/email";
 import type { AddressRow, EmailRow } from "../models/emailRow";
 import { createLogger } from "../observability/logger";
-import { whittleBody } from "./whittleBody";
+import { cutAtWord, whittleBody } from "./whittleBody";
 
 const log = createLogger("corvanta.sync");
 const PREVIEW_LENGTH = 200;
@@ -42,8 +42,10 @@ export function emailToRow(
   let bodyTextStripped: string | null = null;
   let preview = email.preview;
   if (bodyText !== "") {
-    bodyTextStripped = whittleBody(bodyText).stripped || null;
-    preview = whittleBody(bodyText, { maxLength: PREVIEW_LENGTH }).stripped || email.preview;
+    // One pass over the body: the preview is the stripped text cut short.
+    const stripped = whittleBody(bodyText).stripped;
+    bodyTextStripped = stripped || null;
+    preview = cutAtWord(stripped, PREVIEW_LENGTH) || email.preview;
   }
 
   return {

@@ -53,7 +53,8 @@ function leadInStart(
   return top - first + 1 >= 2 ? first : null;
 }
 
-function cut(text: string, maxLength: number | undefined): string {
+/** The text cut at a word boundary to at most `maxLength` characters, with an ellipsis when cut. */
+export function cutAtWord(text: string, maxLength: number | undefined): string {
   if (maxLength === undefined || text.length <= maxLength) return text;
   const head = text.slice(0, maxLength);
   const space = head.lastIndexOf(" ");
@@ -93,5 +94,5 @@ export function whittleBody(plaintext: string, options: WhittleOptions = {}): Wh
     .replace(/\n(?:[ \t]*\n)+/g, "\n\n")
     .trim();
   const stripped = kept === "" && !isBlank(normalised) ? normalised.trim() : kept;
-  return { stripped: cut(stripped, options.maxLength), removed };
+  return { stripped: cutAtWord(stripped, options.maxLength), removed };
 }

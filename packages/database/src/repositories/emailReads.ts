@@ -125,12 +125,19 @@ export class EmailReads {
     }));
   }
 
+  /**
+   * The newest rows that sit in no folder. The candidates come from the
+   * primary-key index alone, probed against the membership key, so the
+   * account's wide rows are read only for the few that have no folder.
+   */
   async listMembershipless(accountId: string, limit: number): Promise<string[]> {
     const rows = await this.store.driver.query<{ id: string }>(
-      `SELECT e.id FROM emails e WHERE e.account_id = ?
-         AND NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id)
+      `WITH orphans(id) AS MATERIALIZED (
+         SELECT o.id FROM emails o WHERE o.account_id = ?
+           AND NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = o.account_id AND m.email_id = o.id))
+       SELECT e.id FROM orphans JOIN emails e ON e.account_id = ? AND e.id = orphans.id
        ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
-      [accountId, limit],
+      [accountId, accountId, limit],
     );
     return rows.map((row) => row.id);
   }

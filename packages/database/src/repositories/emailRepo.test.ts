@@ -235,6 +235,27 @@ describe("folder lists", () => {
     expect(await db.emails.listMembershipless("a1", 10)).toEqual([]);
   });
 
+  it("lists the account's rows in no folder newest first, finding them by key alone", async () => {
+    await addAccount(db, "a2");
+    await db.emails.insertMany([
+      emailRow("filed", { receivedAt: 50 }),
+      emailRow("lost-b", { receivedAt: 30 }),
+      emailRow("lost-a", { receivedAt: 30 }),
+      emailRow("lost-old", { receivedAt: 10 }),
+      emailRow("lost-new", { receivedAt: 40 }),
+      emailRow("elsewhere", { accountId: "a2", receivedAt: 60 }),
+    ]);
+    await db.emailMailboxes.setMemberships("a1", "filed", ["inbox"]);
+    const recorded = recordingQueries(db.driver);
+    const emails = new EmailRepo({ driver: recorded.driver, events: db.events });
+    expect(await emails.listMembershipless("a1", 3)).toEqual(["lost-new", "lost-b", "lost-a"]);
+    expect(await emails.listMembershipless("a1", 10)).toEqual(["lost-new", "lost-b", "lost-a", "lost-old"]);
+    // The account's rows are walked through the covering primary key, never row by row in time order.
+    const plan = (await queryPlan(db.driver, recorded.queries[0])).join("\n");
+    expect(plan).toMatch(/SEARCH o USING COVERING INDEX/);
+    expect(plan).not.toContain("idx_emails_received");
+  });
+
   it("lists role folders once per message, across accounts or for the listed ones", async () => {
     await addAccount(db, "a2");
     await db.mailboxes.upsert(mailboxRow("in2", { accountId: "a2", role: "inbox" }));
