@@ -112,8 +112,20 @@ it("INBOX sync of the corpus through the adapter, the engine and the host", asyn
   // The first fetch makes Dovecot build its cache; it counts for no one.
   imaplibFetch();
   const { db, adapter, accountId } = account;
+  // The engine's commits, timed where they run: the rest is the adapter's fetch and the engine.
+  let commitMs = 0;
+  const timedStore = Object.assign(Object.create(db) as typeof db, {
+    commitEnvelopes: async (...args: Parameters<typeof db.commitEnvelopes>) => {
+      const start = performance.now();
+      try {
+        return await db.commitEnvelopes(...args);
+      } finally {
+        commitMs += performance.now() - start;
+      }
+    },
+  });
   const engine = new SyncEngine({
-    db,
+    db: timedStore,
     resolver: (id) => (id === accountId ? adapter : null),
     bodyHydrator: { enqueue: () => undefined, prioritize: () => undefined },
     onNewEmails: () => undefined,
@@ -146,6 +158,8 @@ it("INBOX sync of the corpus through the adapter, the engine and the host", asyn
       firstPageMs: Math.round(firstPageMs),
       firstPageEnvelopes: firstPageStored,
       messagesPerSecond: Math.round(ours),
+      pullMs: Math.round(pullMs),
+      commitEnvelopesMs: Math.round(commitMs),
       mbsyncFsyncMessagesPerSecond: Math.round(rate(fsyncSeconds)),
       mbsyncNoFsyncMessagesPerSecond: Math.round(rate(noFsyncSeconds)),
       imaplibHeaderMessagesPerSecond: Math.round(rate(imaplib.seconds)),
