@@ -30,6 +30,8 @@ DEBIAN_PACKAGES=(
   # the unread badge's font and rasteriser, the desktop's default-application tool, and a
   # notification service for the notification tests
   libfreetype-dev libfontconfig-dev xdg-utils notification-daemon
+  # the IMAP sync benchmark's reference client
+  isync
   # the page build
   nodejs
 )

@@ -2,6 +2,8 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { IdleLoop, makeBlobId } from "@corvanta/core/adapters/imap";
 import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+import { nullPowerEvents } from "@corvanta/core/platform/powerEvents";
+import { SyncEngine } from "@corvanta/core/sync/syncEngine";
 
 import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
@@ -349,16 +351,20 @@ async function until(ready: () => Promise<boolean> | boolean, what: string, ms =
 }
 
 describe("IDLE", () => {
-  it("stores a message another client delivers, through one debounced change", async () => {
+  it("stores a message another client delivers, through one debounced change and the sync engine's pull", async () => {
     const subject = await openImapAccount(host, dovecot);
     opened.push(subject);
-    const pull = async () =>
-      applyChanges(
-        subject.db,
-        subject.accountId,
-        await subject.adapter.getChanges({ cursor: null, lastSyncedAt: null }),
-      );
-    await pull();
+    const engine = new SyncEngine({
+      db: subject.db,
+      resolver: (accountId) => (accountId === subject.accountId ? subject.adapter : null),
+      bodyHydrator: { enqueue: () => undefined, prioritize: () => undefined },
+      onNewEmails: () => undefined,
+      powerEvents: nullPowerEvents,
+    });
+    subject.deliver(message("before"));
+    await engine.bootstrapFirstPage(subject.accountId);
+    await engine.pullChanges(subject.accountId);
+    expect(await storedIds(subject.db, subject.accountId, "INBOX")).toEqual(["INBOX\u00001"]);
     let changes = 0;
     const loop = new IdleLoop({
       accountId: subject.accountId,
@@ -366,7 +372,7 @@ describe("IDLE", () => {
       connect: () => subject.adapter.createIdleClient("INBOX"),
       onChange: async () => {
         changes += 1;
-        await pull();
+        await engine.pullChanges(subject.accountId);
       },
     });
     try {
@@ -374,16 +380,19 @@ describe("IDLE", () => {
       await until(() => subject.transcript.lines.some((line) => / IDLE$/.test(line)), "IDLE to start");
       subject.deliver(message("woken"));
       await until(
-        async () => (await storedIds(subject.db, subject.accountId, "INBOX")).includes("INBOX\u00001"),
+        async () => (await storedIds(subject.db, subject.accountId, "INBOX")).includes("INBOX\u00002"),
         "the delivered message to be stored",
       );
+      expect((await subject.db.emails.get(subject.accountId, "INBOX\u00002"))?.subject).toBe("woken");
       // Nothing more arrives: the burst of EXISTS and RECENT made one pull.
       await new Promise((done) => setTimeout(done, 1_000));
       expect(changes).toBe(1);
+      expect(engine.getStatus(subject.accountId)).toMatchObject({ state: "idle", lastError: null });
       // The IDLE connection is its own: the adapter's fetch connection stayed one.
       expect(subject.transcript.connections).toBe(2);
     } finally {
       loop.stop();
+      engine.stop();
     }
   });
 });
