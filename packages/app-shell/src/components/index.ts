@@ -6,3 +6,5 @@ export {
   type ConfirmDialogProps,
   type DialogHostProps,
 } from "./DialogHost";
+export { CredentialField, type CredentialFieldProps } from "./CredentialField";
+export { credentialInputBehavior, type CredentialFieldPurpose } from "./credentialPurpose";

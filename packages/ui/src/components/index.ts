@@ -12,3 +12,5 @@ export {
   type StackItem,
 } from "./avatarStack";
 export { useFocusTrap } from "./useFocusTrap";
+export { LetterpressWell, type LetterpressWellProps } from "./LetterpressWell";
+export { wellLook, type WellLook } from "./wellColors";
