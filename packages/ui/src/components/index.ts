@@ -14,3 +14,6 @@ export {
 export { useFocusTrap } from "./useFocusTrap";
 export { LetterpressWell, type LetterpressWellProps } from "./LetterpressWell";
 export { wellLook, type WellLook } from "./wellColors";
+export { Pill, type PillProps } from "./Pill";
+export { RadioDot, type RadioDotProps } from "./RadioDot";
+export { SmallCapsLabel, type SmallCapsLabelProps } from "./SmallCapsLabel";
