@@ -13,3 +13,15 @@ export { StatusPill, type StatusPillProps } from "./StatusPill";
 export { STATUS_LABELS, statusLook, type StatusKind, type StatusLook } from "./statusKinds";
 export { CredentialField, type CredentialFieldProps } from "./CredentialField";
 export { credentialInputBehavior, type CredentialFieldPurpose } from "./credentialPurpose";
+export {
+  ActionMenuRow,
+  ActionMenuSeparator,
+  FloatingSurface,
+  OverlayHost,
+  USE_NATIVE_OVERLAY_MODAL,
+  type ActionMenuRowProps,
+  type FloatingSurfaceProps,
+  type OverlayHostProps,
+  type OverlayScrim,
+} from "./OverlayHost";
+export * from "./surfaces";

@@ -17,3 +17,4 @@ export { wellLook, type WellLook } from "./wellColors";
 export { Pill, type PillProps } from "./Pill";
 export { RadioDot, type RadioDotProps } from "./RadioDot";
 export { SmallCapsLabel, type SmallCapsLabelProps } from "./SmallCapsLabel";
+export { Fade, FadeIn, SlideIn, type FadeInProps, type FadeProps, type SlideInProps } from "./motion";
