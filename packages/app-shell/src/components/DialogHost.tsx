@@ -75,16 +75,21 @@ export function DialogHost({
 
 export interface DialogCardProps {
   maxWidth?: number;
+  /** Taller content scrolls inside the card. */
+  maxHeight?: number | string;
   shadowDepth?: "low" | "medium" | "high";
   children?: ReactNode;
 }
 
-export function DialogCard({ maxWidth = 420, shadowDepth = "high", children }: DialogCardProps) {
+export function DialogCard({ maxWidth = 420, maxHeight, shadowDepth = "high", children }: DialogCardProps) {
   const theme = useTheme();
   return (
     <div
       style={{
         maxWidth,
+        maxHeight,
+        overflowY: maxHeight === undefined ? undefined : "auto",
+        boxSizing: "border-box",
         width: "100%",
         background: theme.colors.readBg,
         border: `1px solid ${theme.colors.border}`,

@@ -25,3 +25,16 @@ export {
   type OverlayScrim,
 } from "./OverlayHost";
 export * from "./surfaces";
+export {
+  ReportProblemLink,
+  ReportProblemOverlay,
+  type ReportProblemLinkProps,
+  type ReportProblemOverlayProps,
+} from "./ReportProblem";
+export { HeroLogo, type HeroLogoProps, type ThemedImage } from "./HeroLogo";
+export {
+  KeyboardAvoidingScreen,
+  VisualEffectSurface,
+  type KeyboardAvoidingScreenProps,
+  type VisualEffectSurfaceProps,
+} from "./PlainContainers";
