@@ -18,3 +18,4 @@ export { Pill, type PillProps } from "./Pill";
 export { RadioDot, type RadioDotProps } from "./RadioDot";
 export { SmallCapsLabel, type SmallCapsLabelProps } from "./SmallCapsLabel";
 export { Fade, FadeIn, SlideIn, type FadeInProps, type FadeProps, type SlideInProps } from "./motion";
+export { LottieAnimation, type LottieAnimationProps } from "./LottieAnimation";
