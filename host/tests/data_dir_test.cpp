@@ -1,4 +1,4 @@
-#include "lib/data_dir.h"
+#include "platform/data_dir.h"
 
 #include "support/scoped_env.h"
 

@@ -1,8 +1,8 @@
 #include "lib/commands.h"
-#include "lib/utf8_path.h"
 #include "login_start.h"
 #include "platform/current_executable.h"
 #include "platform/ini_registry.h"
+#include "platform/utf8_path.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "day_font.h"
 
-#include "lib/whole_file.h"
 #include "platform/bold_sans_font.h"
+#include "platform/whole_file.h"
 
 namespace corvanta::calendar_tray {
 

@@ -1,9 +1,9 @@
 #include "mailto_registration.h"
 
-#include "lib/utf8_path.h"
 #include "platform/current_executable.h"
 #include "platform/desktop_entry.h"
 #include "platform/ini_registry.h"
+#include "platform/utf8_path.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "lib/commands.h"
-#include "lib/utf8_path.h"
-#include "lib/whole_file.h"
+#include "platform/utf8_path.h"
+#include "platform/whole_file.h"
 #include "read_grants.h"
 
 #include <system_error>

@@ -1,7 +1,7 @@
 #include "file_credential_store.h"
 
-#include "lib/utf8_path.h"
-#include "lib/whole_file.h"
+#include "platform/utf8_path.h"
+#include "platform/whole_file.h"
 
 #include <QSaveFile>
 #include <nlohmann/json.hpp>

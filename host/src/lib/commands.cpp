@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "calendar_tray/calendar_tray_commands.h"
+#include "keychain/keychain_commands.h"
 #include "oauth_popup/loopback_commands.h"
 #include "plugins/fs/fs_commands.h"
 #include "plugins/http/http_plugin.h"
@@ -10,7 +11,15 @@
 
 namespace corvanta {
 
-shell::CommandTable commandTable() {
+namespace {
+
+void addIfServed(shell::CommandTable& table, const CommandFamily& family) {
+  if (family) family(table);
+}
+
+}  // namespace
+
+shell::CommandTable commandTable(const CommandDeps& deps) {
   shell::CommandTable table;
   addNotificationCommands(table);
   addAlarmCommands(table);
@@ -28,6 +37,14 @@ shell::CommandTable commandTable() {
   addUnscopedReadCommands(table);
   addFsPluginCommands(table);
   addHttpPluginCommands(table);
+  if (deps.credentials) keychain::addKeychainCommands(table, deps.credentials);
+  addIfServed(table, deps.signInWindows);
+  addIfServed(table, deps.deepLinks);
+  addIfServed(table, deps.opener);
+  addIfServed(table, deps.dialogs);
+  addIfServed(table, deps.process);
+  addIfServed(table, deps.windowState);
+  table.setAccessPolicy(deps.accessPolicy);
   return table;
 }
 

@@ -1,9 +1,9 @@
 #include "commands.h"
-#include "data_dir.h"
 #include "data_file_name.h"
 #include "file_removal.h"
+#include "platform/data_dir.h"
+#include "platform/utf8_path.h"
 #include "sqlite/db_state.h"
-#include "utf8_path.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "file_removal.h"
 
-#include "utf8_path.h"
+#include "platform/utf8_path.h"
 
 #include <system_error>
 

@@ -1,9 +1,9 @@
 #include "purge.h"
 
-#include "data_dir.h"
 #include "keychain/chunked_secrets.h"
 #include "keychain/keychain_commands.h"
 #include "keychain/secret_service_store.h"
+#include "platform/data_dir.h"
 #include "platform/single_instance.h"
 
 #include <QCoreApplication>

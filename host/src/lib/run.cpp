@@ -4,27 +4,26 @@
 #include "app_config/capabilities.h"
 #include "commands.h"
 #include "config_thread.h"
-#include "data_dir.h"
-#include "deep_link_plugin.h"
-#include "keychain/keychain_commands.h"
 #include "keychain/secret_service_store.h"
 #include "launch_args.h"
 #include "oauth_popup/sign_in_schemes.h"
 #include "oauth_popup/sign_in_window_commands.h"
-#include "opener_plugin.h"
+#include "platform/data_dir.h"
+#include "plugins/deep_link/deep_link_plugin.h"
 #include "plugins/dialog/dialog_plugin.h"
-#include "process_plugin.h"
+#include "plugins/opener/opener_plugin.h"
+#include "plugins/process/process_plugin.h"
+#include "plugins/single_instance/single_instance_plugin.h"
+#include "plugins/window_state/window_state_plugin.h"
 #include "purge.h"
 #include "setup.h"
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
-#include "single_instance_plugin.h"
 #include "sqlite/db_state.h"
 #include "tcp/tcp_state.h"
 #include "tray/default_window_icon.h"
 #include "tray_badge/tray_badge_state.h"
 #include "window_events.h"
-#include "window_state_plugin.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -77,7 +76,12 @@ int run(int argc, char** argv) {
   auto sockets = std::make_shared<tcp::TcpState>();
 
   auto processPlugin = std::make_unique<ProcessPlugin>();
-  const ProcessPlugin* process = processPlugin.get();  // owned by the builder from here on
+  ProcessPlugin* process = processPlugin.get();  // owned by the builder from here on
+  auto windowStatePlugin =
+      std::make_unique<WindowStatePlugin>(data_dir() / WindowStatePlugin::kFileName);
+  WindowStatePlugin* windowState = windowStatePlugin.get();  // likewise
+  auto dialogPlugin = std::make_unique<DialogPlugin>();
+  const DialogPlugin* dialogs = dialogPlugin.get();  // likewise
 
   auto builder = std::make_unique<shell::ShellBuilder>();
   (*builder)
@@ -90,18 +94,15 @@ int run(int argc, char** argv) {
                     on_second_instance(shell, *deepLinks, handed);
                   }))
       .plugin(shell::PluginSlot::DeepLink, std::move(deepLinkPlugin))
-      .plugin(shell::PluginSlot::Opener, std::make_unique<OpenerPlugin>())
       .plugin(shell::PluginSlot::Process, std::move(processPlugin))
-      .plugin(shell::PluginSlot::WindowState,
-              std::make_unique<WindowStatePlugin>(data_dir() / WindowStatePlugin::kFileName))
-      .plugin(shell::PluginSlot::Dialog, std::make_unique<DialogPlugin>())
+      .plugin(shell::PluginSlot::WindowState, std::move(windowStatePlugin))
+      .plugin(shell::PluginSlot::Dialog, std::move(dialogPlugin))
       .manage(sockets)
       .manage(databases)
       .manage(std::make_shared<alarms::AlarmState>())
       .manage(std::make_shared<tray_badge::TrayBadgeState>())
       .setup(
           [arguments, deepLinks](shell::Shell& shell) { setup_app(shell, arguments, *deepLinks); })
-      .commands(commandTable())
       .onPageReleased([databases, sockets](const std::string& window) {
         sockets->releaseWindow(window);
         databases->releaseWindow(window);
@@ -116,11 +117,17 @@ int run(int argc, char** argv) {
   for (const std::string& scheme : config.deepLinkSchemes)
     schemes << QString::fromStdString(scheme);
   deepLinks->configure(schemes);
-  addSignInWindowCommands(builder->commandTable());
-  keychain::addKeychainCommands(builder->commandTable(),
-                                std::make_shared<keychain::SecretServiceStore>());
-  builder->commandTable().setAccessPolicy(
-      std::make_shared<app_config::Capabilities>(app_config::applicationCapabilities()));
+  CommandDeps deps;
+  deps.credentials = std::make_shared<keychain::SecretServiceStore>();
+  deps.accessPolicy =
+      std::make_shared<app_config::Capabilities>(app_config::applicationCapabilities());
+  deps.signInWindows = addSignInWindowCommands;
+  deps.deepLinks = [deepLinks](shell::CommandTable& table) { deepLinks->addCommands(table); };
+  deps.opener = addOpenerCommands;
+  deps.dialogs = [dialogs](shell::CommandTable& table) { dialogs->addCommands(table); };
+  deps.process = [process](shell::CommandTable& table) { process->addCommands(table); };
+  deps.windowState = [windowState](shell::CommandTable& table) { windowState->addCommands(table); };
+  builder->commands(commandTable(deps));
 
   static const shell::AssetTable assets =
       shell::AssetTable::fromResources(QStringLiteral(":/page"));

@@ -1,6 +1,6 @@
 #include "runtime_log.h"
 
-#include "data_dir.h"
+#include "platform/data_dir.h"
 
 #include <chrono>
 #include <cstdio>

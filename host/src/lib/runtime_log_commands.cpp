@@ -1,8 +1,8 @@
 #include "commands.h"
 #include "file_removal.h"
+#include "platform/utf8_path.h"
+#include "platform/whole_file.h"
 #include "runtime_log.h"
-#include "utf8_path.h"
-#include "whole_file.h"
 
 #include <array>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deep_link_plugin.h"
+#include "plugins/deep_link/deep_link_plugin.h"
 #include "shell/shell.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "avatar_cache.h"
 
-#include "lib/data_dir.h"
-#include "lib/utf8_path.h"
+#include "platform/data_dir.h"
+#include "platform/utf8_path.h"
 
 #include <QCryptographicHash>
 #include <QFile>

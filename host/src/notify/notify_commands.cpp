@@ -3,7 +3,7 @@
 #include "avatar_cache.h"
 #include "freedesktop_notifier.h"
 #include "lib/commands.h"
-#include "lib/utf8_path.h"
+#include "platform/utf8_path.h"
 
 #include <iostream>
 

@@ -28,8 +28,9 @@ enum class PluginSlot {
 class Plugin {
  public:
   virtual ~Plugin() = default;
-  // Adds the plugin's commands, state and hooks to the shell being built.
-  virtual void install(ShellBuilder& builder) = 0;
+  // Adds the plugin's state and hooks to the shell being built; its commands
+  // are added with every other family, in the command table.
+  virtual void install(ShellBuilder&) {}
   // Runs once the shell and its configured windows exist, before setup.
   virtual void started(Shell&) {}
 };

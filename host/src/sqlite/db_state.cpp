@@ -2,7 +2,7 @@
 
 #include "database_path.h"
 #include "key_literal.h"
-#include "lib/data_dir.h"
+#include "platform/data_dir.h"
 
 #include <iostream>
 

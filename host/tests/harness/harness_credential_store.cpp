@@ -2,7 +2,7 @@
 
 #include "keychain/file_credential_store.h"
 #include "keychain/secret_service_store.h"
-#include "lib/data_dir.h"
+#include "platform/data_dir.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -12,7 +12,6 @@
 #include "alarms/alarm_state.h"
 #include "app_config/capabilities.h"
 #include "harness/harness_credential_store.h"
-#include "keychain/keychain_commands.h"
 #include "lib/commands.h"
 #include "shell/async_runtime.h"
 #include "sqlite/db_state.h"
@@ -105,16 +104,18 @@ int main(int argc, char** argv) {
   app.state().manage(alarms);
   corvanta::alarms::start_alarms(*alarms);
   app.state().manage(std::make_shared<corvanta::tray_badge::TrayBadgeState>());
-  corvanta::shell::CommandTable commands = corvanta::commandTable();
   std::string storeError;
   auto credentialStore = corvanta::testing::harnessCredentialStore(storeError);
   if (!credentialStore) {
     std::cerr << storeError << '\n';
     return 2;
   }
-  corvanta::keychain::addKeychainCommands(commands, credentialStore);
-  commands.setAccessPolicy(std::make_shared<corvanta::app_config::Capabilities>(
-      corvanta::app_config::applicationCapabilities()));
+  // The application's table without the shell's families: no web engine here.
+  corvanta::CommandDeps deps;
+  deps.credentials = credentialStore;
+  deps.accessPolicy = std::make_shared<corvanta::app_config::Capabilities>(
+      corvanta::app_config::applicationCapabilities());
+  const corvanta::shell::CommandTable commands = corvanta::commandTable(deps);
   corvanta::shell::AsyncRuntime runtime;
   auto channels = std::make_shared<HarnessChannels>(out);
 

@@ -38,10 +38,11 @@ class DialogPluginTest : public ::testing::Test {
     env_.set("HOME", home_.path().c_str());
     env_.set("LOCALAPPDATA", home_.path().c_str());
     fs::create_directories(downloads());
-    builder_.commands(commandTable());
+    CommandDeps deps;
+    deps.dialogs = [this](shell::CommandTable& table) { plugin_.addCommands(table); };
+    builder_.commands(commandTable(deps));
     builder_.commandTable().add("ping", shell::Mode::Sync, shell::params<>(),
                                 [](shell::CommandContext&) { return Answer::success("pong"); });
-    plugin_.install(builder_);
   }
 
   ~DialogPluginTest() override {

@@ -1,5 +1,5 @@
-#include "lib/opener_plugin.h"
-#include "lib/process_plugin.h"
+#include "plugins/opener/opener_plugin.h"
+#include "plugins/process/process_plugin.h"
 
 #include "support/recording_app.h"
 
@@ -34,7 +34,7 @@ class OpenUrl : public ::testing::TestWithParam<OpenCase> {
     for (const char* scheme :
          {"https", "http", "mailto", "tel", "file", "javascript", "ftp", "corvanta", "smb"})
       QDesktopServices::setUrlHandler(scheme, &recorder_, "open");
-    OpenerPlugin().install(builder_);
+    addOpenerCommands(builder_.commandTable());
   }
   void TearDown() override {
     for (const char* scheme :
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProcessRestart, EndsTheApplicationAndAsksForTheNextStart) {
   shell::ShellBuilder builder;
   ProcessPlugin plugin;
-  plugin.install(builder);
+  plugin.addCommands(builder.commandTable());
   testing::RecordingApp app;
   EXPECT_FALSE(plugin.restartRequested());
   EXPECT_TRUE(callCommand(builder.commandTable(), app, "plugin:process|restart", "{}").ok());

@@ -1,4 +1,4 @@
-#include "lib/window_state_plugin.h"
+#include "plugins/window_state/window_state_plugin.h"
 
 #include "support/brotli_fixture.h"
 

@@ -37,8 +37,7 @@ optional<Answer> withFilters(const string& command, const optional<JsonList>& fi
 
 void DialogPlugin::started(shell::Shell& shell) { *shell_ = &shell; }
 
-void DialogPlugin::install(shell::ShellBuilder& builder) {
-  shell::CommandTable& table = builder.commandTable();
+void DialogPlugin::addCommands(shell::CommandTable& table) const {
   table.add("plugin:dialog|open", Mode::Deferred,
             params<optional<string>, optional<string>, optional<bool>, optional<bool>,
                    optional<JsonList>>("title", "defaultPath", "directory", "multiple", "filters"),

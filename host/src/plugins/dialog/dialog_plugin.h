@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/dispatcher.h"
 #include "shell/plugins.h"
 
 #include <QPointer>
@@ -17,7 +18,7 @@ class Shell;
 // done; the event loop keeps running meanwhile.
 class DialogPlugin : public shell::Plugin {
  public:
-  void install(shell::ShellBuilder& builder) override;
+  void addCommands(shell::CommandTable& table) const;
   void started(shell::Shell& shell) override;
 
  private:

@@ -1,7 +1,7 @@
 #include "file_dialogs.h"
 
 #include "file_read/read_grants.h"
-#include "lib/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "plugins/fs/path_grants.h"
 
 #include <QDir>

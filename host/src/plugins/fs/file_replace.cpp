@@ -1,6 +1,6 @@
 #include "file_replace.h"
 
-#include "lib/utf8_path.h"
+#include "platform/utf8_path.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -2,9 +2,9 @@
 
 #include "file_read/read_grants.h"
 #include "file_replace.h"
-#include "lib/utf8_path.h"
-#include "lib/whole_file.h"
 #include "path_scope.h"
+#include "platform/utf8_path.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <system_error>

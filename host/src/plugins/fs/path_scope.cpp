@@ -1,8 +1,8 @@
 #include "path_scope.h"
 
-#include "lib/data_dir.h"
-#include "lib/utf8_path.h"
 #include "path_grants.h"
+#include "platform/data_dir.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <cstdlib>

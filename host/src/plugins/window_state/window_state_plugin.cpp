@@ -45,8 +45,7 @@ int intField(const Json& state, const char* name) {
 
 WindowStatePlugin::WindowStatePlugin(std::filesystem::path file) : file_(std::move(file)) {}
 
-void WindowStatePlugin::install(shell::ShellBuilder& builder) {
-  auto& table = builder.commandTable();
+void WindowStatePlugin::addCommands(shell::CommandTable& table) {
   table.add("plugin:window-state|filename", shell::Mode::Sync, shell::params<>(),
             [](shell::CommandContext&) { return shell::Answer::success(kFileName); });
   table.add("plugin:window-state|save_window_state", shell::Mode::Sync, shell::params<>(),

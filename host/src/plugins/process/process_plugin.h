@@ -9,7 +9,7 @@ namespace corvanta {
 // has let go of its instance and its files, starts it again.
 class ProcessPlugin : public shell::Plugin {
  public:
-  void install(shell::ShellBuilder& builder) override;
+  void addCommands(shell::CommandTable& table);
   bool restartRequested() const { return restartRequested_; }
 
  private:

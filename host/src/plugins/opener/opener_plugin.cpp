@@ -21,8 +21,7 @@ bool openerAllows(const QString& url) {
          !parsed.host().isEmpty();
 }
 
-void OpenerPlugin::install(shell::ShellBuilder& builder) {
-  auto& table = builder.commandTable();
+void addOpenerCommands(shell::CommandTable& table) {
   // "with" would name the program to open it with; the user's default is
   // the only one used, so it is read and set aside.
   table.add("plugin:opener|open_url", Mode::Sync,

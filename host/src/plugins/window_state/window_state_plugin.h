@@ -20,7 +20,7 @@ class WindowStatePlugin : public QObject, public shell::Plugin {
 
   explicit WindowStatePlugin(std::filesystem::path file);
 
-  void install(shell::ShellBuilder& builder) override;
+  void addCommands(shell::CommandTable& table);
   void started(shell::Shell& shell) override;
 
   void save() const;

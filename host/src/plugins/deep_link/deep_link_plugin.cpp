@@ -30,12 +30,11 @@ QStringList DeepLinkPlugin::urlsIn(const QStringList& arguments) const {
   return urls;
 }
 
-void DeepLinkPlugin::install(shell::ShellBuilder& builder) {
-  builder.commandTable().add(
-      "plugin:deep-link|get_current", shell::Mode::Sync, shell::params<>(),
-      [urls = urlsIn(launchArguments_)](shell::CommandContext&) {
-        return shell::Answer::success(urls.isEmpty() ? shell::Json() : toJson(urls));
-      });
+void DeepLinkPlugin::addCommands(shell::CommandTable& table) const {
+  table.add("plugin:deep-link|get_current", shell::Mode::Sync, shell::params<>(),
+            [urls = urlsIn(launchArguments_)](shell::CommandContext&) {
+              return shell::Answer::success(urls.isEmpty() ? shell::Json() : toJson(urls));
+            });
 }
 
 std::optional<QString> DeepLinkPlugin::registerAll() const {

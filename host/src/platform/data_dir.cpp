@@ -1,6 +1,6 @@
-#include "data_dir.h"
+#include "platform/data_dir.h"
 
-#include "utf8_path.h"
+#include "platform/utf8_path.h"
 
 #include <QStandardPaths>
 

@@ -19,7 +19,8 @@ class DeepLinkPlugin : public shell::Plugin {
 
   // The configured schemes; set before the shell runs.
   void configure(QStringList schemes);
-  void install(shell::ShellBuilder& builder) override;
+  // "get_current", answering the launch's URLs of the configured schemes.
+  void addCommands(shell::CommandTable& table) const;
 
   // Registers every scheme; returns the error text on failure.
   std::optional<QString> registerAll() const;
