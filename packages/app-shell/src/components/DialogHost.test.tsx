@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { dispatch, hasScope, registerShortcut, resetShortcutsForTests } from "../shortcuts/dispatcher";
-import { ConfirmDialog } from "./DialogHost";
+import { ConfirmDialog } from "./ConfirmDialog";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -75,16 +75,21 @@ export function DialogHost({
 
 export interface DialogCardProps {
   maxWidth?: number;
+  /** Taller content scrolls inside the card. */
+  maxHeight?: number | string;
   shadowDepth?: "low" | "medium" | "high";
   children?: ReactNode;
 }
 
-export function DialogCard({ maxWidth = 420, shadowDepth = "high", children }: DialogCardProps) {
+export function DialogCard({ maxWidth = 420, maxHeight, shadowDepth = "high", children }: DialogCardProps) {
   const theme = useTheme();
   return (
     <div
       style={{
         maxWidth,
+        maxHeight,
+        overflowY: maxHeight === undefined ? undefined : "auto",
+        boxSizing: "border-box",
         width: "100%",
         background: theme.colors.readBg,
         border: `1px solid ${theme.colors.border}`,
@@ -96,82 +101,5 @@ export function DialogCard({ maxWidth = 420, shadowDepth = "high", children }: D
     >
       {children}
     </div>
-  );
-}
-
-export interface ConfirmDialogProps {
-  visible: boolean;
-  title: string;
-  body?: string;
-  confirmLabel: string;
-  cancelLabel?: string;
-  confirmVariant?: "default" | "destructive";
-  masthead?: string;
-  onConfirm: () => void;
-  onCancel: () => void;
-}
-
-export function ConfirmDialog({
-  visible,
-  title,
-  body,
-  confirmLabel,
-  cancelLabel = "Cancel",
-  confirmVariant = "default",
-  masthead,
-  onConfirm,
-  onCancel,
-}: ConfirmDialogProps) {
-  const theme = useTheme();
-  const confirmColor = confirmVariant === "destructive" ? theme.colors.danger : theme.colors.accent;
-  const button = {
-    borderRadius: theme.radius.md,
-    padding: `${theme.spacing[8]}px ${theme.spacing[16]}px`,
-    fontSize: theme.typography.sizes.body,
-    fontWeight: theme.typography.weights.semibold,
-    cursor: "pointer",
-  } as const;
-  return (
-    <DialogHost visible={visible} onDismiss={onCancel} aria-label={title}>
-      <DialogCard>
-        {masthead ? (
-          <div
-            style={{ color: theme.colors.text3, fontSize: theme.typography.sizes.label, letterSpacing: 1 }}
-          >
-            {masthead}
-          </div>
-        ) : null}
-        <h2 style={{ margin: 0, fontSize: theme.typography.sizes.title }}>{title}</h2>
-        {body ? (
-          <p style={{ color: theme.colors.text2, fontSize: theme.typography.sizes.body }}>{body}</p>
-        ) : null}
-        <div style={{ display: "flex", justifyContent: "flex-end", gap: theme.spacing[8] }}>
-          <button
-            type="button"
-            onClick={onCancel}
-            style={{
-              ...button,
-              background: "transparent",
-              color: theme.colors.text,
-              border: `1px solid ${theme.colors.border}`,
-            }}
-          >
-            {cancelLabel}
-          </button>
-          <button
-            type="button"
-            onClick={onConfirm}
-            style={{
-              ...button,
-              background: confirmColor,
-              color: theme.colors.onAccent,
-              border: `1px solid ${confirmColor}`,
-            }}
-          >
-            {confirmLabel}
-          </button>
-        </div>
-      </DialogCard>
-    </DialogHost>
   );
 }

@@ -12,3 +12,10 @@ export {
   type StackItem,
 } from "./avatarStack";
 export { useFocusTrap } from "./useFocusTrap";
+export { LetterpressWell, type LetterpressWellProps } from "./LetterpressWell";
+export { wellLook, type WellLook } from "./wellColors";
+export { Pill, type PillProps } from "./Pill";
+export { RadioDot, type RadioDotProps } from "./RadioDot";
+export { SmallCapsLabel, type SmallCapsLabelProps } from "./SmallCapsLabel";
+export { Fade, FadeIn, SlideIn, type FadeInProps, type FadeProps, type SlideInProps } from "./motion";
+export { LottieAnimation, type LottieAnimationProps } from "./LottieAnimation";
