@@ -56,6 +56,14 @@ function daysFor(settings: RetentionSettings, account: RetentionAccount): number
   });
 }
 
+/**
+ * The days kept in the background: none while background download is off, so
+ * turning it on widens every window to what the settings keep.
+ */
+function keptDays(settings: RetentionSettings, account: RetentionAccount): number | null {
+  return settings.backgroundDownload ? daysFor(settings, account) : 0;
+}
+
 function widened(before: number | null, after: number | null): boolean {
   if (after === null) return before !== null;
   return before !== null && after > before;
@@ -76,7 +84,7 @@ export function refillWidenedWindows(
     if (account.locked || account.needsReconnect) continue;
     if (onlyAccountId !== undefined && account.id !== onlyAccountId) continue;
     const newDays = daysFor(after, account);
-    if (!widened(daysFor(before, account), newDays)) continue;
+    if (!widened(keptDays(before, account), newDays)) continue;
     void (async () => {
       const mailboxId = await sync.inboxMailboxId(account.id);
       if (!mailboxId) return;

@@ -273,6 +273,18 @@ describe("re-filling the offline window when it widens", () => {
     expect(jobs.map((job) => job.accountId)).toEqual(expected);
   });
 
+  it("turning background download back on fills every open account's window", async () => {
+    store().setBackgroundDownload(false);
+    await settle();
+    store().setBackgroundDownload(true);
+    await settle();
+    expect(jobs.map((job) => [job.accountId, job.cutoffAt])).toEqual([
+      ["plain", 1_700_000_000_000 - 90 * 86_400_000],
+      ["legacy-long", 1_700_000_000_000 - 90 * 86_400_000],
+      ["override", 1_700_000_000_000 - 90 * 86_400_000],
+    ]);
+  });
+
   it("enqueues nothing with background download off", async () => {
     store().setBackgroundDownload(false);
     store().setOfflineRetentionPreset("all");
