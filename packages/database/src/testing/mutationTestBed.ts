@@ -1,6 +1,6 @@
 import { ActionQueue } from "@corvanta/core/sync/actionQueue/actionQueue";
 import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
-import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
+import { MutationRunner, logRollbackNotice } from "@corvanta/core/sync/mutations/mutationRunner";
 import { dispatchPendingOp } from "@corvanta/core/sync/mutations/pendingOp";
 import {
   registerMutationRunner,
@@ -8,6 +8,7 @@ import {
 } from "@corvanta/core/sync/mutations/runnerRegistry";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
+import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import type { QueryClient } from "@tanstack/react-query";
@@ -26,6 +27,8 @@ export interface MutationTestBed {
   runner: MutationRunner;
   queue: ActionQueue;
   rollbacks: RollbackEvent[];
+  /** Messages logged under "corvanta.sync". */
+  logs: string[];
   /** Waits until the queue and the runner have nothing left to do. */
   settle(): Promise<void>;
   /** Every table a mail change touches, in a fixed order, for whole-store comparisons. */
@@ -61,12 +64,25 @@ export async function seedMailbox(db: Database, emails: EmailRow[], memberships:
 export async function openMutationTestBed(host: HostHarness): Promise<MutationTestBed> {
   const { db } = await openTestMailStore(host);
   await addAccount(db);
-  const clock = new ManualClock();
+  // Near the real time: the repositories date their own rows (tombstones) by the system clock.
+  const clock = new ManualClock(Date.now());
+  const logs: string[] = [];
+  setLogSink((_level, namespace, message) => {
+    if (namespace === "corvanta.sync") logs.push(message);
+  });
   const power = new ScriptedPowerEvents();
   const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
   const qc = createDatabaseQueryClient();
   const rollbacks: RollbackEvent[] = [];
-  const runner = new MutationRunner({ db, qc, clock, onRollback: (event) => rollbacks.push(event) });
+  const runner = new MutationRunner({
+    db,
+    qc,
+    clock,
+    onRollback: (event) => {
+      rollbacks.push(event);
+      logRollbackNotice(event);
+    },
+  });
   const queue = new ActionQueue({
     db,
     resolveAdapter: (id) => (id === "a1" ? adapter : null),
@@ -102,12 +118,14 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
     runner,
     queue,
     rollbacks,
+    logs,
     settle,
     dump,
     close() {
       queue.stop();
       stopRunner();
       resetMutationRunnerRegistry();
+      resetLogSink();
       qc.clear();
     },
   };

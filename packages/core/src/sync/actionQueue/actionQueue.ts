@@ -90,8 +90,8 @@ export class ActionQueue {
       this.power.on("online", () => this.drainParked()),
     ];
     await this.db.pendingActions.recoverInFlight();
-    const accounts = await this.db.accounts.listAll();
-    await Promise.all(accounts.map((account) => this.drainAccount(account.id)));
+    // The drains run in the background; `idle()` waits for them.
+    for (const account of await this.db.accounts.listAll()) void this.drainAccount(account.id);
   }
 
   stop(): void {
