@@ -51,11 +51,11 @@ const membershipsOf = (id: string) => bed.db.emailMailboxes.listMembership("a1",
 
 /** A step the test releases by hand, so the queue stops inside one provider call. */
 function held() {
-  let release = () => undefined as void;
+  let release: () => void = () => undefined;
   const until = new Promise<void>((resolve) => {
     release = resolve;
   });
-  return { until, release };
+  return { until, release: () => release() };
 }
 
 const moveToArchive = () =>
