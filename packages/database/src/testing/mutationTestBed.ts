@@ -8,7 +8,7 @@ import {
 } from "@corvanta/core/sync/mutations/runnerRegistry";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
-import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
+import { resetLogSink, setLogLevels, setLogSink } from "@corvanta/core/observability/logger";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import type { QueryClient } from "@tanstack/react-query";
@@ -67,6 +67,7 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
   // Near the real time: the repositories date their own rows (tombstones) by the system clock.
   const clock = new ManualClock(Date.now());
   const logs: string[] = [];
+  setLogLevels({ "corvanta.sync": "debug" });
   setLogSink((_level, namespace, message) => {
     if (namespace === "corvanta.sync") logs.push(message);
   });

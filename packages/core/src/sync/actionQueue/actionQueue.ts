@@ -143,6 +143,8 @@ export class ActionQueue {
         }
         this.backoffUntil.delete(accountId);
       }
+      // Parked until the device is back online (or the fallback fires).
+      if (this.parkedOffline.has(accountId)) return;
       const [row] = await this.db.pendingActions.listPending(accountId);
       if (!row) return;
       const adapter = this.resolveAdapter(accountId);
