@@ -10,6 +10,8 @@ import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { resetLogSink, setLogLevels, setLogSink } from "@corvanta/core/observability/logger";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
+import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
+import type { SyncClock } from "@corvanta/core/sync/clock";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import type { QueryClient } from "@tanstack/react-query";
 
@@ -61,18 +63,31 @@ export async function seedMailbox(db: Database, emails: EmailRow[], memberships:
   await db.folderIdIndex.bulkCopyFromEmailMailboxes(1);
 }
 
+/** A fresh store with account "a1" served by a scriptable fake adapter. */
 export async function openMutationTestBed(host: HostHarness): Promise<MutationTestBed> {
   const { db } = await openTestMailStore(host);
   await addAccount(db);
-  // Near the real time: the repositories date their own rows (tombstones) by the system clock.
+  const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
   const clock = new ManualClock(Date.now());
+  return { ...mutationTestBedOver(db, (id) => (id === "a1" ? adapter : null), clock), adapter, clock };
+}
+
+/**
+ * The runner and the queue over `db`, started and registered, on a manual
+ * clock near the real time (the repositories date their own rows, such as
+ * tombstones, by the system clock).
+ */
+export function mutationTestBedOver(
+  db: Database,
+  resolveAdapter: (accountId: string) => EmailAdapter | null,
+  clock: SyncClock = new ManualClock(Date.now()),
+): Omit<MutationTestBed, "adapter" | "clock"> & { clock: SyncClock } {
   const logs: string[] = [];
   setLogLevels({ "corvanta.sync": "debug" });
   setLogSink((_level, namespace, message) => {
     if (namespace === "corvanta.sync") logs.push(message);
   });
   const power = new ScriptedPowerEvents();
-  const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
   const qc = createDatabaseQueryClient();
   const rollbacks: RollbackEvent[] = [];
   const runner = new MutationRunner({
@@ -86,7 +101,7 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
   });
   const queue = new ActionQueue({
     db,
-    resolveAdapter: (id) => (id === "a1" ? adapter : null),
+    resolveAdapter,
     dispatch: dispatchPendingOp,
     powerEvents: power,
     clock,
@@ -115,7 +130,6 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
     qc,
     clock,
     power,
-    adapter,
     runner,
     queue,
     rollbacks,
