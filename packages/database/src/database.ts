@@ -6,6 +6,7 @@ import { AttachmentRepo } from "./repositories/attachmentRepo";
 import { BlobRepo } from "./repositories/blobRepo";
 import { type BodyHydrationInput, hydrateBodiesAtomic } from "./repositories/bodyHydration";
 import { BodyRepo } from "./repositories/bodyRepo";
+import { CacheTrimRepo } from "./repositories/cacheTrimRepo";
 import type { EmailRow } from "./repositories/emailRow";
 import { EmailMailboxRepo } from "./repositories/emailMailboxRepo";
 import { EmailRepo } from "./repositories/emailRepo";
@@ -55,6 +56,7 @@ export class Database {
   readonly pendingActions: PendingActionRepo;
   readonly outbox: OutboxRepo;
   readonly mutationJournal: MutationJournalRepo;
+  readonly cacheTrim: CacheTrimRepo;
   private readonly recentMoves = new RecentMoveGuard();
 
   private constructor(
@@ -74,6 +76,7 @@ export class Database {
     this.pendingActions = new PendingActionRepo(this);
     this.outbox = new OutboxRepo(this);
     this.mutationJournal = new MutationJournalRepo(driver);
+    this.cacheTrim = new CacheTrimRepo(this);
   }
 
   /** One transaction over several repositories; its events are dispatched after it commits. */

@@ -40,3 +40,21 @@ export function resolveOfflineRetentionDays(inputs: RetentionInputs): number | n
   if (!inputs.offlineModeEnabled) return inputs.accountBackfillWindowDays ?? OFF_WINDOW_DAYS;
   return offlineRetentionPresetToDays(inputs.accountOverride ?? inputs.globalPreset);
 }
+
+export interface SearchRetentionInputs {
+  offlineModeEnabled: boolean;
+  globalPreset: OfflineRetentionPreset;
+  /** What a platform indexes with offline mode off; null (everything) here. */
+  mobileDefaultDaysWhenOff: number | null;
+}
+
+/** The days of mail the search index reaches back to; null for everything. */
+export function resolveSearchIndexRetentionDays(inputs: SearchRetentionInputs): number | null {
+  if (!inputs.offlineModeEnabled) return inputs.mobileDefaultDaysWhenOff;
+  return offlineRetentionPresetToDays(inputs.globalPreset);
+}
+
+/** Bodies of mail received before this instant are dropped; null keeps them all. */
+export function janitorAgeCutoffMsFromDays(days: number | null, nowMs: number = Date.now()): number | null {
+  return days === null ? null : nowMs - days * DAY_MS;
+}

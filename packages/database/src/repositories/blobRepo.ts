@@ -95,6 +95,47 @@ export class BlobRepo {
     });
   }
 
+  /** Unreferenced blobs last used before `cutoffMs`, that no contact photo names. */
+  async listOrphanIds(cutoffMs: number): Promise<string[]> {
+    const rows = await this.store.driver.query<{ id: string }>(
+      `SELECT id FROM blobs WHERE ref_count = 0 AND last_accessed_at < ?
+         AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+       ORDER BY last_accessed_at, id`,
+      [cutoffMs],
+    );
+    return rows.map((row) => row.id);
+  }
+
+  async totalBytes(): Promise<number> {
+    const [row] = await this.store.driver.query<{ n: number }>(
+      "SELECT COALESCE(SUM(size), 0) AS n FROM blobs",
+    );
+    return Number(row?.n ?? 0);
+  }
+
+  /** Least recently used first: the unreferenced ones, or the referenced ones. */
+  async listByLastAccess(referenced: boolean): Promise<{ id: string; size: number }[]> {
+    const rows = await this.store.driver.query<{ id: string; size: number }>(
+      `SELECT id, size FROM blobs WHERE ${referenced ? "ref_count > 0" : "ref_count = 0"}
+         AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+       ORDER BY last_accessed_at, id`,
+    );
+    return rows.map((row) => ({ id: row.id, size: Number(row.size) }));
+  }
+
+  /** Attachments stop pointing at the blob; the schema's triggers lower its count. */
+  clearAttachmentRefs(sha: string): Promise<void> {
+    return writeTransaction(this.store, async (tx) => {
+      const rows = await tx.query<{ account_id: string }>(
+        "UPDATE attachments SET blob_ref = NULL WHERE blob_ref = ? RETURNING account_id",
+        [sha],
+      );
+      for (const accountId of new Set(rows.map((row) => row.account_id))) {
+        tx.batch.emit({ kind: "attachments", accountId });
+      }
+    });
+  }
+
   /**
    * Deletes every blob nothing references and answers their ids. A blob that
    * a contact still names as its photo stays even when its count says 0: the
