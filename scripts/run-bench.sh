@@ -27,3 +27,6 @@ echo "search index of 100,000 messages through the host: indexing rate, then ten
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/search/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "sync engine, 20,000 corpus envelopes from the scriptable adapter into an encrypted store through the host: first page, a delta of the rest, deltas of 500 flag changes, beside commitEnvelopes of the same rows:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/sync/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "mail changes on a 20,000-message store through the host: runMarkRead and runMoveEmail to commit, a 1,000-message bulk mark, a janitor sweep over the 50,000 ceiling, blob puts of 1, 10 and 25 MB beside the insert in-process:"
+CORVANTA_STATEMENT_REPLAY="$build_dir/bench/bench_statement_replay" \
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/mutations/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'

@@ -1,0 +1,187 @@
+// Optimistic mail changes on a 20,000-message encrypted store through the
+// real host: runMarkRead and runMoveEmail from the call to the commit, a
+// 1,000-message bulk mark, a janitor sweep of an account over the 50,000
+// ceiling, and blob puts of 1, 10 and 25 MB beside the same insert replayed
+// in-process; with the longest stall of the host's event loop.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import { it } from "vitest";
+
+import { setLogLevels } from "../../packages/core/src/observability/logger";
+import { createInlineBlobStore } from "../../packages/core/src/sync/blobs/blobStore";
+import { Janitor } from "../../packages/core/src/sync/blobs/janitor";
+import { runMarkRead, runMarkReadBulk, runMoveEmail } from "../../packages/core/src/sync/mutations/entryPoints";
+import { MutationRunner } from "../../packages/core/src/sync/mutations/mutationRunner";
+import { registerMutationRunner } from "../../packages/core/src/sync/mutations/runnerRegistry";
+import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
+import { Database } from "../../packages/database/src/database";
+import { DesktopSqlPage } from "../../packages/database/src/drivers/desktopSqlDriver";
+import { createDatabaseQueryClient } from "../../packages/database/src/readCache/queryClient";
+import type { EmailRow } from "../../packages/database/src/repositories/emailRow";
+
+const MESSAGES = 20_000;
+const CEILING = 50_000;
+const RUNS = 50;
+const KEY = `x'${"c".repeat(64)}'`;
+const MB = 1_048_576;
+
+function envelope(accountId: string, n: number): EmailRow {
+  return {
+    accountId,
+    id: `m-${n}`,
+    threadId: `t-${n % 5000}`,
+    references: [],
+    from: { address: `sender${n % 300}@example.org`, displayName: null },
+    to: [{ address: "me@example.net", displayName: null }],
+    cc: [],
+    bcc: [],
+    replyTo: [],
+    subject: `Message ${n}`,
+    preview: "p".repeat(160),
+    receivedAt: 1_700_000_000_000 + n * 60_000,
+    sentAt: 1_700_000_000_000 + n * 60_000,
+    size: 4_000,
+    isRead: n % 3 === 0,
+    isStarred: false,
+    isDraft: false,
+    headers: {},
+    bodyHydrated: false,
+    lastSyncedAt: 1,
+    replyLater: false,
+    pinned: false,
+  };
+}
+
+async function fill(db: Database, accountId: string, count: number): Promise<void> {
+  await db.driver.exec(
+    "INSERT INTO accounts (id, provider, email, display_name, created_at, updated_at) VALUES (?, 'imap', 'me@example.net', 'Me', 1, 1)",
+    [accountId],
+  );
+  await db.mailboxes.upsertMany(
+    ["inbox", "archive"].map((id) => ({
+      accountId,
+      id,
+      name: id,
+      role: id as "inbox" | "archive",
+      parentId: null,
+      unreadCount: 0,
+      totalCount: 0,
+      sortOrder: null,
+      providerData: null,
+    })),
+  );
+  for (let start = 0; start < count; start += 2_000) {
+    const rows = Array.from({ length: Math.min(2_000, count - start) }, (_, i) => envelope(accountId, start + i));
+    await db.commitEnvelopes(accountId, "inbox", rows, rows.map(() => ["inbox"]));
+  }
+  await db.mailboxes.recomputeAllCountsForAccount(accountId);
+}
+
+async function timings(runs: number, run: (n: number) => Promise<unknown>) {
+  const ms: number[] = [];
+  for (let n = 0; n < runs; n++) {
+    const start = performance.now();
+    await run(n);
+    ms.push(performance.now() - start);
+  }
+  ms.sort((a, b) => a - b);
+  const round2 = (value: number) => Number(value.toFixed(2));
+  return { medianMs: round2(ms[Math.floor(ms.length / 2)] ?? 0), maxMs: round2(ms[ms.length - 1] ?? 0) };
+}
+
+/** The same blob insert on the same SQLCipher build in-process, for comparison. */
+function inProcessInsertSeconds(bytes: Uint8Array): number | null {
+  const replay = process.env.CORVANTA_STATEMENT_REPLAY;
+  if (!replay) return null;
+  const folder = mkdtempSync(join(tmpdir(), "corvanta-blob-replay-"));
+  try {
+    const file = join(folder, "statements.jsonl");
+    const lines = [
+      { kind: "batch", sql: "CREATE TABLE blobs (id TEXT PRIMARY KEY, content_type TEXT, size INTEGER, bytes BLOB)" },
+      {
+        kind: "exec",
+        sql: "INSERT INTO blobs VALUES (?, ?, ?, ?)",
+        params: ["sha", "application/octet-stream", bytes.length, Array.from(bytes)],
+        timed: true,
+      },
+    ];
+    writeFileSync(file, lines.map((line) => JSON.stringify(line)).join("\n"));
+    const output = execFileSync(replay, [file, join(folder, "replay.db")], { encoding: "utf8", maxBuffer: 1 << 20 });
+    return (JSON.parse(output) as { seconds: number }).seconds;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+it("mail changes through the host", async () => {
+  setLogLevels({ "corvanta.sync": "error", "corvanta.db": "error" });
+  const host = new HostHarness({}, ["--report-stalls"]);
+  const page = new DesktopSqlPage(async (command, args) =>
+    JSON.parse(await host.invoke(command, JSON.stringify(args))),
+  );
+  await host.invoke("corvanta_data_path", JSON.stringify({ filename: "" }));
+  const db = await Database.openWithDriver(
+    await page.open(join(host.dataRoot, "Corvanta", "mutation-bench.db"), { encryptionKey: KEY }),
+  );
+  await fill(db, "acct-1", MESSAGES);
+  registerMutationRunner(new MutationRunner({ db, qc: createDatabaseQueryClient() }));
+
+  const markRead = await timings(RUNS, (n) =>
+    runMarkRead({ accountId: "acct-1", emailId: `m-${n * 7}`, isRead: n % 2 === 0 }),
+  );
+  const move = await timings(RUNS, (n) =>
+    runMoveEmail({ accountId: "acct-1", emailId: `m-${1_000 + n}`, fromMailboxIds: ["inbox"], toMailboxId: "archive" }),
+  );
+  const bulk = await timings(3, (n) =>
+    runMarkReadBulk({
+      accountId: "acct-1",
+      emailIds: Array.from({ length: 1_000 }, (_, i) => `m-${5_000 + n * 1_000 + i}`),
+      isRead: false,
+    }),
+  );
+
+  await fill(db, "acct-2", CEILING + 500);
+  const janitor = new Janitor({
+    db,
+    blobStore: createInlineBlobStore(db),
+    sizeCapBytes: Number.MAX_SAFE_INTEGER,
+    perAccountMessageCap: CEILING,
+  });
+  await db.driver.exec(`UPDATE accounts SET settings_json = '{"windowSize":${CEILING * 2}}'`);
+  let swept = 0;
+  const sweep = await timings(1, async () => {
+    swept = (await janitor.sweep()).emailsDeleted;
+  });
+
+  const blobs = createInlineBlobStore(db);
+  const puts: Record<string, { hostMs: number; inProcessMs: number | null }> = {};
+  for (const size of [1, 10, 25]) {
+    const bytes = new Uint8Array(size * MB).map((_, i) => (i * 31 + size) & 0xff);
+    const start = performance.now();
+    await blobs.put(bytes, "application/octet-stream");
+    const inProcess = inProcessInsertSeconds(bytes);
+    puts[`${size}MB`] = {
+      hostMs: Number((performance.now() - start).toFixed(1)),
+      inProcessMs: inProcess === null ? null : Number((inProcess * 1000).toFixed(1)),
+    };
+  }
+
+  await db.close();
+  await host.close();
+  const stall = /longest event-loop stall: (\d+) ms/.exec(host.errorOutput());
+  console.log(
+    JSON.stringify({
+      name: "mail changes through the host",
+      messages: MESSAGES,
+      runMarkRead: markRead,
+      runMoveEmail: move,
+      bulkMarkOf1000: bulk,
+      sweepAtCeiling: { ...sweep, messages: CEILING + 500, deleted: swept },
+      blobPut: puts,
+      longestEventLoopStallMs: stall ? Number(stall[1]) : null,
+    }),
+  );
+}, 900_000);
