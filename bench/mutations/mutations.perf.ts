@@ -13,7 +13,11 @@ import { it } from "vitest";
 import { setLogLevels } from "../../packages/core/src/observability/logger";
 import { createInlineBlobStore } from "../../packages/core/src/sync/blobs/blobStore";
 import { Janitor } from "../../packages/core/src/sync/blobs/janitor";
-import { runMarkRead, runMarkReadBulk, runMoveEmail } from "../../packages/core/src/sync/mutations/entryPoints";
+import {
+  runMarkRead,
+  runMarkReadBulk,
+  runMoveEmail,
+} from "../../packages/core/src/sync/mutations/entryPoints";
 import { MutationRunner } from "../../packages/core/src/sync/mutations/mutationRunner";
 import { registerMutationRunner } from "../../packages/core/src/sync/mutations/runnerRegistry";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
@@ -74,8 +78,15 @@ async function fill(db: Database, accountId: string, count: number): Promise<voi
     })),
   );
   for (let start = 0; start < count; start += 2_000) {
-    const rows = Array.from({ length: Math.min(2_000, count - start) }, (_, i) => envelope(accountId, start + i));
-    await db.commitEnvelopes(accountId, "inbox", rows, rows.map(() => ["inbox"]));
+    const rows = Array.from({ length: Math.min(2_000, count - start) }, (_, i) =>
+      envelope(accountId, start + i),
+    );
+    await db.commitEnvelopes(
+      accountId,
+      "inbox",
+      rows,
+      rows.map(() => ["inbox"]),
+    );
   }
   await db.mailboxes.recomputeAllCountsForAccount(accountId);
 }
@@ -100,7 +111,10 @@ function inProcessInsertSeconds(bytes: Uint8Array): number | null {
   try {
     const file = join(folder, "statements.jsonl");
     const lines = [
-      { kind: "batch", sql: "CREATE TABLE blobs (id TEXT PRIMARY KEY, content_type TEXT, size INTEGER, bytes BLOB)" },
+      {
+        kind: "batch",
+        sql: "CREATE TABLE blobs (id TEXT PRIMARY KEY, content_type TEXT, size INTEGER, bytes BLOB)",
+      },
       {
         kind: "exec",
         sql: "INSERT INTO blobs VALUES (?, ?, ?, ?)",
@@ -109,7 +123,10 @@ function inProcessInsertSeconds(bytes: Uint8Array): number | null {
       },
     ];
     writeFileSync(file, lines.map((line) => JSON.stringify(line)).join("\n"));
-    const output = execFileSync(replay, [file, join(folder, "replay.db")], { encoding: "utf8", maxBuffer: 1 << 20 });
+    const output = execFileSync(replay, [file, join(folder, "replay.db")], {
+      encoding: "utf8",
+      maxBuffer: 1 << 20,
+    });
     return (JSON.parse(output) as { seconds: number }).seconds;
   } finally {
     rmSync(folder, { recursive: true, force: true });
@@ -133,7 +150,12 @@ it("mail changes through the host", async () => {
     runMarkRead({ accountId: "acct-1", emailId: `m-${n * 7}`, isRead: n % 2 === 0 }),
   );
   const move = await timings(RUNS, (n) =>
-    runMoveEmail({ accountId: "acct-1", emailId: `m-${1_000 + n}`, fromMailboxIds: ["inbox"], toMailboxId: "archive" }),
+    runMoveEmail({
+      accountId: "acct-1",
+      emailId: `m-${1_000 + n}`,
+      fromMailboxIds: ["inbox"],
+      toMailboxId: "archive",
+    }),
   );
   const bulk = await timings(3, (n) =>
     runMarkReadBulk({
