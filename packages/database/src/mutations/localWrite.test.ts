@@ -15,6 +15,7 @@ import { MarkReadMutation } from "@corvanta/core/sync/mutations/flagMutations";
 import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
+import { mailboxRow } from "../testing/mailStoreFixtures";
 import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
 
 let host: HostHarness;
@@ -210,5 +211,25 @@ describe("permanent delete", () => {
     await runPermanentlyDeleteEmail({ accountId: "a1", emailId: "m1" });
     await bed.db.commitEnvelopes("a1", "inbox", [emailRow("m1", { receivedAt: 3_000 })], [["inbox"]]);
     expect(await bed.db.emails.get("a1", "m1")).toBeNull();
+  });
+});
+
+describe("label edits on a provider whose labels are folders", () => {
+  it("rewrites the message's categories as the sorted paths of its folders without a role", async () => {
+    await bed.db.driver.exec("UPDATE accounts SET provider = 'jmap' WHERE id = 'a1'");
+    await seedThree();
+    await bed.db.mailboxes.upsertMany([
+      mailboxRow("work", { name: "Work", unreadCount: 5, totalCount: 9 }),
+      mailboxRow("q1", { name: "Q1", parentId: "work" }),
+      mailboxRow("alpha", { name: "Alpha" }),
+    ]);
+    await runModifyLabels({
+      accountId: "a1",
+      emailIds: ["m1"],
+      addMailboxIds: ["q1", "alpha"],
+      removeMailboxIds: ["work"],
+    });
+    expect((await bed.db.emails.get("a1", "m1"))?.categories).toEqual(["Alpha", "Work/Q1"]);
+    expect(await bed.db.emailMailboxes.listMembership("a1", "m1")).toEqual(["alpha", "inbox", "q1"]);
   });
 });
