@@ -56,11 +56,11 @@ beforeEach(async () => {
     (id) => (id === subject.accountId ? subject.adapter : null),
     systemClock,
   );
-});
+}, 60_000);
 
 afterEach(async () => {
-  bed.close();
-  await subject.dispose();
+  bed?.close();
+  await subject?.dispose();
 });
 
 const uid = (n: number) => `INBOX\u0000${n}`;
