@@ -127,6 +127,47 @@ describe("hydrate", () => {
   });
 });
 
+describe("a session check overtaken by the user", () => {
+  it("a sign-out during the check stays signed out", async () => {
+    env.backend.addAccount(ADA, "pw");
+    await saveSessionToken(env.backend.openSession(ADA));
+    let release = (): void => undefined;
+    const after = new Promise<void>((done) => (release = done));
+    const route = env.backend.route;
+    // The session is still valid on the backend: only the answer is late.
+    env.backend.route = (request) => {
+      const answer = route(request);
+      return request.url === "/api/auth/session" && "status" in answer ? { ...answer, after } : answer;
+    };
+    try {
+      const check = auth().hydrate();
+      await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1));
+      await auth().signOut();
+      release();
+      await check;
+    } finally {
+      env.backend.route = route;
+    }
+    expect(auth()).toMatchObject({ status: "signed-out", sessionToken: null });
+  });
+
+  it("a rejected old token never clears the one a sign-in saved meanwhile", async () => {
+    env.backend.addAccount(ADA, "pw");
+    await saveSessionToken("expired-token");
+    let release = (): void => undefined;
+    const after = new Promise<void>((done) => (release = done));
+    env.backend.answers.set("GET /api/auth/session", { status: 401, body: {}, after });
+    const check = auth().hydrate({ force: true });
+    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1));
+
+    expect(await auth().signIn(ADA, "pw")).toEqual({ ok: true });
+    release();
+    await check;
+    expect(auth().status).toBe("signed-in");
+    expect(await loadSessionToken()).toBe(auth().sessionToken);
+  });
+});
+
 describe("signIn", () => {
   it.each<[string, FakeAnswer | null, string]>([
     ["a wrong password", null, "Invalid credentials."],

@@ -47,6 +47,9 @@ export function isGuestSessionEmail(email: string | null | undefined): boolean {
 }
 
 let retryTimer: ReturnType<typeof setTimeout> | null = null;
+// Counts sign-ins and sign-outs: a session check that began before one of them must not undo it
+// (set a signed-out device signed in again, or clear the token a newer sign-in saved).
+let sessionEpoch = 0;
 function cancelRetry(): void {
   if (retryTimer !== null) clearTimeout(retryTimer);
   retryTimer = null;
@@ -114,6 +117,8 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     if (!options.force && (status === "checking" || status === "signed-in")) return;
     set({ status: "checking" });
     void loadDismissals().then((dismissals) => dismissals && set(dismissals));
+    const epoch = sessionEpoch;
+    const superseded = () => epoch !== sessionEpoch;
 
     let token: string | null;
     try {
@@ -122,6 +127,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       log.warn(`[auth] hydrate: loading the session token failed: ${messageOf(error)}`);
       token = null;
     }
+    if (superseded()) return;
     if (!token) {
       cancelRetry();
       set({ status: "signed-out", ...signedOutOfSession, sessionTokenMissing: true });
@@ -135,6 +141,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       allowMissingDeviceId: true,
       noStore: true,
     });
+    if (superseded()) return;
     if (answer.ok && answer.data?.authenticated && answer.data.user) {
       cancelRetry();
       const user = answer.data.user;
@@ -143,6 +150,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
         return;
       }
       await tryRestoreUnlockedVek().catch(() => false);
+      if (superseded()) return;
       resetAllBreakers();
       set({
         status: "signed-in",
@@ -181,6 +189,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
     });
     if (!answer.ok) return { ok: false, error: signInFailureText(answer) };
     const { user, sessionToken = null, vaultMaterial, targetKekIterations } = answer.data;
+    sessionEpoch += 1;
     let persistFailure = await saveToken(sessionToken ?? undefined, "signin");
     const vault = await unlockVaultAfterSignIn(password, sessionToken, vaultMaterial, targetKekIterations);
     if (vault.seedFailed !== null) persistFailure ??= persistError("vault-seed", vault.seedFailed);
@@ -225,6 +234,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
       return { ok: false, ...signUpFailure(answer) };
     }
     const { user, sessionToken = null, vaultMaterial } = answer.data;
+    sessionEpoch += 1;
     const persistFailure = await saveToken(sessionToken ?? undefined, "signup");
     const seedFailure = await installFreshVek(fresh, vaultMaterial);
     if (seedFailure) log.warn(`[auth] signUp: caching the vault key failed: ${seedFailure}`);
@@ -284,6 +294,7 @@ export const useAuthStore = create<AuthState>()((set, get) => ({
 
   async signOut(options = {}) {
     const involuntary = options.reason === "orphaned" || options.reason === "device-revoked";
+    sessionEpoch += 1;
     const token = get().sessionToken;
     cancelRetry();
     set({
