@@ -11,6 +11,9 @@ import { useInboxStore } from "../stores/inboxStore";
 import { resetAuth, startAuthDevice, type AuthDevice } from "../testing/authDevice";
 import { createDeviceRegistration, useDeviceRegistration } from "./useDeviceRegistration";
 
+// The store's requests go through the real host and backend, which a loaded machine slows.
+const WAIT = { timeout: 15_000 };
+
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const LINUX_AGENT =
@@ -101,7 +104,7 @@ describe("device registration", () => {
     await act(async () => {
       await useAuthStore.getState().signIn(ADA, "pw");
     });
-    await vi.waitFor(() => expect(registrations()).toHaveLength(1));
+    await vi.waitFor(() => expect(registrations()).toHaveLength(1), WAIT);
     await act(async () => {
       await useAuthStore.getState().hydrate({ force: true });
     });

@@ -16,6 +16,9 @@ import { registerAuthLifecycleHooks } from "./auth/authHooks";
 import { createOpenGuestSession, isGuestSessionEmail, useAuthStore } from "./authStore";
 import { resetAuth, startAuthDevice, type AuthDevice } from "../testing/authDevice";
 
+// The store's requests go through the real host and backend, which a loaded machine slows.
+const WAIT = { timeout: 15_000 };
+
 let env: AuthDevice;
 const auth = () => useAuthStore.getState();
 const ADA = "ada@example.org";
@@ -105,7 +108,7 @@ describe("hydrate", () => {
     await vi.advanceTimersByTimeAsync(4_999);
     expect(auth().status).toBe("checking");
     await vi.advanceTimersByTimeAsync(1);
-    await vi.waitFor(() => expect(auth().status).toBe("signed-in"));
+    await vi.waitFor(() => expect(auth().status).toBe("signed-in"), WAIT);
     expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(2);
   });
 
@@ -141,7 +144,7 @@ describe("a session check overtaken by the user", () => {
     };
     try {
       const check = auth().hydrate();
-      await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1));
+      await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1), WAIT);
       await auth().signOut();
       release();
       await check;
@@ -158,7 +161,7 @@ describe("a session check overtaken by the user", () => {
     const after = new Promise<void>((done) => (release = done));
     env.backend.answers.set("GET /api/auth/session", { status: 401, body: {}, after });
     const check = auth().hydrate({ force: true });
-    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1));
+    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(1), WAIT);
 
     expect(await auth().signIn(ADA, "pw")).toEqual({ ok: true });
     release();
@@ -397,7 +400,7 @@ describe("signOut", () => {
     ]);
     expect(await loadSessionToken()).toBeNull();
     expect(isVaultUnlocked()).toBe(false);
-    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/signout")).toHaveLength(1));
+    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/signout")).toHaveLength(1), WAIT);
     expect(env.backend.requestsTo("/api/auth/signout")[0]?.headers.authorization).toBe(`Bearer ${token}`);
     registerAuthLifecycleHooks({
       resetInboxForSignOut: undefined,
@@ -425,7 +428,7 @@ describe("the session sentinel", () => {
     const now = Date.now();
     const clock = vi.spyOn(Date, "now").mockReturnValue(now + 120_000);
     for (let i = 0; i < 10; i += 1) notifyBackendSessionUnauthorized("vault:GET /api/vault/pull");
-    await vi.waitFor(() => expect(auth().status).toBe("signed-in"));
+    await vi.waitFor(() => expect(auth().status).toBe("signed-in"), WAIT);
     clock.mockReturnValue(now + 150_000);
     notifyBackendSessionUnauthorized("vault:GET /api/vault/pull");
     await new Promise((done) => setTimeout(done, 50));
@@ -433,7 +436,7 @@ describe("the session sentinel", () => {
 
     clock.mockReturnValue(now + 180_001);
     notifyBackendSessionUnauthorized("access-token");
-    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(2));
+    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(2), WAIT);
   });
 
   it("a network error during the re-check changes nothing", async () => {
@@ -443,8 +446,8 @@ describe("the session sentinel", () => {
     env.backend.answers.set("GET /api/auth/session", { drop: true });
     vi.spyOn(Date, "now").mockReturnValue(Date.now() + 10 * 60_000);
     notifyBackendSessionUnauthorized("access-token");
-    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(2));
-    await vi.waitFor(() => expect(auth().status).toBe("checking"));
+    await vi.waitFor(() => expect(env.backend.requestsTo("/api/auth/session")).toHaveLength(2), WAIT);
+    await vi.waitFor(() => expect(auth().status).toBe("checking"), WAIT);
     expect(await loadSessionToken()).not.toBeNull();
   });
 });

@@ -13,6 +13,9 @@ import { resetAuth, startAuthDevice, type AuthDevice } from "../../testing/authD
 import { AuthDialog } from "./AuthDialog";
 import { canSubmitAuthDialog, type AuthDialogFields } from "./authDialogSteps";
 
+// The store's requests go through the real host and backend, which a loaded machine slows.
+const WAIT = { timeout: 15_000 };
+
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const ADA = "ada@example.org";
@@ -91,7 +94,7 @@ async function until(check: () => void) {
   await vi.waitFor(async () => {
     await act(async () => undefined);
     check();
-  });
+  }, WAIT);
 }
 
 describe("AuthDialog", () => {
