@@ -38,3 +38,5 @@ export {
   type KeyboardAvoidingScreenProps,
   type VisualEffectSurfaceProps,
 } from "./PlainContainers";
+export { AuthDialog, type AuthDialogProps } from "./auth/AuthDialog";
+export { canSubmitAuthDialog, type AuthDialogStep } from "./auth/authDialogSteps";

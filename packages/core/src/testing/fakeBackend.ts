@@ -9,9 +9,13 @@ export interface ReceivedRequest {
   text: string;
 }
 
-/** What the server answers: a body object is sent as JSON; "drop" cuts the connection. */
+/**
+ * What the server answers: a body object is sent as JSON; "drop" cuts the connection;
+ * `after` holds the answer back until the test lets it go.
+ */
 export type FakeAnswer =
-  { status: number; body?: unknown; headers?: Record<string, string> } | { drop: true };
+  | { status: number; body?: unknown; headers?: Record<string, string>; after?: Promise<unknown> }
+  | { drop: true };
 
 export type FakeRoute = (request: ReceivedRequest) => FakeAnswer;
 
@@ -46,14 +50,16 @@ export class FakeBackend {
           request.socket.destroy();
           return;
         }
-        const text =
-          answer.body === undefined
-            ? ""
-            : typeof answer.body === "string"
-              ? answer.body
-              : JSON.stringify(answer.body);
-        response.writeHead(answer.status, answer.headers);
-        response.end(text);
+        void Promise.resolve(answer.after).then(() => {
+          const text =
+            answer.body === undefined
+              ? ""
+              : typeof answer.body === "string"
+                ? answer.body
+                : JSON.stringify(answer.body);
+          response.writeHead(answer.status, answer.headers);
+          response.end(text);
+        });
       });
     });
     await new Promise<void>((done) => this.server?.listen(0, "127.0.0.1", done));
