@@ -139,12 +139,10 @@ function trackCompletion(
   };
 
   let finished = false;
-  let unsubscribe = () => {};
-  let poll: ReturnType<typeof setInterval> | undefined;
+  const watchers: (() => void)[] = [];
   const stop = () => {
     finished = true;
-    unsubscribe();
-    if (poll !== undefined) clearInterval(poll);
+    for (const release of watchers.splice(0)) release();
   };
 
   const finish = () => {
@@ -189,9 +187,12 @@ function trackCompletion(
     if (done > progress.completed) store.setState({ bulkDeleteProgress: { ...progress, completed: done } });
   };
 
-  unsubscribe = db.events.subscribe((event) => {
-    if (event.kind === "pending_actions" && event.accountId === accountId) void evaluate();
-  });
-  poll = setInterval(() => void evaluate(), PROGRESS_POLL_MS);
+  const poll = setInterval(() => void evaluate(), PROGRESS_POLL_MS);
+  watchers.push(
+    db.events.subscribe((event) => {
+      if (event.kind === "pending_actions" && event.accountId === accountId) void evaluate();
+    }),
+    () => clearInterval(poll),
+  );
   void evaluate();
 }
