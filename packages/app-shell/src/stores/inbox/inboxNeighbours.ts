@@ -26,6 +26,8 @@ export interface InboxNeighbours {
   openBackendSignIn: () => void;
   /** Withdraws the desktop notification of a message. */
   cancelMailNotification: (accountId: string, emailId: string) => Promise<void> | void;
+  /** The activity tracker: background fills wait while the user is active. */
+  userActivity: () => "idle" | "active" | "background";
   /** Search screen: whether results are showing, and clearing them. */
   searchShowing: () => boolean;
   clearSearch: () => void;
