@@ -1,6 +1,5 @@
-import { getSyncEngine, hasSyncEngine } from "@corvanta/core/sync/engineRegistry";
-
 import { neighbour } from "../stores/inbox/inboxNeighbours";
+import { getSyncEngine, hasSyncEngine } from "../startup/syncEngineRegistry";
 
 export const EAGER_SENT_DELAY_MS = 15_000;
 export const ACTIVE_RECHECK_MS = 2_500;
