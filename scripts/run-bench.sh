@@ -30,3 +30,5 @@ CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run -
 echo "mail changes on a 20,000-message store through the host: runMarkRead and runMoveEmail to commit, a 1,000-message bulk mark, a janitor sweep over the 50,000 ceiling, blob puts of 1, 10 and 25 MB beside the insert in-process:"
 CORVANTA_STATEMENT_REPLAY="$build_dir/bench/bench_statement_replay" \
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/mutations/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "message list first paint through the host at 10,000 and 100,000 indexed rows: a folder's first 200, the two-inbox unified merge, grouping 200 rows:"
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/inbox/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
