@@ -1,5 +1,6 @@
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
 import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
+import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDriver";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
@@ -7,6 +8,7 @@ import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 
+import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
@@ -32,6 +34,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerTcpTransport,
   registerNativeInput,
   registerReleaseGuard,
+  // The browser's power events with the host's "terminate" on quit.
+  () => registerPowerEvents(desktopPowerEvents()),
   // The pure hash and cipher facade and the vault's primitives, before any vault operation.
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.
