@@ -19,6 +19,8 @@ describe("the registration module", () => {
     registerPlatformServices();
 
     expect(registrationHistory()).toEqual([
+      // the desktop adapter factory, registered by its import
+      "registerCreateAdapterFor",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
       "registerAccountRowStore",
@@ -38,6 +40,8 @@ describe("the registration module", () => {
       // the module's own statements
       "registerVaultCipher",
       "registerSecretStorage",
+      "registerDeviceIdProvider",
+      "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
     ]);

@@ -1,8 +1,14 @@
+import { registerDeviceIdProvider } from "@corvanta/core/platform/backend/deviceId";
+import { createDeviceIdProvider } from "@corvanta/core/platform/backend/deviceIdProvider";
+import { secretSessionTokenService } from "@corvanta/core/platform/backend/secretSessionTokenService";
+import { registerSessionTokenService } from "@corvanta/core/platform/backend/sessionToken";
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
 import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
 import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDriver";
+// Importing the desktop adapter factory registers it.
+import "@corvanta/desktop-shared/platform/createAdapterFor";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
@@ -40,6 +46,9 @@ const platformRegistrations: readonly (() => void)[] = [
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.
   () => registerSecretStorage(getConsolidatedWindowsFallbackStorage()),
+  // The installation's id, before any backend call; the session token kept in the secret storage.
+  () => registerDeviceIdProvider(createDeviceIdProvider()),
+  () => registerSessionTokenService(secretSessionTokenService),
   // The shell's HTTP plugin: requests the host executes for the page.
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
