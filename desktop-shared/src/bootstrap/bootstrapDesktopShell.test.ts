@@ -53,10 +53,10 @@ describe("bootstrapDesktopShell", () => {
       "[test] failed to construct adapter for imap account broken (broken@example.org):",
     ]);
     expect(steps).toEqual([
-      "hydrateReconciler",
       "scheduleForcedVaultSync [test]",
       "initEventReminders",
       "initSenderAvatars",
+      "hydrateReconciler",
     ]);
   });
 
@@ -77,8 +77,13 @@ describe("bootstrapDesktopShell", () => {
 
   it.each<[string, Partial<DesktopShellBootstrapOptions>, StoredAccount[], string]>([
     [
-      "a failed shared bootstrap is handed on",
-      { bootstrapWeb: async () => ({ kind: "error", message: "x" }) },
+      "a failed shared bootstrap is handed on, even when the reconciler's hydration throws at once",
+      {
+        bootstrapWeb: async () => ({ kind: "error", message: "x" }),
+        hydrateReconciler: () => {
+          throw new Error("[app-shell] Reconciler not registered — call startReconciler() in bootstrap");
+        },
+      },
       [storedAccount("a")],
       "error",
     ],

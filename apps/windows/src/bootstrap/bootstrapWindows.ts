@@ -1,6 +1,6 @@
 import { isAccountLockedError } from "@corvanta/app-shell/lib/accountLockedError";
 import type { BootstrapResult } from "@corvanta/app-shell/startup/bootstrapTypes";
-import { getReconciler } from "@corvanta/app-shell/startup/reconcilerRegistry";
+import { tryGetReconciler } from "@corvanta/app-shell/startup/reconcilerRegistry";
 import { getVaultStartup } from "@corvanta/app-shell/startup/sessionSeams";
 import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/startup/startupSteps";
 import { createAdapterFor } from "@corvanta/core/platform/adapterFactory";
@@ -34,7 +34,8 @@ export function bootstrapWindows(options: { clock?: SyncClock } = {}): Promise<B
     bootstrapWeb: (overrides) => bootstrapWeb({ ...overrides, clock }),
     openDatabase: () => openWindowsDatabase(),
     openSearchDatabase: () => openWindowsSearchDatabase(),
-    hydrateReconciler: () => getReconciler().hydrate(),
+    // Absent when the shared bootstrap failed before starting it.
+    hydrateReconciler: async () => tryGetReconciler()?.hydrate(),
     scheduleForcedVaultSync,
     initEventReminders: () => void runGuardedStartupStep("desktopReminders"),
     initSenderAvatars: () => runStartupStep("desktopSenderAvatars"),

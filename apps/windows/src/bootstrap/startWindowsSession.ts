@@ -8,6 +8,7 @@ import {
 } from "@corvanta/app-shell/startup/prehydrateSettings";
 import { seedBootstrapSeenCursors } from "@corvanta/app-shell/startup/seenCursors";
 
+import { bootTrace } from "../lib/bootTrace";
 import { bootstrapWindows } from "./bootstrapWindows";
 import { armShutdownOnUnload } from "./shutdownOnUnload";
 
@@ -18,6 +19,7 @@ async function start(): Promise<BootstrapResult> {
   registerStartupImapIdleSources();
   await prehydrateBootstrapSettings();
   const result = await bootstrapWindows();
+  bootTrace(`bootstrap finished: ${result.kind}`);
   if (result.kind === "ready") {
     const defaultEntry = selectBootstrapDefaultEntry(result.entries, await loadBootstrapSelectionSettings());
     seedBootstrapSeenCursors(result.entries);
