@@ -7,6 +7,8 @@ import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { getDatabase } from "@corvanta/database/databaseSlot";
 import { openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { hasActionQueue } from "@corvanta/app-shell/sync/actionQueueRegistry";
+import { hasMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { bootstrapWeb } from "./bootstrapWeb";
@@ -17,13 +19,11 @@ const failing = new Set<StartupStepName>();
 
 const STEPS: StartupStepName[] = [
   "deviceIdProvider",
-  "mutationRunner",
   "blobStore",
   "calendarEngine",
   "inPageReminders",
   "startContactEngine",
   "initSenderAvatars",
-  "initActionQueueShared",
   "initOutboxServiceShared",
   "startSnoozeWakeRunner",
   "startJanitor",
@@ -37,7 +37,14 @@ beforeAll(() => {
   for (const name of STEPS)
     registerStartupStep(name, () => {
       const engine = hasSyncEngine() ? "engine" : "no engine";
-      order.push(name === "mutationRunner" || name === "calendarEngine" ? `${name} (${engine})` : name);
+      const runner = hasMutationRunner() ? "runner" : "no runner";
+      const queue = hasActionQueue() ? "queue" : "no queue";
+      const detail: Partial<Record<StartupStepName, string>> = {
+        blobStore: `${runner}, ${engine}`,
+        calendarEngine: engine,
+        initOutboxServiceShared: queue,
+      };
+      order.push(detail[name] ? `${name} (${detail[name]})` : name);
       if (failing.has(name)) throw new Error(`${name} broke`);
     });
 });
@@ -62,7 +69,7 @@ describe("bootstrapWeb", () => {
     expect(bootstrapWeb(overrides)).toBe(first);
     expect(await first).toEqual({ kind: "error", message: "blobStore broke" });
     expect(error).toHaveBeenCalledWith("[bootstrapWeb] FAILED:", expect.any(Error));
-    expect(order).toEqual(["deviceIdProvider", "openDatabase", "mutationRunner (no engine)", "blobStore"]);
+    expect(order).toEqual(["deviceIdProvider", "openDatabase", "blobStore (runner, no engine)"]);
 
     failing.delete("blobStore");
     failing.add("startContactEngine");
@@ -71,14 +78,12 @@ describe("bootstrapWeb", () => {
     expect(order).toEqual([
       "deviceIdProvider",
       "openDatabase",
-      "mutationRunner (no engine)",
-      "blobStore",
+      "blobStore (runner, no engine)",
       "calendarEngine (engine)",
       "inPageReminders",
       "startContactEngine",
       "initSenderAvatars",
-      "initActionQueueShared",
-      "initOutboxServiceShared",
+      "initOutboxServiceShared (queue)",
       "startSnoozeWakeRunner",
       "startJanitor",
     ]);
