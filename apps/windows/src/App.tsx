@@ -1,11 +1,13 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { StyleSheet, Text, View } from "react-native-web";
 
+import { useImapIdle } from "@corvanta/app-shell/hooks/useImapIdle";
 import { usePersistSettings } from "@corvanta/app-shell/settings";
 import { ShortcutRoot } from "@corvanta/app-shell/shortcuts";
 import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 import { ThemeProvider, useTheme } from "@corvanta/ui/theme";
 
+import { startWindowsSession } from "./bootstrap/startWindowsSession";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
@@ -20,6 +22,9 @@ export function App() {
 /** The settings, the theme and the keyboard for everything the desktop shows. */
 function DesktopRoot() {
   usePersistSettings();
+  // Until the desktop shell hosts it: start-up runs once and its accounts go into the store.
+  useEffect(() => void startWindowsSession(), []);
+  useImapIdle();
   const mode = useInboxStore((state) => state.themeMode);
   const variant = useInboxStore((state) => state.themeVariant);
   // The title bar stands in here until the desktop shell hosts it as its chrome.

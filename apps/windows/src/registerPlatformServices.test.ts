@@ -35,6 +35,8 @@ describe("the registration module", () => {
       "registerSupportLogsProvider",
       "registerTcpTransportFactory",
       "registerNativeInputHooks",
+      // the desktop power events, with the host's "terminate"
+      "registerPowerEvents",
       // the module's own statements
       "registerVaultCipher",
       "registerSecretStorage",

@@ -4,6 +4,7 @@ import { secretSessionTokenService } from "@corvanta/core/platform/backend/secre
 import { registerSessionTokenService } from "@corvanta/core/platform/backend/sessionToken";
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
 import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
+import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDriver";
 // Importing the desktop adapter factory registers it.
@@ -13,6 +14,7 @@ import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 
+import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
@@ -38,6 +40,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerTcpTransport,
   registerNativeInput,
   registerReleaseGuard,
+  // The browser's power events with the host's "terminate" on quit.
+  () => registerPowerEvents(desktopPowerEvents()),
   // The pure hash and cipher facade and the vault's primitives, before any vault operation.
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.

@@ -1,7 +1,10 @@
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
-import { getInboxAccounts } from "@corvanta/app-shell/startup/inboxAccountsPort";
 import { startReconciler } from "@corvanta/app-shell/startup/startReconciler";
 import { startSyncEngine } from "@corvanta/app-shell/startup/startSyncEngine";
+import { getAdapter } from "@corvanta/app-shell/startup/adapterRegistry";
+import { initActionQueueShared } from "@corvanta/app-shell/sync/actionQueueRegistry";
+import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
+import { registerMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry";
 import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/startup/startupSteps";
 import type { BootstrapResult } from "@corvanta/app-shell/startup/bootstrapTypes";
 import type { Database } from "@corvanta/database/database";
@@ -23,6 +26,27 @@ export interface BootstrapWebOverrides {
 
 let inFlight: Promise<BootstrapResult> | null = null;
 
+/** The runner of every local change to mail; changes left half-done by the last run are undone first. */
+async function startMutationRunner(db: Database): Promise<void> {
+  const runner = new MutationRunner({
+    db,
+    qc: getQueryClient(),
+    onRollback: (event) =>
+      console.warn(`[MutationRunner] rolled back ${event.kind} (${event.reason}): ${event.description}`),
+  });
+  registerMutationRunner(runner);
+  await runner.recover();
+  runner.start();
+}
+
+async function startActionQueue(): Promise<void> {
+  try {
+    initActionQueueShared({ resolveAdapter: getAdapter });
+  } catch (error) {
+    console.warn("[bootstrap] initActionQueueShared failed (non-fatal):", error);
+  }
+}
+
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 /**
@@ -38,23 +62,19 @@ async function doBootstrapWeb(overrides: BootstrapWebOverrides): Promise<Bootstr
     const db = await (overrides.openDatabase ?? openMailStore)();
     registerDatabase(db);
     startDatabaseQueryBridge(db.events, getQueryClient());
-    await runStartupStep("mutationRunner");
+    await startMutationRunner(db);
     await runStartupStep("blobStore");
     startReconciler(db);
     startSyncEngine({ db, clock });
     registerLazySearch(db, overrides.openSearchDatabase);
     await runStartupStep("calendarEngine");
     await runGuardedStartupStep("inPageReminders");
-    for (const name of [
-      "startContactEngine",
-      "initSenderAvatars",
-      "initActionQueueShared",
-      "initOutboxServiceShared",
-      "startSnoozeWakeRunner",
-      "startJanitor",
-    ] as const)
+    await runGuardedStartupStep("startContactEngine");
+    await runGuardedStartupStep("initSenderAvatars");
+    await startActionQueue();
+    for (const name of ["initOutboxServiceShared", "startSnoozeWakeRunner", "startJanitor"] as const)
       await runGuardedStartupStep(name);
-    armPostAccountsHooks(getInboxAccounts(), clock);
+    armPostAccountsHooks(clock);
     clock.setTimeout(() => void ensureSearchSubsystem(), SEARCH_START_DELAY_MS);
     return { kind: "no-accounts" };
   } catch (error) {

@@ -6,13 +6,11 @@
  */
 export type StartupStepName =
   | "deviceIdProvider"
-  | "mutationRunner"
   | "blobStore"
   | "calendarEngine"
   | "inPageReminders"
   | "startContactEngine"
   | "initSenderAvatars"
-  | "initActionQueueShared"
   | "initOutboxServiceShared"
   | "startSnoozeWakeRunner"
   | "startJanitor"
