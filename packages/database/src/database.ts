@@ -18,6 +18,7 @@ import { PendingActionRepo } from "./repositories/pendingActionRepo";
 import { RecentMoveGuard } from "./repositories/recentMoveGuard";
 import { RemoteImageRepo } from "./repositories/remoteImageRepo";
 import { SyncStateRepo } from "./repositories/syncStateRepo";
+import { type StoreTx, writeTransaction } from "./repositories/storeTx";
 import { ShutdownAwareDriver } from "./shutdownAwareDriver";
 
 export interface OpenWithDriverOptions {
@@ -73,6 +74,11 @@ export class Database {
     this.pendingActions = new PendingActionRepo(this);
     this.outbox = new OutboxRepo(this);
     this.mutationJournal = new MutationJournalRepo(driver);
+  }
+
+  /** One transaction over several repositories; its events are dispatched after it commits. */
+  writeTransaction<T>(body: (tx: StoreTx) => Promise<T>): Promise<T> {
+    return writeTransaction(this, body);
   }
 
   /** Called synchronously when the user moves a message, before the move's transaction is queued. */

@@ -1,10 +1,6 @@
 import type { InboxSliceCreator } from "./sliceTypes";
 
-export const VIEW_ID_PREFIX = "__view__";
-
-export function isViewId(id: string | null): boolean {
-  return id !== null && id.startsWith(VIEW_ID_PREFIX);
-}
+export { isUnifiedViewId as isViewId, VIEW_ID_PREFIX } from "../../lib/unifiedViews";
 
 export interface RecentMoveTarget {
   mailboxId: string;
@@ -15,9 +11,8 @@ export type DevicePlatform = "macos" | "ios" | "android" | "linux" | "web" | "wi
 
 /**
  * The account and navigation state that is kept with the settings. The
- * account and focus actions that change it live with the account registry;
- * here is the state itself and the plain focus change that the settings
- * rules need.
+ * account and focus actions that change it live with the account registry
+ * and the focus slice; here is the state itself.
  */
 export interface AccountPrefsSlice {
   accountOrder: readonly string[];
@@ -34,8 +29,6 @@ export interface AccountPrefsSlice {
   deviceOnlyDeletedAccountIds: ReadonlySet<string>;
   unifiedExcludedAccountIds: ReadonlySet<string>;
   pendingLocalAccountDeletes: ReadonlySet<string>;
-  /** A view id ("__view__…") never has an owner. */
-  setFocusedMailboxId(id: string | null, accountId: string | null): void;
   toggleAllInboxesExpanded(): void;
 }
 
@@ -54,7 +47,5 @@ export const createAccountPrefsSlice: InboxSliceCreator<AccountPrefsSlice> = (se
   deviceOnlyDeletedAccountIds: new Set(),
   unifiedExcludedAccountIds: new Set(),
   pendingLocalAccountDeletes: new Set(),
-  setFocusedMailboxId: (id, accountId) =>
-    set({ focusedMailboxId: id, focusedAccountIdOfMailbox: isViewId(id) ? null : accountId }),
   toggleAllInboxesExpanded: () => set({ allInboxesExpanded: !get().allInboxesExpanded }),
 });

@@ -1,6 +1,21 @@
+import type { AccountEditsSlice } from "./accountEditsSlice";
+import type { AccountHandoffSlice } from "./accountHandoffSlice";
 import type { AccountPrefsSlice } from "./accountPrefsSlice";
+import type { AccountRegistrySlice } from "./accountRegistrySlice";
+import type { CacheSlice } from "./cacheSlice";
+import type { FocusSlice } from "./focusSlice";
+import type { MailboxSlice } from "./mailboxSlice";
 import type { NavHistorySlice } from "./navHistorySlice";
 import type { SettingsSlice } from "./settingsSlice";
 import type { UiSlice } from "./uiSlice";
 
-export type InboxState = SettingsSlice & UiSlice & NavHistorySlice & AccountPrefsSlice;
+export type InboxState = AccountPrefsSlice &
+  CacheSlice &
+  UiSlice &
+  SettingsSlice &
+  MailboxSlice &
+  NavHistorySlice &
+  AccountRegistrySlice &
+  AccountEditsSlice &
+  AccountHandoffSlice &
+  FocusSlice;

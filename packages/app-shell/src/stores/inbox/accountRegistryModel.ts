@@ -1,0 +1,166 @@
+import type { StoredAccount, StoredIdentity } from "@corvanta/core/models/storedAccount";
+
+import { samePairwise } from "./cacheEquality";
+import type { AccountSettingsPatch, ConnectedAccount, SendAsAlias } from "./accountTypes";
+
+export const BOOTSTRAP_ERROR_MAX_CHARS = 240;
+
+export interface DerivedAccountSelectors {
+  googleAccountsForAvatar: readonly { accountId: string }[];
+  owaAccountsByDomain: Readonly<Record<string, string>>;
+}
+
+function domainOf(address: string): string | null {
+  const at = address.indexOf("@");
+  if (at < 0 || at === address.length - 1) return null;
+  return address.slice(at + 1).toLowerCase();
+}
+
+/** The selectors recomputed with every change of the account list. */
+export function deriveAccountSelectors(accounts: readonly ConnectedAccount[]): DerivedAccountSelectors {
+  const googleAccountsForAvatar: { accountId: string }[] = [];
+  const owaAccountsByDomain: Record<string, string> = {};
+  for (const entry of accounts) {
+    if (!entry.adapter) continue;
+    if (entry.account.provider === "google") googleAccountsForAvatar.push({ accountId: entry.account.id });
+    if (entry.account.provider === "microsoft") {
+      const domain = domainOf(entry.account.email);
+      if (domain !== null) owaAccountsByDomain[domain] = entry.account.id;
+    }
+  }
+  return { googleAccountsForAvatar, owaAccountsByDomain };
+}
+
+export function findEntry(accounts: readonly ConnectedAccount[], id: string): ConnectedAccount | undefined {
+  return accounts.find((entry) => entry.account.id === id);
+}
+
+export function sameAddressAndProvider(a: StoredAccount, b: StoredAccount): boolean {
+  return a.email === b.email && a.provider === b.provider;
+}
+
+/** The list with the entry of `id` replaced by `next(entry)`; the same list when nothing changed. */
+export function replaceEntry(
+  accounts: readonly ConnectedAccount[],
+  id: string,
+  next: (entry: ConnectedAccount) => ConnectedAccount,
+): readonly ConnectedAccount[] {
+  let changed = false;
+  const list = accounts.map((entry) => {
+    if (entry.account.id !== id) return entry;
+    const replaced = next(entry);
+    if (replaced !== entry) changed = true;
+    return replaced;
+  });
+  return changed ? list : accounts;
+}
+
+export function withAppended(order: readonly string[], id: string): readonly string[] {
+  return order.includes(id) ? order : [...order, id];
+}
+
+/** The sidebar's order: the user's order of present accounts, then the rest in list order. */
+export function canonicalAccountOrder(
+  order: readonly string[],
+  accounts: readonly ConnectedAccount[],
+): string[] {
+  const present = new Set(accounts.map((entry) => entry.account.id));
+  const ordered = order.filter((id, index) => present.has(id) && order.indexOf(id) === index);
+  const placed = new Set(ordered);
+  for (const entry of accounts) if (!placed.has(entry.account.id)) ordered.push(entry.account.id);
+  return ordered;
+}
+
+/**
+ * The order after dropping `id` at insertion index `toIndex` (counted before
+ * the removal); null when nothing moves.
+ */
+export function reorderedAccountIds(
+  canonical: readonly string[],
+  id: string,
+  toIndex: number,
+): string[] | null {
+  const from = canonical.indexOf(id);
+  if (from < 0) return null;
+  let to = Math.min(Math.max(Math.trunc(toIndex), 0), canonical.length);
+  if (to > from) to -= 1;
+  if (to === from) return null;
+  const next = canonical.filter((other) => other !== id);
+  next.splice(to, 0, id);
+  return next;
+}
+
+/** A failure message as the bootstrap error keeps it. */
+export function bootstrapErrorMessage(error: unknown, limit = BOOTSTRAP_ERROR_MAX_CHARS): string {
+  const message = error instanceof Error ? error.message : String(error);
+  return message.slice(0, limit);
+}
+
+function trimmedOrRemoved(record: Record<string, unknown>, key: string, value: string | undefined): void {
+  if (value === undefined) return;
+  const trimmed = value.trim();
+  if (trimmed) record[key] = trimmed;
+  else Reflect.deleteProperty(record, key);
+}
+
+/** The account record after a settings edit. */
+export function applySettingsPatch(account: StoredAccount, patch: AccountSettingsPatch): StoredAccount {
+  const next: Record<string, unknown> = { ...account };
+  if (patch.displayName !== undefined && patch.displayName.trim())
+    next.displayName = patch.displayName.trim();
+  trimmedOrRemoved(next, "senderName", patch.senderName);
+  trimmedOrRemoved(next, "replyTo", patch.replyTo);
+  trimmedOrRemoved(next, "color", patch.color);
+  if (patch.signature !== undefined) {
+    if (patch.signature) next.signature = patch.signature;
+    else delete next.signature;
+  }
+  if (patch.signatureConfig !== undefined) next.signatureConfig = patch.signatureConfig;
+  if (patch.openTrackingEnabled === null) delete next.openTrackingEnabled;
+  else if (patch.openTrackingEnabled !== undefined) next.openTrackingEnabled = patch.openTrackingEnabled;
+  return next as unknown as StoredAccount;
+}
+
+/** The identities of send-as aliases: the primary first, then one stable id per distinct alias address. */
+export function sendAsIdentities(account: StoredAccount, aliases: readonly SendAsAlias[]): StoredIdentity[] {
+  const primary: StoredIdentity = account.identities.find((identity) => identity.isPrimary) ?? {
+    id: `${account.id}:primary`,
+    accountId: account.id,
+    email: account.imap?.user || account.email,
+    displayName: account.senderName || account.displayName,
+    isPrimary: true,
+  };
+  const seen = new Set([primary.email.toLowerCase()]);
+  const kept: StoredIdentity[] = [];
+  for (const alias of aliases) {
+    const email = alias.email.trim();
+    const key = email.toLowerCase();
+    if (!email || seen.has(key)) continue;
+    seen.add(key);
+    kept.push({
+      id: `${account.id}:alias:${key}`,
+      accountId: account.id,
+      email,
+      displayName: alias.displayName?.trim() || email,
+      isPrimary: false,
+    });
+  }
+  return [primary, ...kept];
+}
+
+const same = (a: string | undefined, b: string | undefined) => (a ?? "") === (b ?? "");
+
+/** Identity lists equal for the fields the user sees. */
+export function sameIdentities(a: readonly StoredIdentity[], b: readonly StoredIdentity[]): boolean {
+  return samePairwise(
+    a,
+    b,
+    (x, y) =>
+      x.id === y.id &&
+      x.email === y.email &&
+      x.displayName === y.displayName &&
+      x.isPrimary === y.isPrimary &&
+      same(x.replyTo, y.replyTo) &&
+      same(x.signature, y.signature),
+  );
+}

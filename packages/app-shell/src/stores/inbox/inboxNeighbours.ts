@@ -1,0 +1,54 @@
+import type { StoredAccount } from "@corvanta/core/models/storedAccount";
+import { NON_MAIL_PROVIDERS } from "@corvanta/core/models/provider";
+
+import type { AccountCapabilities } from "./accountTypes";
+
+export type VaultRecoveryOutcome = "recovered" | "failed" | "skipped";
+
+/**
+ * What the store asks of subsystems that start up around it. Each is
+ * optional: a neighbour that has not registered is skipped, so the store
+ * works from the first moments of a launch and in tests.
+ */
+export interface InboxNeighbours {
+  deriveCapabilities: (account: StoredAccount) => AccountCapabilities;
+  clearInvalidGrantLock: (accountId: string) => Promise<void> | void;
+  attemptVaultRecovery: (accountId: string) => Promise<VaultRecoveryOutcome>;
+  enqueueWindowFillIfNeeded: (accountId: string, mailboxId: string, cutoffAt: number) => Promise<void> | void;
+  drainPendingActions: (accountId: string) => void;
+  drainOutbox: (accountId: string) => void;
+  startReconnectCooldown: (accountId: string) => void;
+  inReconnectCooldown: (accountId: string) => boolean;
+  breadcrumb: (category: string, message: string, data?: Record<string, unknown>) => void;
+  evictCalendarAndContacts: (accountId: string) => void;
+  resetCalendarAndContactsStatus: (accountId: string) => void;
+  bootstrapCalendar: (accountId: string) => Promise<void> | void;
+  openBackendSignIn: () => void;
+  /** Withdraws the desktop notification of a message. */
+  cancelMailNotification: (accountId: string, emailId: string) => Promise<void> | void;
+  /** Search screen: whether results are showing, and clearing them. */
+  searchShowing: () => boolean;
+  clearSearch: () => void;
+}
+
+let neighbours: Partial<InboxNeighbours> = {};
+
+/** Start-up and the neighbouring subsystems register what they provide; later calls add to it. */
+export function registerInboxNeighbours(next: Partial<InboxNeighbours>): void {
+  neighbours = { ...neighbours, ...next };
+}
+
+export function resetInboxNeighbours(): void {
+  neighbours = {};
+}
+
+export function neighbour<K extends keyof InboxNeighbours>(name: K): InboxNeighbours[K] | undefined {
+  return neighbours[name];
+}
+
+/** Mail for every provider that carries it, until the account-capability rules are registered. */
+export function capabilitiesOf(account: StoredAccount): AccountCapabilities {
+  const derive = neighbours.deriveCapabilities;
+  if (derive) return derive(account);
+  return { mail: !NON_MAIL_PROVIDERS.has(account.provider), calendar: false, contacts: false };
+}

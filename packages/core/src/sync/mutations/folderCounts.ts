@@ -1,0 +1,83 @@
+import { chunked, placeholders } from "../../utils/sqlLists";
+import type { MutationTx } from "./mutationStore";
+
+/**
+ * Folder counts move by what a change did to its messages: the folder's
+ * rows in the store hold only a window, so they cannot be recounted. The
+ * difference is measured before and after the write, which makes the same
+ * helper right for a change and for its undo, whatever ran in between.
+ */
+
+export type CountState = Map<string, { mailboxIds: ReadonlySet<string>; unread: boolean }>;
+
+const ID_CHUNK = 400;
+
+export async function measureCounts(
+  tx: MutationTx,
+  accountId: string,
+  emailIds: Iterable<string>,
+): Promise<CountState> {
+  const state: CountState = new Map();
+  for (const chunk of chunked([...new Set(emailIds)], ID_CHUNK)) {
+    const rows = await tx.query<{ id: string; unread: number; mailbox_id: string | null }>(
+      `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread, m.mailbox_id
+       FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
+       WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
+      [accountId, ...chunk],
+    );
+    for (const row of rows) {
+      const entry = state.get(row.id) ?? { mailboxIds: new Set<string>(), unread: Number(row.unread) === 1 };
+      if (row.mailbox_id !== null) (entry.mailboxIds as Set<string>).add(row.mailbox_id);
+      state.set(row.id, entry);
+    }
+  }
+  return state;
+}
+
+/** Applies the count difference between two measurements; answers the folders it moved. */
+export async function shiftCountsBetween(
+  tx: MutationTx,
+  accountId: string,
+  before: CountState,
+  after: CountState,
+): Promise<string[]> {
+  const shifts = new Map<string, { unread: number; total: number }>();
+  const add = (mailboxId: string, unread: number, total: number) => {
+    const shift = shifts.get(mailboxId) ?? { unread: 0, total: 0 };
+    shift.unread += unread;
+    shift.total += total;
+    shifts.set(mailboxId, shift);
+  };
+  for (const id of new Set([...before.keys(), ...after.keys()])) {
+    const was = before.get(id);
+    const now = after.get(id);
+    for (const mailboxId of was?.mailboxIds ?? []) add(mailboxId, was?.unread ? -1 : 0, -1);
+    for (const mailboxId of now?.mailboxIds ?? []) add(mailboxId, now?.unread ? 1 : 0, 1);
+  }
+  const moved: string[] = [];
+  for (const [mailboxId, { unread, total }] of shifts) {
+    if (unread === 0 && total === 0) continue;
+    await tx.exec(
+      `UPDATE mailboxes SET unread_count = MAX(unread_count + ?, 0), total_count = MAX(total_count + ?, 0)
+       WHERE account_id = ? AND id = ?`,
+      [unread, total, accountId, mailboxId],
+    );
+    moved.push(mailboxId);
+  }
+  if (moved.length > 0) tx.batch.emit({ kind: "mailboxes", accountId, ids: moved });
+  return moved;
+}
+
+/** Measures, runs the write, and moves the counts by what it did. */
+export async function withCountShift<T>(
+  tx: MutationTx,
+  accountId: string,
+  emailIds: Iterable<string>,
+  write: () => Promise<T>,
+): Promise<T> {
+  const ids = [...emailIds];
+  const before = await measureCounts(tx, accountId, ids);
+  const result = await write();
+  await shiftCountsBetween(tx, accountId, before, await measureCounts(tx, accountId, ids));
+  return result;
+}
