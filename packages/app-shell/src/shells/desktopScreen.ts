@@ -4,6 +4,8 @@ export interface DesktopScreenInputs {
   /** The bootstrap's kind once it settled, else null. */
   result: "ready" | "no-accounts" | "error" | null;
   accountCount: number;
+  /** Accounts whose credentials live on this device, usable without the backend. */
+  deviceAccountCount: number;
   authStatus: string;
   sessionTokenMissing: boolean;
   vaultUnlocked: boolean;
@@ -27,7 +29,9 @@ export function chooseDesktopScreen(inputs: DesktopScreenInputs): DesktopScreen 
   if (
     result === "error" ||
     (result !== null && accountCount === 0) ||
-    (authStatus === "signed-out" && inputs.sessionTokenMissing)
+    // A lost session strands only accounts the backend holds: one kept on
+    // this device goes on working without it.
+    (authStatus === "signed-out" && inputs.sessionTokenMissing && inputs.deviceAccountCount === 0)
   ) {
     return "onboarding";
   }

@@ -8,6 +8,7 @@ describe("chooseDesktopScreen", () => {
   const base: DesktopScreenInputs = {
     result: "ready",
     accountCount: 1,
+    deviceAccountCount: 0,
     authStatus: "signed-out",
     sessionTokenMissing: false,
     vaultUnlocked: true,
@@ -20,6 +21,11 @@ describe("chooseDesktopScreen", () => {
     ["no accounts", { result: "no-accounts", accountCount: 0 }, "onboarding"],
     ["a failed start-up never shows the inbox", { result: "error", accountCount: 1 }, "onboarding"],
     ["a lost session token", { sessionTokenMissing: true }, "onboarding"],
+    [
+      "no session token, but an account kept on this device",
+      { sessionTokenMissing: true, deviceAccountCount: 1 },
+      "inbox",
+    ],
     [
       "signed in with the vault locked and no account",
       { authStatus: "signed-in", vaultUnlocked: false, accountCount: 0, result: "no-accounts" },
