@@ -160,7 +160,7 @@ const unreachableMessage = (host: string, port: number): string =>
 // A plain-text greeting read as a TLS record ends the handshake at once, so
 // a wrong TLS switch shows up either as a stall or as one of these refusals.
 const TLS_HANDSHAKE_REFUSAL =
-  /TLS handshake to .* failed|wrong version number|packet length too long|record/i;
+  /TLS handshake to .* timed out|wrong version number|packet length too long|unknown protocol|record layer failure/i;
 
 export const isTimeout = (error: unknown): boolean => error instanceof TimeoutError;
 
