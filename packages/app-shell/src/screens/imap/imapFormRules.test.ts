@@ -147,6 +147,12 @@ describe("connectFailureMessage", () => {
       PORT_143_WITH_TLS_MESSAGE,
     ],
     [
+      "a refused certificate on port 143 keeps its own text",
+      new Error("TLS handshake to mail.test:143 failed: certificate expired"),
+      tls143,
+      "TLS handshake to mail.test:143 failed: certificate expired",
+    ],
+    [
       "any other stall",
       new TimeoutError("IMAP connect", 30_000),
       { ...tls143, imapPort: 993 },
