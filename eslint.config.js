@@ -163,7 +163,7 @@ export default tseslint.config(
     },
   },
   {
-    files: testFiles.map((glob) => `packages/app-shell/${glob}`),
+    files: [...testFiles.map((glob) => `packages/app-shell/${glob}`), "packages/app-shell/src/testing/**"],
     rules: {
       "no-restricted-imports": restrict(
         "packages/app-shell's tests may use the host harness of desktop-shared, and nothing else above them.",

@@ -13,3 +13,12 @@ export function apiBase(): string {
 export function buildTimeVersion(): string | null {
   return present(import.meta.env.VITE_CORVANTA_VERSION);
 }
+
+const DEFAULT_GUEST_EMAIL_DOMAIN = "guest.corvanta.app";
+
+/** The backend's reserved domain for guest sessions' user addresses, without "@". */
+export function guestEmailDomain(): string {
+  return (present(import.meta.env.VITE_CORVANTA_GUEST_EMAIL_DOMAIN) ?? DEFAULT_GUEST_EMAIL_DOMAIN)
+    .replace(/^@/, "")
+    .toLowerCase();
+}
