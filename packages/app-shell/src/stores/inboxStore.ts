@@ -10,6 +10,7 @@ import type { InboxState } from "./inbox/inboxState";
 import { createInboxStoreMailboxSlice } from "./inbox/mailboxSlice";
 import { createNavHistorySlice } from "./inbox/navHistorySlice";
 import { createSettingsSlice } from "./inbox/settingsSlice";
+import { createTriageSlice } from "./inbox/triage/triageSlice";
 import { createUiSlice } from "./inbox/uiSlice";
 
 export type { InboxState };
@@ -31,6 +32,7 @@ export const useInboxStore = create<InboxState>()((...args) => ({
   ...createAccountEditsSlice(...args),
   ...createAccountHandoffSlice(...args),
   ...createFocusSlice(...args),
+  ...createTriageSlice(...args),
 }));
 
 /** The store's state before anything happened, for sign-out and tests. */

@@ -20,3 +20,6 @@ export interface DatabaseDriver {
   close(): Promise<void>;
   openNamed(name: string, options: OpenNamedOptions): Promise<DatabaseDriver>;
 }
+
+/** The statements of an open transaction, for writers that join the caller's. */
+export type SqlExecutor = Pick<DatabaseDriver, "exec" | "query">;

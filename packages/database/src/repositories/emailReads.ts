@@ -218,6 +218,15 @@ export class EmailReads {
     return row?.account_id ?? null;
   }
 
+  /** Every account that stores a message of this id (ids repeat across accounts). */
+  async listAccountIdsForEmail(emailId: string): Promise<string[]> {
+    const rows = await this.store.driver.query<{ account_id: string }>(
+      "SELECT account_id FROM emails WHERE id = ? ORDER BY account_id",
+      [emailId],
+    );
+    return rows.map((row) => row.account_id);
+  }
+
   async findAccountIdForThread(threadId: string): Promise<string | null> {
     const [row] = await this.store.driver.query<{ account_id: string }>(
       "SELECT account_id FROM emails WHERE thread_id = ? ORDER BY account_id LIMIT 1",

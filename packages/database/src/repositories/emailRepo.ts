@@ -232,6 +232,24 @@ export class EmailRepo extends CrossAccountEmailReads {
     return found;
   }
 
+  /** Deleted here and queued for the provider: a sync that still lists them must not bring them back. */
+  async addDeleteTombstones(accountId: string, ids: readonly string[]): Promise<void> {
+    const unique = distinct(ids);
+    if (unique.length === 0) return;
+    const now = this.now();
+    await writeTransaction(this.store, async (tx) => {
+      // Three parameters a row.
+      for (const chunk of chunked(unique, ID_CHUNK / 5)) {
+        await tx.exec(
+          `INSERT OR REPLACE INTO email_delete_tombstones (account_id, email_id, created_at) VALUES ${chunk
+            .map(() => "(?, ?, ?)")
+            .join(", ")}`,
+          chunk.flatMap((id) => [accountId, id, now]),
+        );
+      }
+    });
+  }
+
   /** Ids the provider confirmed deleted need no tombstone any more. */
   async removeDeleteTombstones(accountId: string, ids: readonly string[]): Promise<void> {
     const unique = distinct(ids);

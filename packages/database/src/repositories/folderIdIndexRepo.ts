@@ -1,4 +1,5 @@
-import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import type { DatabaseDriver, SqlExecutor, SqlValue } from "../drivers/types";
+import type { EventBatch } from "../events/databaseEventBus";
 import { MIRROR_MEMBERSHIP } from "./membershipMirror";
 import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
@@ -129,7 +130,7 @@ export class FolderIdIndexRepo {
 
   /** After an undo restored the membership: the index follows it again. */
   async remirrorForEmailIn(
-    tx: StoreTx,
+    tx: SqlExecutor & { readonly batch: EventBatch },
     accountId: string,
     emailId: string,
     observedAtMs: number,

@@ -1,4 +1,4 @@
-import type { DatabaseDriver } from "../drivers/types";
+import type { DatabaseDriver, SqlExecutor } from "../drivers/types";
 import { applyUndo, type UndoSnapshot } from "./undoSnapshot";
 
 /** The undo record of one optimistic local change; linked to exactly one queued row. */
@@ -45,7 +45,7 @@ export class MutationJournalRepo {
   constructor(private readonly driver: DatabaseDriver) {}
 
   /** In the transaction that applies the change, so both commit together. */
-  async insertIn(tx: DatabaseDriver, input: MutationJournalRow): Promise<void> {
+  async insertIn(tx: SqlExecutor, input: MutationJournalRow): Promise<void> {
     await tx.exec(
       `INSERT INTO mutation_journal (id, account_id, kind, undo_snapshot, pending_action_id, outbox_id, created_at_ms)
        VALUES (?, ?, ?, ?, ?, ?, ?)`,
@@ -103,12 +103,12 @@ export class MutationJournalRepo {
     return this.deleteIn(this.driver, id);
   }
 
-  async deleteIn(tx: DatabaseDriver, id: string): Promise<void> {
+  async deleteIn(tx: SqlExecutor, id: string): Promise<void> {
     await tx.exec("DELETE FROM mutation_journal WHERE id = ?", [id]);
   }
 
   /** Restores rows in place and deletes rows the change inserted. */
-  applyUndoIn(tx: DatabaseDriver, snapshot: UndoSnapshot): Promise<void> {
+  applyUndoIn(tx: SqlExecutor, snapshot: UndoSnapshot): Promise<void> {
     return applyUndo(tx, snapshot);
   }
 }

@@ -1,4 +1,4 @@
-import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import type { SqlExecutor, SqlValue } from "../drivers/types";
 import { type StoreContext, writeTransaction } from "./storeTx";
 
 export type PendingActionStatus = "pending" | "in_flight" | "blocked" | "failed_hard";
@@ -83,7 +83,7 @@ export class PendingActionRepo {
    * announces it). The id comes from the insert itself, so a statement of
    * the other page on the shared connection cannot swap it.
    */
-  async enqueueIn(tx: DatabaseDriver, input: EnqueueActionInput): Promise<number> {
+  async enqueueIn(tx: SqlExecutor, input: EnqueueActionInput): Promise<number> {
     const [row] = await tx.query<{ id: number }>(
       `INSERT INTO pending_actions (account_id, op, payload_json, status, blocked_by_action_id, created_at)
        VALUES (?, ?, ?, ?, ?, ?) RETURNING id`,

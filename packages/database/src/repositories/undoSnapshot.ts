@@ -1,4 +1,4 @@
-import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import type { SqlExecutor, SqlValue } from "../drivers/types";
 
 export type ColumnValue = string | number | boolean | null;
 
@@ -23,7 +23,7 @@ const PLAIN_IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
 class KnownSchema {
   private readonly columns = new Map<string, Set<string>>();
 
-  constructor(private readonly tx: DatabaseDriver) {}
+  constructor(private readonly tx: SqlExecutor) {}
 
   async quoteTable(table: string): Promise<string> {
     const columns = await this.columnsOf(quotable(table));
@@ -62,7 +62,7 @@ function quotable(name: string): string {
   return name;
 }
 
-async function restoreRow(tx: DatabaseDriver, schema: KnownSchema, snapshot: RowSnapshot): Promise<void> {
+async function restoreRow(tx: SqlExecutor, schema: KnownSchema, snapshot: RowSnapshot): Promise<void> {
   const table = await schema.quoteTable(snapshot.table);
   const keyColumns = Object.keys(snapshot.primaryKey);
   const keyValues: SqlValue[] = Object.values(snapshot.primaryKey);
@@ -102,7 +102,7 @@ async function restoreRow(tx: DatabaseDriver, schema: KnownSchema, snapshot: Row
  * Puts the rows back as they were, children first (the change captured
  * parents before children). Applying it twice leaves the rows as once.
  */
-export async function applyUndo(tx: DatabaseDriver, snapshot: UndoSnapshot): Promise<void> {
+export async function applyUndo(tx: SqlExecutor, snapshot: UndoSnapshot): Promise<void> {
   const schema = new KnownSchema(tx);
   for (const row of [...snapshot.rowSnapshots].reverse()) await restoreRow(tx, schema, row);
 }

@@ -7,6 +7,7 @@ import type { FocusSlice } from "./focusSlice";
 import type { MailboxSlice } from "./mailboxSlice";
 import type { NavHistorySlice } from "./navHistorySlice";
 import type { SettingsSlice } from "./settingsSlice";
+import type { TriageSlice } from "./triage/triageSlice";
 import type { UiSlice } from "./uiSlice";
 
 export type InboxState = AccountPrefsSlice &
@@ -18,4 +19,5 @@ export type InboxState = AccountPrefsSlice &
   AccountRegistrySlice &
   AccountEditsSlice &
   AccountHandoffSlice &
-  FocusSlice;
+  FocusSlice &
+  TriageSlice;

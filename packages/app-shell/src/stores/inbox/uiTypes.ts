@@ -140,7 +140,7 @@ export interface UiFields {
   contextMenu: ContextMenuState | null;
   prompt: PromptDialogState | null;
   toasts: readonly ToastState[];
-  /** Message id → when it was hidden from the folder lists. */
+  /** A message's hidden key (`hiddenEmailKey`: account and id) → when it was hidden from the folder lists. */
   foldersHiddenEmailIds: ReadonlyMap<string, number>;
   sidebarWidth: number;
   messageListWidth: number;

@@ -25,6 +25,12 @@ export interface MutationEvent {
   deletedThreadIds?: string[];
 }
 
+/** Any change event of the store, as a listener sees it. */
+export interface ObservedEvent {
+  kind: string;
+  accountId?: string;
+}
+
 /** An open write transaction whose events are dispatched after it commits. */
 export interface MutationTx {
   exec(sql: string, params?: readonly SqlParam[]): Promise<void>;
@@ -65,7 +71,7 @@ export interface MutationStore {
   writeTransaction<T>(body: (tx: MutationTx) => Promise<T>): Promise<T>;
   /** The in-memory guard that covers a move until its latch commits. */
   markRecentMembershipMove(accountId: string, emailId: string): void;
-  readonly events: { subscribe(listener: (event: MutationEvent) => void): () => void };
+  readonly events: { subscribe(listener: (event: ObservedEvent) => void): () => void };
   readonly pendingActions: {
     enqueueIn(tx: MutationTx, input: EnqueuedAction): Promise<number>;
   };

@@ -1,0 +1,116 @@
+import { ActionQueue } from "@corvanta/core/sync/actionQueue/actionQueue";
+import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
+import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
+import { dispatchPendingOp } from "@corvanta/core/sync/mutations/pendingOp";
+import {
+  registerMutationRunner,
+  resetMutationRunnerRegistry,
+} from "@corvanta/core/sync/mutations/runnerRegistry";
+import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
+import { ManualClock } from "@corvanta/core/testing/manualClock";
+import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
+import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import type { QueryClient } from "@tanstack/react-query";
+
+import type { Database } from "../database";
+import { createDatabaseQueryClient } from "../readCache/queryClient";
+import type { EmailRow } from "../repositories/emailRow";
+import { addAccount, emailRow, mailboxRow, openTestMailStore } from "./mailStoreFixtures";
+
+export interface MutationTestBed {
+  db: Database;
+  qc: QueryClient;
+  clock: ManualClock;
+  power: ScriptedPowerEvents;
+  adapter: FakeEmailAdapter;
+  runner: MutationRunner;
+  queue: ActionQueue;
+  rollbacks: RollbackEvent[];
+  /** Waits until the queue and the runner have nothing left to do. */
+  settle(): Promise<void>;
+  /** Every table a mail change touches, in a fixed order, for whole-store comparisons. */
+  dump(): Promise<Record<string, unknown[]>>;
+  close(): void;
+}
+
+const DUMPED: Record<string, string> = {
+  emails: "account_id, id",
+  email_mailboxes: "account_id, email_id, mailbox_id",
+  folder_id_index: "account_id, mailbox_id, email_id",
+  mailboxes: "account_id, id",
+  email_bodies: "account_id, email_id",
+  attachments: "account_id, email_id, id",
+  email_delete_tombstones: "account_id, email_id",
+  mutation_journal: "id",
+};
+
+/** Inbox, archive, trash and a label folder, with counts as a server reported them (more than the window holds). */
+export async function seedMailbox(db: Database, emails: EmailRow[], memberships: Record<string, string[]>) {
+  await db.mailboxes.upsertMany([
+    mailboxRow("inbox", { role: "inbox", unreadCount: 40, totalCount: 120 }),
+    mailboxRow("archive", { role: "archive", unreadCount: 3, totalCount: 500 }),
+    mailboxRow("trash", { role: "trash", unreadCount: 0, totalCount: 7 }),
+    mailboxRow("work", { unreadCount: 5, totalCount: 9 }),
+  ]);
+  await db.emails.insertMany(emails);
+  for (const [id, folders] of Object.entries(memberships))
+    await db.emailMailboxes.setMemberships("a1", id, folders);
+  await db.folderIdIndex.bulkCopyFromEmailMailboxes(1);
+}
+
+export async function openMutationTestBed(host: HostHarness): Promise<MutationTestBed> {
+  const { db } = await openTestMailStore(host);
+  await addAccount(db);
+  const clock = new ManualClock();
+  const power = new ScriptedPowerEvents();
+  const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
+  const qc = createDatabaseQueryClient();
+  const rollbacks: RollbackEvent[] = [];
+  const runner = new MutationRunner({ db, qc, clock, onRollback: (event) => rollbacks.push(event) });
+  const queue = new ActionQueue({
+    db,
+    resolveAdapter: (id) => (id === "a1" ? adapter : null),
+    dispatch: dispatchPendingOp,
+    powerEvents: power,
+    clock,
+  });
+  resetMutationRunnerRegistry();
+  registerMutationRunner(runner);
+  const stopRunner = runner.start();
+  const settle = async () => {
+    for (let round = 0; round < 5; round += 1) {
+      await queue.idle();
+      await runner.idle();
+    }
+  };
+  const dump = async () => {
+    const tables: Record<string, unknown[]> = {};
+    for (const [table, order] of Object.entries(DUMPED)) {
+      // The index's observation time is the time of the latest rebuild, by design.
+      const columns =
+        table === "folder_id_index" ? "account_id, mailbox_id, email_id, sort_received_at" : "*";
+      tables[table] = await db.driver.query(`SELECT ${columns} FROM ${table} ORDER BY ${order}`);
+    }
+    return tables;
+  };
+  return {
+    db,
+    qc,
+    clock,
+    power,
+    adapter,
+    runner,
+    queue,
+    rollbacks,
+    settle,
+    dump,
+    close() {
+      queue.stop();
+      stopRunner();
+      resetMutationRunnerRegistry();
+      qc.clear();
+    },
+  };
+}
+
+export { emailRow };
