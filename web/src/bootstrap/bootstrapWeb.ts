@@ -1,0 +1,81 @@
+import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
+import { getInboxAccounts } from "@corvanta/app-shell/startup/inboxAccountsPort";
+import { startReconciler } from "@corvanta/app-shell/startup/startReconciler";
+import { startSyncEngine } from "@corvanta/app-shell/startup/startSyncEngine";
+import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/startup/startupSteps";
+import type { BootstrapResult } from "@corvanta/app-shell/startup/bootstrapTypes";
+import type { Database } from "@corvanta/database/database";
+import { registerDatabase } from "@corvanta/database/databaseSlot";
+import type { DatabaseDriver } from "@corvanta/database/drivers/types";
+import { openMailStore } from "@corvanta/database/openMailStore";
+import { startDatabaseQueryBridge } from "@corvanta/database/readCache/queryBridge";
+import { getQueryClient } from "@corvanta/database/readCache/queryClient";
+
+import { armPostAccountsHooks } from "./postAccountsHooks";
+import { registerLazySearch, SEARCH_START_DELAY_MS } from "./lazySearch";
+import { ensureSearchSubsystem } from "@corvanta/database/search/lazySearchStarter";
+
+export interface BootstrapWebOverrides {
+  openDatabase?: () => Promise<Database>;
+  openSearchDatabase?: () => Promise<DatabaseDriver>;
+  clock?: SyncClock;
+}
+
+let inFlight: Promise<BootstrapResult> | null = null;
+
+const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
+/**
+ * Brings up the page's long-lived services in their fixed order. Only the
+ * steps without a guard of their own are fatal: their failure answers
+ * {kind: "error"}. Accounts arrive afterwards, from this device's token store
+ * and from the vault, so a finished run answers "no-accounts".
+ */
+async function doBootstrapWeb(overrides: BootstrapWebOverrides): Promise<BootstrapResult> {
+  const clock = overrides.clock ?? systemClock;
+  try {
+    await runStartupStep("deviceIdProvider");
+    const db = await (overrides.openDatabase ?? openMailStore)();
+    registerDatabase(db);
+    startDatabaseQueryBridge(db.events, getQueryClient());
+    await runStartupStep("mutationRunner");
+    await runStartupStep("blobStore");
+    startReconciler(db);
+    startSyncEngine({ db, clock });
+    registerLazySearch(db, overrides.openSearchDatabase);
+    await runStartupStep("calendarEngine");
+    await runGuardedStartupStep("inPageReminders");
+    for (const name of [
+      "startContactEngine",
+      "initSenderAvatars",
+      "initActionQueueShared",
+      "initOutboxServiceShared",
+      "startSnoozeWakeRunner",
+      "startJanitor",
+    ] as const)
+      await runGuardedStartupStep(name);
+    armPostAccountsHooks(getInboxAccounts(), clock);
+    clock.setTimeout(() => void ensureSearchSubsystem(), SEARCH_START_DELAY_MS);
+    return { kind: "no-accounts" };
+  } catch (error) {
+    console.error("[bootstrapWeb] FAILED:", error);
+    return { kind: "error", message: messageOf(error) };
+  }
+}
+
+/** The shared bootstrap, one run per page; a failed run is forgotten so a later call retries. */
+export function bootstrapWeb(overrides: BootstrapWebOverrides = {}): Promise<BootstrapResult> {
+  if (inFlight) return inFlight;
+  const run = doBootstrapWeb(overrides).then(
+    (result) => {
+      if (result.kind === "error" && inFlight === run) inFlight = null;
+      return result;
+    },
+    (error: unknown) => {
+      if (inFlight === run) inFlight = null;
+      throw error;
+    },
+  );
+  inFlight = run;
+  return run;
+}
