@@ -1,12 +1,11 @@
 import { useState } from "react";
-import { StyleSheet, Text, View } from "react-native-web";
 
-import { usePersistSettings } from "@corvanta/app-shell/settings";
-import { ShortcutRoot } from "@corvanta/app-shell/shortcuts";
-import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
-import { ThemeProvider, useTheme } from "@corvanta/ui/theme";
+import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
+import { useTheme } from "@corvanta/ui/theme";
 
+import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
+import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 
@@ -14,35 +13,19 @@ import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 export function App() {
   const [environment] = useState(checkWindowsEnvironment);
   if (!environment.ok) return <UnsupportedEnvironment reason={environment.reason ?? ""} />;
-  return <DesktopRoot />;
+  return <DesktopApp bootstrap={startMainWindow} platformChrome={<ThemedTitleBar />} />;
 }
 
-/** The settings, the theme and the keyboard for everything the desktop shows. */
-function DesktopRoot() {
-  usePersistSettings();
-  const mode = useInboxStore((state) => state.themeMode);
-  const variant = useInboxStore((state) => state.themeVariant);
-  // The title bar stands in here until the desktop shell hosts it as its chrome.
-  return (
-    <ThemeProvider mode={mode} variant={variant}>
-      <ShortcutRoot />
-      <Loading />
-      <WindowsTitleBar />
-    </ThemeProvider>
-  );
+// One function for the whole run: the shell starts up once per bootstrap function.
+const startMainWindow = () => bootstrapWindows();
+
+/** The caption buttons in the theme's colours. */
+function ThemedTitleBar() {
+  const { colors } = useTheme();
+  return <WindowsTitleBar colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }} />;
 }
 
-/** The application while start-up runs and no account is loaded yet. */
-function Loading() {
-  const theme = useTheme();
-  return (
-    <View style={styles.screen}>
-      <Text style={{ ...styles.label, color: theme.colors.text3 }}>Loading…</Text>
-    </View>
-  );
+/** The caption buttons over the error screen, which is always dark. */
+export function ErrorScreenChrome() {
+  return <WindowsTitleBar colors={resolvePreProviderWebTheme(true)} />;
 }
-
-const styles = StyleSheet.create({
-  screen: { flex: 1, alignItems: "center", justifyContent: "center" },
-  label: { fontSize: 14 },
-});

@@ -19,6 +19,8 @@ describe("the registration module", () => {
     registerPlatformServices();
 
     expect(registrationHistory()).toEqual([
+      // the desktop adapter factory, which registers itself when its module is imported
+      "registerCreateAdapterFor",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
       "registerAccountRowStore",
@@ -32,6 +34,7 @@ describe("the registration module", () => {
       "installConsoleForwarding",
       "registerSupportLogsProvider",
       "registerTcpTransportFactory",
+      "registerAdapterFactory",
       "registerNativeInputHooks",
       // the module's own statements
       "registerVaultCipher",

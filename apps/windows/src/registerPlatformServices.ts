@@ -8,6 +8,7 @@ import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
+import { registerAdapterFactoryService } from "./platform/registrations/adapterFactory";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
@@ -30,6 +31,7 @@ const platformRegistrations: readonly (() => void)[] = [
   registerConsoleForwarding,
   registerSupportLogs,
   registerTcpTransport,
+  registerAdapterFactoryService,
   registerNativeInput,
   registerReleaseGuard,
   // The pure hash and cipher facade and the vault's primitives, before any vault operation.

@@ -8,7 +8,9 @@ import { HeroLogo, ReportProblemOverlay, type ThemedImage } from "../components"
 import { TITLEBAR_SAFE_TOP } from "../lib/windowChrome";
 import { ImapCredentialsForm } from "./ImapCredentialsForm";
 import { ScreenBackLink } from "../components/FormControls";
-import { hasStoredSessionToken, startGuestSession, useAuthStatus } from "./onboarding/backendSession";
+import { loadSessionToken } from "@corvanta/core/platform/backend/sessionToken";
+
+import { createOpenGuestSession, useAuthStore } from "../stores/authStore";
 import { GuestNudge } from "./onboarding/GuestNudge";
 import { ProviderPicker } from "./onboarding/ProviderPicker";
 import {
@@ -19,7 +21,16 @@ import {
   type PickerProviderId,
 } from "./onboarding/providers";
 import { RecommendedBlock } from "./onboarding/RecommendedBlock";
+import { SignInFooter } from "./onboarding/SignInFooter";
 import { ThemeToggle } from "./onboarding/ThemeToggle";
+
+async function hasStoredSessionToken(): Promise<boolean> {
+  try {
+    return Boolean(await loadSessionToken());
+  } catch {
+    return false;
+  }
+}
 
 /** Providers whose add-account flow this build has; each provider's flow adds itself here. */
 export const BUILT_PROVIDER_FLOWS: readonly OnboardingProviderId[] = ["imap"];
@@ -43,7 +54,8 @@ export function Onboarding(props: OnboardingProps) {
   const { onAccountAdded, logoSymbol, logoWordmark, compact = false, onCancel } = props;
   const supported = (props.supportedProviders ?? BUILT_PROVIDER_FLOWS).filter((id) => FLOW_OF[id]);
   const theme = useTheme();
-  const authStatus = useAuthStatus();
+  const authStatus = useAuthStore((state) => state.status);
+  const sessionOrphaned = useAuthStore((state) => state.sessionOrphaned);
   const [flow, setFlow] = useState<Flow>("picker");
   const [hostError, setHostError] = useState<string | null>(null);
   const [hostBusy, setHostBusy] = useState(false);
@@ -68,7 +80,7 @@ export function Onboarding(props: OnboardingProps) {
     setWaitingProvider(null);
     if (!provider) return;
     setHostBusy(true);
-    const guest = await startGuestSession();
+    const guest = await createOpenGuestSession();
     setHostBusy(false);
     // An IMAP account lives on this device and needs no backend session.
     if (!guest.ok && provider !== "imap") {
@@ -88,6 +100,7 @@ export function Onboarding(props: OnboardingProps) {
   }
 
   const signedIn = authStatus === "signed-in";
+  const openAuthDialog = () => useAuthStore.getState().openAuthDialog();
   return (
     <div
       style={{
@@ -141,10 +154,24 @@ export function Onboarding(props: OnboardingProps) {
             >
               Welcome to your <em>last e-mail client</em>
             </h1>
+            {sessionOrphaned ? (
+              <p
+                role="alert"
+                style={{
+                  margin: 0,
+                  textAlign: "center",
+                  color: theme.colors.text2,
+                  fontSize: theme.typography.sizes.body,
+                }}
+              >
+                Your previous session ended because the Corvanta account was deleted. Sign in or sign up to
+                continue.
+              </p>
+            ) : null}
           </>
         )}
         {!compact && !signedIn ? (
-          <RecommendedBlock onSignUp={() => undefined} onSignIn={() => undefined} />
+          <RecommendedBlock onSignUp={openAuthDialog} onSignIn={openAuthDialog} />
         ) : (
           <p style={{ margin: 0, color: theme.colors.text2, fontSize: theme.typography.sizes.body }}>
             {compact ? "Pick a provider to connect." : "Add your first account to get started"}
@@ -157,10 +184,14 @@ export function Onboarding(props: OnboardingProps) {
           onPick={(id) => void pick(id)}
           onReportProblem={() => setReportOpen(true)}
         />
+        <SignInFooter showAccountLine={compact || signedIn} compact={compact} />
       </main>
       <GuestNudge
         visible={waitingProvider !== null}
-        onCreateAccount={() => setWaitingProvider(null)}
+        onCreateAccount={() => {
+          setWaitingProvider(null);
+          openAuthDialog();
+        }}
         onConnectAnyway={() => void connectAnyway()}
         onDismiss={() => setWaitingProvider(null)}
       />

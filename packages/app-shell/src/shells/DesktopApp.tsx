@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { useState, type ReactNode } from "react";
+import { useState, useSyncExternalStore, type ReactNode } from "react";
 
 import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
@@ -17,7 +17,8 @@ import { Onboarding } from "../screens/Onboarding";
 import { chooseDesktopScreen } from "./desktopScreen";
 import { DesktopLoading } from "./DesktopLoading";
 import { InboxShell } from "./InboxShell";
-import { getDesktopSession, useDesktopSessionView } from "./desktopSession";
+import { useAuthStore } from "../stores/authStore";
+import { getDesktopVault } from "./desktopVault";
 import { ShellHooks, ShellSlot } from "./shellSlots";
 import { useDesktopBoot } from "./useDesktopBoot";
 import { useForegroundVaultPull } from "./useForegroundVaultPull";
@@ -30,6 +31,18 @@ export interface DesktopAppProps {
   platformChrome?: ReactNode;
   logoSymbol?: ThemedImage;
   logoWordmark?: ThemedImage;
+}
+
+/** The backend account dialog, bound to the auth store, once its screen is installed. */
+function AuthDialogSlot() {
+  const visible = useAuthStore((state) => state.dialogOpen);
+  return (
+    <ShellSlot
+      name="authDialog"
+      visible={visible}
+      onClose={() => useAuthStore.getState().closeAuthDialog()}
+    />
+  );
 }
 
 function notifyActivity(): void {
@@ -51,7 +64,7 @@ export function DesktopApp({ bootstrap, platformChrome, logoSymbol, logoWordmark
         <ThemeProvider mode={mode} variant={variant}>
           <DesktopScreen bootstrap={bootstrap} logoSymbol={logoSymbol} logoWordmark={logoWordmark} />
           {platformChrome}
-          <ShellSlot name="authDialog" />
+          <AuthDialogSlot />
           <TooltipOverlayHost />
         </ThemeProvider>
       </div>
@@ -59,12 +72,21 @@ export function DesktopApp({ bootstrap, platformChrome, logoSymbol, logoWordmark
   );
 }
 
+/** The vault's two flags as one comparable snapshot. */
+const vaultSnapshot = (vault: ReturnType<typeof getDesktopVault>): string =>
+  `${vault.hasLockedDeferred() ? "deferred" : "none"}-${vault.isUnlocked() ? "unlocked" : "locked"}`;
+
 type ScreenProps = Omit<DesktopAppProps, "platformChrome">;
 
 function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
   const [result, setResult] = useState<BootstrapResult | null>(null);
   const accountCount = useInboxStore((state) => state.accounts.length);
-  const session = useDesktopSessionView();
+  const authStatus = useAuthStore((state) => state.status);
+  const sessionTokenMissing = useAuthStore((state) => state.sessionTokenMissing);
+  const vault = useSyncExternalStore(
+    (listener) => getDesktopVault().subscribe(listener),
+    () => vaultSnapshot(getDesktopVault()),
+  );
   const deviceAccountCount = useInboxStore(
     (state) => state.accounts.filter((entry) => entry.account.tokens.source !== "backend").length,
   );
@@ -77,7 +99,7 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
     if (adapter === null) store.addCalendarOnlyAccount(account);
     else void store.setAdapter(account, adapter);
     setResult({ kind: "ready", entries: [{ kind: "ready", account, adapter }] });
-    if (hadNoAccounts && adapter !== null) getDesktopSession().openFirstAccountPrompt();
+    if (hadNoAccounts && adapter !== null) useAuthStore.getState().openFirstAccountPrompt();
     // A focus restored from the settings is never overwritten.
     if (adapter !== null && useInboxStore.getState().focusedMailboxId === null) {
       useInboxStore.getState().setFocusedMailboxId(null, account.id);
@@ -87,10 +109,10 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
   const screen = chooseDesktopScreen({
     result: result?.kind ?? null,
     accountCount,
-    authStatus: session.authStatus,
-    sessionTokenMissing: session.sessionTokenMissing,
-    vaultUnlocked: session.vaultUnlocked,
-    hasLockedDeferred: session.hasLockedDeferred,
+    authStatus,
+    sessionTokenMissing,
+    vaultUnlocked: vault.endsWith("unlocked"),
+    hasLockedDeferred: vault.startsWith("deferred"),
     deviceAccountCount,
   });
   // Keys reach dialogs on every screen, onboarding's included.

@@ -6,7 +6,7 @@ type EmptyProps = Record<never, never>;
 
 /** The props each later screen gets from the shells. */
 export interface ShellSlotProps {
-  authDialog: EmptyProps;
+  authDialog: { visible: boolean; onClose: () => void; initialMode?: "sign-in" | "sign-up" };
   vaultUnlockPrompt: { logoSymbol?: ThemedImage; logoWordmark?: ThemedImage };
   autoUpdate: EmptyProps;
   topBar: EmptyProps;

@@ -7,7 +7,7 @@ import { selectBootstrapDefaultEntry } from "../startup/defaultEntry";
 import { runBootstrapFirstSync } from "../startup/firstSync";
 import { seedBootstrapSeenCursors } from "../startup/seenCursors";
 import { useInboxStore } from "../stores/inboxStore";
-import { getDesktopSession } from "./desktopSession";
+import { useAuthStore } from "../stores/authStore";
 
 export const UNIFIED_INBOX_VIEW = "__view__all-inboxes";
 
@@ -30,7 +30,7 @@ export function useDesktopBoot(
 ): void {
   useEffect(() => {
     let cancelled = false;
-    const hydratePromise = Promise.resolve().then(() => getDesktopSession().hydrate());
+    const hydratePromise = Promise.resolve().then(() => useAuthStore.getState().hydrate());
     const chain = async () => {
       const result = await bootstrap();
       if (cancelled) return;

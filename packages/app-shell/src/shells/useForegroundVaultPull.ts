@@ -1,7 +1,8 @@
 import { useEffect, useRef } from "react";
 
 import { getAppStateSource } from "../startup/appState";
-import { getDesktopSession } from "./desktopSession";
+import { useAuthStore } from "../stores/authStore";
+import { getDesktopVault } from "./desktopVault";
 
 export const FOREGROUND_PULL_INTERVAL_MS = 30_000;
 
@@ -12,13 +13,12 @@ export function useForegroundVaultPull(now: () => number = Date.now): void {
     () =>
       getAppStateSource().subscribe((state) => {
         if (state !== "active") return;
-        const session = getDesktopSession();
-        if (session.authStatus() !== "signed-in") return;
+        if (useAuthStore.getState().status !== "signed-in") return;
         const at = now();
         if (lastPull.current !== null && at - lastPull.current < FOREGROUND_PULL_INTERVAL_MS) return;
         lastPull.current = at;
-        session
-          .pullVaultDelta()
+        getDesktopVault()
+          .pullDelta()
           .catch((error: unknown) => console.warn("[focus-pull] vault pull failed:", error));
       }),
     [now],
