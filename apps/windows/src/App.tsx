@@ -1,9 +1,12 @@
 import { useState } from "react";
 
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
+import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
+import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
+import { armShutdownOnUnload } from "./bootstrap/shutdownOnUnload";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
@@ -16,8 +19,16 @@ export function App() {
   return <DesktopApp bootstrap={startMainWindow} platformChrome={<ThemedTitleBar />} />;
 }
 
-// One function for the whole run: the shell starts up once per bootstrap function.
-const startMainWindow = () => bootstrapWindows();
+/**
+ * The main window's start-up, one function for the whole run (the shell runs
+ * it once per function); the shell puts its accounts into the store.
+ */
+async function startMainWindow() {
+  armShutdownOnUnload();
+  registerStartupImapIdleSources();
+  await prehydrateBootstrapSettings();
+  return bootstrapWindows();
+}
 
 /** The caption buttons in the theme's colours. */
 function ThemedTitleBar() {

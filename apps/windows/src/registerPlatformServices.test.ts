@@ -19,7 +19,7 @@ describe("the registration module", () => {
     registerPlatformServices();
 
     expect(registrationHistory()).toEqual([
-      // the desktop adapter factory, which registers itself when its module is imported
+      // the desktop adapter factory, registered by its import
       "registerCreateAdapterFor",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
@@ -36,9 +36,13 @@ describe("the registration module", () => {
       "registerTcpTransportFactory",
       "registerAdapterFactory",
       "registerNativeInputHooks",
+      // the desktop power events, with the host's "terminate"
+      "registerPowerEvents",
       // the module's own statements
       "registerVaultCipher",
       "registerSecretStorage",
+      "registerDeviceIdProvider",
+      "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
     ]);

@@ -1,5 +1,10 @@
+import { registerDeviceIdProvider } from "@corvanta/core/platform/backend/deviceId";
+import { createDeviceIdProvider } from "@corvanta/core/platform/backend/deviceIdProvider";
+import { secretSessionTokenService } from "@corvanta/core/platform/backend/secretSessionTokenService";
+import { registerSessionTokenService } from "@corvanta/core/platform/backend/sessionToken";
 import { logPlatformCapabilityReport } from "@corvanta/core/platform/capabilities";
 import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
+import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDriver";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
@@ -7,6 +12,7 @@ import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 
+import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerAdapterFactoryService } from "./platform/registrations/adapterFactory";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
@@ -34,10 +40,15 @@ const platformRegistrations: readonly (() => void)[] = [
   registerAdapterFactoryService,
   registerNativeInput,
   registerReleaseGuard,
+  // The browser's power events with the host's "terminate" on quit.
+  () => registerPowerEvents(desktopPowerEvents()),
   // The pure hash and cipher facade and the vault's primitives, before any vault operation.
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.
   () => registerSecretStorage(getConsolidatedWindowsFallbackStorage()),
+  // The installation's id, before any backend call; the session token kept in the secret storage.
+  () => registerDeviceIdProvider(createDeviceIdProvider()),
+  () => registerSessionTokenService(secretSessionTokenService),
   // The shell's HTTP plugin: requests the host executes for the page.
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.

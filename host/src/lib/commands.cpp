@@ -17,6 +17,15 @@ void addIfServed(shell::CommandTable& table, const CommandFamily& family) {
   if (family) family(table);
 }
 
+// The page's answer to "terminate": its shutdown work is done, the process may exit.
+void addShutdownCommands(shell::CommandTable& table) {
+  table.add("shutdown_drained", shell::Mode::Sync, shell::params<>(),
+            [](shell::CommandContext& context) {
+              context.app.pageDrained(context.window);
+              return shell::Answer::success();
+            });
+}
+
 }  // namespace
 
 shell::CommandTable commandTable(const CommandDeps& deps) {
@@ -37,6 +46,7 @@ shell::CommandTable commandTable(const CommandDeps& deps) {
   addUnscopedReadCommands(table);
   addFsPluginCommands(table);
   addHttpPluginCommands(table);
+  addShutdownCommands(table);
   if (deps.credentials) keychain::addKeychainCommands(table, deps.credentials);
   addIfServed(table, deps.signInWindows);
   addIfServed(table, deps.deepLinks);

@@ -43,6 +43,20 @@ shell::ShellConfig shellConfig(const app_config::AppConfig& config) {
   return shellConfig;
 }
 
+// The main window spends most of its life hidden in the tray, and its page
+// syncs mail on timers there: the engine must not throttle a hidden page.
+void keepHiddenPagesRunning() {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  for (const char* flag : {"--disable-background-timer-throttling",
+                           "--disable-renderer-backgrounding",
+                           "--disable-backgrounding-occluded-windows"}) {
+    if (flags.contains(flag)) continue;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += flag;
+  }
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 QStringList processArguments(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -56,6 +70,7 @@ int run(int argc, char** argv) {
   const QStringList arguments = processArguments(argc, argv);
   if (arguments.contains(QLatin1String(kPurgeLocalDataArg))) return run_purge();
 
+  keepHiddenPagesRunning();
   shell::registerAppScheme();
   oauth::registerSignInSchemes();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

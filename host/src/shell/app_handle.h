@@ -23,6 +23,8 @@ class AppHandle {
                       const Json& payload) = 0;
   // Ends the event loop; the process exits with `code`.
   virtual void requestExit(int code) = 0;
+  // The page of `windowLabel` finished its shutdown work (an exit may be waiting for it).
+  virtual void pageDrained(const std::string&) {}
   // The open window with `label`, or nullptr (always, where no windows exist).
   virtual WindowControl* windowControl(const std::string&) { return nullptr; }
 };

@@ -27,7 +27,8 @@ Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& c
       onWindowEvent_(std::move(onWindowEvent)),
       onPageReleased_(std::move(onPageReleased)),
       profile_(new QWebEngineProfile(QString::fromStdString(config_.profileName), this)),
-      schemeHandler_(new AssetSchemeHandler(assets, this)) {
+      schemeHandler_(new AssetSchemeHandler(assets, this)),
+      exit_([this] { return announceTermination(); }, [](int code) { QCoreApplication::exit(code); }) {
   // One named profile on disk: local storage survives restarts and is shared
   // by every application page.
   profile_->setPersistentStoragePath(config_.storagePath + QStringLiteral("/webview"));
@@ -52,7 +53,18 @@ void Shell::emitTo(const std::string& windowLabel, const std::string& event, con
   if (found != bridges_.end() && found->second) found->second->emitEvent(event, payload);
 }
 
-void Shell::requestExit(int code) { QCoreApplication::exit(code); }
+bool Shell::announceTermination() {
+  auto main = bridges_.find("main");
+  if (main == bridges_.end() || !main->second) return false;
+  main->second->emitEvent("terminate", nullptr);
+  return true;
+}
+
+void Shell::requestExit(int code) { exit_.request(code); }
+
+void Shell::pageDrained(const std::string& windowLabel) {
+  if (windowLabel == "main") exit_.pageDrained();
+}
 
 WebViewWindow* Shell::window(const std::string& label) const {
   auto found = windows_.find(label);

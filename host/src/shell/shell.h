@@ -4,6 +4,7 @@
 #include "assets.h"
 #include "async_runtime.h"
 #include "dispatcher.h"
+#include "orderly_exit.h"
 #include "plugins.h"
 #include "webview_window.h"
 #include "window_spec.h"
@@ -54,7 +55,10 @@ class Shell : public QObject, public AppHandle {
   void emitAll(const std::string& event, const Json& payload) override;
   void emitTo(const std::string& windowLabel, const std::string& event,
               const Json& payload) override;
+  // The main page is told "terminate" first and the process exits once it
+  // drained, at most OrderlyExit::kGraceMs later.
   void requestExit(int code) override;
+  void pageDrained(const std::string& windowLabel) override;
   WindowControl* windowControl(const std::string& label) override { return window(label); }
 
   // The open window with `label`, or nullptr.
@@ -65,6 +69,8 @@ class Shell : public QObject, public AppHandle {
 
  private:
   std::optional<std::string> refusal(const WebViewWindow& window, const std::string& command) const;
+  // Tells the main page the process is quitting; false when there is no page to wait for.
+  bool announceTermination();
 
   ShellConfig config_;
   const CommandTable& commands_;
@@ -76,6 +82,7 @@ class Shell : public QObject, public AppHandle {
   AssetSchemeHandler* schemeHandler_;
   std::map<std::string, QPointer<WebViewWindow>> windows_;
   std::map<std::string, QPointer<class Bridge>> bridges_;
+  OrderlyExit exit_;
 };
 
 // Builds the shell the way start-up describes it: plugins in their order,

@@ -6,10 +6,11 @@ export interface DialogButtonProps {
   label: string;
   variant?: DialogButtonVariant;
   onPress: () => void;
+  disabled?: boolean;
 }
 
 /** A button of a dialog's button row: outlined, or filled with the accent or danger colour. */
-export function DialogButton({ label, variant = "default", onPress }: DialogButtonProps) {
+export function DialogButton({ label, variant = "default", onPress, disabled }: DialogButtonProps) {
   const theme = useTheme();
   const fill =
     variant === "destructive" ? theme.colors.danger : variant === "primary" ? theme.colors.accent : null;
@@ -17,12 +18,14 @@ export function DialogButton({ label, variant = "default", onPress }: DialogButt
     <button
       type="button"
       onClick={onPress}
+      disabled={disabled}
       style={{
         borderRadius: theme.radius.md,
         padding: `${theme.spacing[8]}px ${theme.spacing[16]}px`,
         fontSize: theme.typography.sizes.body,
         fontWeight: theme.typography.weights.semibold,
-        cursor: "pointer",
+        cursor: disabled ? "default" : "pointer",
+        opacity: disabled ? 0.5 : 1,
         background: fill ?? "transparent",
         color: fill ? theme.colors.onAccent : theme.colors.text,
         border: `1px solid ${fill ?? theme.colors.border}`,

@@ -3,7 +3,7 @@ import { keepPreviousData as keepPrevious, useQuery, type UseQueryResult } from 
 import type { DatabaseEventKind } from "@corvanta/database/events/databaseEvent";
 
 /** A read's key: its kind first, then narrower scope parts (account id, folder id, flags). */
-export type DbQueryKey = readonly [DatabaseEventKind, ...(string | number | boolean)[]];
+export type DbQueryKey = readonly [DatabaseEventKind, ...(string | number | boolean | null)[]];
 
 export interface DbQueryOptions {
   enabled?: boolean;

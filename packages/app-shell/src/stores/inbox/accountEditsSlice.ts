@@ -13,7 +13,8 @@ import {
   sendAsIdentities,
 } from "./accountRegistryModel";
 import type { AccountSettingsPatch, SendAsAlias } from "./accountTypes";
-import { capabilitiesOf, neighbour } from "./inboxNeighbours";
+import { deriveCapabilities } from "../../lib/deriveCapabilities";
+import { neighbour } from "./inboxNeighbours";
 import type { InboxSliceCreator } from "./sliceTypes";
 import type { Point } from "./uiTypes";
 
@@ -55,7 +56,7 @@ export const createAccountEditsSlice: InboxSliceCreator<AccountEditsSlice> = (se
   const applyRecord = (accountId: string, account: StoredAccount) => {
     const state = get();
     const accounts = replaceEntry(state.accounts, accountId, (entry) =>
-      entry.account === account ? entry : { ...entry, account, capabilities: capabilitiesOf(account) },
+      entry.account === account ? entry : { ...entry, account, capabilities: deriveCapabilities(account) },
     );
     if (accounts === state.accounts) return;
     set({ accounts, ...(state.account?.id === accountId ? { account } : {}) });

@@ -3,13 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import { registerAccountPersister } from "@corvanta/core/platform/tokenStore/accountPersister";
-import { registerAdapterRegistry, resetAdapterRegistry } from "@corvanta/core/sync/adapterRegistry";
-import { registerSyncEngine } from "@corvanta/core/sync/engineRegistry";
 import type { SyncEngine } from "@corvanta/core/sync/syncEngine";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 
 import { defined } from "@corvanta/core/testing/defined";
 
+import { registerAdapterRegistry } from "../../startup/adapterRegistry";
+import { registerSyncEngine } from "../../startup/syncEngineRegistry";
 import { inboxStoreInitialState, useInboxStore } from "../inboxStore";
 import { canonicalAccountOrder, reorderedAccountIds, sendAsIdentities } from "./accountRegistryModel";
 import type { ConnectedAccount } from "./accountTypes";
@@ -63,7 +63,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  resetAdapterRegistry();
   resetInboxNeighbours();
   vi.restoreAllMocks();
 });

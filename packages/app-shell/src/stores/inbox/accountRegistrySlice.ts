@@ -1,8 +1,6 @@
 import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import { hasAccountPersister, persistAccount } from "@corvanta/core/platform/tokenStore/accountPersister";
-import { hasAdapterRegistry, registerAdapter } from "@corvanta/core/sync/adapterRegistry";
-import { getSyncEngine, hasSyncEngine } from "@corvanta/core/sync/engineRegistry";
 import { isAuthError } from "@corvanta/core/sync/errorClassifiers";
 import type { AccountSyncStatus } from "@corvanta/core/sync/syncStatus";
 import { backfillCutoffAtFromDays, resolveOfflineRetentionDays } from "@corvanta/core/utils/offlineRetention";
@@ -23,8 +21,11 @@ import type {
   SetAdapterOptions,
 } from "./accountTypes";
 import type { InboxState } from "./inboxState";
-import { capabilitiesOf, neighbour } from "./inboxNeighbours";
+import { deriveCapabilities } from "../../lib/deriveCapabilities";
+import { neighbour } from "./inboxNeighbours";
 import type { InboxSliceCreator } from "./sliceTypes";
+import { hasAdapterRegistry, registerAdapter } from "../../startup/adapterRegistry";
+import { getSyncEngine, hasSyncEngine } from "../../startup/syncEngineRegistry";
 
 export interface AccountRegistryFields {
   accounts: readonly ConnectedAccount[];
@@ -112,7 +113,7 @@ function registerWithAdapterRegistry(accountId: string, adapter: EmailAdapter): 
 }
 
 function freshEntry(account: StoredAccount, adapter: EmailAdapter | null): ConnectedAccount {
-  return { account, adapter, syncSkipUntil: null, capabilities: capabilitiesOf(account) };
+  return { account, adapter, syncSkipUntil: null, capabilities: deriveCapabilities(account) };
 }
 
 function callerStack(): string {
@@ -261,7 +262,7 @@ export const createAccountRegistrySlice: InboxSliceCreator<AccountRegistrySlice>
     addLockedAccount: (account, options = {}) => {
       const current = get().accounts;
       const existing = findEntry(current, account.id);
-      const capabilities = capabilitiesOf(account);
+      const capabilities = deriveCapabilities(account);
       if (existing?.adapter) {
         updateEntry(account.id, (entry) => ({
           ...entry,
@@ -410,7 +411,7 @@ export const createAccountRegistrySlice: InboxSliceCreator<AccountRegistrySlice>
         needsReconnect: false,
         locked: false,
         syncSkipUntil: null,
-        capabilities: capabilitiesOf(nextAccount),
+        capabilities: deriveCapabilities(nextAccount),
       }));
       set({
         ...accountsUpdate(accounts),
@@ -460,7 +461,7 @@ export const createAccountRegistrySlice: InboxSliceCreator<AccountRegistrySlice>
       const changed = updateEntry(accountId, (e) =>
         e.account === nextAccount
           ? e
-          : { ...e, account: nextAccount, capabilities: capabilitiesOf(nextAccount) },
+          : { ...e, account: nextAccount, capabilities: deriveCapabilities(nextAccount) },
       );
       if (changed && get().account?.id === accountId) set({ account: nextAccount });
     },

@@ -1,12 +1,9 @@
 import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 
-/** Which kinds of data an account takes part in on this device. */
-export interface AccountCapabilities {
-  mail: boolean;
-  calendar: boolean;
-  contacts: boolean;
-}
+import type { AccountCapabilities } from "../../lib/deriveCapabilities";
+
+export type { AccountCapabilities };
 
 export interface AccountBootstrapError {
   code: "auth" | "unknown";

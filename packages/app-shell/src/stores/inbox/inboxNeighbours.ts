@@ -1,8 +1,3 @@
-import type { StoredAccount } from "@corvanta/core/models/storedAccount";
-import { NON_MAIL_PROVIDERS } from "@corvanta/core/models/provider";
-
-import type { AccountCapabilities } from "./accountTypes";
-
 export type VaultRecoveryOutcome = "recovered" | "failed" | "skipped";
 
 /**
@@ -11,7 +6,6 @@ export type VaultRecoveryOutcome = "recovered" | "failed" | "skipped";
  * works from the first moments of a launch and in tests.
  */
 export interface InboxNeighbours {
-  deriveCapabilities: (account: StoredAccount) => AccountCapabilities;
   clearInvalidGrantLock: (accountId: string) => Promise<void> | void;
   attemptVaultRecovery: (accountId: string) => Promise<VaultRecoveryOutcome>;
   enqueueWindowFillIfNeeded: (accountId: string, mailboxId: string, cutoffAt: number) => Promise<void> | void;
@@ -26,6 +20,8 @@ export interface InboxNeighbours {
   openBackendSignIn: () => void;
   /** Withdraws the desktop notification of a message. */
   cancelMailNotification: (accountId: string, emailId: string) => Promise<void> | void;
+  /** The activity tracker: background fills wait while the user is active. */
+  userActivity: () => "idle" | "active" | "background";
   /** Search screen: whether results are showing, and clearing them. */
   searchShowing: () => boolean;
   clearSearch: () => void;
@@ -44,11 +40,4 @@ export function resetInboxNeighbours(): void {
 
 export function neighbour<K extends keyof InboxNeighbours>(name: K): InboxNeighbours[K] | undefined {
   return neighbours[name];
-}
-
-/** Mail for every provider that carries it, until the account-capability rules are registered. */
-export function capabilitiesOf(account: StoredAccount): AccountCapabilities {
-  const derive = neighbours.deriveCapabilities;
-  if (derive) return derive(account);
-  return { mail: !NON_MAIL_PROVIDERS.has(account.provider), calendar: false, contacts: false };
 }

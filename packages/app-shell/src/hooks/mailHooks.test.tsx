@@ -1,0 +1,238 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { StoredAccount } from "@corvanta/core/models/storedAccount";
+import type { Database } from "@corvanta/database/database";
+import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
+import type { EmailRow } from "@corvanta/database/repositories/emailRow";
+import {
+  addAccount,
+  emailRow,
+  mailboxRow,
+  openTestMailStore,
+} from "@corvanta/database/testing/mailStoreFixtures";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+
+import { VIEW_IDS } from "../lib/unifiedViews";
+import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
+import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
+import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
+import { HIDE_BACKSTOP_TTL_MS, useFolderEmails } from "./useFolderEmails";
+import { useFolderRows } from "./useFolderRows";
+import { useMailboxes } from "./useMailboxes";
+import { useMailboxesForAccount } from "./useMailReads";
+import { useUnifiedFolderRows } from "./useUnifiedFolderRows";
+
+let host: HostHarness;
+let db: Database;
+let mounted: RenderedHook<unknown>[] = [];
+
+function account(id: string): StoredAccount {
+  return {
+    id,
+    provider: "imap",
+    email: `${id}@example.org`,
+    displayName: id,
+    identities: [],
+    tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
+    session: null,
+  };
+}
+
+function connect(...ids: string[]): void {
+  useInboxStore.setState({
+    accounts: ids.map((id) => ({
+      account: account(id),
+      adapter: null,
+      syncSkipUntil: null,
+      capabilities: { mail: true, calendar: false, contacts: false },
+    })),
+  });
+}
+
+/** Envelopes in one folder, with the folder's id index as a walk leaves it. */
+async function seedFolder(accountId: string, mailboxId: string, rows: EmailRow[]): Promise<void> {
+  await db.emails.insertMany(rows);
+  await db.emailMailboxes.setMembershipsBatch(
+    accountId,
+    rows.map((row) => ({ emailId: row.id, mailboxIds: [mailboxId] })),
+  );
+  await db.folderIdIndex.bulkCopyFromEmailMailboxes(1);
+}
+
+function render<T>(useHook: () => T): RenderedHook<T> {
+  const hook = renderHookOver(db, useHook);
+  mounted.push(hook);
+  return hook;
+}
+
+beforeAll(() => {
+  host = new HostHarness();
+});
+afterAll(() => host.close());
+beforeEach(async () => {
+  useInboxStore.setState(inboxStoreInitialState, true);
+  ({ db } = await openTestMailStore(host));
+  registerDatabase(db);
+  await addAccount(db, "a1");
+});
+afterEach(() => {
+  for (const hook of mounted) hook.unmount();
+  mounted = [];
+  resetDatabase();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("useFolderRows", () => {
+  it("answers a burst of 100 change events during a query with exactly one more query", async () => {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder("a1", "inbox", [emailRow("m1")]);
+    const page = db.emails.listFolderRowsPage.bind(db.emails);
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    const reads = vi.spyOn(db.emails, "listFolderRowsPage").mockImplementation(async (...args) => {
+      if (reads.mock.calls.length === 1) await held;
+      return page(...args);
+    });
+    const hook = render(() => useFolderRows("a1", "inbox"));
+    await vi.waitFor(() => expect(reads).toHaveBeenCalledTimes(1));
+    for (let n = 0; n < 100; n++) db.events.emit({ kind: "emails", accountId: "a1" });
+    db.events.emit({ kind: "emails", accountId: "other-account" });
+    await act(async () => release());
+    await vi.waitFor(() => expect(hook.current().loading).toBe(false));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(reads).toHaveBeenCalledTimes(2);
+    expect(hook.current().rows.map((row) => row.emailId)).toEqual(["m1"]);
+  });
+
+  it("shows a placeholder for an indexed id whose envelope is not stored yet", async () => {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder("a1", "inbox", [emailRow("m1", { receivedAt: 5_000 })]);
+    await db.folderIdIndex.upsertPage("a1", "inbox", [{ emailId: "later", sortReceivedAt: 9_000 }], 1);
+    const hook = render(() => useFolderRows("a1", "inbox"));
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(2));
+    expect(hook.current().rows.map((row) => [row.kind, row.emailId])).toEqual([
+      ["placeholder", "later"],
+      ["envelope", "m1"],
+    ]);
+  });
+});
+
+describe("useUnifiedFolderRows", () => {
+  it("pages two inboxes of 150 and 300 rows interleaved, exhausted only past 450", async () => {
+    await addAccount(db, "a2");
+    connect("a1", "a2");
+    await db.mailboxes.upsertMany([
+      mailboxRow("INBOX", { role: "inbox" }),
+      mailboxRow("INBOX", { accountId: "a2", role: "inbox" }),
+    ]);
+    const rows = (accountId: string, count: number, offset: number) =>
+      Array.from({ length: count }, (_, n) =>
+        emailRow(`${accountId}-${n}`, { accountId, receivedAt: 100_000 + (n * 2 + offset) * 10 }),
+      );
+    await seedFolder("a1", "INBOX", rows("a1", 150, 0));
+    await seedFolder("a2", "INBOX", rows("a2", 300, 1));
+    const hook = render(() => useUnifiedFolderRows(VIEW_IDS["all-inboxes"]));
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(200));
+    const first = hook.current();
+    expect(first.exhausted).toBe(false);
+    expect(new Set(first.rows.slice(0, 200).map((row) => row.accountId))).toEqual(new Set(["a1", "a2"]));
+    const times = first.rows.map((row) => row.receivedAt);
+    expect(times).toEqual([...times].sort((a, b) => b - a));
+    act(() => hook.current().loadMore());
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(400));
+    expect(hook.current().exhausted).toBe(false);
+    act(() => hook.current().loadMore());
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(450));
+    expect(hook.current().exhausted).toBe(true);
+  });
+});
+
+describe("useFolderEmails", () => {
+  it("keeps a trashed message hidden while the folder still lists it, and shows it again after 8 s", async () => {
+    connect("a1");
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder("a1", "inbox", [
+      emailRow("kept", { receivedAt: 2_000 }),
+      emailRow("moved", { receivedAt: 1_000 }),
+    ]);
+    useInboxStore.setState({
+      focusedMailboxId: "inbox",
+      focusedAccountIdOfMailbox: "a1",
+      account: account("a1"),
+    });
+    const hook = render(() => useFolderEmails());
+    await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["kept", "moved"]));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    act(() =>
+      useInboxStore.setState({
+        foldersHiddenEmailIds: new Map([[hiddenEmailKey("a1", "moved"), Date.now()]]),
+      }),
+    );
+    expect(hook.current().emails.map((e) => e.id)).toEqual(["kept"]);
+    act(() => vi.advanceTimersByTime(HIDE_BACKSTOP_TTL_MS - 1));
+    expect(hook.current().emails.map((e) => e.id)).toEqual(["kept"]);
+    act(() => vi.advanceTimersByTime(1));
+    expect(hook.current().emails.map((e) => e.id)).toEqual(["kept", "moved"]);
+    expect(useInboxStore.getState().foldersHiddenEmailIds.size).toBe(0);
+  });
+
+  it("hides a snoozed message from the inbox but not from the archive that also holds it", async () => {
+    connect("a1");
+    await db.mailboxes.upsertMany([
+      mailboxRow("inbox", { role: "inbox" }),
+      mailboxRow("archive", { role: "archive" }),
+    ]);
+    const tomorrow = Date.now() + 86_400_000;
+    await db.emails.insertMany([emailRow("s1", { snoozedUntil: tomorrow }), emailRow("n1")]);
+    await db.emailMailboxes.setMembershipsBatch("a1", [
+      { emailId: "s1", mailboxIds: ["inbox", "archive"] },
+      { emailId: "n1", mailboxIds: ["inbox"] },
+    ]);
+    await db.folderIdIndex.bulkCopyFromEmailMailboxes(1);
+    useInboxStore.setState({
+      focusedMailboxId: "inbox",
+      focusedAccountIdOfMailbox: "a1",
+      account: account("a1"),
+    });
+    const hook = render(() => useFolderEmails());
+    await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["n1"]));
+    act(() => useInboxStore.getState().setFocusedMailboxId("archive", "a1"));
+    await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["s1"]));
+  });
+});
+
+describe("useMailboxes", () => {
+  it("keeps the one-account cross-account read apart from the per-account read, and focuses the inbox", async () => {
+    connect("a1");
+    await db.mailboxes.upsertMany([mailboxRow("inbox", { role: "inbox" }), mailboxRow("work")]);
+    const both = render(() => ({ all: useMailboxes(), one: useMailboxesForAccount("a1") }));
+    await vi.waitFor(() => expect(both.current().all.mailboxes).toHaveLength(2));
+    await vi.waitFor(() => expect(both.current().one.mailboxes).toHaveLength(2));
+    expect(both.current().all.mailboxes[0]).not.toHaveProperty("sortOrder");
+    expect(both.current().one.mailboxes[0]).toHaveProperty("sortOrder");
+    expect(useInboxStore.getState()).toMatchObject({
+      focusedMailboxId: "inbox",
+      focusedAccountIdOfMailbox: "a1",
+    });
+  });
+
+  it("shows loading, not an empty list, for a fresh account's inbox before its folders are stored", async () => {
+    connect("a1");
+    useInboxStore.getState().setCachedSyncStatus("a1", {
+      state: "bootstrapping",
+      pendingEnvelopes: 0,
+      pendingBodies: 0,
+      pendingImages: 0,
+      lastSyncedAt: null,
+      lastError: null,
+    });
+    useInboxStore.setState({ focusedMailboxId: "INBOX", focusedAccountIdOfMailbox: "a1" });
+    const hook = render(() => ({ mailboxes: useMailboxes(), list: useFolderEmails() }));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(hook.current().mailboxes.loading).toBe(true);
+    expect(hook.current().list.loading).toBe(true);
+  });
+});

@@ -1,0 +1,116 @@
+import { useEffect, useMemo, useState } from "react";
+
+import type { Email } from "@corvanta/core/models/email";
+import { systemClock } from "@corvanta/core/sync/clock";
+
+import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
+import { useInboxStore } from "../stores/inboxStore";
+import type { FolderRow } from "./folderRows";
+import { hideSnoozedFromInbox } from "./mailRows";
+import { useEmails } from "./useEmails";
+import { useMessageListFolderRows } from "./useUnifiedFolderRows";
+
+/** A removed message stays hidden at most this long while the folder still lists it (the move was rolled back). */
+export const HIDE_BACKSTOP_TTL_MS = 8_000;
+
+export interface UseFolderEmailsResult {
+  emails: readonly Email[];
+  placeholderRows: readonly FolderRow[];
+  loading: boolean;
+  error: string | null;
+  loadMore(): void;
+  exhausted: boolean;
+  walkComplete: boolean;
+}
+
+const byTimeThenIdDesc = (a: Email, b: Email) =>
+  b.receivedAt.getTime() - a.receivedAt.getTime() || (a.id < b.id ? 1 : a.id > b.id ? -1 : 0);
+
+/** The list's messages: the folder read, plus envelopes only the index lists, less the hidden ones. */
+export function mergeFolderEnvelopeEmails(
+  emails: readonly Email[],
+  rows: readonly FolderRow[],
+  hidden: ReadonlyMap<string, number>,
+): readonly Email[] {
+  const shown = (email: Email) => !hidden.has(hiddenEmailKey(email.accountId, email.id));
+  const present = new Set(emails.map((email) => hiddenEmailKey(email.accountId, email.id)));
+  const appended: Email[] = [];
+  for (const row of rows) {
+    if (row.kind !== "envelope") continue;
+    if (present.has(hiddenEmailKey(row.email.accountId, row.email.id))) continue;
+    appended.push(row.email);
+  }
+  const kept = emails.filter(shown);
+  const extra = appended.filter(shown);
+  if (extra.length === 0) return kept.length === emails.length ? emails : kept;
+  return [...kept, ...extra].sort(byTimeThenIdDesc);
+}
+
+/**
+ * The hidden keys to release now: those the rows no longer list (the move
+ * reached the database) and those hidden longer than the backstop.
+ */
+export function expiredHiddenKeys(
+  hidden: ReadonlyMap<string, number>,
+  rows: readonly FolderRow[],
+  nowMs: number,
+  accountOf: (row: FolderRow) => string | null,
+): { release: string[]; nextExpiryAt: number | null } {
+  const listed = new Set<string>();
+  for (const row of rows) {
+    const accountId = accountOf(row);
+    if (accountId !== null) listed.add(hiddenEmailKey(accountId, row.emailId));
+  }
+  const release: string[] = [];
+  let nextExpiryAt: number | null = null;
+  for (const [key, at] of hidden) {
+    const expiry = at + HIDE_BACKSTOP_TTL_MS;
+    if (!listed.has(key) || expiry <= nowMs) release.push(key);
+    else nextExpiryAt = nextExpiryAt === null ? expiry : Math.min(nextExpiryAt, expiry);
+  }
+  return { release, nextExpiryAt };
+}
+
+export function useFolderEmails(): UseFolderEmailsResult {
+  const focusedId = useInboxStore((s) => s.focusedMailboxId);
+  const focusedAccount = useInboxStore((s) => s.focusedAccountIdOfMailbox);
+  const activeAccount = useInboxStore((s) => s.account?.id ?? null);
+  const hidden = useInboxStore((s) => s.foldersHiddenEmailIds);
+  const release = useInboxStore((s) => s.releaseHiddenEmailIds);
+  const base = useEmails();
+  const folder = useMessageListFolderRows(focusedId, focusedAccount ?? activeAccount);
+  const [tick, setTick] = useState(0);
+
+  const rowAccount = useMemo(() => {
+    const owner = focusedAccount ?? activeAccount;
+    return (row: FolderRow) => row.accountId ?? (row.kind === "envelope" ? row.email.accountId : owner);
+  }, [focusedAccount, activeAccount]);
+
+  useEffect(() => {
+    if (hidden.size === 0) return;
+    const { release: due, nextExpiryAt } = expiredHiddenKeys(hidden, folder.rows, Date.now(), rowAccount);
+    if (due.length > 0) release(due);
+    if (nextExpiryAt === null) return;
+    const timer = setTimeout(() => setTick((n) => n + 1), Math.max(0, nextExpiryAt - Date.now()));
+    return () => clearTimeout(timer);
+  }, [hidden, folder.rows, rowAccount, release, tick]);
+
+  const emails = useMemo(() => {
+    const merged = mergeFolderEnvelopeEmails(base.emails, folder.rows, hidden);
+    return hideSnoozedFromInbox(merged, base.isInboxView, systemClock.now());
+  }, [base.emails, base.isInboxView, folder.rows, hidden]);
+  const placeholderRows = useMemo(
+    () => folder.rows.filter((row) => row.kind === "placeholder"),
+    [folder.rows],
+  );
+
+  return {
+    emails,
+    placeholderRows,
+    loading: base.loading,
+    error: base.error,
+    loadMore: folder.loadMore,
+    exhausted: folder.exhausted,
+    walkComplete: folder.walkComplete,
+  };
+}
