@@ -185,6 +185,14 @@ describe("a refused change is undone exactly", () => {
     expect(bed.rollbacks).toEqual([
       { journalId, kind: change.kind, description: change.description, reason: "failed_hard" },
     ]);
+    expect(bed.logs).toContain(
+      change.attempts === 1
+        ? "action failed permanently (non-retryable) — rolling back"
+        : "action failed permanently — rolling back",
+    );
+    expect(bed.logs).toContain(
+      `[MutationRunner] rolled back ${change.kind} (failed_hard): ${change.description}`,
+    );
     const [row] = await bed.db.driver.query<{ status: string; attempts: number }>(
       "SELECT status, attempts FROM pending_actions",
     );

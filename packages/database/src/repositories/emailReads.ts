@@ -79,6 +79,15 @@ export class EmailReads {
     return row ?? null;
   }
 
+  /** Every account holding a message with this id: provider ids repeat across accounts. */
+  async listOwningAccountIds(id: string): Promise<string[]> {
+    const rows = await this.store.driver.query<{ account_id: string }>(
+      "SELECT account_id FROM emails WHERE id = ? ORDER BY account_id",
+      [id],
+    );
+    return rows.map((row) => row.account_id);
+  }
+
   listByMailbox(accountId: string, mailboxId: string, opts: ListByMailboxOptions): Promise<EmailRow[]> {
     return this.newestFirst(
       [
@@ -216,15 +225,6 @@ export class EmailReads {
       [emailId],
     );
     return row?.account_id ?? null;
-  }
-
-  /** Every account that stores a message of this id (ids repeat across accounts). */
-  async listAccountIdsForEmail(emailId: string): Promise<string[]> {
-    const rows = await this.store.driver.query<{ account_id: string }>(
-      "SELECT account_id FROM emails WHERE id = ? ORDER BY account_id",
-      [emailId],
-    );
-    return rows.map((row) => row.account_id);
   }
 
   async findAccountIdForThread(threadId: string): Promise<string | null> {

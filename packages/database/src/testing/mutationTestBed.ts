@@ -1,6 +1,6 @@
 import { ActionQueue } from "@corvanta/core/sync/actionQueue/actionQueue";
 import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
-import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
+import { MutationRunner, logRollbackNotice } from "@corvanta/core/sync/mutations/mutationRunner";
 import { dispatchPendingOp } from "@corvanta/core/sync/mutations/pendingOp";
 import {
   registerMutationRunner,
@@ -8,7 +8,10 @@ import {
 } from "@corvanta/core/sync/mutations/runnerRegistry";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
+import { resetLogSink, setLogLevels, setLogSink } from "@corvanta/core/observability/logger";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
+import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
+import type { SyncClock } from "@corvanta/core/sync/clock";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import type { QueryClient } from "@tanstack/react-query";
 
@@ -26,6 +29,8 @@ export interface MutationTestBed {
   runner: MutationRunner;
   queue: ActionQueue;
   rollbacks: RollbackEvent[];
+  /** Messages logged under "corvanta.sync". */
+  logs: string[];
   /** Waits until the queue and the runner have nothing left to do. */
   settle(): Promise<void>;
   /** Every table a mail change touches, in a fixed order, for whole-store comparisons. */
@@ -58,18 +63,45 @@ export async function seedMailbox(db: Database, emails: EmailRow[], memberships:
   await db.folderIdIndex.bulkCopyFromEmailMailboxes(1);
 }
 
+/** A fresh store with account "a1" served by a scriptable fake adapter. */
 export async function openMutationTestBed(host: HostHarness): Promise<MutationTestBed> {
   const { db } = await openTestMailStore(host);
   await addAccount(db);
-  const clock = new ManualClock();
-  const power = new ScriptedPowerEvents();
   const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
+  const clock = new ManualClock(Date.now());
+  return { ...mutationTestBedOver(db, (id) => (id === "a1" ? adapter : null), clock), adapter, clock };
+}
+
+/**
+ * The runner and the queue over `db`, started and registered, on a manual
+ * clock near the real time (the repositories date their own rows, such as
+ * tombstones, by the system clock).
+ */
+export function mutationTestBedOver(
+  db: Database,
+  resolveAdapter: (accountId: string) => EmailAdapter | null,
+  clock: SyncClock = new ManualClock(Date.now()),
+): Omit<MutationTestBed, "adapter" | "clock"> & { clock: SyncClock } {
+  const logs: string[] = [];
+  setLogLevels({ "corvanta.sync": "debug" });
+  setLogSink((_level, namespace, message) => {
+    if (namespace === "corvanta.sync") logs.push(message);
+  });
+  const power = new ScriptedPowerEvents();
   const qc = createDatabaseQueryClient();
   const rollbacks: RollbackEvent[] = [];
-  const runner = new MutationRunner({ db, qc, clock, onRollback: (event) => rollbacks.push(event) });
+  const runner = new MutationRunner({
+    db,
+    qc,
+    clock,
+    onRollback: (event) => {
+      rollbacks.push(event);
+      logRollbackNotice(event);
+    },
+  });
   const queue = new ActionQueue({
     db,
-    resolveAdapter: (id) => (id === "a1" ? adapter : null),
+    resolveAdapter,
     dispatch: dispatchPendingOp,
     powerEvents: power,
     clock,
@@ -98,16 +130,17 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
     qc,
     clock,
     power,
-    adapter,
     runner,
     queue,
     rollbacks,
+    logs,
     settle,
     dump,
     close() {
       queue.stop();
       stopRunner();
       resetMutationRunnerRegistry();
+      resetLogSink();
       qc.clear();
     },
   };

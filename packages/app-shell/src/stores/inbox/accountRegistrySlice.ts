@@ -95,6 +95,12 @@ export function windowFillCutoffAt(
   return backfillCutoffAtFromDays(days);
 }
 
+/** The older per-account window some stored records still carry in their settings. */
+export function backfillWindowDaysOf(account: StoredAccount): number | undefined {
+  return (account as StoredAccount & { settings?: { backfillWindowDays?: number } }).settings
+    ?.backfillWindowDays;
+}
+
 function clearInvalidGrantLock(accountId: string): void {
   const clear = neighbour("clearInvalidGrantLock");
   if (!clear) return;
@@ -152,9 +158,11 @@ export const createAccountRegistrySlice: InboxSliceCreator<AccountRegistrySlice>
 
   async function fillInboxWindow(accountId: string): Promise<void> {
     const enqueue = neighbour("enqueueWindowFillIfNeeded");
-    if (!enqueue || !get().backgroundDownload || !hasDatabase()) return;
+    const entry = findEntry(get().accounts, accountId);
+    if (!enqueue || !entry || !get().backgroundDownload || !hasDatabase()) return;
     const inbox = await getDatabase().mailboxes.findByRole(accountId, "inbox");
-    if (inbox) await enqueue(accountId, inbox.id, windowFillCutoffAt(get(), accountId));
+    const days = backfillWindowDaysOf(entry.account);
+    if (inbox) await enqueue(accountId, inbox.id, windowFillCutoffAt(get(), accountId, days));
   }
 
   async function bootstrapNewAccount(accountId: string): Promise<void> {

@@ -90,8 +90,8 @@ export class ActionQueue {
       this.power.on("online", () => this.drainParked()),
     ];
     await this.db.pendingActions.recoverInFlight();
-    const accounts = await this.db.accounts.listAll();
-    await Promise.all(accounts.map((account) => this.drainAccount(account.id)));
+    // The drains run in the background; `idle()` waits for them.
+    for (const account of await this.db.accounts.listAll()) void this.drainAccount(account.id);
   }
 
   stop(): void {
@@ -143,6 +143,8 @@ export class ActionQueue {
         }
         this.backoffUntil.delete(accountId);
       }
+      // Parked until the device is back online (or the fallback fires).
+      if (this.parkedOffline.has(accountId)) return;
       const [row] = await this.db.pendingActions.listPending(accountId);
       if (!row) return;
       const adapter = this.resolveAdapter(accountId);

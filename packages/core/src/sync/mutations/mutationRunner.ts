@@ -268,3 +268,8 @@ export class MutationRunner implements MutationRunnerLike {
     void this.qc.invalidateQueries({ queryKey: ["db"], refetchType: "active" });
   }
 }
+
+/** The page's rollback notice: logged only, nothing is shown to the user. */
+export function logRollbackNotice(event: RollbackEvent, log: Logger = createLogger("corvanta.sync")): void {
+  log.warn(`[MutationRunner] rolled back ${event.kind} (${event.reason}): ${event.description}`);
+}

@@ -30,7 +30,7 @@ export async function resolveEmailOwner(
 ): Promise<string | null> {
   if (accountIdHint) return accountIdHint;
   if (!hasDatabase()) return null;
-  const owners = await getDatabase().emails.listAccountIdsForEmail(emailId);
+  const owners = await getDatabase().emails.listOwningAccountIds(emailId);
   if (owners.length === 1) return owners[0] ?? null;
   const fromContext = contextAccounts(state).find((id) => owners.includes(id));
   if (fromContext) return fromContext;

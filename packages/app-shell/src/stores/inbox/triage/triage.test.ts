@@ -240,6 +240,38 @@ describe("emptying a folder", () => {
   });
 });
 
+describe("snooze", () => {
+  beforeEach(async () => {
+    await seedMailbox(bed.db, [emailRow("z1", { receivedAt: 2_000 }), emailRow("z2")], {
+      z1: ["inbox"],
+      z2: ["inbox"],
+    });
+    useInboxStore.setState({
+      selectedEmailId: "z1",
+      selectedEmailIds: ["z1"],
+      selectionAnchorId: "z1",
+      activePane: "reading",
+    });
+  });
+
+  it("keeps the selection untouched when the snoozed message is not selected", async () => {
+    const before = store().selectedEmailIds;
+    await store().snoozeEmails(["z2"], new Date(Date.now() + 3_600_000), "a1");
+    expect((await bed.db.emails.get("a1", "z2"))?.snoozedUntil).toBeGreaterThan(Date.now());
+    expect(store().selectedEmailIds).toBe(before);
+    expect(store().activePane).toBe("reading");
+  });
+
+  it("takes a snoozed selected message out of the selection, and waking leaves the selection alone", async () => {
+    await store().snoozeEmails(["z1"], new Date(Date.now() + 3_600_000), "a1");
+    expect(store()).toMatchObject({ selectedEmailId: null, selectedEmailIds: [], activePane: "list" });
+    useInboxStore.setState({ selectedEmailId: "z2", selectedEmailIds: ["z2"] });
+    await store().snoozeEmails(["z1"], null, "a1");
+    expect((await bed.db.emails.get("a1", "z1"))?.snoozedUntil ?? null).toBeNull();
+    expect(store().selectedEmailId).toBe("z2");
+  });
+});
+
 describe("thread flags", () => {
   it("flags every member of the thread and queues one operation per thread", async () => {
     await seedMailbox(

@@ -13,23 +13,24 @@ import { hasMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry"
 import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
+import { runSnooze } from "../../../sync/snooze";
 import { findEntry } from "../accountRegistryModel";
 import type { RecentMoveTarget } from "../accountPrefsSlice";
 import type { InboxState } from "../inboxState";
 import { neighbour } from "../inboxNeighbours";
-import { inferThreadAccountId, resolveThreadFlagTarget, type ThreadFlagTarget } from "../selectionModel";
+import {
+  activePaneAfterRemovingEmails,
+  inferThreadAccountId,
+  resolveThreadFlagTarget,
+  selectionStateAfterRemovingEmails,
+  type ThreadFlagTarget,
+} from "../selectionModel";
 import type { InboxSliceCreator } from "../sliceTypes";
 import { collectThreadRowsFromDb } from "../threadRows";
 import { type BulkDeleteProgress, permanentlyDeleteAllInMailbox } from "./bulkDelete";
 import { resolveEmailOwner } from "./emailOwner";
 import { selectionAfterRemoval } from "./selectionAfterRemoval";
-import {
-  buildArchiveIntentAsync,
-  buildMoveIntentAsync,
-  buildPermanentlyDeleteIntentAsync,
-  buildRoleMoveIntentAsync,
-  buildTrashIntentAsync,
-} from "./triageIntents";
+import { buildDeleteIntent, buildRemovalIntent, type RemovalKind } from "./triageIntents";
 
 export const RECENT_MOVE_TARGETS_MAX = 5;
 
@@ -47,6 +48,7 @@ export interface TriageSlice {
   moveToLastTarget(ids?: readonly EmailTarget[]): Promise<boolean>;
   permanentlyDeleteEmail(id: string, accountIdHint?: string | null): Promise<void>;
   permanentlyDeleteAllInMailbox(accountId: string, mailboxId: string): Promise<{ count: number }>;
+  snoozeEmails(ids: readonly string[], wakeAt: Date | null, accountIdHint?: string | null): Promise<void>;
   flagReplyLater(threads: readonly ThreadFlagTarget[]): Promise<void>;
   clearReplyLater(threads: readonly ThreadFlagTarget[]): Promise<void>;
   flagPinned(threads: readonly ThreadFlagTarget[]): Promise<void>;
@@ -59,8 +61,6 @@ export interface TriageSlice {
   moveThread(threadId: string, mailboxId: string, accountId?: string | null): Promise<void>;
   starThread(threadId: string, isStarred: boolean, accountId?: string | null): Promise<void>;
 }
-
-type RemovalKind = "archive" | "trash" | "spam" | "notSpam" | "move";
 
 interface RemovalIntent extends MutationIntent {
   emailId: string;
@@ -90,22 +90,6 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
       .then(() => cancel(accountId, emailId))
       .catch(logFailure("withdrawing the notification"));
   };
-
-  function buildIntent(kind: RemovalKind, id: string, hint: string | null | undefined, target?: string) {
-    const state = get();
-    switch (kind) {
-      case "archive":
-        return buildArchiveIntentAsync(state, id, hint);
-      case "trash":
-        return buildTrashIntentAsync(state, id, hint);
-      case "spam":
-        return buildRoleMoveIntentAsync(state, id, "spam", hint);
-      case "notSpam":
-        return buildRoleMoveIntentAsync(state, id, "inbox", hint);
-      case "move":
-        return buildMoveIntentAsync(state, id, target ?? "", hint);
-    }
-  }
 
   function runRemoval(kind: RemovalKind, intent: RemovalIntent): Promise<unknown> {
     switch (kind) {
@@ -137,7 +121,7 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
   ): Promise<void> {
     const intents: RemovalIntent[] = [];
     for (const item of items) {
-      const intent = await buildIntent(kind, item.emailId, item.accountId, target);
+      const intent = await buildRemovalIntent(get(), kind, item.emailId, item.accountId, target);
       if (intent) intents.push(intent);
     }
     const first = intents[0];
@@ -275,7 +259,7 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
     },
 
     permanentlyDeleteEmail: async (id, hint) => {
-      const intent = await buildPermanentlyDeleteIntentAsync(get(), id, hint);
+      const intent = await buildDeleteIntent(get(), id, hint);
       if (!intent) return;
       const provider = findEntry(get().accounts, intent.accountId)?.account.provider;
       // A provider that cannot destroy messages would bring it back on the next sync.
@@ -312,6 +296,36 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
 
     permanentlyDeleteAllInMailbox: (accountId, mailboxId) =>
       permanentlyDeleteAllInMailbox(store, accountId, mailboxId),
+
+    snoozeEmails: async (ids, wakeAt, hint) => {
+      if (ids.length === 0 || !hasDatabase()) return;
+      const accountByEmailId = new Map<string, string>();
+      for (const id of ids) {
+        const owner = await resolveEmailOwner(get(), id, hint);
+        if (owner) accountByEmailId.set(id, owner);
+      }
+      if (accountByEmailId.size === 0) return;
+      const result = await runSnooze({
+        emailIds: [...accountByEmailId.keys()],
+        wakeAtMs: wakeAt === null ? null : wakeAt.getTime(),
+        accountByEmailId,
+      }).catch((error: unknown) => {
+        logFailure("snoozing")(error);
+        return null;
+      });
+      // Waking leaves the selection alone; a snoozed message leaves the view.
+      if (wakeAt === null || !result || result.appliedIds.length === 0) return;
+      const state = get();
+      const next = selectionStateAfterRemovingEmails(state, result.appliedIds);
+      const pane = activePaneAfterRemovingEmails(state, result.appliedIds);
+      const changed =
+        next.selectedEmailId !== state.selectedEmailId ||
+        next.selectedThreadId !== state.selectedThreadId ||
+        next.selectedEmailIds.length !== state.selectedEmailIds.length ||
+        next.selectedThreadRefs.length !== state.selectedThreadRefs.length ||
+        pane !== state.activePane;
+      if (changed) set({ ...next, activePane: pane });
+    },
 
     flagReplyLater: (threads) => setThreadFlag(threads, "replyLater", true),
     clearReplyLater: (threads) => setThreadFlag(threads, "replyLater", false),

@@ -1,0 +1,214 @@
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+
+import { AdapterError } from "@corvanta/core/adapters/adapterError";
+import {
+  runArchiveEmail,
+  runMarkRead,
+  runMarkReadBulk,
+  runModifyLabels,
+  runMoveEmail,
+  runPermanentlyDeleteEmail,
+  runSetStarred,
+  runTrashEmail,
+} from "@corvanta/core/sync/mutations/entryPoints";
+import { MarkReadMutation } from "@corvanta/core/sync/mutations/flagMutations";
+import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+
+import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+
+let host: HostHarness;
+let bed: MutationTestBed;
+
+beforeAll(() => {
+  host = new HostHarness();
+});
+afterAll(() => host.close());
+beforeEach(async () => {
+  bed = await openMutationTestBed(host);
+});
+afterEach(() => bed.close());
+
+const seedThree = () =>
+  seedMailbox(
+    bed.db,
+    [
+      emailRow("m1", { receivedAt: 3_000 }),
+      emailRow("m2", { receivedAt: 2_000, isRead: true }),
+      emailRow("m3", { receivedAt: 1_000, snoozedUntil: 9_999_999_999_999 }),
+    ],
+    { m1: ["inbox", "work"], m2: ["inbox"], m3: ["inbox"] },
+  );
+
+async function counts() {
+  const rows = await bed.db.driver.query<{ id: string; unread_count: number; total_count: number }>(
+    "SELECT id, unread_count, total_count FROM mailboxes ORDER BY id",
+  );
+  return Object.fromEntries(rows.map((row) => [row.id, [row.unread_count, row.total_count]]));
+}
+
+// Seeded as the server reported them: archive 3/500, inbox 40/120, trash 0/7, work 5/9 (unread/total).
+describe("folder counts move by the change, not by a recount of the stored window", () => {
+  it.each<{ change: string; run: () => Promise<unknown>; expected: Record<string, number[]> }>([
+    {
+      change: "reading an unread message",
+      run: () => runMarkRead({ accountId: "a1", emailId: "m1", isRead: true }),
+      expected: { archive: [3, 500], inbox: [39, 120], trash: [0, 7], work: [4, 9] },
+    },
+    {
+      change: "reading a snoozed unread message",
+      run: () => runMarkRead({ accountId: "a1", emailId: "m3", isRead: true }),
+      expected: { archive: [3, 500], inbox: [40, 120], trash: [0, 7], work: [5, 9] },
+    },
+    {
+      change: "marking everything unread",
+      run: () => runMarkReadBulk({ accountId: "a1", emailIds: ["m1", "m2", "m3", "missing"], isRead: false }),
+      expected: { archive: [3, 500], inbox: [41, 120], trash: [0, 7], work: [5, 9] },
+    },
+    {
+      change: "moving an unread message out of two folders",
+      run: () =>
+        runMoveEmail({
+          accountId: "a1",
+          emailId: "m1",
+          fromMailboxIds: ["inbox", "work"],
+          toMailboxId: "archive",
+        }),
+      expected: { archive: [4, 501], inbox: [39, 119], trash: [0, 7], work: [4, 8] },
+    },
+    {
+      change: "archiving a read message",
+      run: () =>
+        runArchiveEmail({
+          accountId: "a1",
+          emailId: "m2",
+          fromMailboxIds: ["inbox"],
+          toArchiveMailboxId: "archive",
+        }),
+      expected: { archive: [3, 501], inbox: [40, 119], trash: [0, 7], work: [5, 9] },
+    },
+    {
+      change: "deleting an unread message",
+      run: () => runPermanentlyDeleteEmail({ accountId: "a1", emailId: "m1" }),
+      expected: { archive: [3, 500], inbox: [39, 119], trash: [0, 7], work: [4, 8] },
+    },
+    {
+      change: "labelling a message already labelled",
+      run: () =>
+        runModifyLabels({
+          accountId: "a1",
+          emailIds: ["m1", "m2"],
+          addMailboxIds: ["work"],
+          removeMailboxIds: [],
+        }),
+      expected: { archive: [3, 500], inbox: [40, 120], trash: [0, 7], work: [5, 10] },
+    },
+  ])("$change", async ({ run, expected }) => {
+    await seedThree();
+    await run();
+    expect(await counts()).toEqual(expected);
+  });
+});
+
+describe("a change that cannot be applied", () => {
+  it.each<{ change: string; run: () => Promise<RunResult | null>; message: string }>([
+    {
+      change: "mark read",
+      run: () => runMarkRead({ accountId: "a1", emailId: "ghost", isRead: true }),
+      message: "MarkReadMutation",
+    },
+    {
+      change: "star",
+      run: () => runSetStarred({ accountId: "a1", emailId: "ghost", isStarred: true }),
+      message: "SetStarredMutation",
+    },
+    {
+      change: "move",
+      run: () =>
+        runMoveEmail({
+          accountId: "a1",
+          emailId: "ghost",
+          fromMailboxIds: ["inbox"],
+          toMailboxId: "archive",
+        }),
+      message: "MoveEmailMutation",
+    },
+    {
+      change: "delete",
+      run: () => runPermanentlyDeleteEmail({ accountId: "a1", emailId: "ghost" }),
+      message: "PermanentlyDeleteMutation",
+    },
+    {
+      change: "label",
+      run: () =>
+        runModifyLabels({
+          accountId: "a1",
+          emailIds: ["m1", "ghost"],
+          addMailboxIds: ["work"],
+          removeMailboxIds: [],
+        }),
+      message: "ModifyLabelsMutation",
+    },
+  ])("a $change of a missing message writes nothing and refetches the cache", async ({ run, message }) => {
+    await seedThree();
+    const before = await bed.dump();
+    bed.qc.setQueryData(["db", "emails", "a1", "m1"], { id: "m1", isRead: false });
+    await expect(run()).rejects.toThrow(`${message}: email ghost not found for account a1`);
+    expect(await bed.dump()).toEqual(before);
+    expect(await bed.db.driver.query("SELECT id FROM pending_actions")).toEqual([]);
+    expect(bed.qc.getQueryState(["db", "emails", "a1", "m1"])?.isInvalidated).toBe(true);
+  });
+
+  it.each([{ accountId: "" }, { accountId: 7 }, {}])(
+    "an intent without an account (%o) is refused",
+    async (fields) => {
+      const intent = { emailId: "m1", isRead: true, ...fields } as unknown as Parameters<
+        typeof runMarkRead
+      >[0];
+      await expect(bed.runner.run(MarkReadMutation, intent)).rejects.toThrow(
+        "MutationRunner: intent must carry a non-empty `accountId` string",
+      );
+    },
+  );
+
+  it("trash of a message already in the trash deletes it where the provider can purge, and does nothing where it cannot", async () => {
+    await seedMailbox(bed.db, [emailRow("m1")], { m1: ["trash"] });
+    const intent = { accountId: "a1", emailId: "m1", fromMailboxIds: ["trash"], trashMailboxId: "trash" };
+    const before = await bed.dump();
+    expect(await runTrashEmail({ ...intent, provider: "google" })).toBeNull();
+    expect(await bed.dump()).toEqual(before);
+    await runTrashEmail({ ...intent, provider: "imap" });
+    expect(await bed.db.driver.query("SELECT op FROM pending_actions")).toEqual([{ op: "permanent_delete" }]);
+    expect(await bed.db.emails.get("a1", "m1")).toBeNull();
+  });
+});
+
+describe("a bulk change", () => {
+  it("marks 200 messages unread with one queue row and one journal row, and undoes all of them", async () => {
+    const ids = Array.from({ length: 200 }, (_, n) => `b${n}`);
+    await seedMailbox(
+      bed.db,
+      ids.map((id, n) => emailRow(id, { isRead: true, receivedAt: n })),
+      Object.fromEntries(ids.map((id) => [id, ["inbox"]])),
+    );
+    const before = await bed.dump();
+    await runMarkReadBulk({ accountId: "a1", emailIds: ids, isRead: false });
+    expect(await counts()).toMatchObject({ inbox: [240, 120] });
+    expect(await bed.db.driver.query("SELECT op FROM pending_actions")).toHaveLength(1);
+    expect(await bed.db.driver.query("SELECT id FROM mutation_journal")).toHaveLength(1);
+
+    bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
+    await bed.queue.start();
+    await bed.settle();
+    expect(await bed.dump()).toEqual(before);
+  });
+});
+
+describe("permanent delete", () => {
+  it("leaves a tombstone so a sync that still lists the message does not bring it back", async () => {
+    await seedThree();
+    await runPermanentlyDeleteEmail({ accountId: "a1", emailId: "m1" });
+    await bed.db.commitEnvelopes("a1", "inbox", [emailRow("m1", { receivedAt: 3_000 })], [["inbox"]]);
+    expect(await bed.db.emails.get("a1", "m1")).toBeNull();
+  });
+});
