@@ -7,6 +7,7 @@ import { useTheme } from "@corvanta/ui/theme";
 
 import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
 import { armShutdownOnUnload } from "./bootstrap/shutdownOnUnload";
+import { bootTrace } from "./lib/bootTrace";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
@@ -27,7 +28,9 @@ async function startMainWindow() {
   armShutdownOnUnload();
   registerStartupImapIdleSources();
   await prehydrateBootstrapSettings();
-  return bootstrapWindows();
+  const result = await bootstrapWindows();
+  bootTrace(`bootstrap finished: ${result.kind}`);
+  return result;
 }
 
 /** The caption buttons in the theme's colours. */

@@ -34,7 +34,6 @@ describe("the registration module", () => {
       "installConsoleForwarding",
       "registerSupportLogsProvider",
       "registerTcpTransportFactory",
-      "registerAdapterFactory",
       "registerNativeInputHooks",
       // the desktop power events, with the host's "terminate"
       "registerPowerEvents",

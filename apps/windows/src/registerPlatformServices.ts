@@ -7,6 +7,8 @@ import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
 import { registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
 import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDriver";
+// Importing the desktop adapter factory registers it.
+import "@corvanta/desktop-shared/platform/createAdapterFor";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
@@ -14,7 +16,6 @@ import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPl
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
-import { registerAdapterFactoryService } from "./platform/registrations/adapterFactory";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
@@ -37,7 +38,6 @@ const platformRegistrations: readonly (() => void)[] = [
   registerConsoleForwarding,
   registerSupportLogs,
   registerTcpTransport,
-  registerAdapterFactoryService,
   registerNativeInput,
   registerReleaseGuard,
   // The browser's power events with the host's "terminate" on quit.

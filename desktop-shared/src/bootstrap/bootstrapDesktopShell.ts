@@ -68,8 +68,9 @@ export async function bootstrapDesktopShell(options: DesktopShellBootstrapOption
     openDatabase: options.openDatabase,
     openSearchDatabase: options.openSearchDatabase,
   });
-  void options
-    .hydrateReconciler()
+  // Not awaited; a hydration that throws at once must not end the start either.
+  void Promise.resolve()
+    .then(options.hydrateReconciler)
     .catch((error: unknown) => options.warn(`${options.logPrefix} reconciler hydrate failed:`, error));
   options.scheduleForcedVaultSync(options.logPrefix);
   options.initEventReminders();

@@ -47,9 +47,9 @@ shell::ShellConfig shellConfig(const app_config::AppConfig& config) {
 // syncs mail on timers there: the engine must not throttle a hidden page.
 void keepHiddenPagesRunning() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  for (const char* flag : {"--disable-background-timer-throttling",
-                           "--disable-renderer-backgrounding",
-                           "--disable-backgrounding-occluded-windows"}) {
+  for (const char* flag :
+       {"--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+        "--disable-backgrounding-occluded-windows"}) {
     if (flags.contains(flag)) continue;
     if (!flags.isEmpty()) flags += ' ';
     flags += flag;

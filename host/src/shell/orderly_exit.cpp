@@ -2,8 +2,8 @@
 
 namespace corvanta::shell {
 
-OrderlyExit::OrderlyExit(std::function<bool()> announce, std::function<void(int)> exit,
-                         int graceMs, QObject* parent)
+OrderlyExit::OrderlyExit(std::function<bool()> announce, std::function<void(int)> exit, int graceMs,
+                         QObject* parent)
     : QObject(parent), announce_(std::move(announce)), exit_(std::move(exit)) {
   grace_.setSingleShot(true);
   grace_.setInterval(graceMs);

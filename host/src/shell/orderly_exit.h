@@ -16,8 +16,8 @@ class OrderlyExit : public QObject {
   static constexpr int kGraceMs = 2000;
 
   // `announce` tells the page and answers false when there is no page to wait for.
-  OrderlyExit(std::function<bool()> announce, std::function<void(int)> exit,
-              int graceMs = kGraceMs, QObject* parent = nullptr);
+  OrderlyExit(std::function<bool()> announce, std::function<void(int)> exit, int graceMs = kGraceMs,
+              QObject* parent = nullptr);
 
   // A second request while waiting changes nothing; the first code is kept.
   void request(int code);

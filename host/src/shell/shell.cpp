@@ -28,7 +28,8 @@ Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& c
       onPageReleased_(std::move(onPageReleased)),
       profile_(new QWebEngineProfile(QString::fromStdString(config_.profileName), this)),
       schemeHandler_(new AssetSchemeHandler(assets, this)),
-      exit_([this] { return announceTermination(); }, [](int code) { QCoreApplication::exit(code); }) {
+      exit_([this] { return announceTermination(); },
+            [](int code) { QCoreApplication::exit(code); }) {
   // One named profile on disk: local storage survives restarts and is shared
   // by every application page.
   profile_->setPersistentStoragePath(config_.storagePath + QStringLiteral("/webview"));

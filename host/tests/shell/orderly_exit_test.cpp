@@ -14,7 +14,8 @@ struct Recorder {
 
 TEST(OrderlyExit, WaitsForThePageAndExitsOnceWithTheFirstCode) {
   Recorder seen;
-  OrderlyExit exit([&] { return ++seen.announced, true; }, [&](int code) { seen.exits.push_back(code); });
+  OrderlyExit exit([&] { return ++seen.announced, true; },
+                   [&](int code) { seen.exits.push_back(code); });
   exit.request(3);
   exit.request(0);
   EXPECT_EQ(seen.announced, 1);

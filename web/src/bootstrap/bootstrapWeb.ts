@@ -1,5 +1,4 @@
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
-import { getInboxAccounts } from "@corvanta/app-shell/startup/inboxAccountsPort";
 import { startReconciler } from "@corvanta/app-shell/startup/startReconciler";
 import { startSyncEngine } from "@corvanta/app-shell/startup/startSyncEngine";
 import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/startup/startupSteps";
@@ -54,7 +53,7 @@ async function doBootstrapWeb(overrides: BootstrapWebOverrides): Promise<Bootstr
       "startJanitor",
     ] as const)
       await runGuardedStartupStep(name);
-    armPostAccountsHooks(getInboxAccounts(), clock);
+    armPostAccountsHooks(clock);
     clock.setTimeout(() => void ensureSearchSubsystem(), SEARCH_START_DELAY_MS);
     return { kind: "no-accounts" };
   } catch (error) {

@@ -1,5 +1,5 @@
 import { isCalendarOnlyForRouting } from "@corvanta/app-shell/startup/accountRouting";
-import { getInboxAccounts } from "@corvanta/app-shell/startup/inboxAccountsPort";
+import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 import type { Database } from "@corvanta/database/database";
 import type { DatabaseDriver } from "@corvanta/database/drivers/types";
 import { openWindowsSearchDatabase } from "@corvanta/database/openSearchIndex";
@@ -14,9 +14,9 @@ export const SEARCH_START_DELAY_MS = 30_000;
 
 /** The accounts whose mail the index holds: those with an adapter, and Google accounts without Gmail. */
 function searchEntries(): SearchBootstrapEntry[] {
-  return getInboxAccounts()
-    .accounts()
-    .filter(
+  return useInboxStore
+    .getState()
+    .accounts.filter(
       (entry) =>
         entry.adapter !== null ||
         (entry.account.provider === "google" && isCalendarOnlyForRouting(entry.account)),

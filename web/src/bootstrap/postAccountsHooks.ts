@@ -1,5 +1,5 @@
-import type { InboxAccountsPort } from "@corvanta/app-shell/startup/inboxAccountsPort";
 import { getStartupStep } from "@corvanta/app-shell/startup/startupSteps";
+import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 import type { SyncClock } from "@corvanta/core/sync/clock";
 
 export const POST_ACCOUNTS_HOOK_DELAY_MS = 50;
@@ -17,12 +17,10 @@ async function guarded(name: "calendarQueryPrewarm" | "proactiveRefreshIfStale",
  * calendar query pre-warm, the refresh of tokens close to expiry) a moment
  * later, and only once.
  */
-export function armPostAccountsHooks(store: InboxAccountsPort, clock: SyncClock): void {
-  let previous = store.accounts().length;
-  const unsubscribe = store.subscribe(() => {
-    const count = store.accounts().length;
-    const changed = count !== previous;
-    previous = count;
+export function armPostAccountsHooks(clock: SyncClock): void {
+  const unsubscribe = useInboxStore.subscribe((state, previousState) => {
+    const count = state.accounts.length;
+    const changed = count !== previousState.accounts.length;
     if (count === 0 || !changed) return;
     unsubscribe();
     clock.setTimeout(() => {

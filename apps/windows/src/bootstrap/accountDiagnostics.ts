@@ -1,5 +1,5 @@
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
-import { getInboxAccounts } from "@corvanta/app-shell/startup/inboxAccountsPort";
+import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 
 export type DiagnosticPhase = "pre-prewarm" | "post-prewarm" | "post-vault" | "post-vault-unlock";
 
@@ -12,7 +12,7 @@ const STALE_MARGIN_MS = 300_000;
  */
 export function logAccountDiagnostics(accounts: readonly StoredAccount[], phase: DiagnosticPhase): void {
   const now = Date.now();
-  const entries = getInboxAccounts().accounts();
+  const entries = useInboxStore.getState().accounts;
   for (const account of accounts) {
     const label =
       account.provider === "fastmail" ? "Fastmail" : account.provider === "proton" ? "Proton" : null;

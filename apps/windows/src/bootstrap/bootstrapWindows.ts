@@ -1,8 +1,9 @@
-import { getAdapterFactory, isAccountLockedError } from "@corvanta/app-shell/startup/adapterFactory";
+import { isAccountLockedError } from "@corvanta/app-shell/lib/accountLockedError";
 import type { BootstrapResult } from "@corvanta/app-shell/startup/bootstrapTypes";
-import { getReconciler } from "@corvanta/app-shell/startup/reconcilerRegistry";
+import { tryGetReconciler } from "@corvanta/app-shell/startup/reconcilerRegistry";
 import { getVaultStartup } from "@corvanta/app-shell/startup/sessionSeams";
 import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/startup/startupSteps";
+import { createAdapterFor } from "@corvanta/core/platform/adapterFactory";
 import { getTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreRegistry";
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
 import { openWindowsDatabase } from "@corvanta/database/openMailStore";
@@ -33,14 +34,15 @@ export function bootstrapWindows(options: { clock?: SyncClock } = {}): Promise<B
     bootstrapWeb: (overrides) => bootstrapWeb({ ...overrides, clock }),
     openDatabase: () => openWindowsDatabase(),
     openSearchDatabase: () => openWindowsSearchDatabase(),
-    hydrateReconciler: () => getReconciler().hydrate(),
+    // Absent when the shared bootstrap failed before starting it.
+    hydrateReconciler: async () => tryGetReconciler()?.hydrate(),
     scheduleForcedVaultSync,
     initEventReminders: () => void runGuardedStartupStep("desktopReminders"),
     initSenderAvatars: () => runStartupStep("desktopSenderAvatars"),
     loadStoredAccounts: () => getTokenStore().loadAll(),
     prepareStoredAccounts: (accounts) => prepareStoredAccounts(accounts, clock),
     scheduleDeferredProtonUnlock: () => void runGuardedStartupStep("deferredProtonUnlock"),
-    createAdapterFor: (account) => getAdapterFactory()(account),
+    createAdapterFor,
     isAccountLockedError,
     warn: (message, error) => console.warn(message, error),
   });

@@ -44,6 +44,7 @@ export function useDesktopBoot(
         applyBootstrapEntriesToStore(result.entries, { defaultEntry, refreshIdentities: true });
         if (settings.defaultToUnifiedInbox === true) store.setFocusedMailboxId(UNIFIED_INBOX_VIEW, null);
       }
+      if (result.kind === "error") console.error("[bootstrap] start-up failed:", result.message);
       // Before the vault sync, which refuses to apply into an unfinished start-up.
       if (result.kind !== "error") store.setBootstrapComplete(true);
       onResult(result);

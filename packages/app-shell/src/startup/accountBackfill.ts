@@ -4,8 +4,19 @@ import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
 import { useInboxStore } from "../stores/inboxStore";
 import { tryGetReconciler } from "./reconcilerRegistry";
-import { getBackfillScheduler } from "./startSyncEngine";
+import type { BackfillScheduler } from "./syncSeams";
 import { getSyncEngine } from "./syncEngineRegistry";
+
+let scheduler: BackfillScheduler | null = null;
+
+/** Set by the engine's start-up once a backfill scheduler exists. */
+export function setBackfillScheduler(next: BackfillScheduler | null): void {
+  scheduler = next;
+}
+
+export function getBackfillScheduler(): BackfillScheduler | null {
+  return scheduler;
+}
 
 /** Queues a fill of the folder back to `cutoffAt`, unless what is stored already reaches it. */
 export async function enqueueWindowFillIfNeeded(
@@ -13,7 +24,6 @@ export async function enqueueWindowFillIfNeeded(
   mailboxId: string,
   cutoffAt: number,
 ): Promise<void> {
-  const scheduler = getBackfillScheduler();
   if (!scheduler || !hasDatabase()) return;
   const mark = await getDatabase().mailboxes.getBackfilledThroughAt(accountId, mailboxId);
   if (mark !== null && mark <= cutoffAt) return;

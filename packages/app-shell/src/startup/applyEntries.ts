@@ -2,7 +2,7 @@ import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 
 import { enqueueBackfillForAccount as defaultBackfill } from "./accountBackfill";
 import type { BootstrappedAccount } from "./bootstrapTypes";
-import { getInboxAccounts } from "./inboxAccountsPort";
+import { useInboxStore } from "../stores/inboxStore";
 import { isBootstrapSuppressedAccountId } from "./suppressionMarkers";
 
 export interface ApplyEntriesOptions {
@@ -17,7 +17,7 @@ export function applyBootstrapEntriesToStore(
   entries: readonly BootstrappedAccount[],
   options: ApplyEntriesOptions,
 ): void {
-  const store = getInboxAccounts();
+  const store = useInboxStore.getState();
   const backfill = options.enqueueBackfillForAccount ?? defaultBackfill;
   const addFailed = (entry: BootstrappedAccount, error: unknown) => options.onAddAccountError?.(entry, error);
 
@@ -49,5 +49,5 @@ export function applyBootstrapEntriesToStore(
     store.setActiveAccount(chosen.account.id);
   if (options.refreshIdentities)
     for (const entry of entries)
-      void Promise.resolve(store.refreshIdentities(entry.account.id)).catch(() => undefined);
+      void Promise.resolve(store.refreshAccountIdentities(entry.account.id)).catch(() => undefined);
 }

@@ -8,7 +8,7 @@ import { buildBootstrapSeenCursors, mergeSeenInboxCursors } from "./seenCursors"
 const a = readyEntry("a");
 const b = readyEntry("b");
 const gmailScope = {
-  scope: "https://mail.google.com/",
+  scope: "https://www.googleapis.com/auth/gmail.modify",
   accessToken: "",
   refreshToken: "",
   expiresAt: new Date(0),

@@ -1,18 +1,21 @@
 import { registerSettingsService, type SettingsObject } from "@corvanta/core/platform/settingsService";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { useInboxStore } from "../stores/inboxStore";
-import { lockedEntry, readyEntry, RecordingAccountsPort } from "../testing/bootstrapFixtures";
+import { registerAccountPersister } from "@corvanta/core/platform/tokenStore/accountPersister";
+
+import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
+import { lockedEntry, readyEntry } from "../testing/bootstrapFixtures";
 import { applyBootstrapEntriesToStore } from "./applyEntries";
 import { runBootstrapFirstSync } from "./firstSync";
-import { registerInboxAccountsPort } from "./inboxAccountsPort";
+import { registerAdapterRegistry } from "./adapterRegistry";
 import { prehydrateBootstrapSettings } from "./prehydrateSettings";
 import { registerSignInSource, type SignInState } from "./sessionSeams";
 import { clearLocalAccountSuppressionMarkers, isBootstrapSuppressedAccountId } from "./suppressionMarkers";
 
-const initialState = useInboxStore.getState();
+const initialState = inboxStoreInitialState;
+const store = () => useInboxStore.getState();
 let stored: SettingsObject;
-let port: RecordingAccountsPort;
+let adapters: string[];
 
 function signedIn(state: SignInState): void {
   registerSignInSource({ state: () => state, subscribe: () => () => undefined });
@@ -25,8 +28,12 @@ beforeEach(() => {
     loadSettings: async () => structuredClone(stored),
     saveSettings: async (next) => void (stored = structuredClone(next)),
   });
-  port = new RecordingAccountsPort();
-  registerInboxAccountsPort(port);
+  adapters = [];
+  registerAdapterRegistry(
+    (accountId) => adapters.push(accountId),
+    () => undefined,
+  );
+  registerAccountPersister(async () => undefined);
 });
 
 afterEach(() => vi.restoreAllMocks());
@@ -95,7 +102,13 @@ describe("suppression markers", () => {
 });
 
 describe("applyBootstrapEntriesToStore", () => {
-  it("adds each kind its own way and skips accounts being deleted", async () => {
+  const ids = () =>
+    store().accounts.map(
+      ({ account, adapter, locked }) =>
+        `${account.id}${locked ? " locked" : ""}${adapter ? " with adapter" : ""}`,
+    );
+
+  it("adds each kind its own way, the default active, and skips accounts being deleted", async () => {
     useInboxStore.setState({ pendingLocalAccountDeletes: new Set(["gone"]) });
     const backfilled: string[] = [];
     const main = readyEntry("main");
@@ -103,30 +116,23 @@ describe("applyBootstrapEntriesToStore", () => {
       [lockedEntry("locked"), readyEntry("cal", "dav", null), main, readyEntry("other"), readyEntry("gone")],
       { defaultEntry: main, enqueueBackfillForAccount: async (account) => void backfilled.push(account.id) },
     );
-    expect(port.calls).toEqual([
-      "addLockedAccount locked",
-      "addCalendarOnlyAccount cal",
-      "setAdapter main",
-      "addAccount other",
-    ]);
+    await vi.waitFor(() => expect(ids()).toHaveLength(4));
+    expect(ids()).toEqual(["locked locked", "cal", "main with adapter", "other with adapter"]);
+    expect(store().account?.id).toBe("main");
+    expect(adapters).toEqual(["main", "other"]);
     await vi.waitFor(() => expect(backfilled).toEqual(["main"]));
   });
 
   it("makes a locked default the active account and reports failed additions", async () => {
     const locked = lockedEntry("b");
     const failures: string[] = [];
-    port.addAccount = () => Promise.reject(new Error("row write failed"));
+    const addAccount = vi.spyOn(store(), "addAccount").mockRejectedValue(new Error("row write failed"));
+    useInboxStore.setState({ addAccount });
     applyBootstrapEntriesToStore([readyEntry("a"), locked], {
       defaultEntry: locked,
       onAddAccountError: (entry, error) => failures.push(`${entry.account.id}: ${(error as Error).message}`),
-      refreshIdentities: true,
     });
-    expect(port.calls).toEqual([
-      "addLockedAccount b",
-      "setActiveAccount b",
-      "refreshIdentities a",
-      "refreshIdentities b",
-    ]);
+    expect(store().account?.id).toBe("b");
     await vi.waitFor(() => expect(failures).toEqual(["a: row write failed"]));
   });
 });
@@ -137,6 +143,7 @@ describe("runBootstrapFirstSync", () => {
 
   it("marks the first sync completed even when it throws", async () => {
     signedIn("signed-in");
+    store().setBootstrapComplete(true);
     const errors: unknown[] = [];
     const afterSignedIn = vi.fn();
     await run({
@@ -155,7 +162,7 @@ describe("runBootstrapFirstSync", () => {
     ["when cancelled", "signed-in" as const, true, true],
   ])("does nothing %s", async (_name, state, complete, cancelled) => {
     signedIn(state);
-    port.bootstrapComplete = complete;
+    store().setBootstrapComplete(complete);
     const runFirstSync = vi.fn(async () => undefined);
     await run({ runFirstSync, isCancelled: () => cancelled });
     expect(runFirstSync).not.toHaveBeenCalled();
@@ -164,6 +171,7 @@ describe("runBootstrapFirstSync", () => {
 
   it("goes on after a failed sign-in check and waits for the after-sync step", async () => {
     signedIn("signed-in");
+    store().setBootstrapComplete(true);
     const order: string[] = [];
     await run({
       hydratePromise: Promise.reject(new Error("offline")),

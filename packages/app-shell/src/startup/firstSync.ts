@@ -1,5 +1,4 @@
 import { useInboxStore } from "../stores/inboxStore";
-import { getInboxAccounts } from "./inboxAccountsPort";
 import { getSignInSource, getVaultStartup } from "./sessionSeams";
 
 export interface BootstrapFirstSyncOptions {
@@ -30,7 +29,7 @@ export async function runBootstrapFirstSync(options: BootstrapFirstSyncOptions):
     options.onHydrateError?.(error);
   }
   if (options.isCancelled()) return;
-  if (getSignInSource().state() !== "signed-in" || !getInboxAccounts().isBootstrapComplete()) return;
+  if (getSignInSource().state() !== "signed-in" || !useInboxStore.getState().bootstrapComplete) return;
   try {
     await (options.runFirstSync ?? vaultFirstSync)();
     if (!options.isCancelled()) await options.afterFirstSync?.();

@@ -15,6 +15,18 @@ interface Selection {
   emailId: string;
 }
 
+/** The reconciler as the rest of the page drives it. */
+export interface ReconcilerHandle {
+  start(): void;
+  stop(): void;
+  setFocus(accountId: string | null, mailboxId: string | null): void;
+  setFocusedSet(targets: readonly FocusTarget[] | null): void;
+  setSelectedEmail(accountId: string | null, emailId: string | null): void;
+  hydrate(): Promise<void>;
+  forgetAccount(accountId: string): void;
+  refreshAccountInbox(accountId: string): void;
+}
+
 const contentKey = (accountId: string, emailId: string): string => `${accountId}|${emailId}`;
 
 /**
@@ -23,7 +35,7 @@ const contentKey = (accountId: string, emailId: string): string => `${accountId}
  * attachments, and touched contacts. A burst of events inside 16 ms becomes
  * one flush; lists are read through the query cache, not projected.
  */
-export class Reconciler {
+export class Reconciler<Account = unknown, Body = unknown, Attachment = unknown> implements ReconcilerHandle {
   private unsubscribe: (() => void) | null = null;
   private accountsPending = false;
   private readonly contentPending = new Map<string, Selection>();
@@ -36,8 +48,8 @@ export class Reconciler {
   private readonly clock: SyncClock;
 
   constructor(
-    private readonly db: ReconcilerStore,
-    private readonly sink: ReconcilerSink,
+    private readonly db: ReconcilerStore<Account, Body, Attachment>,
+    private readonly sink: ReconcilerSink<Account, Body, Attachment>,
     options: { debounceMs?: number; clock?: SyncClock } = {},
   ) {
     this.debounceMs = options.debounceMs ?? RECONCILER_DEBOUNCE_MS;

@@ -1,6 +1,6 @@
 // Imports nothing at run time, so the inbox store can reach the reconciler
 // without an import cycle through the start-up modules.
-import type { Reconciler } from "./reconciler";
+import type { ReconcilerHandle as Reconciler } from "./reconciler";
 
 let current: Reconciler | null = null;
 

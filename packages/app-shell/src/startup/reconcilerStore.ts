@@ -21,4 +21,6 @@ export type ReconcilerProjection<Account = unknown, Body = unknown, Attachment =
     }
   | { kind: "contacts"; accountId: string; ids: string[] };
 
-export type ReconcilerSink = (projection: ReconcilerProjection) => void;
+export type ReconcilerSink<Account = unknown, Body = unknown, Attachment = unknown> = (
+  projection: ReconcilerProjection<Account, Body, Attachment>,
+) => void;

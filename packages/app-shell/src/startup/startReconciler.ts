@@ -1,20 +1,25 @@
 import { isViewId } from "../stores/inbox/accountPrefsSlice";
+import type { CachedEmailContent } from "../stores/inbox/cacheEquality";
 import { useInboxStore } from "../stores/inboxStore";
-import { getInboxAccounts } from "./inboxAccountsPort";
-import { Reconciler } from "./reconciler";
+import { Reconciler, type ReconcilerHandle } from "./reconciler";
 import { clearReconciler, registerReconciler, tryGetReconciler } from "./reconcilerRegistry";
 import type { ReconcilerProjection, ReconcilerStore } from "./reconcilerStore";
 import { wireSyncStatusToStore } from "./syncStatusBridge";
 
 let releaseFocusRelay: (() => void) | null = null;
 
-function intoStore(projection: ReconcilerProjection): void {
+type ContentBody = CachedEmailContent["body"];
+type ContentAttachment = CachedEmailContent["attachments"][number];
+/** The mail store as the reconciler reads it; the opened `Database` satisfies it. */
+export type StoreReconcilerSource = ReconcilerStore<unknown, ContentBody, ContentAttachment>;
+
+function intoStore(projection: ReconcilerProjection<unknown, ContentBody, ContentAttachment>): void {
   if (projection.kind !== "email_content") return;
   const { accountId, emailId, body, attachments } = projection;
-  getInboxAccounts().setCachedEmailContent({ accountId, emailId, body, attachments: [...attachments] });
+  useInboxStore.getState().setCachedEmailContent({ accountId, emailId, body, attachments: [...attachments] });
 }
 
-function relayFocus(reconciler: Reconciler): () => void {
+function relayFocus(reconciler: ReconcilerHandle): () => void {
   const apply = (mailboxId: string | null, accountId: string | null): void => {
     if (mailboxId === null) reconciler.setFocus(null, null);
     else if (isViewId(mailboxId)) reconciler.setFocusedSet(null);
@@ -35,7 +40,7 @@ function relayFocus(reconciler: Reconciler): () => void {
 }
 
 /** The page's one reconciler, started over the store and connected to the status bridge. */
-export function startReconciler(db: ReconcilerStore): Reconciler {
+export function startReconciler(db: StoreReconcilerSource): ReconcilerHandle {
   const existing = tryGetReconciler();
   if (existing) return existing;
   const reconciler = new Reconciler(db, intoStore);

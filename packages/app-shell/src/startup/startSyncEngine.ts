@@ -4,16 +4,16 @@ import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
 import { SyncEngine } from "@corvanta/core/sync/syncEngine";
 import type { AccountState, BodyHydratorPort } from "@corvanta/core/sync/syncEngineDeps";
 
+import { setBackfillScheduler } from "./accountBackfill";
 import { adapterMap, registerAdapterRegistry } from "./adapterRegistry";
 import { armBodyCatchUp } from "./bodyCatchUp";
-import { getInboxAccounts } from "./inboxAccountsPort";
+import { useInboxStore } from "../stores/inboxStore";
 import { getShutdownBarrier, type ShutdownBarrier } from "./shutdownBarrier";
 import { startActivityBus, HYDRATION_CONCURRENCY, HYDRATION_PAUSED } from "./startActivityBus";
 import { pingSyncForAccount } from "./syncBeacon";
 import type { SyncWiringStore } from "./syncEngineStore";
 import { getSyncEngine, hasSyncEngine, registerSyncEngine } from "./syncEngineRegistry";
 import {
-  type BackfillScheduler,
   type BodyHydrator,
   createBodyHydratedImagePreloadCallback,
   getBackfillSchedulerFactory,
@@ -22,6 +22,7 @@ import {
   getNewMailCursorSeeder,
   getVaultFlusher,
 } from "./syncSeams";
+import { registerStartupNeighbours } from "./startupNeighbours";
 import { wireSyncStatusToStore } from "./syncStatusBridge";
 
 export interface StartSyncEngineOptions {
@@ -36,13 +37,6 @@ export interface StartSyncEngineOptions {
 
 /** Drops bodies while no hydrator is registered; the first page's envelopes still land. */
 const noBodies: BodyHydratorPort = { enqueue: () => undefined, prioritize: () => undefined };
-
-let backfillScheduler: BackfillScheduler | null = null;
-
-/** The registered backfill scheduler, once the engine started one. */
-export function getBackfillScheduler(): BackfillScheduler | null {
-  return backfillScheduler;
-}
 
 function wireAdapterRegistry(): void {
   const adapters = adapterMap();
@@ -59,9 +53,7 @@ function wireAdapterRegistry(): void {
 }
 
 function accountState(accountId: string): AccountState {
-  const entry = getInboxAccounts()
-    .accounts()
-    .find((candidate) => candidate.account.id === accountId);
+  const entry = useInboxStore.getState().accounts.find((candidate) => candidate.account.id === accountId);
   return {
     needsReconnect: entry?.needsReconnect === true,
     locked: entry?.locked === true,
@@ -148,7 +140,8 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   registerSyncEngine(engine);
   wireSyncStatusToStore();
 
-  backfillScheduler = getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null;
+  setBackfillScheduler(getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null);
+  registerStartupNeighbours();
   const stopCatchUp = hydrator ? armBodyCatchUp(engine, activity.bus, clock) : () => undefined;
 
   const delay = options.folderIdIndexBootstrap?.initialDelayMs ?? 0;

@@ -1,29 +1,36 @@
 import type { SyncState, SyncStatusMap } from "@corvanta/core/sync/syncStatus";
 
-import { getCredentialRecovery } from "./credentialRecovery";
-import { getInboxAccounts } from "./inboxAccountsPort";
+import { neighbour } from "../stores/inbox/inboxNeighbours";
+import { useInboxStore } from "../stores/inboxStore";
 import { getSyncEngine, hasSyncEngine } from "./syncEngineRegistry";
 
 let connected: (() => void) | null = null;
 
+/**
+ * Asks the vault for another device's fresh credentials; only when that
+ * fails is the user asked to reconnect. Without a vault it fails at once.
+ */
 async function recoverOrFlag(accountId: string): Promise<void> {
-  const recovery = getCredentialRecovery();
-  const outcome = await recovery.recover(accountId).catch(() => "failed" as const);
+  const recover = neighbour("attemptVaultRecovery");
+  const outcome = recover ? await recover(accountId).catch(() => "failed" as const) : "failed";
   if (outcome !== "failed") return;
-  if (recovery.isInReconnectCooldown(accountId)) {
-    console.info(`[syncStatusBridge] reconnect-cooldown suppressed flipper accountId=${accountId}`);
+  if (neighbour("inReconnectCooldown")?.(accountId)) {
+    neighbour("breadcrumb")?.("sync", "reconnect-cooldown suppressed flipper", {
+      accountId,
+      site: "syncStatusBridge",
+    });
     return;
   }
-  getInboxAccounts().setAccountNeedsReconnect(accountId, true);
+  useInboxStore.getState().setAccountNeedsReconnect(accountId, true);
 }
 
 /** Copies each snapshot into the store; `previous` holds each account's last state. */
 function applySnapshot(statuses: SyncStatusMap, previous: Map<string, SyncState>): void {
-  const store = getInboxAccounts();
   for (const [accountId, status] of statuses) {
     const before = previous.get(accountId);
     previous.set(accountId, status.state);
     try {
+      const store = useInboxStore.getState();
       store.setCachedSyncStatus(accountId, status);
       if (status.state === "auth_required") {
         // Only on entering the state: every later status change while it
