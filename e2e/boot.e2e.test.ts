@@ -20,9 +20,11 @@ function startupLines(log: string): string[] {
     .map((line) => line.replace(/^(\[js:info\] \[platform\.capabilities\] \S+ \S+).*/, "$1 …"));
 }
 
-/** The loading screen is all the page shows, beside the caption buttons' private-use glyphs. */
-const loadingScreenShown = () =>
-  document.getElementById("root")?.textContent?.replace(/[\uE000-\uF8FF]/g, "") === "Loading…";
+/** The first screen (loading, then onboarding on an empty data folder) beside the caption buttons' glyphs. */
+const loadingScreenShown = () => {
+  const text = document.getElementById("root")?.textContent?.replace(/[\uE000-\uF8FF]/g, "") ?? "";
+  return text === "Loading…" || text.includes("Welcome to your");
+};
 
 describe("start-up in the real application", () => {
   it("writes the numbered start-up markers and the capability report to the runtime log", async () => {

@@ -67,8 +67,8 @@ function breakNextRender(): boolean {
 describe("the error screen in the real application", () => {
   it("replaces a failed render with the diagnostic screen, reachable by keyboard", async () => {
     const { page } = app;
-    await page.waitForFunction(
-      () => document.getElementById("root")?.textContent?.includes("Loading…") === true,
+    await page.waitForFunction(() =>
+      /Loading…|Welcome to your/.test(document.getElementById("root")?.textContent ?? ""),
     );
     await page.waitForFunction(() => document.hasFocus());
     expect(await page.evaluate(breakNextRender)).toBe(true);
@@ -114,8 +114,8 @@ describe("the error screen in the real application", () => {
     await page.keyboard.press("Tab");
     expect(await focusedLabel()).toBe("Reload the app");
     await page.keyboard.press("Enter");
-    await page.waitForFunction(
-      () => document.getElementById("root")?.textContent?.includes("Loading…") === true,
+    await page.waitForFunction(() =>
+      /Loading…|Welcome to your/.test(document.getElementById("root")?.textContent ?? ""),
     );
   });
 });

@@ -20,7 +20,9 @@ describe("the main window", () => {
     const { page } = session.app;
     expect(page.url()).toBe("app://localhost/index.html");
     expect(await page.title()).toBe("Corvanta");
-    await page.waitForFunction(() => document.getElementById("root")?.textContent?.includes("Loading…"));
+    await page.waitForFunction(() =>
+      /Loading…|Welcome to your/.test(document.getElementById("root")?.textContent ?? ""),
+    );
     const size = await page.evaluate(() => ({ width: window.innerWidth, height: window.innerHeight }));
     expect(size).toEqual({ width: 1280, height: 840 });
     await page.screenshot({ path: join(artifactsDir, "main-window.png") });

@@ -9,7 +9,8 @@ import { startAppSession } from "./support/session";
 const session = startAppSession();
 const SETTINGS_KEY = "corvanta.settings";
 
-const loadingShown = () => document.getElementById("root")?.textContent?.includes("Loading…") === true;
+const loadingShown = () =>
+  /Loading…|Welcome to your/.test(document.getElementById("root")?.textContent ?? "");
 
 /** Starts the page again on `stored` as the settings text (null: no entry), as a new launch finds it. */
 async function startWith(page: Page, stored: string | null): Promise<void> {

@@ -1,14 +1,15 @@
-import { useEffect, useState } from "react";
-import { StyleSheet, Text, View } from "react-native-web";
+import { useState } from "react";
 
-import { useImapIdle } from "@corvanta/app-shell/hooks/useImapIdle";
-import { usePersistSettings } from "@corvanta/app-shell/settings";
-import { ShortcutRoot } from "@corvanta/app-shell/shortcuts";
-import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
-import { ThemeProvider, useTheme } from "@corvanta/ui/theme";
+import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
+import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
+import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
+import { useTheme } from "@corvanta/ui/theme";
 
-import { startWindowsSession } from "./bootstrap/startWindowsSession";
+import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
+import { armShutdownOnUnload } from "./bootstrap/shutdownOnUnload";
+import { bootTrace } from "./lib/bootTrace";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
+import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 
@@ -16,38 +17,29 @@ import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 export function App() {
   const [environment] = useState(checkWindowsEnvironment);
   if (!environment.ok) return <UnsupportedEnvironment reason={environment.reason ?? ""} />;
-  return <DesktopRoot />;
+  return <DesktopApp bootstrap={startMainWindow} platformChrome={<ThemedTitleBar />} />;
 }
 
-/** The settings, the theme and the keyboard for everything the desktop shows. */
-function DesktopRoot() {
-  usePersistSettings();
-  // Until the desktop shell hosts it: start-up runs once and its accounts go into the store.
-  useEffect(() => void startWindowsSession(), []);
-  useImapIdle();
-  const mode = useInboxStore((state) => state.themeMode);
-  const variant = useInboxStore((state) => state.themeVariant);
-  // The title bar stands in here until the desktop shell hosts it as its chrome.
-  return (
-    <ThemeProvider mode={mode} variant={variant}>
-      <ShortcutRoot />
-      <Loading />
-      <WindowsTitleBar />
-    </ThemeProvider>
-  );
+/**
+ * The main window's start-up, one function for the whole run (the shell runs
+ * it once per function); the shell puts its accounts into the store.
+ */
+async function startMainWindow() {
+  armShutdownOnUnload();
+  registerStartupImapIdleSources();
+  await prehydrateBootstrapSettings();
+  const result = await bootstrapWindows();
+  bootTrace(`bootstrap finished: ${result.kind}`);
+  return result;
 }
 
-/** The application while start-up runs and no account is loaded yet. */
-function Loading() {
-  const theme = useTheme();
-  return (
-    <View style={styles.screen}>
-      <Text style={{ ...styles.label, color: theme.colors.text3 }}>Loading…</Text>
-    </View>
-  );
+/** The caption buttons in the theme's colours. */
+function ThemedTitleBar() {
+  const { colors } = useTheme();
+  return <WindowsTitleBar colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }} />;
 }
 
-const styles = StyleSheet.create({
-  screen: { flex: 1, alignItems: "center", justifyContent: "center" },
-  label: { fontSize: 14 },
-});
+/** The caption buttons over the error screen, which is always dark. */
+export function ErrorScreenChrome() {
+  return <WindowsTitleBar colors={resolvePreProviderWebTheme(true)} />;
+}

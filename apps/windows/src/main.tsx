@@ -24,7 +24,7 @@ async function main(): Promise<void> {
   bootTrace("sentry armed");
 
   bootTrace("importing App");
-  const { App } = await import("./App");
+  const { App, ErrorScreenChrome } = await import("./App");
   const { AppErrorBoundary } = await import("@corvanta/app-shell/components");
   bootTrace("App imported");
 
@@ -33,7 +33,7 @@ async function main(): Promise<void> {
   bootTrace("rendering");
   createRoot(root).render(
     <StrictMode>
-      <AppErrorBoundary>
+      <AppErrorBoundary chrome={<ErrorScreenChrome />}>
         <App />
       </AppErrorBoundary>
     </StrictMode>,

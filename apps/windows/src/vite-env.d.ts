@@ -5,5 +5,6 @@ interface ImportMetaEnv {
   readonly VITE_CORVANTA_ERROR_REPORTING_DSN?: string;
   readonly VITE_CORVANTA_SUPPORT_EMAIL?: string;
   readonly VITE_CORVANTA_API_BASE?: string;
+  readonly VITE_CORVANTA_COMPANY_LOOKUP_BASE?: string;
   readonly VITE_CORVANTA_GUEST_EMAIL_DOMAIN?: string;
 }

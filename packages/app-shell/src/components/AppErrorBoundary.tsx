@@ -18,7 +18,13 @@ const EXPLANATION =
   "copy the diagnostic info below — that's the data we need to fix it.";
 
 /** The last-resort screen: a render below it threw. */
-export class AppErrorBoundary extends Component<{ children?: ReactNode }, State> {
+export interface AppErrorBoundaryProps {
+  children?: ReactNode;
+  /** Window chrome that stays on the error screen too (a frameless window's caption buttons). */
+  chrome?: ReactNode;
+}
+
+export class AppErrorBoundary extends Component<AppErrorBoundaryProps, State> {
   override state: State = { error: null, componentStack: null, failed: false };
 
   static getDerivedStateFromError(error: unknown): Partial<State> {
@@ -44,11 +50,14 @@ export class AppErrorBoundary extends Component<{ children?: ReactNode }, State>
   override render() {
     if (!this.state.failed) return this.props.children;
     return (
-      <ErrorScreen
-        error={this.state.error}
-        componentStack={this.state.componentStack}
-        onReload={this.reload}
-      />
+      <>
+        <ErrorScreen
+          error={this.state.error}
+          componentStack={this.state.componentStack}
+          onReload={this.reload}
+        />
+        {this.props.chrome}
+      </>
     );
   }
 }

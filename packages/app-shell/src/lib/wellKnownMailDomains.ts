@@ -1,0 +1,62 @@
+/** Consumer mail domains of the large providers, by the label a new account gets. */
+const PROVIDER_DOMAINS: Readonly<Record<string, readonly string[]>> = {
+  Gmail: ["gmail.com", "googlemail.com"],
+  Outlook: ["outlook.com", "outlook.co.uk"],
+  Hotmail: ["hotmail.com", "hotmail.co.uk"],
+  Live: ["live.com"],
+  MSN: ["msn.com"],
+  Yahoo: ["yahoo.com", "ymail.com", "rocketmail.com", "yahoo.co.uk"],
+  iCloud: ["icloud.com", "me.com", "mac.com"],
+  AOL: ["aol.com"],
+  Fastmail: ["fastmail.com", "fastmail.fm"],
+  Proton: ["proton.me", "protonmail.com", "protonmail.ch", "pm.me"],
+  GMX: ["gmx.com", "gmx.de", "gmx.net"],
+  Zoho: ["zoho.com", "zohomail.com"],
+  "Mail.com": ["mail.com"],
+  Tutanota: ["tutanota.com", "tuta.io"],
+  Yandex: ["yandex.com", "yandex.ru"],
+};
+
+export const WELL_KNOWN_PROVIDERS: ReadonlyMap<string, string> = new Map(
+  Object.entries(PROVIDER_DOMAINS).flatMap(([label, domains]) =>
+    domains.map((domain): [string, string] => [domain, label]),
+  ),
+);
+
+/** Two-label suffixes under which a registrable domain has three labels. */
+export const MULTI_LABEL_SUFFIXES: ReadonlySet<string> = new Set([
+  "co.uk",
+  "co.jp",
+  "co.kr",
+  "co.nz",
+  "co.za",
+  "co.in",
+  "co.il",
+  "com.au",
+  "com.br",
+  "com.mx",
+  "com.ar",
+  "com.sg",
+  "com.hk",
+  "com.tr",
+  "com.cn",
+  "com.tw",
+  "com.ph",
+  "com.my",
+  "ac.uk",
+  "ac.jp",
+  "ac.nz",
+  "ac.il",
+  "edu.au",
+  "edu.br",
+  "edu.cn",
+  "edu.sg",
+  "gov.uk",
+  "gov.au",
+  "gov.br",
+  "org.uk",
+  "org.au",
+  "org.br",
+  "net.au",
+  "net.br",
+]);

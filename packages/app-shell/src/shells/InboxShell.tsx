@@ -1,0 +1,141 @@
+import { useEffect, useMemo, useState } from "react";
+
+import { PaneDivider } from "@corvanta/ui/components";
+import { useTheme } from "@corvanta/ui/theme";
+
+import { useImapIdle } from "../hooks/useImapIdle";
+import { useMouseNavHandler } from "../services/nativeInput";
+import { useCommand } from "../shortcuts";
+import { useInboxStore } from "../stores/inboxStore";
+import { handleDesktopBackPress } from "./desktopBackPress";
+import { COLLAPSED_SIDEBAR_WIDTH, SIDEBAR_MAX, SIDEBAR_MIN } from "./inboxLayout";
+import { currentLocation, LocationHistory, type InboxView } from "./inbox/locationHistory";
+import { MailLayout } from "./inbox/MailLayout";
+import { RemoveAccountDialog, type PendingRemoval } from "./inbox/RemoveAccountDialog";
+import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
+import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
+import { useListOnlyReading } from "./inbox/useListOnlyReading";
+import { ShellHooks, ShellSlot } from "./shellSlots";
+
+export const CALENDAR_VIEW = "__view__calendar";
+export const CONTACTS_VIEW = "__view__contacts";
+export const OUTBOX_VIEW = "__view__outbox";
+
+/** The main window once an account exists: its bars, panes and window-wide overlays. */
+export function InboxShell() {
+  const theme = useTheme();
+  useImapIdle();
+
+  const [inboxView, setInboxView] = useState<InboxView>("inbox");
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [pendingRemoval, setPendingRemoval] = useState<PendingRemoval | null>(null);
+  const history = useMemo(() => new LocationHistory(useInboxStore, setInboxView), []);
+
+  useCommand("app.commandPalette", () => setPaletteOpen(true));
+  useCommand("app.quickFilterBar", () => {
+    const toggle = (useInboxStore.getState() as { toggleQuickFilterBar?: () => void }).toggleQuickFilterBar;
+    toggle?.();
+  });
+  useHiddenViewGuard();
+  const listOnlyReading = useListOnlyReading();
+
+  const location = useInboxStore((state) => JSON.stringify(currentLocation(state, inboxView)));
+  useEffect(() => history.observe(JSON.parse(location)), [history, location]);
+
+  useMouseNavHandler((direction) => {
+    const state = useInboxStore.getState();
+    const here = currentLocation(state, inboxView);
+    if (direction === "forward") {
+      history.forward(here);
+      return;
+    }
+    const closed = handleDesktopBackPress({
+      attachmentPreview: state.attachmentPreview,
+      contextMenu: state.contextMenu,
+      compose: composeOf(state),
+      showSettings: state.showSettings,
+      showAddAccount: state.showAddAccount,
+      listOnlyReaderOpen: state.readingPanePosition === "none" && listOnlyReading,
+      searchActive: (state as { searchActive?: boolean }).searchActive === true,
+      paletteOpen,
+      inboxViewIsDefault: inboxView === "inbox",
+      closeAttachmentPreview: state.closeAttachmentPreview,
+      closeContextMenu: state.closeContextMenu,
+      minimizeCompose: () => minimizeCompose(state),
+      setShowSettings: state.setShowSettings,
+      setShowAddAccount: state.setShowAddAccount,
+      setListOnlyReaderOpen: state.setListOnlyReaderOpen,
+      clearSearch: () => (state as { clearSearch?: () => void }).clearSearch?.(),
+      closePalette: () => setPaletteOpen(false),
+      resetInboxView: () => setInboxView("inbox"),
+    });
+    if (!closed) history.back(here);
+  });
+
+  const focus = useInboxStore((state) => state.focusedMailboxId);
+  const sidebarCollapsed = useInboxStore((state) => state.sidebarCollapsed);
+  const sidebarWidth = useInboxStore((state) => state.sidebarWidth);
+  const backToInbox = () => setInboxView("inbox");
+
+  const paneArea =
+    inboxView === "focusAndReply" ? (
+      <ShellSlot name="focusAndReply" onClose={backToInbox} />
+    ) : inboxView === "pinned" ? (
+      <ShellSlot name="pinned" onClose={backToInbox} />
+    ) : focus === CALENDAR_VIEW ? (
+      <ShellSlot name="calendar" />
+    ) : focus === CONTACTS_VIEW ? (
+      <ShellSlot name="contacts" />
+    ) : focus === OUTBOX_VIEW ? (
+      <ShellSlot name="outbox" />
+    ) : (
+      <MailLayout listOnlyReading={listOnlyReading} />
+    );
+
+  return (
+    <div
+      data-testid="inbox-shell"
+      style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: theme.colors.bg }}
+    >
+      <ShellHooks site="inbox" />
+      <ShellSlot name="topBar" />
+      <ShellSlot name="banners" />
+      <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "row", position: "relative" }}>
+        <nav
+          aria-label="Mailboxes"
+          style={{
+            width: sidebarCollapsed ? COLLAPSED_SIDEBAR_WIDTH : sidebarWidth,
+            flexShrink: 0,
+            display: "flex",
+          }}
+        >
+          <ShellSlot name="sidebar" width={sidebarWidth} collapsed={sidebarCollapsed} />
+        </nav>
+        {sidebarCollapsed ? null : (
+          <PaneDivider
+            width={sidebarWidth}
+            min={SIDEBAR_MIN}
+            max={SIDEBAR_MAX}
+            showLine={false}
+            hitWidth={3}
+            onChange={(size) => useInboxStore.getState().setSidebarWidth(size)}
+            aria-label="Resize sidebar"
+          />
+        )}
+        <main aria-label="Mail" style={{ flex: 1, minWidth: 0, display: "flex" }}>
+          {paneArea}
+        </main>
+      </div>
+      <ShellSlot name="overlays" />
+      <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />
+      <RemoveAccountDialog
+        pending={pendingRemoval}
+        onRemove={(id) => {
+          setPendingRemoval(null);
+          removeAccount(useInboxStore.getState(), id);
+        }}
+        onCancel={() => setPendingRemoval(null)}
+      />
+    </div>
+  );
+}
