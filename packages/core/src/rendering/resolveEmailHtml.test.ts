@@ -95,7 +95,7 @@ describe("resolveEmailHtml", () => {
   it("stops at an abort", async () => {
     const controller = new AbortController();
     const d = deps();
-    d.remoteImageStore.remoteImages.get.mockImplementation(async () => {
+    d.remoteImageStore.remoteImages.get = vi.fn(async () => {
       controller.abort();
       return null;
     });
