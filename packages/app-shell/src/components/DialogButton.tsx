@@ -6,10 +6,12 @@ export interface DialogButtonProps {
   label: string;
   variant?: DialogButtonVariant;
   onPress: () => void;
+  /** The accessible name when it differs from the label. */
+  accessibilityLabel?: string;
 }
 
 /** A button of a dialog's button row: outlined, or filled with the accent or danger colour. */
-export function DialogButton({ label, variant = "default", onPress }: DialogButtonProps) {
+export function DialogButton({ label, variant = "default", onPress, accessibilityLabel }: DialogButtonProps) {
   const theme = useTheme();
   const fill =
     variant === "destructive" ? theme.colors.danger : variant === "primary" ? theme.colors.accent : null;
@@ -17,6 +19,7 @@ export function DialogButton({ label, variant = "default", onPress }: DialogButt
     <button
       type="button"
       onClick={onPress}
+      aria-label={accessibilityLabel}
       style={{
         borderRadius: theme.radius.md,
         padding: `${theme.spacing[8]}px ${theme.spacing[16]}px`,

@@ -1,0 +1,2 @@
+export { HeadersModal, HeaderDiagnosticsContent, type HeadersModalProps } from "./HeadersModal";
+export { LinkConfirmModal, LinkConfirmModalHost, type LinkConfirmModalProps } from "./LinkConfirmModal";
