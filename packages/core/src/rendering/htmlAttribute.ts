@@ -39,15 +39,40 @@ export interface SrcsetCandidate {
   descriptor: string;
 }
 
+/**
+ * Candidates as the HTML standard reads a `srcset`: a URL is a run without
+ * blanks (so a `data:` URL keeps its comma), commas separate candidates
+ * only between them, and a comma inside parentheses belongs to a descriptor.
+ */
 export function parseSrcset(value: string): SrcsetCandidate[] {
-  return value
-    .split(",")
-    .map((part) => part.trim())
-    .filter((part) => part !== "")
-    .map((part) => {
-      const [url = "", ...rest] = part.split(/\s+/);
-      return { url, descriptor: rest.join(" ") };
-    });
+  const candidates: SrcsetCandidate[] = [];
+  let at = 0;
+  const blankOrComma = /[\s,]/;
+  while (at < value.length) {
+    while (at < value.length && blankOrComma.test(value.charAt(at))) at++;
+    if (at >= value.length) break;
+    let end = at;
+    while (end < value.length && !/\s/.test(value.charAt(end))) end++;
+    let url = value.slice(at, end);
+    at = end;
+    if (url.endsWith(",")) {
+      candidates.push({ url: url.replace(/,+$/, ""), descriptor: "" });
+      continue;
+    }
+    let descriptor = "";
+    let depth = 0;
+    for (; at < value.length; at++) {
+      const c = value.charAt(at);
+      if (c === "(") depth++;
+      else if (c === ")") depth = Math.max(0, depth - 1);
+      else if (c === "," && depth === 0) break;
+      descriptor += c;
+    }
+    at++;
+    url = url.trim();
+    if (url) candidates.push({ url, descriptor: descriptor.trim().replace(/\s+/g, " ") });
+  }
+  return candidates;
 }
 
 export function formatSrcset(candidates: readonly SrcsetCandidate[]): string {

@@ -14,6 +14,7 @@ import {
 
 import { useTheme } from "../theme";
 import { driveEmailIframe } from "./driveEmailIframe";
+import { BODY_FRAME_SANDBOX } from "./frameSandbox";
 import { useEmailBodyEnvironment } from "./emailBodyEnvironment";
 import { RemoteContentBanner } from "./RemoteContentBanner";
 import { useBodyFrameDocument, useBodyLinkHandler } from "./useBodyFrameDocument";
@@ -28,8 +29,6 @@ export interface EmailHtmlBodyProps {
 
 const DEFAULT_HEIGHT = 400;
 const MIN_HEIGHT = 80;
-/** The frame may show a document, never run one: no "allow-scripts" (with same-origin it would reach the page). */
-export const BODY_FRAME_SANDBOX = "allow-same-origin allow-popups allow-popups-to-escape-sandbox";
 
 type Decision = { state: "pending" } | { state: "known"; allow: boolean };
 

@@ -170,7 +170,7 @@ describe("frame links", () => {
     return event.defaultPrevented;
   };
 
-  it("hands anchor and area clicks to the page, leaves in-page anchors to the frame", () => {
+  it("hands anchor and area clicks to the page, scrolls in-page anchors inside the body", () => {
     const doc = frameDoc(
       '<a id="out" href="https://a.example/"> Visit <b id="inner">now</b> </a><a id="top" href="#top">top</a>' +
         '<map name="m"><area id="area" href="https://b.example/" alt="b"></map><a id="none">x</a>',
@@ -179,7 +179,8 @@ describe("frame links", () => {
     const release = interceptFrameLinks(doc, (c) => clicks.push(c));
     expect(click(doc, "#inner")).toBe(true);
     expect(click(doc, "#area")).toBe(true);
-    expect(click(doc, "#top")).toBe(false);
+    // Left to the browser, "#top" would load the page's own address into the frame.
+    expect(click(doc, "#top")).toBe(true);
     expect(click(doc, "#none")).toBe(false);
     expect(clicks).toEqual([
       { href: "https://a.example/", visibleText: "Visit now" },

@@ -1,4 +1,5 @@
-export { EmailHtmlBody, BODY_FRAME_SANDBOX, type EmailHtmlBodyProps } from "./EmailHtmlBody";
+export { EmailHtmlBody, type EmailHtmlBodyProps } from "./EmailHtmlBody";
+export { BODY_FRAME_SANDBOX } from "./frameSandbox";
 export {
   EmailBodyEnvironmentProvider,
   openInNewWindow,
