@@ -32,6 +32,7 @@ describe("the registration module", () => {
       "installConsoleForwarding",
       "registerSupportLogsProvider",
       "registerTcpTransportFactory",
+      "installExternalLinkOpener",
       "registerNativeInputHooks",
       // the module's own statements
       "registerVaultCipher",

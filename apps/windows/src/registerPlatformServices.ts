@@ -9,6 +9,7 @@ import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPl
 
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
+import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
 import { registerSupportLogs } from "./platform/registrations/supportLogs";
@@ -30,6 +31,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerConsoleForwarding,
   registerSupportLogs,
   registerTcpTransport,
+  // Links leave for the default browser (the sign-in bridge's window opening).
+  registerExternalLinkOpener,
   registerNativeInput,
   registerReleaseGuard,
   // The pure hash and cipher facade and the vault's primitives, before any vault operation.
