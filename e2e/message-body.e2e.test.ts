@@ -2,11 +2,11 @@ import { createServer, type Server, type Socket } from "node:net";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { HOSTILE_BODIES } from "../packages/ui/src/html/fixtures/hostileBodies";
 import { artifactsDir } from "./support/app";
+import { buildMessageBodyBundle, loadMessageBodyBundle } from "./support/messageBodyBundle";
 import { startAppSession } from "./support/session";
 
 const session = startAppSession();
@@ -48,31 +48,14 @@ let bundle = "";
 let sink: CountingSink;
 
 beforeAll(async () => {
-  const output = await build({
-    configFile: false,
-    logLevel: "silent",
-    build: {
-      write: false,
-      minify: false,
-      lib: {
-        entry: join(import.meta.dirname, "support/messageBodyEntry.ts"),
-        formats: ["iife"],
-        name: "__cvBody",
-      },
-    },
-  });
-  const result = Array.isArray(output) ? output[0] : output;
-  bundle = (result as { output: { code: string }[] }).output[0]?.code ?? "";
+  bundle = await buildMessageBodyBundle();
   sink = await startSink();
 });
 afterAll(async () => {
   await sink?.close();
 });
 
-/** The bundle evaluated in the application's own page (its engine, its security policy, its bridge). */
-async function loadBundle(page: Page): Promise<void> {
-  await page.evaluate(`${bundle}; window.__cvBody = __cvBody; undefined`);
-}
+const loadBundle = (page: Page) => loadMessageBodyBundle(page, bundle);
 
 /** A newsletter that asks for remote content in every way a body can. */
 const newsletter = (origin: string) => `

@@ -27,3 +27,5 @@ echo "search index of 100,000 messages through the host: indexing rate, then ten
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/search/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "sync engine, 20,000 corpus envelopes from the scriptable adapter into an encrypted store through the host: first page, a delta of the rest, deltas of 500 flag changes, beside commitEnvelopes of the same rows:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/sync/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:"
+timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
