@@ -32,6 +32,8 @@ DEBIAN_PACKAGES=(
   libfreetype-dev libfontconfig-dev xdg-utils notification-daemon
   # the IMAP sync benchmark's reference client
   isync
+  # the link checker's tests compare with the system's public suffix list
+  publicsuffix
   # the page build
   nodejs
 )

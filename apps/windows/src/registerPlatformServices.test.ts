@@ -34,6 +34,7 @@ describe("the registration module", () => {
       "installConsoleForwarding",
       "registerSupportLogsProvider",
       "registerTcpTransportFactory",
+      "installExternalLinkOpener",
       "registerNativeInputHooks",
       // the desktop power events, with the host's "terminate"
       "registerPowerEvents",

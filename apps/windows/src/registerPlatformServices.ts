@@ -17,6 +17,7 @@ import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPl
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
+import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
 import { registerSupportLogs } from "./platform/registrations/supportLogs";
@@ -38,6 +39,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerConsoleForwarding,
   registerSupportLogs,
   registerTcpTransport,
+  // Links leave for the default browser (the sign-in bridge's window opening).
+  registerExternalLinkOpener,
   registerNativeInput,
   registerReleaseGuard,
   // The browser's power events with the host's "terminate" on quit.

@@ -18,6 +18,7 @@ import { OutboxRepo } from "./repositories/outboxRepo";
 import { PendingActionRepo } from "./repositories/pendingActionRepo";
 import { RecentMoveGuard } from "./repositories/recentMoveGuard";
 import { RemoteImageRepo } from "./repositories/remoteImageRepo";
+import { SenderPermissionsRepo } from "./repositories/senderPermissionsRepo";
 import { SyncStateRepo } from "./repositories/syncStateRepo";
 import { type StoreTx, writeTransaction } from "./repositories/storeTx";
 import { ShutdownAwareDriver } from "./shutdownAwareDriver";
@@ -52,6 +53,7 @@ export class Database {
   readonly attachments: AttachmentRepo;
   readonly blobs: BlobRepo;
   readonly remoteImages: RemoteImageRepo;
+  readonly senderPermissions: SenderPermissionsRepo;
   readonly syncState: SyncStateRepo;
   readonly pendingActions: PendingActionRepo;
   readonly outbox: OutboxRepo;
@@ -72,6 +74,7 @@ export class Database {
     this.attachments = new AttachmentRepo(this);
     this.blobs = new BlobRepo(this);
     this.remoteImages = new RemoteImageRepo(this);
+    this.senderPermissions = new SenderPermissionsRepo(this);
     this.syncState = new SyncStateRepo(this);
     this.pendingActions = new PendingActionRepo(this);
     this.outbox = new OutboxRepo(this);

@@ -7,10 +7,18 @@ export interface DialogButtonProps {
   variant?: DialogButtonVariant;
   onPress: () => void;
   disabled?: boolean;
+  /** The accessible name when it differs from the label. */
+  accessibilityLabel?: string;
 }
 
 /** A button of a dialog's button row: outlined, or filled with the accent or danger colour. */
-export function DialogButton({ label, variant = "default", onPress, disabled }: DialogButtonProps) {
+export function DialogButton({
+  label,
+  variant = "default",
+  onPress,
+  disabled,
+  accessibilityLabel,
+}: DialogButtonProps) {
   const theme = useTheme();
   const fill =
     variant === "destructive" ? theme.colors.danger : variant === "primary" ? theme.colors.accent : null;
@@ -19,6 +27,7 @@ export function DialogButton({ label, variant = "default", onPress, disabled }: 
       type="button"
       onClick={onPress}
       disabled={disabled}
+      aria-label={accessibilityLabel}
       style={{
         borderRadius: theme.radius.md,
         padding: `${theme.spacing[8]}px ${theme.spacing[16]}px`,

@@ -14,6 +14,16 @@ describe("parseRawHeaderBlock", () => {
     ["a continuation before any header is dropped", " orphan\nSubject: x", { subject: "x" }],
     ["stops at the empty line before a body", "Subject: x\r\n\r\nNot: a header", { subject: "x" }],
     ["an empty value stays", "X-Empty:", { "x-empty": "" }],
+    [
+      "keeps the topmost Authentication-Results, folded lines of a lower one skipped",
+      "Authentication-Results: mx.local;\n spf=fail\nAuthentication-Results: forged; dmarc=pass\n dkim=pass",
+      { "authentication-results": "mx.local; spf=fail" },
+    ],
+    [
+      "keeps the topmost Return-Path",
+      "Return-Path: <a@real>\nReturn-Path: <b@forged>",
+      { "return-path": "<a@real>" },
+    ],
   ])("%s", (_case, block, expected) => {
     expect(parseRawHeaderBlock(block)).toEqual(expected);
   });

@@ -1,6 +1,14 @@
 /**
+ * Trace headers that relays prepend: the topmost one is written by our own
+ * receiving server, the ones below it may come from the sender, so only the
+ * first counts.
+ */
+const FIRST_VALUE_WINS = new Set(["authentication-results", "return-path"]);
+
+/**
  * A raw header block as lower-case name to value. Folded lines are unfolded
- * with one space; a repeated header keeps its last value.
+ * with one space; a repeated header keeps its last value, except the trace
+ * headers above, which keep their first.
  */
 export function parseRawHeaderBlock(block: string): Record<string, string> {
   const headers = new Map<string, string>();
@@ -17,7 +25,13 @@ export function parseRawHeaderBlock(block: string): Record<string, string> {
       current = null;
       continue;
     }
-    current = line.slice(0, colon).trim().toLowerCase();
+    const name = line.slice(0, colon).trim().toLowerCase();
+    if (FIRST_VALUE_WINS.has(name) && headers.has(name)) {
+      // A later copy and its folded lines are skipped.
+      current = null;
+      continue;
+    }
+    current = name;
     headers.set(current, line.slice(colon + 1).trim());
   }
   // Entries, not assignments: a header named "__proto__" stays an ordinary key.

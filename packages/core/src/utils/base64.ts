@@ -1,13 +1,37 @@
-// Bytes become text in slices, so large files stay within the argument limit of fromCharCode.
-const CHUNK = 32_768;
+const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// The asynchronous encoder hands the event loop back after this much input (a multiple of 3).
+const YIELD_EVERY = 3 * 87_382;
+
+/** Base64 of bytes[from, to): three bytes at a time, no intermediate binary string. */
+function encodeRange(bytes: Uint8Array, from: number, to: number): string {
+  const digit = (n: number) => ALPHABET.charAt(n & 63);
+  const parts: string[] = [];
+  let at = from;
+  for (; at + 2 < to; at += 3) {
+    const n = ((bytes[at] ?? 0) << 16) | ((bytes[at + 1] ?? 0) << 8) | (bytes[at + 2] ?? 0);
+    parts.push(digit(n >> 18) + digit(n >> 12) + digit(n >> 6) + digit(n));
+  }
+  const left = to - at;
+  if (left > 0) {
+    const n = ((bytes[at] ?? 0) << 16) | (left === 2 ? (bytes[at + 1] ?? 0) << 8 : 0);
+    parts.push(digit(n >> 18) + digit(n >> 12) + (left === 2 ? digit(n >> 6) : "=") + "=");
+  }
+  return parts.join("");
+}
 
 /** Standard base64 with padding. */
 export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = "";
-  for (let at = 0; at < bytes.length; at += CHUNK) {
-    binary += String.fromCharCode(...bytes.subarray(at, at + CHUNK));
+  return encodeRange(bytes, 0, bytes.length);
+}
+
+/** The same text as `bytesToBase64`, yielding to the event loop after every 256 KiB of input. */
+export async function bytesToBase64Async(bytes: Uint8Array): Promise<string> {
+  const parts: string[] = [];
+  for (let at = 0; at < bytes.length; at += YIELD_EVERY) {
+    if (at > 0) await new Promise<void>((resolve) => setTimeout(resolve, 0));
+    parts.push(encodeRange(bytes, at, Math.min(bytes.length, at + YIELD_EVERY)));
   }
-  return btoa(binary);
+  return parts.join("");
 }
 
 /** The number of bytes a base64 text decodes to, ignoring anything that is not base64. */

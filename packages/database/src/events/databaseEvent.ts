@@ -7,6 +7,7 @@ export const DATABASE_EVENT_KINDS = [
   "attachments",
   "blobs",
   "remote_images",
+  "sender_permissions",
   "sync_state",
   "pending_actions",
   "outbox",

@@ -1,0 +1,94 @@
+import { darkenBackground, lightenText, parseCssColorNumbers } from "@corvanta/core/rendering/darkRemap";
+import { CONTRAST_CONFIG_ATTRIBUTE, type ContrastConfig } from "@corvanta/core/rendering/paperCard";
+
+const SKIPPED = new Set(["IMG", "VIDEO", "SVG", "CANVAS", "PICTURE"]);
+
+const luma = (color: string) => {
+  const rgba = parseCssColorNumbers(color);
+  return rgba ? (0.299 * rgba.r + 0.587 * rgba.g + 0.114 * rgba.b) / 255 : null;
+};
+
+function readConfig(doc: Document): ContrastConfig | null {
+  try {
+    const text = doc.documentElement.getAttribute(CONTRAST_CONFIG_ATTRIBUTE);
+    return text ? (JSON.parse(text) as ContrastConfig) : null;
+  } catch {
+    return null;
+  }
+}
+
+const hasBackgroundImage = (style: CSSStyleDeclaration) => {
+  const image = style.backgroundImage;
+  return typeof image === "string" && image !== "" && image !== "none" && image !== "initial";
+};
+
+type Backdrop = { kind: "color"; luma: number } | { kind: "image" } | { kind: "root" };
+
+function backdropOf(element: Element, view: Window): Backdrop {
+  const root = element.ownerDocument.documentElement;
+  for (let at: Element | null = element; at && at !== root; at = at.parentElement) {
+    const style = view.getComputedStyle(at);
+    if (hasBackgroundImage(style)) return { kind: "image" };
+    const rgba = parseCssColorNumbers(style.backgroundColor);
+    if (rgba && rgba.a > 0) return { kind: "color", luma: luma(style.backgroundColor) ?? 0 };
+  }
+  return { kind: "root" };
+}
+
+function darkRemap(body: HTMLElement, view: Window): void {
+  const underImage = new Set<Element>();
+  for (const element of body.querySelectorAll<HTMLElement>("*")) {
+    if (SKIPPED.has(element.tagName.toUpperCase())) continue;
+    const parent = element.parentElement;
+    const style = view.getComputedStyle(element);
+    if ((parent && underImage.has(parent)) || hasBackgroundImage(style)) {
+      underImage.add(element);
+      continue;
+    }
+    const background = darkenBackground(style.backgroundColor);
+    if (background) element.style.setProperty("background-color", background, "important");
+    const text = lightenText(style.color);
+    if (text) element.style.setProperty("color", text, "important");
+  }
+}
+
+/**
+ * Rescues text the message coloured to be unreadable on the card: in dark
+ * mode light backgrounds are darkened first, then any text colour that
+ * vanishes on its backdrop takes the card's text colour.
+ */
+export function applyContrastPass(doc: Document): void {
+  const config = readConfig(doc);
+  const view = doc.defaultView;
+  const body = doc.body;
+  if (!config || !view || !body) return;
+  const dark = config.mode === "dark";
+  if (dark) darkRemap(body, view);
+  for (const element of body.querySelectorAll<HTMLElement>("*")) {
+    const colorAttribute = element.getAttribute("color");
+    if (colorAttribute !== null) {
+      element.style.color = colorAttribute;
+      element.removeAttribute("color");
+    }
+    const textLuma = luma(view.getComputedStyle(element).color);
+    if (textLuma === null) continue;
+    const invisible = dark ? textLuma < config.darkThreshold : textLuma > config.lightThreshold;
+    const backdrop = backdropOf(element, view);
+    if (invisible) {
+      const matching =
+        backdrop.kind === "root" ||
+        (backdrop.kind === "color" &&
+          (dark ? backdrop.luma < config.bgDarkThreshold : backdrop.luma > config.bgLightThreshold));
+      if (matching) element.style.setProperty("color", config.themeColor, "important");
+      continue;
+    }
+    if (
+      dark &&
+      textLuma > config.lightThreshold &&
+      backdrop.kind === "color" &&
+      backdrop.luma > config.nearWhiteThreshold
+    ) {
+      element.style.setProperty("color", "#111111", "important");
+    }
+  }
+}

@@ -1,0 +1,133 @@
+import { SCROLL_WRAPPER_CLASS, CONTRAST_CONFIG_ATTRIBUTE } from "@corvanta/core/rendering/paperCard";
+
+import { normalizeEmailButtonTables } from "./buttonTables";
+import { applyContrastPass } from "./contrastPass";
+import { interceptFrameLinks, type FrameLinkClick } from "./frameLinks";
+import { scrubFrameDocument } from "./frameScrub";
+import { collapseQuotedHtml } from "./quoteCollapse";
+
+export type MouseGesture = "back" | "forward";
+
+export interface DriveOptions {
+  onLinkClick?: (click: FrameLinkClick) => void;
+  onMouseGesture?: (gesture: MouseGesture) => void;
+}
+
+const REMEASURE_DELAYS_MS = [80, 200, 600, 1500, 3000, 5000];
+
+/** Timers that re-measure after late layout (images, fonts); the canceller stops them all. */
+export function scheduleWebRemeasureBurst(
+  measure: () => void,
+  frameWindow: Window,
+  fontsReady: Promise<unknown> | null,
+): () => void {
+  let cancelled = false;
+  const guarded = () => {
+    if (!cancelled) measure();
+  };
+  const timers = REMEASURE_DELAYS_MS.map((delay) => frameWindow.setTimeout(guarded, delay));
+  const frame = frameWindow.requestAnimationFrame?.(guarded);
+  void fontsReady?.then(guarded, () => undefined);
+  return () => {
+    cancelled = true;
+    for (const timer of timers) frameWindow.clearTimeout(timer);
+    if (frame !== undefined) frameWindow.cancelAnimationFrame(frame);
+  };
+}
+
+/** Images load at once and decode off the main thread, so their size is known early. */
+export function forceEagerImages(doc: Document): void {
+  for (const image of doc.images) {
+    image.loading = "eager";
+    image.decoding = "async";
+  }
+}
+
+export function measureFrameDocument(doc: Document): number {
+  const wrapper = doc.querySelector<HTMLElement>(`.${SCROLL_WRAPPER_CLASS}`);
+  if (wrapper) return wrapper.scrollHeight + 32;
+  return Math.max(doc.body?.scrollHeight ?? 0, doc.documentElement.scrollHeight);
+}
+
+const isOurs = (doc: Document | null): doc is Document =>
+  !!doc &&
+  (doc.documentElement.hasAttribute(CONTRAST_CONFIG_ATTRIBUTE) || (doc.body?.childElementCount ?? 0) > 0);
+
+/**
+ * Shows `documentText` in the sandboxed frame and does from the page what a
+ * script in the frame would: measuring, link interception, button and
+ * quote fixes, contrast rescue. Returns the clean-up.
+ */
+export function driveEmailIframe(
+  frame: HTMLIFrameElement,
+  documentText: string,
+  onHeight: (px: number) => void,
+  options: DriveOptions = {},
+): () => void {
+  let cancelled = false;
+  let started = false;
+  const cleanups: (() => void)[] = [];
+
+  const onLoad = () => {
+    if (cancelled || started) return;
+    const doc = frame.contentDocument;
+    const view = frame.contentWindow;
+    if (!isOurs(doc) || !view) return;
+    started = true;
+    normalizeEmailButtonTables(doc);
+    collapseQuotedHtml(doc);
+    cleanups.push(interceptFrameLinks(doc, options.onLinkClick));
+    applyContrastPass(doc);
+    cleanups.push(forwardMouseGestures(doc, options.onMouseGesture));
+
+    const measure = () => {
+      if (cancelled) return;
+      const height = measureFrameDocument(doc);
+      if (height > 0) onHeight(height);
+    };
+    forceEagerImages(doc);
+    measure();
+    cleanups.push(scheduleWebRemeasureBurst(measure, view, doc.fonts?.ready ?? null));
+    const listen = (target: EventTarget, type: string, capture = false) => {
+      target.addEventListener(type, measure, capture);
+      cleanups.push(() => target.removeEventListener(type, measure, capture));
+    };
+    for (const details of doc.querySelectorAll("details.cv-quote")) listen(details, "toggle");
+    for (const image of doc.images) {
+      listen(image, "load");
+      listen(image, "error");
+    }
+    const Observer = (view as Window & { ResizeObserver?: typeof ResizeObserver }).ResizeObserver;
+    if (Observer) {
+      const observer = new Observer(measure);
+      const wrapper = doc.querySelector(`.${SCROLL_WRAPPER_CLASS}`);
+      for (const target of [wrapper, doc.body, doc.documentElement]) if (target) observer.observe(target);
+      cleanups.push(() => observer.disconnect());
+    }
+  };
+
+  frame.addEventListener("load", onLoad);
+  frame.srcdoc = scrubFrameDocument(documentText);
+  return () => {
+    cancelled = true;
+    frame.removeEventListener("load", onLoad);
+    for (const cleanup of cleanups.splice(0)) cleanup();
+  };
+}
+
+function forwardMouseGestures(doc: Document, onGesture?: (gesture: MouseGesture) => void): () => void {
+  const onDown = (event: MouseEvent) => {
+    if (event.button !== 3 && event.button !== 4) return;
+    event.preventDefault();
+    onGesture?.(event.button === 3 ? "back" : "forward");
+  };
+  const onAux = (event: MouseEvent) => {
+    if (event.button === 3 || event.button === 4) event.preventDefault();
+  };
+  doc.addEventListener("mousedown", onDown);
+  doc.addEventListener("auxclick", onAux);
+  return () => {
+    doc.removeEventListener("mousedown", onDown);
+    doc.removeEventListener("auxclick", onAux);
+  };
+}

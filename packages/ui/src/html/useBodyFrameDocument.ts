@@ -1,0 +1,65 @@
+import { useCallback, useMemo } from "react";
+
+import { isForwardSubject } from "@corvanta/core/rendering/forwardSubject";
+import { interceptLinkClick } from "@corvanta/core/rendering/linkClick";
+import { type MessageFontChoice, messageFontCssStack } from "@corvanta/core/rendering/messageFonts";
+import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
+
+import type { EmailBodyEnvironment } from "./emailBodyEnvironment";
+import type { FrameLinkClick } from "./frameLinks";
+import { sanitizeHtml } from "./sanitizeHtml";
+
+export interface FrameDocumentInputs {
+  resolvedHtml: string | null;
+  decisionKnown: boolean;
+  remoteAllowed: boolean;
+  cardWidth: number;
+  darkMode: boolean;
+  subject: string;
+  messageFont: MessageFontChoice;
+}
+
+/** The frame's document, built only once the body is resolved and the remote-content decision is known. */
+export function useBodyFrameDocument(inputs: FrameDocumentInputs): string | null {
+  const { resolvedHtml, decisionKnown, remoteAllowed, cardWidth, darkMode, subject, messageFont } = inputs;
+  return useMemo(() => {
+    if (resolvedHtml === null || resolvedHtml === "" || !decisionKnown) return null;
+    const safe = sanitizeHtml(resolvedHtml, {
+      blockRemoteContent: true,
+      allowRemoteOverride: remoteAllowed,
+    }).html;
+    return wrapInPaperCard(safe, cardWidth, {
+      blockRemoteImages: !remoteAllowed,
+      darkMode,
+      webMode: true,
+      isForward: isForwardSubject(subject),
+      bodyFont: messageFontCssStack(messageFont),
+    });
+  }, [resolvedHtml, decisionKnown, remoteAllowed, cardWidth, darkMode, subject, messageFont]);
+}
+
+/** What a click on a link in the body does: open it, confirm it first, or refuse it. */
+export function useBodyLinkHandler(
+  environment: EmailBodyEnvironment,
+  confirmExternalLinks: boolean,
+): (click: FrameLinkClick) => void {
+  return useCallback(
+    ({ href, visibleText }: FrameLinkClick) => {
+      const outcome = interceptLinkClick(visibleText, href);
+      if (outcome.kind === "blocked") {
+        console.warn(`[EmailHtmlBody] refusing to open link with unsupported scheme: ${href}`);
+        return;
+      }
+      if (href.startsWith("mailto:") || !confirmExternalLinks) {
+        environment.openExternal(href);
+        return;
+      }
+      environment.openLinkConfirm({
+        href,
+        visibleText,
+        warning: outcome.kind === "confirm" ? outcome.warning : null,
+      });
+    },
+    [environment, confirmExternalLinks],
+  );
+}
