@@ -10,7 +10,8 @@ const BYTES_PER_WORD = Math.floor((MAX_ENCODED_WORD - WORD_OVERHEAD) / 4) * 3;
 /** Between encoded words of one header: a fold, so no header line grows past 78 characters. */
 export const FOLD = "\r\n ";
 
-const ASCII = /^[\x00-\x7f]*$/;
+/** Anything but printable ASCII, tab and line breaks (which sanitising turns into spaces). */
+const NON_ASCII = /[^\t\n\r\x20-\x7e]/;
 
 /** A header value made one line: every run of CR and LF becomes a space, then trimmed. */
 export function sanitizeHeaderValue(value: string): string {
@@ -28,7 +29,7 @@ function utf8Length(codePoint: number): number {
  * 75 characters, each holding whole characters (RFC 2047 §5), folded apart.
  */
 export function encodeHeaderText(text: string): string {
-  if (ASCII.test(text)) return text;
+  if (!NON_ASCII.test(text)) return text;
   const words: string[] = [];
   let chunk = "";
   let chunkBytes = 0;
@@ -56,7 +57,9 @@ export function formatAddress(address: Address): string {
   const email = sanitizeHeaderValue(address.email);
   const name = address.name ?? "";
   if (name === "") return email;
-  const shownName = ASCII.test(name) ? quoteHeaderString(name) : encodeHeaderText(sanitizeHeaderValue(name));
+  const shownName = !NON_ASCII.test(name)
+    ? quoteHeaderString(name)
+    : encodeHeaderText(sanitizeHeaderValue(name));
   return `${shownName} <${email}>`;
 }
 
