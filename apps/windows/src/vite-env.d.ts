@@ -5,4 +5,5 @@ interface ImportMetaEnv {
   readonly VITE_CORVANTA_ERROR_REPORTING_DSN?: string;
   readonly VITE_CORVANTA_SUPPORT_EMAIL?: string;
   readonly VITE_CORVANTA_API_BASE?: string;
+  readonly VITE_CORVANTA_MAIL_DOMAIN?: string;
 }
