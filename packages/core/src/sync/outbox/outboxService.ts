@@ -75,8 +75,8 @@ export class OutboxService {
   private running = false;
   private readonly accounts = new Map<string, AccountState>();
   private readonly parked = new Set<string>();
-  /** Rows in back-off: not due before this time, whatever wakes the drain. */
-  private readonly notBefore = new Map<number, number>();
+  /** Rows in back-off: not due before `at`, whatever wakes the drain. */
+  private readonly notBefore = new Map<number, { accountId: string; at: number }>();
   private readonly detached = new Map<number, DetachedSend>();
   private offlineFallback: unknown = null;
   private tickTimer: unknown = null;
@@ -170,10 +170,37 @@ export class OutboxService {
 
   private isDue(row: OutboxRecord, now: number): boolean {
     if (row.scheduledSendAt !== null && row.scheduledSendAt > now) return false;
-    return (this.notBefore.get(row.id) ?? 0) <= now;
+    return (this.notBefore.get(row.id)?.at ?? 0) <= now;
   }
 
   private async drainOnce(accountId: string): Promise<void> {
+    // A parked account waits for the network ("online" or the fallback timer), not for its own writes.
+    if (this.parked.has(accountId)) return;
+    try {
+      await this.sendDueRows(accountId);
+    } finally {
+      this.armRetry(accountId);
+    }
+  }
+
+  /** The account's retry timer, at the end of its earliest back-off. */
+  private armRetry(accountId: string): void {
+    const state = this.stateOf(accountId);
+    this.clock.clearTimeout(state.retryTimer);
+    state.retryTimer = null;
+    const now = this.clock.now();
+    const waits = [...this.notBefore.values()].filter(
+      (entry) => entry.accountId === accountId && entry.at > now,
+    );
+    if (!this.running || waits.length === 0) return;
+    const at = Math.min(...waits.map((entry) => entry.at));
+    state.retryTimer = this.clock.setTimeout(() => {
+      state.retryTimer = null;
+      if (this.running) void this.drainAccount(accountId);
+    }, at - now);
+  }
+
+  private async sendDueRows(accountId: string): Promise<void> {
     const deferred = new Set<number>();
     while (this.running) {
       const now = this.clock.now();
@@ -328,17 +355,11 @@ export class OutboxService {
       return "done";
     }
     const backoffMs = Math.min(this.baseBackoffMs * 2 ** attempts, this.maxBackoffMs);
+    this.notBefore.set(row.id, { accountId: row.accountId, at: this.clock.now() + backoffMs });
     await this.options.db.outbox.returnToPending(row.id, message);
-    this.notBefore.set(row.id, this.clock.now() + backoffMs);
     console.warn(
       `[outboxService] send ${where} attempt ${attempts}/${this.maxAttempts} failed (retry in ${Math.round(backoffMs / 1000)}s): ${message}`,
     );
-    const state = this.stateOf(row.accountId);
-    this.clock.clearTimeout(state.retryTimer);
-    state.retryTimer = this.clock.setTimeout(() => {
-      state.retryTimer = null;
-      if (this.running) void this.drainAccount(row.accountId);
-    }, backoffMs);
     return "rowDeferred";
   }
 
