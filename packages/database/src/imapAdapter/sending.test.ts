@@ -197,7 +197,7 @@ describe("sending from an IMAP account", () => {
   it("keeps one copy of a draft saved again and again, flagged as a read draft", async () => {
     const subject = await account();
     const first = await subject.adapter.saveDraft(draftFor(subject.accountId, { subject: "v1" }));
-    expect(first.providerDraftId).toMatch(/^Drafts\u0000\d+$/);
+    expect(first.providerDraftId?.split("\u0000")).toEqual(["Drafts", expect.stringMatching(/^\d+$/)]);
     const second = await subject.adapter.saveDraft({ ...first, subject: "v2" });
     expect(second.providerDraftId).not.toBe(first.providerDraftId);
     const subjects = subject.doveadm("fetch", "hdr.subject flags", "mailbox", "Drafts", "all");

@@ -14,7 +14,9 @@ export async function saveImapDraft(context: SendContext, draft: DraftEmail): Pr
   if (!identity) throw new Error("IMAPAdapter.saveDraft: no identity available");
   const drafts = await context.mailboxWithRole("drafts");
   if (drafts === null) throw new Error("IMAPAdapter.saveDraft: no drafts mailbox found on the server");
-  const { messageId: _ownedByTheOutbox, ...content } = draft;
+  // A draft carries no Message-ID: the outbox gives the message its own when it is sent.
+  const content = { ...draft };
+  delete content.messageId;
   const raw = buildRfc2822({ ...content, from: identityAddress(identity) });
   const uid = await context.onConnection((session) => session.append(drafts, raw, ["\\Draft", "\\Seen"]));
   const earlier = draft.providerDraftId ? parseEmailId(draft.providerDraftId) : null;
