@@ -3,6 +3,7 @@ import { resolveSenderName } from "@corvanta/core/mail/senderName";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import type { PowerEvents } from "@corvanta/core/platform/powerEvents";
 import type { SecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import type { SyncClock } from "@corvanta/core/sync/clock";
 import type { OutboxStore } from "@corvanta/core/sync/outbox/outboxStore";
 import { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
 import type { SecureSendOutboxDeps } from "@corvanta/core/sync/outbox/secureSend";
@@ -20,6 +21,7 @@ export interface OutboxWiring {
   secureSend?: Omit<SecureSendOutboxDeps, "resolveSenderName">;
   pushToast(toast: ToastInput): void;
   autoArchive: AutoArchiveDeps;
+  clock?: SyncClock;
   /** Only the main window sends: a second page draining the same queue could send a message twice. */
   surface: "main" | "popover";
 }
@@ -46,6 +48,7 @@ export async function initOutboxServiceShared(wiring: OutboxWiring): Promise<Out
     resolveAdapter: (accountId) => wiring.resolveAdapter(accountId),
     ...(wiring.powerEvents && { powerEvents: wiring.powerEvents }),
     ...(wiring.secrets && { secrets: wiring.secrets }),
+    ...(wiring.clock && { clock: wiring.clock }),
     ...(wiring.secureSend && {
       secureSend: { ...wiring.secureSend, resolveSenderName: (accountId) => senderNameOf(wiring, accountId) },
     }),
