@@ -108,7 +108,11 @@ function folder(subject: ImapTestAccount, mailbox: string): Array<{ messageId: s
     .filter((block) => block.trim() !== "")
     .map((block) => ({
       messageId: /hdr\.message-id: *(.*)/i.exec(block)?.[1]?.trim() ?? "",
-      flags: /flags: *(.*)/.exec(block)?.[1]?.trim() ?? "",
+      // \Recent is the server's session flag, not one a client stores.
+      flags: (/flags: *(.*)/.exec(block)?.[1] ?? "")
+        .split(/\s+/)
+        .filter((flag) => flag !== "" && flag !== "\\Recent")
+        .join(" "),
     }));
 }
 

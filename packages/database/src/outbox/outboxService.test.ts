@@ -224,7 +224,7 @@ describe("deadline", () => {
     const slow = await outbox.enqueue("a1", draft("slow"));
     await outbox.enqueue("a1", draft("next"));
     await outbox.start();
-    await new Promise((done) => setTimeout(done, 20));
+    await vi.waitFor(() => expect(sentSubjects()).toEqual(["slow"]));
     clock.advance(120_000);
     await settle();
     expect(await db.outbox.get(slow)).toMatchObject({

@@ -124,7 +124,9 @@ export class OutboxService {
     this.armTick();
     await this.options.db.outbox.recoverSending();
     const accounts = await this.options.db.accounts.listAll();
-    await Promise.all([...accounts.map((account) => this.drainAccount(account.id)), this.checkScheduled()]);
+    // Started, not awaited: a hung send must not hold up the page's start.
+    for (const account of accounts) void this.drainAccount(account.id);
+    void this.checkScheduled();
   }
 
   stop(): void {
@@ -152,6 +154,9 @@ export class OutboxService {
           state.again = false;
           await this.drainOnce(accountId);
         } while (state.again && this.running);
+      } catch (error) {
+        // The store failed under the drain; the next event, tick or retry drains again.
+        console.error(`[outboxService] drain for ${accountId} failed:`, error);
       } finally {
         state.draining = null;
       }
