@@ -226,9 +226,10 @@ describe("the outbox with the IMAP adapter", () => {
       timeout: 10_000,
     });
     await settle(subject);
-    expect(
-      receivedSince(from).map((message) => parseWithPython(Buffer.from(message.data, "base64"))),
-    ).toHaveLength(2);
+    const subjects = receivedSince(from).map((message) =>
+      headerOf(parseWithPython(Buffer.from(message.data, "base64")), "Subject"),
+    );
+    expect(subjects.sort()).toEqual(["late", "next"]);
     expect(sentMessageIds(subject.account)).toHaveLength(2);
   });
 });
