@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import type { Identity } from "@corvanta/core/models/identity";
@@ -18,13 +18,22 @@ import {
 } from "@corvanta/desktop-shared/testing/smtpServer";
 
 import { openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
-import { headerOf, parseWithPython, partBytes } from "../testing/parsedMessage";
+import {
+  headerOf,
+  parseAllWithPython,
+  parseWithPython,
+  partBytes,
+  type ParsedMessage,
+} from "../testing/parsedMessage";
 
 const SMTP_PASSWORD = "smtp-secret";
 const SPECIAL_FOLDERS =
   "namespace inbox {\n  inbox = yes\n" +
   "  mailbox Sent {\n    special_use = \\Sent\n    auto = create\n  }\n" +
   "  mailbox Drafts {\n    special_use = \\Drafts\n    auto = create\n  }\n}";
+
+// Each case runs several real TLS sessions, IMAP and SMTP, and spawns doveadm and Python.
+vi.setConfig({ testTimeout: 60_000 });
 
 let host: HostHarness;
 let pki: TestPki;
@@ -93,11 +102,17 @@ function draftFor(accountId: string, more: Partial<DraftEmail> = {}): DraftEmail
   };
 }
 
+type Received = Extract<SmtpServerEvent, { event: "message" }>;
+
 /** The messages the SMTP server received from `from` on. */
-function messagesSince(from: number): Array<Extract<SmtpServerEvent, { event: "message" }>> {
-  return smtp.events
-    .slice(from)
-    .filter((event): event is Extract<SmtpServerEvent, { event: "message" }> => event.event === "message");
+function messagesSince(from: number): Received[] {
+  return smtp.events.slice(from).filter((event): event is Received => event.event === "message");
+}
+
+/** The `count` messages received from `from` on, once the server's log has reported them all. */
+async function received(from: number, count: number): Promise<Received[]> {
+  await vi.waitFor(() => expect(messagesSince(from)).toHaveLength(count));
+  return messagesSince(from);
 }
 
 /** Each message of a folder as doveadm reports it: its Message-ID and flags. */
@@ -140,12 +155,12 @@ describe("sending from an IMAP account", () => {
         ],
       }),
     );
-    const [received] = messagesSince(from);
-    expect(received).toMatchObject({
+    const [message] = await received(from, 1);
+    expect(message).toMatchObject({
       mailFrom: "ann@example.org",
       rcptTos: ["a@example.net", "b@example.net", "c@example.net"],
     });
-    const raw = Buffer.from(received?.data as string, "base64");
+    const raw = Buffer.from(message?.data as string, "base64");
     expect(raw.toString("latin1")).toContain("\r\nSubject: =?UTF-8?B?R3LDvMOfZQ==?=\r\n");
     const parsed = parseWithPython(raw);
     expect(headerOf(parsed, "Bcc")).toBeUndefined();
@@ -254,14 +269,14 @@ describe("sending with open tracking", () => {
     const subject = await account({ openTracking: tracking, openTrackingEnabled: true });
     const from = smtp.events.length;
     await subject.adapter.sendEmail(repeated(subject.accountId));
-    const received = messagesSince(from);
-    expect(received.map((message) => message.rcptTos)).toEqual([["a@example.net"], ["b@example.net"]]);
-    for (const message of received) {
+    const messages = await received(from, 2);
+    expect(messages.map((message) => message.rcptTos)).toEqual([["a@example.net"], ["b@example.net"]]);
+    const parsed = parseAllWithPython(messages.map((message) => Buffer.from(message.data, "base64")));
+    messages.forEach((message, at) => {
       expect(message.mailFrom).toBe("ann@example.org");
-      const parsed = parseWithPython(Buffer.from(message.data, "base64"));
-      expect(headerOf(parsed, "Message-ID")).toBe("<tracked.1@corvanta.app>");
-      expect(partBytes(parsed.parts[1]).toString()).toBe(`<p>for ${message.rcptTos[0]}</p>`);
-    }
+      expect(headerOf(parsed[at] as ParsedMessage, "Message-ID")).toBe("<tracked.1@corvanta.app>");
+      expect(partBytes(parsed[at]?.parts[1]).toString()).toBe(`<p>for ${message.rcptTos[0]}</p>`);
+    });
     expect(folder(subject, "Sent")).toEqual([{ messageId: "<tracked.1@corvanta.app>", flags: "\\Seen" }]);
     expect(subject.doveadm("fetch", "text", "mailbox", "Sent", "all")).toContain("for a@example.net");
   });
@@ -272,7 +287,7 @@ describe("sending with open tracking", () => {
     await subject.adapter.sendEmail(
       repeated(subject.accountId, { to: [{ email: "a@example.net" }], trackingOverride: false }),
     );
-    expect(messagesSince(from).map((message) => message.rcptTos)).toEqual([
+    expect((await received(from, 1)).map((message) => message.rcptTos)).toEqual([
       ["a@example.net", "b@example.net", "A@example.net"],
     ]);
   });

@@ -22,11 +22,14 @@ import {
 } from "@corvanta/desktop-shared/testing/smtpServer";
 
 import { openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
-import { headerOf, parseWithPython } from "../testing/parsedMessage";
+import { headerOf, parseAllWithPython, parseWithPython } from "../testing/parsedMessage";
 
 const SMTP_PASSWORD = "smtp-secret";
 const SPECIAL_FOLDERS =
   "namespace inbox {\n  inbox = yes\n  mailbox Sent {\n    special_use = \\Sent\n    auto = create\n  }\n}";
+
+// Each case runs several real TLS sessions, IMAP and SMTP, and spawns doveadm and Python.
+vi.setConfig({ testTimeout: 60_000 });
 
 let host: HostHarness;
 let pki: TestPki;
@@ -226,9 +229,9 @@ describe("the outbox with the IMAP adapter", () => {
       timeout: 10_000,
     });
     await settle(subject);
-    const subjects = receivedSince(from).map((message) =>
-      headerOf(parseWithPython(Buffer.from(message.data, "base64")), "Subject"),
-    );
+    const subjects = parseAllWithPython(
+      receivedSince(from).map((message) => Buffer.from(message.data, "base64")),
+    ).map((parsed) => headerOf(parsed, "Subject"));
     expect(subjects.sort()).toEqual(["late", "next"]);
     expect(sentMessageIds(subject.account)).toHaveLength(2);
   });

@@ -8,27 +8,33 @@ export interface ParsedMessage {
   parts: Array<{ type: string; filename: string | null; disposition: string | null; bytes: string }>;
 }
 
+// Reads a JSON list of base64 messages: one interpreter for all of a test's messages.
 const SCRIPT = `
 import base64, email, json, sys
 from email import policy
-message = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)
-parts = []
-for part in message.walk():
-    if part.is_multipart():
-        continue
-    parts.append({
-        "type": part.get_content_type(),
-        "filename": part.get_filename(),
-        "disposition": part.get_content_disposition(),
-        "bytes": base64.b64encode(part.get_payload(decode=True) or b"").decode("ascii"),
-    })
-print(json.dumps({"headers": [[k, str(v)] for k, v in message.items()], "parts": parts}))
+def parse(raw):
+    message = email.message_from_bytes(raw, policy=policy.default)
+    parts = []
+    for part in message.walk():
+        if part.is_multipart():
+            continue
+        parts.append({
+            "type": part.get_content_type(),
+            "filename": part.get_filename(),
+            "disposition": part.get_content_disposition(),
+            "bytes": base64.b64encode(part.get_payload(decode=True) or b"").decode("ascii"),
+        })
+    return {"headers": [[k, str(v)] for k, v in message.items()], "parts": parts}
+print(json.dumps([parse(base64.b64decode(raw)) for raw in json.load(sys.stdin)]))
 `;
 
+export function parseAllWithPython(raws: readonly Buffer[]): ParsedMessage[] {
+  const input = JSON.stringify(raws.map((raw) => raw.toString("base64")));
+  return JSON.parse(execFileSync("python3", ["-c", SCRIPT], { input, encoding: "utf8" })) as ParsedMessage[];
+}
+
 export function parseWithPython(raw: Buffer): ParsedMessage {
-  return JSON.parse(
-    execFileSync("python3", ["-c", SCRIPT], { input: raw, encoding: "utf8" }),
-  ) as ParsedMessage;
+  return parseAllWithPython([raw])[0] as ParsedMessage;
 }
 
 export function headerOf(parsed: ParsedMessage, name: string): string | undefined {
