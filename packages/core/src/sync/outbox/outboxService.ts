@@ -7,6 +7,7 @@ import type { SecretStorage } from "../../platform/secretStorage/secretStorage";
 import { systemClock, type SyncClock } from "../clock";
 import { generateOutboxMessageId } from "./outboxMessageId";
 import type { OutboxRecord, OutboxStore } from "./outboxStore";
+import { withSendDeadline, type DetachedSend } from "./sendDeadline";
 import {
   assertNotPlaintextSecureSend,
   secureNoticeDraft,
@@ -35,12 +36,6 @@ export interface OutboxServiceOptions {
 }
 
 type Outcome = "done" | "rowDeferred" | "accountDeferred";
-
-/** A send that outlived its deadline; its row waits for it before anything else happens to it. */
-interface DetachedSend {
-  settled: boolean;
-  succeeded: boolean;
-}
 
 interface AccountState {
   draining: Promise<void> | null;
@@ -272,48 +267,19 @@ export class OutboxService {
     return "done";
   }
 
-  /** The send, or a transient time-out once the deadline passes; a late outcome is kept for the row. */
+  /** The send under its deadline; a late outcome is kept for the row's next turn. */
   private sendWithDeadline(row: OutboxRecord, draft: DraftEmail, adapter: EmailAdapter): Promise<void> {
     const send = (async () => {
       const outgoing = await secureNoticeDraft(draft, row.accountId, this.options.secureSend);
       await adapter.sendEmail(outgoing);
     })();
-    return new Promise<void>((resolve, reject) => {
-      let timedOut = false;
-      const timer = this.clock.setTimeout(() => {
-        timedOut = true;
-        const late: DetachedSend = { settled: false, succeeded: false };
-        this.detached.set(row.id, late);
-        send
-          .then(
-            () => (late.succeeded = true),
-            () => undefined,
-          )
-          .finally(() => {
-            late.settled = true;
-            void this.drainAccount(row.accountId);
-          });
-        reject(
-          new AdapterError(
-            "transient",
-            `Send timed out after ${this.sendTimeoutMs}ms (no response from the mail server)`,
-            { provider: "outbox" },
-          ),
-        );
-      }, this.sendTimeoutMs);
-      send.then(
-        () => {
-          if (timedOut) return;
-          this.clock.clearTimeout(timer);
-          resolve();
-        },
-        (error: unknown) => {
-          if (timedOut) return;
-          this.clock.clearTimeout(timer);
-          reject(error);
-        },
-      );
-    });
+    return withSendDeadline(
+      send,
+      this.clock,
+      this.sendTimeoutMs,
+      (late) => this.detached.set(row.id, late),
+      () => void this.drainAccount(row.accountId),
+    );
   }
 
   private async succeeded(row: OutboxRecord, draft: DraftEmail): Promise<void> {
