@@ -113,6 +113,11 @@ export class OutboxRepo {
     );
   }
 
+  /** After a failed attempt: queued again, with the failure kept for the Outbox screen. */
+  returnToPending(id: number, lastError: string): Promise<void> {
+    return this.change("UPDATE outbox SET status = 'pending', last_error = ? WHERE id = ?", [lastError, id]);
+  }
+
   markFailedHard(id: number, message: string): Promise<void> {
     return this.change(
       "UPDATE outbox SET status = 'failed_hard', last_error = ?, last_attempt_at = ?, attempts = MAX(attempts, 1) WHERE id = ?",

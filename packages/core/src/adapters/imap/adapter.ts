@@ -4,10 +4,10 @@ import type { Identity } from "../../models/identity";
 import type { Mailbox, MailboxRole } from "../../models/mailbox";
 import type { Changes, FetchOptions } from "../../models/sync";
 import type { TcpTransportFactory } from "../../platform/nativeTcpTransport";
+import { getOpenTracking, type OpenTracking } from "../../platform/openTracking";
 import { buildRawSourceFromEmail } from "../../mail/rawSource";
 import { AbortError, isAbortError } from "../abort";
 import type { EmailAdapter, GetChangesOptions, MessagePage, SignalOptions } from "../emailAdapter";
-import { notImplementedError } from "../notImplemented";
 import { providerFromHost, quirksFor, type ServerQuirks } from "../quirks";
 import { decodeTransferEncoding } from "./binaryText";
 import { parseBodystructure } from "./bodystructure";
@@ -27,6 +27,10 @@ import { findStarredEmails } from "./starred";
 import { getInboxChanges, type DeltaSessionFlags } from "./sync/inboxDelta";
 import type { ImapSyncStateRepo } from "./syncState";
 import { setThreadFlagOnServer } from "./threadFlags";
+import { findImapSentByMessageId } from "./send/findSent";
+import { saveImapDraft } from "./send/saveDraft";
+import type { SendContext } from "./send/sendContext";
+import { sendImapEmail } from "./send/sendEmail";
 
 export interface ImapSmtpOptions {
   host: string;
@@ -50,6 +54,8 @@ export interface IMAPAdapterOptions {
   smtp?: ImapSmtpOptions;
   senderName?: string;
   openTrackingEnabled?: boolean;
+  /** Absent: the registered open tracking; null: none. */
+  openTracking?: OpenTracking | null;
   userIdentities?: Identity[];
   syncStateRepo: ImapSyncStateRepo;
   emailRepo: ImapLocalEmails;
@@ -319,12 +325,40 @@ export class IMAPAdapter implements EmailAdapter {
     ];
   }
 
-  sendEmail(): Promise<SentEmail> {
-    return Promise.reject(notImplementedError("sendEmail", "imap"));
+  private sendContext(): SendContext {
+    return {
+      accountId: this.options.accountId,
+      smtp: this.options.smtp,
+      imapTransport: this.options.createTransport,
+      openTrackingEnabled: this.options.openTrackingEnabled ?? false,
+      openTracking: this.options.openTracking === undefined ? getOpenTracking() : this.options.openTracking,
+      identities: () => this.getIdentities(),
+      mailboxWithRole: async (role) =>
+        (await this.listing(false)).find((mailbox) => mailbox.role === role)?.id ?? null,
+      inMailbox: (mailbox, action) => this.inMailbox(mailbox, action),
+      onConnection: (action) => this.run((client) => client.exclusive(action)),
+    };
   }
 
-  saveDraft(): Promise<DraftEmail> {
-    return Promise.reject(notImplementedError("saveDraft", "imap"));
+  /** Every failure of sending and drafts leaves categorised, SMTP's included. */
+  private async categorised<T>(operation: () => Promise<T>): Promise<T> {
+    try {
+      return await operation();
+    } catch (error) {
+      throw categorizeImapError(error);
+    }
+  }
+
+  sendEmail(draft: DraftEmail): Promise<SentEmail> {
+    return this.categorised(() => sendImapEmail(this.sendContext(), draft));
+  }
+
+  saveDraft(draft: DraftEmail): Promise<DraftEmail> {
+    return this.categorised(() => saveImapDraft(this.sendContext(), draft));
+  }
+
+  findSentByMessageId(messageId: string): Promise<boolean> {
+    return this.categorised(() => findImapSentByMessageId(this.sendContext(), messageId));
   }
 
   getChanges(_since: unknown, options: GetChangesOptions = {}): Promise<Changes> {

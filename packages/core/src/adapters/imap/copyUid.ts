@@ -19,3 +19,14 @@ export function copiedUids(responses: readonly ImapResponse[]): Map<number, numb
   }
   return copies;
 }
+
+const APPENDUID = /\[APPENDUID \d+ (\d+)\]/i;
+
+/** The UID of an appended message from the APPENDUID code of the APPEND reply, else null. */
+export function appendedUid(responses: readonly ImapResponse[]): number | null {
+  for (const response of responses) {
+    const match = response.command === "OK" ? APPENDUID.exec(response.rest) : null;
+    if (match) return Number(match[1]);
+  }
+  return null;
+}

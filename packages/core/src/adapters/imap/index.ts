@@ -13,3 +13,4 @@ export { makeBlobId, parseBlobId, parseEmailId } from "./messageIds";
 export type { ImapSyncState, ImapSyncStateRepo } from "./syncState";
 export { IMAP_THREAD_FLAG_KEYWORDS } from "./threadFlags";
 export { UnsupportedFlagsError } from "./unsupportedFlagsError";
+export { buildRfc2822, type Rfc2822Input } from "./send/buildRfc2822";

@@ -1,7 +1,7 @@
 import { parseRawHeaderBlock } from "../../mail/rawHeaders";
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
 import { failedReplyError, ImapCommandError } from "./commandError";
-import { copiedUids } from "./copyUid";
+import { appendedUid, copiedUids } from "./copyUid";
 import { decodeMailboxName } from "./mailboxName";
 import {
   parseFetchFields,
@@ -314,11 +314,19 @@ export class ImapSession {
     await this.runChanging("IMAP EXPUNGE", [`UID EXPUNGE ${compactUidSet(uids)}`]);
   }
 
-  /** Appends `message` (text, sent as UTF-8) to `mailbox`. */
-  async append(mailbox: string, message: string, flags: readonly string[] = []): Promise<void> {
+  /**
+   * Appends `message` (text, sent as UTF-8) to `mailbox`; resolves with the
+   * new message's UID when the server reports it (APPENDUID, RFC 4315), else null.
+   */
+  async append(mailbox: string, message: string, flags: readonly string[] = []): Promise<number | null> {
     const payload = toUtf8BinaryString(message);
     const flagPart = flags.length > 0 ? ` ${flagList(flags)}` : "";
-    await this.runChanging("APPEND", [`APPEND ${quoteMailbox(mailbox)}${flagPart} `, payload, ""]);
+    const responses = await this.runChanging("APPEND", [
+      `APPEND ${quoteMailbox(mailbox)}${flagPart} `,
+      payload,
+      "",
+    ]);
+    return appendedUid(responses);
   }
 
   async createMailbox(name: string): Promise<void> {

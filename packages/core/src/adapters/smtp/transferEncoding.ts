@@ -124,7 +124,7 @@ function foldHeaderLines(headers: string): string {
 }
 
 /** Quoted-printable (RFC 2045 §6.7) of text lines, soft-broken at 76 characters. */
-function quotedPrintable(lines: readonly string[]): string {
+export function quotedPrintable(lines: readonly string[]): string {
   return lines
     .map((line) => {
       const out: string[] = [];
