@@ -32,6 +32,7 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 let host: HostHarness;
 let account: ImapTestAccount;
+let hostClosed = false;
 const scratch = mkdtempSync(join(tmpdir(), "corvanta-inbox-sync-bench-"));
 
 beforeAll(async () => {
@@ -48,8 +49,11 @@ beforeAll(async () => {
 }, 300_000);
 
 afterAll(async () => {
-  await account?.dispose();
-  await host?.close();
+  // The run closes the host itself to read its stall report; a store call after that would wait forever.
+  if (!hostClosed) {
+    await account?.dispose();
+    await host?.close();
+  }
   await dovecot?.stop();
   pki?.remove();
   rmSync(scratch, { recursive: true, force: true });
@@ -148,6 +152,7 @@ it("INBOX sync of the corpus through the adapter, the engine and the host", asyn
 
   await account.dispose();
   await host.close();
+  hostClosed = true;
   const stall = /longest event-loop stall: (\d+) ms/.exec(host.errorOutput());
   const ours = (MESSAGES * 1000) / (firstPageMs + pullMs);
   const rate = (seconds: number) => MESSAGES / seconds;

@@ -45,9 +45,8 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM HUP
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
+# shellcheck source=loopback.sh
+. "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
 port="$(free_port)"
 imaps_port="$(free_port)"
 mkdir -p "$dir/config/db" "$dir/config/socket" "$dir/spool" "$dir/socket" "$dir/tls"
@@ -105,15 +104,11 @@ if [ "$(id -u)" -eq 0 ]; then chown -R cyrus:mail "$dir"; fi
 
 /usr/lib/cyrus/bin/master -C "$dir/imapd.conf" -M "$dir/cyrus.conf" -p "$dir/master.pid" &
 master_pid=$!
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "imaps_port=$imaps_port"
-    echo "port=$port"
-    cat >/dev/null || true
-    exit 0
-  fi
-  if ! kill -0 "$master_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
+if wait_for_port "$port" "$master_pid"; then
+  echo "imaps_port=$imaps_port"
+  echo "port=$port"
+  cat >/dev/null || true
+  exit 0
+fi
 echo "cyrus did not start" >&2
 exit 1

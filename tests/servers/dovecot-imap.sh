@@ -56,9 +56,8 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM HUP
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
-}
+# shellcheck source=loopback.sh
+. "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
 port="$(free_port)"
 if [ "$want_imaps" = yes ]; then imaps_port="$(free_port)"; fi
 mkdir -p "$dir/run" "$dir/state" "$dir/home"
@@ -128,16 +127,13 @@ if [ -n "$config_extra" ]; then
 fi
 
 dovecot -c "$dir/dovecot.conf"
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "config=$dir/dovecot.conf"
-    if [ "$want_imaps" = yes ]; then echo "imaps_port=$imaps_port"; fi
-    echo "port=$port"
-    cat >/dev/null || true
-    exit 0
-  fi
-  sleep 0.1
-done
+if wait_for_port "$port"; then
+  echo "config=$dir/dovecot.conf"
+  if [ "$want_imaps" = yes ]; then echo "imaps_port=$imaps_port"; fi
+  echo "port=$port"
+  cat >/dev/null || true
+  exit 0
+fi
 echo "dovecot did not start:" >&2
 cat "$dir/dovecot.log" >&2 || true
 exit 1

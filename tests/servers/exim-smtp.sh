@@ -26,7 +26,9 @@ stop() {
 trap stop EXIT
 trap 'exit 0' INT TERM HUP
 
-port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+# shellcheck source=loopback.sh
+. "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
+port="$(free_port)"
 mkdir -p "$dir/spool" "$dir/log"
 cp "$cert" "$dir/cert.pem"
 cp "$key" "$dir/key.pem"
@@ -90,16 +92,12 @@ fi
 
 exim4 -C "$dir/exim.conf" -bdf -odf &
 daemon_pid=$!
-for _ in $(seq 1 100); do
-  if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-    echo "mainlog=$dir/log/mainlog"
-    echo "port=$port"
-    cat >/dev/null || true
-    exit 0
-  fi
-  if ! kill -0 "$daemon_pid" 2>/dev/null; then break; fi
-  sleep 0.1
-done
+if wait_for_port "$port" "$daemon_pid"; then
+  echo "mainlog=$dir/log/mainlog"
+  echo "port=$port"
+  cat >/dev/null || true
+  exit 0
+fi
 echo "exim did not start:" >&2
 cat "$dir/log/"* >&2 2>/dev/null || true
 exit 1

@@ -86,9 +86,12 @@ class HarnessApp : public corvanta::shell::AppHandle {
 int main(int argc, char** argv) {
   // Requests carry whole message bodies; the streams kept in step with C's
   // stdio read them a character at a time. Nothing here writes through stdio.
-  // Untied, the reader thread never flushes the output behind the writer's lock.
+  // Untied, the reader thread never flushes the output behind the writer's lock,
+  // nor does a worker thread's log line on standard error (the store traces its
+  // transactions there): a flush outside the lock doubles or drops output bytes.
   std::ios::sync_with_stdio(false);
   std::cin.tie(nullptr);
+  std::cerr.tie(nullptr);
   QCoreApplication application(argc, argv);
   LineWriter out;
   HarnessApp app(out);

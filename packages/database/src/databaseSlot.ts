@@ -1,24 +1,23 @@
-import { notRegisteredMessage } from "@corvanta/core/platform/serviceRegistry";
+import { loudSlot } from "@corvanta/core/platform/serviceRegistry";
 
 import type { Database } from "./database";
 
 // Filled once by the bootstrap right after the store opens; not a platform
 // service, so it stays out of the registration history.
-let current: Database | undefined;
+const slot = loudSlot<Database>("Database", "registerDatabase", { noted: false });
 
 export function registerDatabase(db: Database): void {
-  current = db;
+  slot.register(db);
 }
 
 export function getDatabase(): Database {
-  if (!current) throw new Error(notRegisteredMessage("Database", "registerDatabase"));
-  return current;
+  return slot.get();
 }
 
 export function hasDatabase(): boolean {
-  return current !== undefined;
+  return slot.has();
 }
 
 export function resetDatabase(): void {
-  current = undefined;
+  slot.reset();
 }

@@ -1,26 +1,13 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { CredentialField } from "./CredentialField";
 import type { CredentialFieldPurpose } from "./credentialPurpose";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+const dom = reactRootPerTest();
 
 function Field({ purpose, alwaysVisible }: { purpose: CredentialFieldPurpose; alwaysVisible?: boolean }) {
   const [value, setValue] = useState("s3cret");
@@ -35,9 +22,9 @@ function Field({ purpose, alwaysVisible }: { purpose: CredentialFieldPurpose; al
   );
 }
 
-const input = () => container.querySelector('input[aria-label="Password"]') as HTMLInputElement;
+const input = () => dom.container.querySelector('input[aria-label="Password"]') as HTMLInputElement;
 const toggle = (name: string) =>
-  container.querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement | null;
+  dom.container.querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement | null;
 
 describe("CredentialField", () => {
   it.each<[CredentialFieldPurpose, string, string, boolean]>([
@@ -49,7 +36,7 @@ describe("CredentialField", () => {
     ["oneTimeCode", "text", "one-time-code", false],
     ["url", "url", "url", false],
   ])("%s: type %s, autocomplete %s, masked with a toggle: %s", (purpose, type, autoComplete, masked) => {
-    act(() => root.render(<Field purpose={purpose} />));
+    act(() => dom.root.render(<Field purpose={purpose} />));
     expect(input().type).toBe(type);
     expect(input().autocomplete).toBe(autoComplete);
     expect(input().getAttribute("autocapitalize")).toBe("none");
@@ -57,7 +44,7 @@ describe("CredentialField", () => {
   });
 
   it("reveals and hides a secret from its toggle", () => {
-    act(() => root.render(<Field purpose="password" />));
+    act(() => dom.root.render(<Field purpose="password" />));
     act(() => toggle("Show password")?.click());
     expect(input().type).toBe("text");
     act(() => toggle("Hide password")?.click());
@@ -65,7 +52,7 @@ describe("CredentialField", () => {
   });
 
   it("shows an always-visible secret in clear without a toggle", () => {
-    act(() => root.render(<Field purpose="password" alwaysVisible />));
+    act(() => dom.root.render(<Field purpose="password" alwaysVisible />));
     expect(input().type).toBe("text");
     expect(toggle("Show password")).toBeNull();
   });
@@ -74,7 +61,7 @@ describe("CredentialField", () => {
     const onSubmitEditing = vi.fn();
     const onEndEditing = vi.fn();
     act(() =>
-      root.render(
+      dom.root.render(
         <CredentialField
           label="Password"
           value=""

@@ -1,15 +1,12 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { dispatch, hasScope, registerShortcut, resetShortcutsForTests } from "../shortcuts/dispatcher";
 import { ConfirmDialog } from "./ConfirmDialog";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
 let log: string[];
 
 function Confirm({ title }: { title: string }) {
@@ -31,22 +28,20 @@ function Confirm({ title }: { title: string }) {
 
 beforeEach(() => {
   log = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   resetShortcutsForTests();
 });
+
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
 
 describe("ConfirmDialog", () => {
   it("holds the modal scope, closes the topmost on Escape, and moves focus inside", () => {
     registerShortcut("escape", () => log.push("search cleared"));
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Confirm title="Delete folder?" />
           <Confirm title="Really?" />
@@ -65,7 +60,7 @@ describe("ConfirmDialog", () => {
   });
 
   it("dismisses on the scrim and confirms with its button", () => {
-    act(() => root.render(<Confirm title="Delete folder?" />));
+    act(() => dom.root.render(<Confirm title="Delete folder?" />));
     const dialog = document.querySelector('[role="dialog"][aria-label="Delete folder?"]') as HTMLElement;
     const confirm = [...dialog.querySelectorAll("button")].find((button) => button.textContent === "Delete");
     act(() => confirm?.click());

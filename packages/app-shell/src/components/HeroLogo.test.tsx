@@ -1,27 +1,14 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { ThemeProvider, type ThemeMode } from "@corvanta/ui/theme";
 
 import { HeroLogo } from "./HeroLogo";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+const dom = reactRootPerTest();
 
 describe("HeroLogo", () => {
   it.each<[ThemeMode, string, string]>([
@@ -29,7 +16,7 @@ describe("HeroLogo", () => {
     ["dark", "symbol-dark.png", "mark-dark.png"],
   ])("in %s mode shows %s and %s, hidden from assistive technology", (mode, symbol, mark) => {
     act(() =>
-      root.render(
+      dom.root.render(
         <ThemeProvider mode={mode} variant="default">
           <HeroLogo
             symbol={{ light: "symbol-light.png", dark: "symbol-dark.png" }}
@@ -38,7 +25,7 @@ describe("HeroLogo", () => {
         </ThemeProvider>,
       ),
     );
-    const images = [...container.querySelectorAll("img")];
+    const images = [...dom.container.querySelectorAll("img")];
     expect(images.map((image) => [image.getAttribute("src"), image.width, image.height])).toEqual([
       [symbol, 72, 72],
       [mark, 191, 56],

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, useEffect } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { lightTheme } from "@corvanta/ui/theme";
 
@@ -10,24 +11,18 @@ import { useLetterpressAlert, type AlertOptions } from "./LetterpressAlert";
 import { StatusPill } from "./StatusPill";
 import { statusLook, type StatusKind } from "./statusKinds";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
 let log: string[];
 
 beforeEach(() => {
   log = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   resetShortcutsForTests();
 });
+
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
 
 function Alerting({ options }: { options: AlertOptions }) {
   const { alert, host } = useLetterpressAlert();
@@ -53,7 +48,7 @@ describe("useLetterpressAlert", () => {
         },
       ],
     };
-    act(() => root.render(<Alerting options={options} />));
+    act(() => dom.root.render(<Alerting options={options} />));
     expect(dialog()?.getAttribute("aria-label")).toBe("Remove account?");
     expect(hasScope("modal")).toBe(true);
     act(() => button("Remove")?.click());
@@ -63,7 +58,7 @@ describe("useLetterpressAlert", () => {
   });
 
   it("offers OK without buttons and closes on Escape", () => {
-    act(() => root.render(<Alerting options={{ title: "Saved" }} />));
+    act(() => dom.root.render(<Alerting options={{ title: "Saved" }} />));
     expect(button("OK")).toBeDefined();
     act(() => void dispatch({ key: "escape" }));
     expect(dialog()).toBeNull();
@@ -80,14 +75,14 @@ describe("StatusPill", () => {
     ["offline", "Offline", c.text3, false],
     ["error", "Error", c.danger, true],
   ])("%s reads %s with its dot colour (tinted fill: %s)", (kind, label, dot, filled) => {
-    act(() => root.render(<StatusPill kind={kind} />));
-    expect(container.querySelector('[role="status"]')?.textContent).toBe(label);
+    act(() => dom.root.render(<StatusPill kind={kind} />));
+    expect(dom.container.querySelector('[role="status"]')?.textContent).toBe(label);
     expect(statusLook(kind, c).dot).toBe(dot);
     expect(statusLook(kind, c).fill !== null).toBe(filled);
   });
 
   it("uses a given label", () => {
-    act(() => root.render(<StatusPill kind="error" label="Sign-in failed" />));
-    expect(container.querySelector('[role="status"]')?.textContent).toBe("Sign-in failed");
+    act(() => dom.root.render(<StatusPill kind="error" label="Sign-in failed" />));
+    expect(dom.container.querySelector('[role="status"]')?.textContent).toBe("Sign-in failed");
   });
 });

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { darkTheme, lightTheme, porcelainAirTheme } from "@corvanta/ui/theme";
 
@@ -16,29 +17,19 @@ import {
   mobilePressedSurface,
 } from "./surfaces";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   resetShortcutsForTests();
 });
 
-const named = (name: string) => container.querySelector(`[aria-label="${name}"]`) as HTMLElement | null;
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
+
+const named = (name: string) => dom.container.querySelector(`[aria-label="${name}"]`) as HTMLElement | null;
 
 describe("OverlayHost", () => {
   it("draws nothing while hidden", () => {
-    act(() => root.render(<OverlayHost visible={false} onDismiss={() => undefined} />));
-    expect(container.innerHTML).toBe("");
+    act(() => dom.root.render(<OverlayHost visible={false} onDismiss={() => undefined} />));
+    expect(dom.container.innerHTML).toBe("");
   });
 
   it.each<[OverlayScrim, boolean, string]>([
@@ -47,7 +38,7 @@ describe("OverlayHost", () => {
     ["none", false, ""],
   ])("scrim %s: a catcher %s painted %s", (scrim, catches, background) => {
     const onDismiss = vi.fn();
-    act(() => root.render(<OverlayHost scrim={scrim} onDismiss={onDismiss} />));
+    act(() => dom.root.render(<OverlayHost scrim={scrim} onDismiss={onDismiss} />));
     const catcher = named("Close overlay");
     expect(catcher !== null).toBe(catches);
     if (!catcher) return;
@@ -60,7 +51,7 @@ describe("OverlayHost", () => {
     const onDismiss = vi.fn();
     const onPress = vi.fn();
     act(() =>
-      root.render(
+      dom.root.render(
         <OverlayHost onDismiss={onDismiss} accessibilityLabel="Close menu">
           <FloatingSurface role="menu" aria-label="Message actions">
             <ActionMenuRow label="Archive" onPress={onPress} />
@@ -83,7 +74,7 @@ describe("ActionMenuRow", () => {
     ["destructive pressed", true, "mousedown", "rgba(165,84,72,0.16)"],
   ])("%s takes its surface", (_name, destructive, event, background) => {
     act(() =>
-      root.render(<ActionMenuRow label="Delete" destructive={destructive} onPress={() => undefined} />),
+      dom.root.render(<ActionMenuRow label="Delete" destructive={destructive} onPress={() => undefined} />),
     );
     const row = named("Delete") as HTMLElement;
     act(() => void row.dispatchEvent(new MouseEvent(event, { bubbles: true })));
@@ -94,7 +85,7 @@ describe("ActionMenuRow", () => {
 
   it("does nothing and dims when disabled", () => {
     const onPress = vi.fn();
-    act(() => root.render(<ActionMenuRow label="Move" disabled onPress={onPress} />));
+    act(() => dom.root.render(<ActionMenuRow label="Move" disabled onPress={onPress} />));
     act(() => named("Move")?.click());
     expect(onPress).not.toHaveBeenCalled();
     expect(named("Move")?.style.opacity).toBe("0.4");

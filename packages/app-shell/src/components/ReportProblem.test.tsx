@@ -1,27 +1,18 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { dispatch, resetShortcutsForTests } from "../shortcuts/dispatcher";
 import { ReportProblemLink, ReportProblemOverlay } from "./ReportProblem";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
-
-beforeEach(() => {
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   resetShortcutsForTests();
 });
+
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
 
 function SignInFooter() {
   const [open, setOpen] = useState(false);
@@ -44,7 +35,7 @@ describe("problem report", () => {
     ["Escape", () => void dispatch({ key: "escape" })],
     ["the scrim", () => (dialog()?.previousElementSibling as HTMLElement | null)?.click()],
   ])("the link opens the overlay and %s closes it", (_name, close) => {
-    act(() => root.render(<SignInFooter />));
+    act(() => dom.root.render(<SignInFooter />));
     const link = named("Trouble connecting? Report a problem");
     expect(link?.textContent).toBe("Trouble connecting? Report a problem");
     act(() => link?.click());

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { nullPowerEvents, registerPowerEvents } from "@corvanta/core/platform/powerEvents";
 import type { FakeImapServer } from "@corvanta/core/testing/fakeImapServer";
@@ -10,10 +11,6 @@ import { adapterOn, idlingServer, ScriptedPower } from "../testing/imapIdleFakes
 import type { ImapIdleAccount } from "./imapIdleController";
 import { registerImapIdleSources, useImapIdle } from "./useImapIdle";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
 let power: ScriptedPower;
 let servers: FakeImapServer[];
 let accounts: ImapIdleAccount[];
@@ -69,17 +66,15 @@ beforeEach(() => {
     pullChanges: (accountId) => void pulls.push(accountId),
     setPushDisabled: (accountId, disabled) => void pushDisabled.push([accountId, disabled]),
   });
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   registerPowerEvents(nullPowerEvents);
   vi.useRealTimers();
 });
+
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
 
 describe("useImapIdle", () => {
   it("idles on every unlocked IMAP account while mounted and releases every loop on unmount", async () => {
@@ -88,12 +83,12 @@ describe("useImapIdle", () => {
       imapAccount("locked", { locked: true }),
       imapAccount("other", { provider: "jmap" }),
     ];
-    act(() => root.render(<Shell />));
+    act(() => dom.root.render(<Shell />));
     await vi.advanceTimersByTimeAsync(0);
     expect(servers).toHaveLength(1);
     expect(idling()).toHaveLength(1);
 
-    act(() => root.unmount());
+    act(() => dom.root.unmount());
     await vi.advanceTimersByTimeAsync(0);
     expect(servers.every((server) => server.closed)).toBe(true);
     expect(listeners.size).toBe(0);
@@ -101,11 +96,10 @@ describe("useImapIdle", () => {
     power.emit("resume");
     await vi.advanceTimersByTimeAsync(60_000);
     expect(servers).toHaveLength(1);
-    root = createRoot(container);
   });
 
   it("follows the store's accounts: an added account gets a loop, a removed one loses it", async () => {
-    act(() => root.render(<Shell />));
+    act(() => dom.root.render(<Shell />));
     await vi.advanceTimersByTimeAsync(0);
     expect(servers).toHaveLength(0);
 
@@ -125,7 +119,7 @@ describe("useImapIdle", () => {
 
   it("asks the engine to pull and clears the push-disabled flag when the server announces mail", async () => {
     accounts = [imapAccount("work")];
-    act(() => root.render(<Shell />));
+    act(() => dom.root.render(<Shell />));
     await vi.advanceTimersByTimeAsync(0);
     const [server] = idling();
     server?.send("* 4 EXISTS\r\n");

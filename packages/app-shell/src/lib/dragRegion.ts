@@ -7,6 +7,3 @@ export const DRAG_REGION_ATTRIBUTE = "data-corvanta-drag-region";
 
 /** Props for an element inside a drag region that must keep its own clicks. */
 export const NOT_A_DRAG_REGION = { [DRAG_REGION_ATTRIBUTE]: "false" } as const;
-
-/** Props for an element that moves the window. */
-export const DRAG_REGION = { [DRAG_REGION_ATTRIBUTE]: "true" } as const;

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { act, useState } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { useInboxStore } from "../stores/inboxStore";
 import {
@@ -14,26 +15,20 @@ import {
 } from "./dispatcher";
 import { useCommand, useCommandChord, useModalEscape, useShortcutScope } from "./useCommand";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 const initial = useInboxStore.getState();
-let root: Root;
-let container: HTMLElement;
 let fired: string[];
 
 beforeEach(() => {
   fired = [];
   useInboxStore.setState(initial, true);
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   resetShortcutsForTests();
 });
+
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
 
 const press = (key: string, mods: { cmd?: boolean; shift?: boolean } = {}, fromEditable = false) =>
   act(() => dispatch({ key, ...mods }, fromEditable));
@@ -125,10 +120,10 @@ function Modal({ name, onClose }: { name: string; onClose: (name: string) => voi
 
 describe("command hooks", () => {
   it("suspends global commands while a modal is open", () => {
-    act(() => root.render(<Commands />));
+    act(() => dom.root.render(<Commands />));
     press("k", { cmd: true });
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Commands />
           <Modal name="compose" onClose={() => undefined} />
@@ -140,7 +135,7 @@ describe("command hooks", () => {
   });
 
   it("fires only compose.send for Ctrl+Enter from a field; e typed there archives nothing", () => {
-    act(() => root.render(<Commands />));
+    act(() => dom.root.render(<Commands />));
     press("enter", { cmd: true }, true);
     press("e", {}, true);
     expect(fired).toEqual(["send"]);
@@ -149,7 +144,7 @@ describe("command hooks", () => {
   it("closes only the later of two stacked modals on Escape", () => {
     const closed: string[] = [];
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Modal name="outer" onClose={(name) => closed.push(name)} />
           <Modal name="inner" onClose={(name) => closed.push(name)} />
@@ -163,16 +158,16 @@ describe("command hooks", () => {
   });
 
   it("disables a command with a null override, and the chord disappears", () => {
-    act(() => root.render(<Commands />));
-    expect(container.textContent).toBe("Backspace");
+    act(() => dom.root.render(<Commands />));
+    expect(dom.container.textContent).toBe("Backspace");
     act(() => useInboxStore.getState().setShortcutBinding("mail.trash", null));
     press("backspace");
     expect(fired).toEqual([]);
-    expect(container.textContent).toBe("no chord");
+    expect(dom.container.textContent).toBe("no chord");
   });
 
   it("re-binds at once when the preset changes", () => {
-    act(() => root.render(<Commands />));
+    act(() => dom.root.render(<Commands />));
     press("a");
     act(() => useInboxStore.getState().setShortcutPreset("gmail"));
     press("a");
@@ -186,7 +181,9 @@ describe("command hooks", () => {
       return null;
     }
     vi.spyOn(console, "error").mockImplementation(() => undefined);
-    expect(() => act(() => root.render(<Unknown />))).toThrow('useCommand: unknown command id "mail.nope"');
+    expect(() => act(() => dom.root.render(<Unknown />))).toThrow(
+      'useCommand: unknown command id "mail.nope"',
+    );
     vi.restoreAllMocks();
   });
 });

@@ -1,14 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { useKeyboardShortcuts, type Shortcut } from "./useKeyboardShortcuts";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
+const dom = reactRootPerTest();
 let fired: string[];
 
 const shortcut = (keys: string, extra: Partial<Shortcut> = {}): Shortcut => ({
@@ -26,14 +24,6 @@ function Bar({ list }: { list: Shortcut[] }) {
 
 beforeEach(() => {
   fired = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 function press(key: string, init: KeyboardEventInit = {}, target: EventTarget = document.body): boolean {
@@ -57,14 +47,14 @@ describe("useKeyboardShortcuts", () => {
     ["ArrowUp", "ArrowUp", {}, false],
     ["Up", "ArrowUp", {}, true],
   ])("%s against %j %j fires: %s", (keys, key, init, expected) => {
-    act(() => root.render(<Bar list={[shortcut(keys)]} />));
+    act(() => dom.root.render(<Bar list={[shortcut(keys)]} />));
     expect(press(key, init)).toBe(expected);
     expect(fired).toEqual(expected ? [keys] : []);
   });
 
   it("gives the key to the first passing shortcut, and skips fields unless allowed", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <Bar
           list={[
             shortcut("Escape", { when: () => false }),
@@ -74,7 +64,7 @@ describe("useKeyboardShortcuts", () => {
         />,
       ),
     );
-    const field = container.querySelector('input[aria-label="Filter"]') as HTMLInputElement;
+    const field = dom.container.querySelector('input[aria-label="Filter"]') as HTMLInputElement;
     press("Escape", {}, field);
     press("k", {}, field);
     expect(fired).toEqual(["second"]);

@@ -54,6 +54,12 @@ export interface GetChangesOptions {
   getKnownEmailFlags?(id: string): Promise<{ isRead: boolean } | null>;
   /** Cached inbox messages without a pending local change. */
   listKnownInboxEmails?(limit: number): Promise<{ id: string; receivedAtMs: number }[]>;
+  /**
+   * Stores part of the delta's `added` ahead of the rest, so a long listing
+   * shows as it arrives; resolves once the part is stored. What an adapter
+   * hands here it leaves out of the `added` it returns.
+   */
+  storeAdded?(part: EmailStub[]): Promise<void>;
 }
 
 /**

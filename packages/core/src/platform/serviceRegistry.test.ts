@@ -11,6 +11,17 @@ describe("service slots", () => {
     );
   });
 
+  it("forget the registration on reset, and keep an unnoted slot out of the history", () => {
+    const before = registrationHistory().length;
+    const slot = loudSlot<string>("Store", "registerStore", { noted: false });
+    slot.register("opened");
+    expect(slot.get()).toBe("opened");
+    slot.reset();
+    expect(slot.has()).toBe(false);
+    expect(() => slot.get()).toThrow("call registerStore() in bootstrap");
+    expect(registrationHistory().length).toBe(before);
+  });
+
   it("degrade quietly to their default, and never throw", () => {
     const slot = quietSlot("registerBadge", () => "no badge");
     expect(slot.get()()).toBe("no badge");

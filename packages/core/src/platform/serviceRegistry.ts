@@ -31,6 +31,13 @@ export interface LoudSlot<T> {
   /** Throws when start-up forgot the registration: that is an ordering bug. */
   get(): T;
   has(): boolean;
+  /** Back to unregistered: for tests, and for a start-up that failed half-way. */
+  reset(): void;
+}
+
+export interface LoudSlotOptions {
+  /** False for a slot that is no platform service (the opened store): its registrations stay out of the history. */
+  noted?: boolean;
 }
 
 /** A slot whose getter answers a harmless default while nothing is registered. */
@@ -47,17 +54,20 @@ export function quietSlot<T>(registrar: string, fallback: T): QuietSlot<T> {
 }
 
 /** A slot whose getter fails with the standard message while nothing is registered. */
-export function loudSlot<T>(service: string, registrar: string): LoudSlot<T> {
+export function loudSlot<T>(service: string, registrar: string, options: LoudSlotOptions = {}): LoudSlot<T> {
   let impl: T | undefined;
   return {
     register(next) {
       impl = next;
-      noteRegistration(registrar);
+      if (options.noted ?? true) noteRegistration(registrar);
     },
     get() {
       if (impl === undefined) throw new Error(notRegisteredMessage(service, registrar));
       return impl;
     },
     has: () => impl !== undefined,
+    reset() {
+      impl = undefined;
+    },
   };
 }

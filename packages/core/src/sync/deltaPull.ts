@@ -1,9 +1,10 @@
 import type { EmailAdapter, GetChangesOptions } from "../adapters/emailAdapter";
 import type { EmailStub } from "../models/email";
 import type { Changes, SyncState } from "../models/sync";
+import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
 import { runSnapshotFallback } from "./snapshotFallback";
-import { queueBodies, type SyncContext } from "./syncContext";
+import { queueBodies, type RowMapper, type SyncContext } from "./syncContext";
 import { ACCOUNT_WIDE } from "./syncStore";
 
 export type DeltaPullResult = "delta" | "snapshot";
@@ -29,7 +30,10 @@ function netOf(changes: Changes): NetDelta {
   };
 }
 
-function lookupsInto(ctx: SyncContext, accountId: string): Required<Omit<GetChangesOptions, "signal">> {
+function lookupsInto(
+  ctx: SyncContext,
+  accountId: string,
+): Required<Omit<GetChangesOptions, "signal" | "storeAdded">> {
   const { emails, mailboxes } = ctx.store;
   return {
     isKnownEmailId: async (id) => (await emails.listExistingIds(accountId, [id])).has(id),
@@ -56,6 +60,30 @@ async function readCursor(ctx: SyncContext, accountId: string): Promise<SyncStat
   };
 }
 
+/** Envelopes of a pull into the store; those that name no folder are healed at once. */
+async function commitPulled(
+  ctx: SyncContext,
+  accountId: string,
+  toRows: RowMapper,
+  stubs: readonly EmailStub[],
+): Promise<void> {
+  if (stubs.length === 0) return;
+  // No default folder: a pulled envelope may live in any of them.
+  const { orphanedIds } = await ctx.store.commitEnvelopes(
+    accountId,
+    null,
+    toRows(stubs),
+    stubs.map((stub) => stub.mailboxIds),
+  );
+  if (orphanedIds.length > 0) {
+    ctx.log.warn("[SyncEngine] pullChanges committed envelopes with no mailboxIds", {
+      count: orphanedIds.length,
+    });
+    // At once: the cursor is about to move past them.
+    await ctx.healOrphanedEnvelopes(accountId, orphanedIds);
+  }
+}
+
 /**
  * One delta from the adapter into the store. A failure before the cursor
  * is written leaves it where it was, so the same delta comes again.
@@ -65,19 +93,32 @@ export async function runDeltaPull(
   accountId: string,
   adapter: EmailAdapter,
 ): Promise<DeltaPullResult> {
+  // The account's notability context is read beside the cursor and the delta, not after them.
+  const mapper = settleLater(ctx.rowMapper(accountId));
   const state = await readCursor(ctx, accountId);
+  // Parts of `added` the adapter had stored ahead of the rest.
+  const storedEarly: EmailStub[] = [];
+  const storeAdded = async (part: EmailStub[]): Promise<void> => {
+    await commitPulled(ctx, accountId, await mapper, part);
+    storedEarly.push(...part);
+  };
   let changes: Changes;
   try {
-    changes = await adapter.getChanges(state, { signal: ctx.signal, ...lookupsInto(ctx, accountId) });
+    changes = await adapter.getChanges(state, {
+      signal: ctx.signal,
+      ...lookupsInto(ctx, accountId),
+      storeAdded,
+    });
   } catch (error) {
     if (!isNotImplementedError(error)) throw error;
     await runSnapshotFallback(ctx, accountId, adapter);
     return "snapshot";
   }
 
-  const net = netOf(changes);
+  const all = storedEarly.length === 0 ? changes : { ...changes, added: [...storedEarly, ...changes.added] };
+  const net = netOf(all);
   const dropped = {
-    added: changes.added.length - net.added.length,
+    added: all.added.length - net.added.length,
     updated: changes.updated.length - net.updated.length,
     removed: changes.removedIds.length - net.removed.length,
   };
@@ -85,25 +126,11 @@ export async function runDeltaPull(
     ctx.log.info("[SyncEngine] pullChanges netted create+destroy overlap", dropped);
   }
 
-  const written = [...net.added, ...net.updated];
-  if (written.length > 0) {
-    // No default folder: a pulled envelope may live in any of them.
-    const { orphanedIds } = await ctx.store.commitEnvelopes(
-      accountId,
-      null,
-      await ctx.rowsOf(accountId, written),
-      written.map((stub) => stub.mailboxIds),
-    );
-    if (orphanedIds.length > 0) {
-      ctx.log.warn("[SyncEngine] pullChanges committed envelopes with no mailboxIds", {
-        count: orphanedIds.length,
-      });
-      // At once: the cursor is about to move past them.
-      await ctx.healOrphanedEnvelopes(accountId, orphanedIds);
-    }
-  }
+  const early = new Set(storedEarly);
+  const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
+  await commitPulled(ctx, accountId, await mapper, written);
   if (changes.removedIds.length > 0) {
-    // Every listed id, overlaps included, so local placeholders go too.
+    // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.
     await ctx.store.emails.deleteMany(accountId, changes.removedIds);
     await ctx.store.emails.removeDeleteTombstones(accountId, changes.removedIds);
   }
@@ -121,7 +148,7 @@ export async function runDeltaPull(
     await ctx.bootstrap(accountId);
   }
   queueBodies(ctx, accountId, net.added);
-  if (written.length + net.removed.length > 0) ctx.scheduleMailboxRefresh(accountId);
+  if (net.added.length + net.updated.length + net.removed.length > 0) ctx.scheduleMailboxRefresh(accountId);
   if (net.added.length > 0) ctx.notifyNewEmails(accountId, net.added);
   return "delta";
 }

@@ -1,6 +1,6 @@
-import { computeNotability, type NotabilityContext } from "../mail/notability";
+import { type NotabilityContext, notabilityScorer } from "../mail/notability";
 import type { Address } from "../models/address";
-import type { Email, EmailStub } from "../models/email";
+import { attachmentCountOf, type Email, type EmailStub } from "../models/email";
 import type { AddressRow, EmailRow } from "../models/emailRow";
 import { createLogger } from "../observability/logger";
 import { cutAtWord, whittleBody } from "./whittleBody";
@@ -22,12 +22,28 @@ function bodyTextOf(email: EmailStub | Email): string {
   return "bodyText" in email && typeof email.bodyText === "string" ? email.bodyText : "";
 }
 
+type Scorer = ReturnType<typeof notabilityScorer>;
+
 /** The store row of a delivered envelope or message; never carries a local change marker. */
 export function emailToRow(
   email: EmailStub | Email,
   ctx?: NotabilityContext,
   now: number = Date.now(),
 ): EmailRow {
+  return toRow(email, ctx ? notabilityScorer(ctx) : null, now);
+}
+
+/** The rows of one account's batch, its notability context prepared once. */
+export function emailsToRows(
+  emails: readonly (EmailStub | Email)[],
+  ctx: NotabilityContext | undefined,
+  now: number,
+): EmailRow[] {
+  const score = ctx ? notabilityScorer(ctx) : null;
+  return emails.map((email) => toRow(email, score, now));
+}
+
+function toRow(email: EmailStub | Email, score: Scorer | null, now: number): EmailRow {
   const received = finiteMs(email.receivedAt);
   const sent = finiteMs(email.sentAt);
   if (received === null) {
@@ -73,8 +89,8 @@ export function emailToRow(
     headers: email.headers,
     bodyHydrated: false,
     lastSyncedAt: now,
-    attachmentCount: email.attachmentCount ?? email.attachments.length,
-    notability: ctx ? computeNotability(email, ctx) : null,
+    attachmentCount: attachmentCountOf(email),
+    notability: score ? score(email) : null,
     bodyTextStripped,
     categories: email.categories ?? null,
     replyLater: email.replyLater,

@@ -5,6 +5,8 @@ import type { SyncClock } from "./clock";
 import type { BodyHydratorPort } from "./syncEngineDeps";
 import type { SyncStore } from "./syncStore";
 
+export type RowMapper = (emails: readonly (EmailStub | Email)[]) => EmailRow[];
+
 /** What the write-side steps of a sync share with the engine that runs them. */
 export interface SyncContext {
   store: SyncStore;
@@ -14,6 +16,8 @@ export interface SyncContext {
   signal: AbortSignal | undefined;
   /** Rows with the account's notability context. */
   rowsOf(accountId: string, emails: readonly (EmailStub | Email)[]): Promise<EmailRow[]>;
+  /** The account's notability context read once, for a pull that maps several batches. */
+  rowMapper(accountId: string): Promise<RowMapper>;
   scheduleMailboxRefresh(accountId: string): void;
   /** Never throws. */
   notifyNewEmails(accountId: string, stubs: readonly EmailStub[]): void;

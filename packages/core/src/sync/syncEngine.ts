@@ -8,14 +8,14 @@ import { getPowerEvents } from "../platform/powerEvents";
 import { AccountGates } from "./accountGates";
 import { type SyncClock, systemClock } from "./clock";
 import { runDeltaPull } from "./deltaPull";
-import { emailToRow } from "./emailToRow";
+import { emailsToRows } from "./emailToRow";
 import { loadFirstInboxPage, loadRoleFolderWindow } from "./firstPage";
 import { LifecycleCoordinator } from "./lifecycleCoordinator";
 import { MailboxRefresher } from "./mailboxRefresh";
 import { getNewMailNotifier } from "./newMailNotifier";
 import { healOrphanedEnvelopes } from "./orphanHealing";
 import { PullAdmission } from "./pullAdmission";
-import type { SyncContext } from "./syncContext";
+import type { RowMapper, SyncContext } from "./syncContext";
 import type { AccountState, SyncEngineDeps } from "./syncEngineDeps";
 import { mapSyncFailure } from "./syncFailure";
 import { type AccountSyncStatus, type SyncStatusListener, SyncStatusBus } from "./syncStatus";
@@ -75,6 +75,7 @@ export class SyncEngine {
       log: this.log,
       signal: deps.barrier?.signal,
       rowsOf: (accountId, emails) => this.rowsOf(accountId, emails),
+      rowMapper: (accountId) => this.rowMapper(accountId),
       scheduleMailboxRefresh: (accountId) => this.mailboxes.schedule(accountId),
       notifyNewEmails: (accountId, stubs) => this.notifyNewEmails(accountId, stubs),
       healOrphanedEnvelopes: (accountId, ids) => this.healOrphanedEnvelopes(accountId, ids),
@@ -332,10 +333,13 @@ export class SyncEngine {
     return { accountEmail: account.email, contactEmails };
   }
 
-  private async rowsOf(accountId: string, emails: readonly (EmailStub | Email)[]): Promise<EmailRow[]> {
+  private async rowMapper(accountId: string): Promise<RowMapper> {
     const ctx = await this.notabilityContext(accountId);
-    const now = this.clock.now();
-    return emails.map((email) => emailToRow(email, ctx, now));
+    return (emails) => emailsToRows(emails, ctx, this.clock.now());
+  }
+
+  private async rowsOf(accountId: string, emails: readonly (EmailStub | Email)[]): Promise<EmailRow[]> {
+    return (await this.rowMapper(accountId))(emails);
   }
 
   private notifyNewEmails(accountId: string, stubs: readonly EmailStub[]): void {

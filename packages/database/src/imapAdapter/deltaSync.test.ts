@@ -1,3 +1,7 @@
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import type { ImapSyncStateRepo } from "@corvanta/core/adapters/imap";
@@ -21,6 +25,7 @@ import {
 } from "@corvanta/desktop-shared/testing/loopbackPeers";
 
 const NO_CURSOR = { cursor: null, lastSyncedAt: null };
+const NO_CHANGES: Changes = { added: [], updated: [], removedIds: [], newState: NO_CURSOR };
 const BASE = "IMAP4rev1 LITERAL+ SASL-IR AUTH=PLAIN IDLE ENABLE UIDPLUS MOVE";
 
 type PathName = "QRESYNC" | "CONDSTORE" | "slow";
@@ -186,6 +191,63 @@ describe("new mail is never lost", () => {
     );
     const next = await pull(subject);
     expect(ids(next.added)).toEqual([inbox(2)]);
+  });
+});
+
+describe("the first scan of a large INBOX", () => {
+  const MESSAGES = 300;
+  const headerFetches = (lines: string[]) =>
+    lines.filter((line) => /^UID FETCH .*HEADER\.FIELDS/.test(line)).length;
+
+  /** MESSAGES small messages at UIDs 1…MESSAGES, in one import. */
+  function importMessages(subject: ImapTestAccount): void {
+    const dir = mkdtempSync(join(tmpdir(), "corvanta-scan-"));
+    // Dovecot's mail processes may run as another account: the mbox must be theirs to read.
+    chmodSync(dir, 0o777);
+    const mbox = join(dir, "inbox.mbox");
+    const mails = Array.from(
+      { length: MESSAGES },
+      (_, i) => `From jane@example.org Tue Mar  5 08:00:00 2024\n${message(`m${i + 1}`)}\n`,
+    );
+    writeFileSync(mbox, mails.join(""), { mode: 0o644 });
+    try {
+      subject.doveadm("import", `mbox:${dir}:INBOX=${mbox}`, "", "all");
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+
+  it("stores the newest headers while the older ones are fetched, and writes the cursor after all", async () => {
+    const subject = await account();
+    importMessages(subject);
+    const stateRepo = new StoreSyncStateRepo(subject.db.driver);
+    const commands = subject.transcript.from();
+    const parts: { uids: number[]; fetchesAtHandOver: number; fetchesAfterStore: number; cursor: unknown }[] =
+      [];
+    const changes = await subject.adapter.getChanges(NO_CURSOR, {
+      storeAdded: async (part) => {
+        const fetchesAtHandOver = headerFetches(commands());
+        const cursor = await stateRepo.get(subject.accountId, "INBOX");
+        await applyChanges(subject.db, subject.accountId, { ...NO_CHANGES, added: part });
+        const uids = part.map((email) => Number(email.id.split("\u0000")[1]));
+        parts.push({ uids, fetchesAtHandOver, fetchesAfterStore: headerFetches(commands()), cursor });
+      },
+    });
+
+    const range = (uids: number[]) => [Math.min(...uids), Math.max(...uids), uids.length];
+    // Newest first; the next batch is already asked for while one is stored.
+    expect(parts.map((part) => range(part.uids))).toEqual([
+      [51, 300, 250],
+      [1, 50, 50],
+    ]);
+    expect(parts.map((part) => [part.fetchesAtHandOver, part.fetchesAfterStore])).toEqual([
+      [1, 2],
+      [2, 2],
+    ]);
+    expect(parts.map((part) => part.cursor)).toEqual([null, null]);
+    expect(changes.added).toEqual([]);
+    expect(await storedIds(subject.db, subject.accountId, "INBOX")).toHaveLength(MESSAGES);
+    expect(await stateRepo.get(subject.accountId, "INBOX")).toMatchObject({ lastHighestUid: MESSAGES });
   });
 });
 

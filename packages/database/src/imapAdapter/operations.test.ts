@@ -196,6 +196,21 @@ describe("listing", () => {
     const future = new Date(Date.now() + 3 * 86_400_000);
     expect(await subject.adapter.listMessages("INBOX", { sinceDate: future })).toEqual([]);
   });
+
+  it("fetches the newest page by position, without a UID list of the whole folder, around gaps", async () => {
+    const subject = await account();
+    for (let n = 1; n <= 6; n++) subject.deliver(message(`m${n}`));
+    subject.doveadm("expunge", "mailbox", "INBOX", "uid", "5");
+    await subject.adapter.listMessages("INBOX", { limit: 1 });
+    // Another client's change between two listings: the second sees it.
+    subject.doveadm("expunge", "mailbox", "INBOX", "uid", "6");
+    subject.deliver(message("m7"));
+    const commands = subject.transcript.from();
+    const stubs = await subject.adapter.listMessages("INBOX", { limit: 3 });
+    expect(stubs.map((stub) => stub.id)).toEqual(["INBOX\u00007", "INBOX\u00004", "INBOX\u00003"]);
+    expect(commands().filter((line) => /SEARCH/.test(line))).toEqual([]);
+    expect(commands().some((line) => /^FETCH 3:5 /.test(line))).toBe(true);
+  });
 });
 
 const ATTACHMENT_BYTES = Uint8Array.from([0, 1, 2, 250, 255, 61, 13, 10, 65, 66]);

@@ -1,6 +1,6 @@
 import { compileQuery, hasFilters } from "@corvanta/core/search/compileQuery";
 import { parseQuery, queryNeedsEnvelopeSearch } from "@corvanta/core/search/queryParser";
-import { notRegisteredMessage } from "@corvanta/core/platform/serviceRegistry";
+import { loudSlot, type LoudSlot } from "@corvanta/core/platform/serviceRegistry";
 
 import type { EmailRepo } from "../repositories/emailRepo";
 import type { SearchIndexer } from "./searchIndexer";
@@ -52,8 +52,12 @@ interface ThreadEngine {
   repo: ThreadSearchRepo;
 }
 
-let envelopeEngine: EnvelopeEngine | null = null;
-let threadEngine: ThreadEngine | null = null;
+// Registered by the search subsystem's start-up, not by the platform services: kept out of their history.
+const envelopeSlot = loudSlot<EnvelopeEngine>("SearchEngine", "registerSearchEngine", { noted: false });
+const threadSlot = loudSlot<ThreadEngine>("ThreadSearchEngine", "registerThreadSearchEngine", {
+  noted: false,
+});
+const registered = <T>(slot: LoudSlot<T>): T | null => (slot.has() ? slot.get() : null);
 let cleanupProvider: (() => Promise<SearchRepo>) | null = null;
 const NONE: SearchOutput = { results: [], matchExpr: null };
 
@@ -63,32 +67,31 @@ export function registerSearchEngine(
   searchRepo: SearchRepo,
   emails: Pick<EmailRepo, "get">,
 ): void {
-  envelopeEngine = { indexer, searchRepo, emails };
+  envelopeSlot.register({ indexer, searchRepo, emails });
 }
 
 export function getSearchEngine(): SearchEngine {
-  if (!envelopeEngine) throw new Error(notRegisteredMessage("SearchEngine", "registerSearchEngine"));
-  return envelopeEngine;
+  return envelopeSlot.get();
 }
 
 export function hasSearchEngine(): boolean {
-  return envelopeEngine !== null;
+  return envelopeSlot.has();
 }
 
 export function registerThreadSearchEngine(indexer: ThreadSearchIndexer, repo: ThreadSearchRepo): void {
-  threadEngine = { indexer, repo };
+  threadSlot.register({ indexer, repo });
 }
 
 export function hasThreadSearchEngine(): boolean {
-  return threadEngine !== null;
+  return threadSlot.has();
 }
 
 /** Back to the unregistered state, indexers stopped: a start-up that failed half-way leaves nothing running. */
 export function resetSearchEngines(): void {
-  envelopeEngine?.indexer.stop();
-  threadEngine?.indexer.stop();
-  envelopeEngine = null;
-  threadEngine = null;
+  registered(envelopeSlot)?.indexer.stop();
+  registered(threadSlot)?.indexer.stop();
+  envelopeSlot.reset();
+  threadSlot.reset();
 }
 
 /** Opens the search file for account clean-up when no engine has opened it. */
@@ -98,6 +101,7 @@ export function registerSearchCleanupRepoProvider(provider: (() => Promise<Searc
 
 /** The repository account removal purges from; null when the search file cannot be opened. */
 export async function getSearchCleanupRepo(): Promise<SearchRepo | null> {
+  const envelopeEngine = registered(envelopeSlot);
   if (envelopeEngine) return envelopeEngine.searchRepo;
   if (!cleanupProvider) return null;
   try {
@@ -114,13 +118,14 @@ export async function getSearchCleanupRepo(): Promise<SearchRepo | null> {
  * phrases go to the message index. Null while neither is registered.
  */
 export function chooseSearchEngine(query: string): "threads" | "envelopes" | null {
-  if (threadEngine && !queryNeedsEnvelopeSearch(query)) return "threads";
-  return envelopeEngine ? "envelopes" : null;
+  if (threadSlot.has() && !queryNeedsEnvelopeSearch(query)) return "threads";
+  return envelopeSlot.has() ? "envelopes" : null;
 }
 
 /** Messages matching the query, in the index's order; a blank search never lists the whole store. */
 export async function search(input: SearchInput, limit = SEARCH_RESULT_LIMIT): Promise<SearchOutput> {
   const query = input.query.trim();
+  const envelopeEngine = registered(envelopeSlot);
   if (!query || !envelopeEngine) return NONE;
   const tree = parseQuery(query);
   if (!tree) return NONE;
@@ -156,6 +161,7 @@ export async function fetchSearchSnippets(
   hits: readonly Pick<SearchResultRow, "accountId" | "emailId">[],
   matchExpr: string,
 ): Promise<EmailSnippet[]> {
+  const envelopeEngine = registered(envelopeSlot);
   return envelopeEngine ? envelopeEngine.searchRepo.fetchSnippets(hits, matchExpr) : [];
 }
 
@@ -164,5 +170,6 @@ export async function searchThreads(
   query: string,
   options: ThreadSearchOptions = {},
 ): Promise<ThreadSearchHit[]> {
+  const threadEngine = registered(threadSlot);
   return threadEngine ? threadEngine.repo.search(query, options) : [];
 }

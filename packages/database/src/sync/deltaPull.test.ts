@@ -147,6 +147,57 @@ describe("delta pull", () => {
   });
 });
 
+describe("parts of a delta stored ahead of the rest", () => {
+  const ids = ["early-1", "early-2", "late"];
+  const present = async () => [...(await bed.db.emails.listExistingIds("a1", ids))].sort();
+
+  it("are in the store before the delta ends, and count as the delta's own", async () => {
+    await bootstrapped();
+    const before = (await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor;
+    const during: { stored?: string[]; cursor?: string | null } = {};
+    bed.adapter.script("getChanges", {
+      run: async (_state, options) => {
+        await options?.storeAdded?.(
+          ["early-1", "early-2"].map((id, i) =>
+            stubOf(bed.adapter, id, { receivedAt: new Date(20_000 - i) }),
+          ),
+        );
+        during.stored = await present();
+        during.cursor = (await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor;
+        return delta({
+          added: [stubOf(bed.adapter, "late", { receivedAt: new Date(10_000) })],
+          removedIds: ["early-2"],
+        });
+      },
+    });
+    await bed.engine.pullChanges("a1");
+
+    expect(during).toEqual({ stored: ["early-1", "early-2"], cursor: before });
+    // A part the same delta removes goes again, and is never announced.
+    expect(await present()).toEqual(["early-1", "late"]);
+    expect(await membership("early-1")).toEqual(["inbox"]);
+    expect(bed.newMail).toEqual([{ accountId: "a1", ids: ["early-1", "late"] }]);
+    expect(bed.bodies.map((body) => body.emailId)).toEqual(["early-1", "late"]);
+    expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c2");
+  });
+
+  it("stay stored when the delta then fails, with the cursor where it was", async () => {
+    await bootstrapped();
+    const before = (await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor;
+    bed.adapter.script("getChanges", {
+      run: async (_state, options) => {
+        await options?.storeAdded?.([stubOf(bed.adapter, "early-1")]);
+        throw new Error("unexpected reply");
+      },
+    });
+    await bed.engine.pullChanges("a1");
+    expect(bed.engine.getStatus("a1")?.lastError).toBe("unexpected reply");
+    expect(await present()).toEqual(["early-1"]);
+    expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe(before);
+    expect(bed.newMail).toEqual([]);
+  });
+});
+
 describe("a failing commit", () => {
   it("leaves the cursor where it was, so the next pull asks for the same delta", async () => {
     bed.close();

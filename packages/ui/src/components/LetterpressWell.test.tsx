@@ -1,14 +1,13 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "../testing/reactRoot";
 
 import { lightTheme } from "../theme/palettes";
 import { LetterpressWell } from "./LetterpressWell";
 import { currentTooltip, hideTooltip } from "./tooltipStore";
 import { wellLook } from "./wellColors";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const colors = lightTheme.colors;
 
@@ -46,22 +45,16 @@ describe("wellLook", () => {
 });
 
 describe("LetterpressWell", () => {
-  let root: Root;
-  let container: HTMLElement;
-  beforeEach(() => {
-    container = document.createElement("div");
-    document.body.append(container);
-    root = createRoot(container);
-  });
   afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
     const open = currentTooltip();
     if (open) hideTooltip(open.id);
   });
 
+  // Registered after the clean-up above, so the root is unmounted before it runs.
+  const dom = reactRootPerTest();
+
   const button = (name: string) =>
-    container.querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement;
+    dom.container.querySelector(`button[aria-label="${name}"]`) as HTMLButtonElement;
   const hover = (element: HTMLElement, over: boolean) =>
     act(() => {
       element.dispatchEvent(new MouseEvent(over ? "mouseover" : "mouseout", { bubbles: true }));
@@ -69,7 +62,7 @@ describe("LetterpressWell", () => {
 
   it("is named by its caption, presses, and shows the caption as a tooltip while hovered", () => {
     const onPress = vi.fn();
-    act(() => root.render(<LetterpressWell caption="Archive" onPress={onPress} />));
+    act(() => dom.root.render(<LetterpressWell caption="Archive" onPress={onPress} />));
     const well = button("Archive");
     act(() => well.click());
     expect(onPress).toHaveBeenCalledOnce();
@@ -84,7 +77,7 @@ describe("LetterpressWell", () => {
     ["busy", { busy: true }],
   ])("when %s it neither presses nor shows a tooltip", (_name, props) => {
     const onPress = vi.fn();
-    act(() => root.render(<LetterpressWell caption="Send" onPress={onPress} {...props} />));
+    act(() => dom.root.render(<LetterpressWell caption="Send" onPress={onPress} {...props} />));
     const well = button("Send");
     act(() => well.click());
     hover(well, true);
@@ -93,10 +86,10 @@ describe("LetterpressWell", () => {
   });
 
   it("fades the stamp fill in and out", () => {
-    act(() => root.render(<LetterpressWell caption="Flag" activeStamp="#ff0000" />));
-    const stamp = container.querySelector('[data-testid="well-stamp"]') as HTMLElement;
+    act(() => dom.root.render(<LetterpressWell caption="Flag" activeStamp="#ff0000" />));
+    const stamp = dom.container.querySelector('[data-testid="well-stamp"]') as HTMLElement;
     expect(stamp.style.opacity).toBe("1");
-    act(() => root.render(<LetterpressWell caption="Flag" activeStamp={null} />));
+    act(() => dom.root.render(<LetterpressWell caption="Flag" activeStamp={null} />));
     expect(stamp.style.opacity).toBe("0");
     expect(stamp.style.background).not.toBe("transparent");
   });

@@ -1,12 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "../testing/reactRoot";
 
 import { PaneDivider } from "./PaneDivider";
 import { draggedSize } from "./paneDividerDrag";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 describe("draggedSize", () => {
   it.each([
@@ -20,22 +19,11 @@ describe("draggedSize", () => {
 });
 
 describe("PaneDivider", () => {
-  let root: Root;
-  let container: HTMLElement;
-  beforeEach(() => {
-    container = document.createElement("div");
-    document.body.append(container);
-    root = createRoot(container);
-  });
-  afterEach(() => {
-    act(() => root.unmount());
-    container.remove();
-  });
-
+  const dom = reactRootPerTest();
   it("reports the maximum once while the pointer stays beyond it", () => {
     const onChange = vi.fn();
-    act(() => root.render(<PaneDivider width={240} min={200} max={400} onChange={onChange} />));
-    const handle = container.querySelector('[role="separator"][aria-label="Resize pane"]') as HTMLElement;
+    act(() => dom.root.render(<PaneDivider width={240} min={200} max={400} onChange={onChange} />));
+    const handle = dom.container.querySelector('[role="separator"][aria-label="Resize pane"]') as HTMLElement;
     const pointer = (type: string, clientX: number) => {
       const event = new MouseEvent(type, { bubbles: true, clientX });
       act(() => void (type === "pointerdown" ? handle : window).dispatchEvent(event));

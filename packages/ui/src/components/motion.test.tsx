@@ -1,43 +1,37 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { reactRootPerTest } from "../testing/reactRoot";
 
 import { Fade, FadeIn, SlideIn } from "./motion";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
-
 beforeEach(() => {
   vi.useFakeTimers();
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
   vi.useRealTimers();
 });
 
-const layer = () => container.firstElementChild as HTMLElement;
+// Registered after the clean-up above, so the root is unmounted before it runs.
+const dom = reactRootPerTest();
+
+const layer = () => dom.container.firstElementChild as HTMLElement;
 
 describe("motion wrappers", () => {
   it("Fade follows visible and lets the pointer through only while hidden", () => {
-    act(() => root.render(<Fade visible={false} passThroughWhenHidden />));
+    act(() => dom.root.render(<Fade visible={false} passThroughWhenHidden />));
     expect(layer().style.opacity).toBe("0");
     expect(layer().style.pointerEvents).toBe("none");
-    act(() => root.render(<Fade visible passThroughWhenHidden />));
+    act(() => dom.root.render(<Fade visible passThroughWhenHidden />));
     expect(layer().style.opacity).toBe("1");
     expect(layer().style.pointerEvents).toBe("");
     expect(layer().style.transition).toContain("220ms");
   });
 
   it("FadeIn waits for its delay", () => {
-    act(() => root.render(<FadeIn delay={300} />));
+    act(() => dom.root.render(<FadeIn delay={300} />));
     act(() => vi.advanceTimersByTime(299));
     expect(layer().style.opacity).toBe("0");
     act(() => vi.advanceTimersByTime(1));
@@ -48,7 +42,7 @@ describe("motion wrappers", () => {
     ["up", undefined, "translateY(12px)"],
     ["down", 20, "translateY(-20px)"],
   ] as const)("SlideIn %s (distance %s) starts at %s and ends in place", (direction, distance, start) => {
-    act(() => root.render(<SlideIn direction={direction} distance={distance} />));
+    act(() => dom.root.render(<SlideIn direction={direction} distance={distance} />));
     expect(layer().style.transform).toBe(start);
     act(() => vi.advanceTimersByTime(0));
     expect(layer().style.transform).toBe("translateY(0px)");

@@ -1,12 +1,11 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "../testing/reactRoot";
 
 import { ThemeProvider, useTheme } from "./ThemeProvider";
 import type { ThemeMode, ThemeVariant } from "./tokens";
-
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 /** A system colour scheme the test can flip, as the operating system does. */
 function fakeSystemScheme(dark: boolean) {
@@ -32,24 +31,15 @@ function Probe() {
   return <span>{useTheme().colors.bg}</span>;
 }
 
-let root: Root;
-let container: HTMLElement;
+const dom = reactRootPerTest();
 
 beforeEach(() => {
-  container = document.createElement("div");
-  container.id = "root";
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  dom.container.id = "root";
 });
 
 function render(mode: ThemeMode, variant: ThemeVariant) {
   act(() =>
-    root.render(
+    dom.root.render(
       <ThemeProvider mode={mode} variant={variant}>
         <Probe />
       </ThemeProvider>,
@@ -61,25 +51,24 @@ describe("ThemeProvider", () => {
   it("follows the system scheme live in system mode and paints the page", () => {
     const scheme = fakeSystemScheme(false);
     render("system", "default");
-    expect(container.textContent).toBe("#EEF4F7");
+    expect(dom.container.textContent).toBe("#EEF4F7");
     expect(document.body.style.backgroundColor).toBe("rgb(238, 244, 247)");
     act(() => scheme.set(true));
-    expect(container.textContent).toBe("#090806");
+    expect(dom.container.textContent).toBe("#090806");
     expect(document.body.style.backgroundColor).toBe("rgb(9, 8, 6)");
-    expect(container.style.backgroundColor).toBe("rgb(9, 8, 6)");
+    expect(dom.container.style.backgroundColor).toBe("rgb(9, 8, 6)");
   });
 
   it("stops listening to the system when unmounted", () => {
     const scheme = fakeSystemScheme(false);
     render("dark", "clayPaper");
-    expect(container.textContent).toBe("#F4EDE4");
-    act(() => root.unmount());
+    expect(dom.container.textContent).toBe("#F4EDE4");
+    act(() => dom.root.unmount());
     expect(scheme.listeners.size).toBe(0);
-    root = createRoot(container);
   });
 
   it("gives porcelain air outside any provider", () => {
-    act(() => root.render(<Probe />));
-    expect(container.textContent).toBe("#EEF4F7");
+    act(() => dom.root.render(<Probe />));
+    expect(dom.container.textContent).toBe("#EEF4F7");
   });
 });

@@ -1,33 +1,28 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { registerNativeInputHooks } from "@corvanta/app-shell/services/nativeInput";
 import { registerShortcut, resetShortcutsForTests, ShortcutRoot } from "@corvanta/app-shell/shortcuts";
 
 import { createDesktopInput, type DesktopInput } from "./desktopInputHooks";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 let input: DesktopInput;
-let root: Root;
-let container: HTMLElement;
+const dom = reactRootPerTest();
 let fired: string[];
 
 beforeEach(() => {
   fired = [];
   input = createDesktopInput(document);
   registerNativeInputHooks(input.hooks);
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-  act(() => root.render(<ShortcutRoot />));
+  act(() => dom.root.render(<ShortcutRoot />));
 });
 
 afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
+  // Before the hooks it uses go away.
+  act(() => dom.root.unmount());
   input.dispose();
   resetShortcutsForTests();
 });

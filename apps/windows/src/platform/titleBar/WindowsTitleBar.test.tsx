@@ -1,17 +1,15 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { installRecordingHost } from "../../testing/recordingHost";
 
 import { WindowsTitleBar } from "./WindowsTitleBar";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 const colors = { text: "rgb(1, 1, 1)", hover: "rgb(2, 2, 2)", danger: "rgb(3, 3, 3)" };
-let root: Root;
-let container: HTMLElement;
+const dom = reactRootPerTest();
 let calls: string[];
 /** The window as the host sees it. */
 let maximized: boolean;
@@ -32,14 +30,6 @@ beforeEach(() => {
       return null;
     },
   }));
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 /** Lets the host's answers arrive and the title bar re-render. */
@@ -48,12 +38,12 @@ async function settle() {
 }
 
 async function mount() {
-  act(() => root.render(<WindowsTitleBar colors={colors} />));
+  act(() => dom.root.render(<WindowsTitleBar colors={colors} />));
   await settle();
 }
 
 function buttons(): HTMLButtonElement[] {
-  return [...container.querySelectorAll("button")];
+  return [...dom.container.querySelectorAll("button")];
 }
 
 function button(label: string): HTMLButtonElement {
@@ -153,9 +143,9 @@ describe("the caption buttons", () => {
   });
 
   it("sit in a fixed cluster at the top right, outside every drag region", async () => {
-    container.setAttribute("data-corvanta-drag-region", "true");
+    dom.container.setAttribute("data-corvanta-drag-region", "true");
     await mount();
-    const cluster = container.firstElementChild as HTMLElement;
+    const cluster = dom.container.firstElementChild as HTMLElement;
     expect(cluster.style).toMatchObject({ position: "fixed", top: "0px", right: "0px", zIndex: "10000" });
     expect(buttons().map((b) => [b.style.width, b.style.height])).toEqual(Array(3).fill(["47px", "32px"]));
     calls.length = 0;
@@ -163,7 +153,7 @@ describe("the caption buttons", () => {
       target.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 1 }));
     }
     // The container itself still moves the window: the region works, the cluster opts out.
-    container.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 1 }));
+    dom.container.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0, detail: 1 }));
     await settle();
     expect(calls).toEqual(["plugin:window|start_dragging"]);
   });

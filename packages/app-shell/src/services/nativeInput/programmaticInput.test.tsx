@@ -1,14 +1,12 @@
 // @vitest-environment jsdom
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+
+import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { emitMouseNavGesture, emitRightClick, useMouseNavHandler, useRightClickHandler } from "./index";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-let root: Root;
-let container: HTMLElement;
+const dom = reactRootPerTest();
 let calls: string[];
 
 function Listener({ name, version = 1 }: { name: string; version?: number }) {
@@ -19,20 +17,12 @@ function Listener({ name, version = 1 }: { name: string; version?: number }) {
 
 beforeEach(() => {
   calls = [];
-  container = document.createElement("div");
-  document.body.append(container);
-  root = createRoot(container);
-});
-
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
 });
 
 describe("programmatic input", () => {
   it("reaches the latest mounted subscriber through its latest handler, then the one below", () => {
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Listener name="list" />
           <Listener name="menu" />
@@ -40,7 +30,7 @@ describe("programmatic input", () => {
       ),
     );
     act(() =>
-      root.render(
+      dom.root.render(
         <>
           <Listener name="list" />
           <Listener name="menu" version={2} />
@@ -49,7 +39,7 @@ describe("programmatic input", () => {
     );
     emitRightClick(3, 4);
     emitMouseNavGesture("back");
-    act(() => root.render(<Listener name="list" />));
+    act(() => dom.root.render(<Listener name="list" />));
     emitRightClick(5, 6);
     expect(calls).toEqual(["menu@2 3,4", "menu back", "list@1 5,6"]);
   });

@@ -152,10 +152,23 @@ export class IMAPAdapter implements EmailAdapter {
   }
 
   private newestHeaders(mailbox: string, criteria: string, limit: number): Promise<Email[]> {
+    if (criteria === "ALL") return this.newestByPosition(mailbox, limit);
     return this.inMailbox(mailbox, async (session) => {
       const uids = newestUids(await session.search(criteria), limit);
       return this.mapped(await session.fetchHeaders(uids), mailbox, uids);
     });
+  }
+
+  /** The newest messages by position: a fresh SELECT counts them, so no UID list of the whole folder comes first. */
+  private newestByPosition(mailbox: string, limit: number): Promise<Email[]> {
+    return this.run((client) =>
+      client.exclusive(async (session) => {
+        const { exists } = await session.selectMailbox(mailbox);
+        const rows = await session.fetchNewestHeaders(exists, limit);
+        const uids = rows.map((row) => row.uid).sort((a, b) => b - a);
+        return this.mapped(rows, mailbox, uids);
+      }),
+    );
   }
 
   /** Header rows as messages, in the order of `uids`. */
@@ -372,7 +385,7 @@ export class IMAPAdapter implements EmailAdapter {
         moveTargets: this.moveTargets,
         flags: this.deltaFlags,
       },
-      options.signal,
+      options,
     );
   }
 

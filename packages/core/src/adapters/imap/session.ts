@@ -98,6 +98,23 @@ function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null)
   return [...rows.values()];
 }
 
+function headerKeyOf(fields: FetchFields): string | undefined {
+  const keys = Object.keys(fields);
+  return keys.find((key) => key.startsWith("BODY[HEADER.FIELDS")) ?? keys.find((key) => key === "BODY");
+}
+
+function headerRowOf(fields: FetchFields): ImapHeaderRow {
+  const headerKey = headerKeyOf(fields);
+  const row: ImapHeaderRow = {
+    uid: Number(fields.UID ?? 0),
+    flags: parseFlags(fields.FLAGS ?? "()"),
+    size: Number(fields["RFC822.SIZE"] ?? 0),
+    headers: headerKey === undefined ? {} : parseRawHeaderBlock(fields[headerKey] as string),
+  };
+  if (fields.INTERNALDATE !== undefined) row.internalDate = fields.INTERNALDATE;
+  return row;
+}
+
 function numberIn(text: string, pattern: RegExp): number {
   const match = pattern.exec(text);
   return match ? Number(match[1]) : 0;
@@ -234,19 +251,21 @@ export class ImapSession {
   async fetchHeaders(uids: readonly number[]): Promise<ImapHeaderRow[]> {
     if (uids.length === 0) return [];
     const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} ${HEADER_ITEMS}`]);
-    return fetchRows(responses, new Set(uids)).map((fields) => {
-      const keys = Object.keys(fields);
-      const headerKey =
-        keys.find((key) => key.startsWith("BODY[HEADER.FIELDS")) ?? keys.find((key) => key === "BODY");
-      const row: ImapHeaderRow = {
-        uid: Number(fields.UID ?? 0),
-        flags: parseFlags(fields.FLAGS ?? "()"),
-        size: Number(fields["RFC822.SIZE"] ?? 0),
-        headers: headerKey === undefined ? {} : parseRawHeaderBlock(fields[headerKey] as string),
-      };
-      if (fields.INTERNALDATE !== undefined) row.internalDate = fields.INTERNALDATE;
-      return row;
-    });
+    return fetchRows(responses, new Set(uids)).map(headerRowOf);
+  }
+
+  /**
+   * Headers of the last `count` of `exists` messages, by position: the
+   * newest page without listing every UID first. Only rows that carry the
+   * headers count (another client's flag change may come as a FETCH too).
+   */
+  async fetchNewestHeaders(exists: number, count: number): Promise<ImapHeaderRow[]> {
+    if (exists <= 0 || count <= 0) return [];
+    const first = Math.max(1, exists - count + 1);
+    const responses = await this.runner.run([`FETCH ${first}:${exists} ${HEADER_ITEMS}`]);
+    return fetchRows(responses, null)
+      .filter((fields) => headerKeyOf(fields) !== undefined)
+      .map(headerRowOf);
   }
 
   /** The whole message; fetching never marks it seen. */

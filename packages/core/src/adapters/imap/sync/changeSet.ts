@@ -28,6 +28,8 @@ export interface PathContext {
   local: LocalInbox;
   /** Headers of these UIDs as messages of the mailbox. */
   toEmails(rows: readonly ImapHeaderRow[]): Email[];
+  /** Stores new messages ahead of the rest of the run, where the caller can. */
+  storeAdded?(part: Email[]): Promise<void>;
 }
 
 /** The stored cursor a path starts from; no high-water mark counts as 0. */

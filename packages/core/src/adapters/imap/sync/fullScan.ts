@@ -1,5 +1,11 @@
+import type { Email } from "../../../models/email";
+import { settleLater } from "../../../utils/settleLater";
 import { type ChangeSet, maxUid, type PathContext } from "./changeSet";
 import { missingLocalUids } from "./deletionDetector";
+
+/** The first batch is small so the newest mail shows at once; later ones grow to this. */
+export const FIRST_SCAN_BATCH = 250;
+export const MAX_SCAN_BATCH = 2_000;
 
 /**
  * Every UID's headers, and every stored UID the server does not list removed:
@@ -16,6 +22,26 @@ export async function fullScan(context: PathContext): Promise<ChangeSet> {
     highestModSeq: selected.highestModSeq ?? 0n,
     lastHighestUid: maxUid(uids),
   };
-  const added = uids.length === 0 ? [] : context.toEmails(await session.fetchHeaders(uids));
+  const added = await fetchNewestFirst(context, uids);
   return { added, flagChanges: [], removedUids: missingLocalUids(local, uids), newState };
+}
+
+/**
+ * Headers in batches, newest first. Where the caller stores parts early,
+ * each batch is stored while the next one is fetched, and only what was not
+ * handed over is returned.
+ */
+async function fetchNewestFirst(context: PathContext, ascending: readonly number[]): Promise<Email[]> {
+  const kept: Email[] = [];
+  let storing: Promise<void> = Promise.resolve();
+  let size = FIRST_SCAN_BATCH;
+  for (let end = ascending.length; end > 0; end -= size, size = Math.min(size * 2, MAX_SCAN_BATCH)) {
+    const batch = ascending.slice(Math.max(0, end - size), end);
+    const emails = context.toEmails(await context.session.fetchHeaders(batch));
+    await storing;
+    if (context.storeAdded) storing = settleLater(context.storeAdded(emails));
+    else kept.push(...emails);
+  }
+  await storing;
+  return kept;
 }

@@ -1,4 +1,5 @@
 import type { Email, EmailStub } from "../../../models/email";
+import type { GetChangesOptions } from "../../emailAdapter";
 import type { Changes } from "../../../models/sync";
 import { createLogger } from "../../../observability/logger";
 import { AbortError, isAbortError } from "../../abort";
@@ -116,7 +117,11 @@ async function sessionRepairs(
 }
 
 /** Every INBOX change since the stored cursor; the cursor is written once the new headers are in hand. */
-export async function getInboxChanges(deps: InboxDeltaDeps, signal?: AbortSignal): Promise<Changes> {
+export async function getInboxChanges(
+  deps: InboxDeltaDeps,
+  options: Pick<GetChangesOptions, "signal" | "storeAdded"> = {},
+): Promise<Changes> {
+  const { signal, storeAdded } = options;
   const now = deps.now ?? Date.now;
   try {
     checkAbort(signal);
@@ -130,6 +135,7 @@ export async function getInboxChanges(deps: InboxDeltaDeps, signal?: AbortSignal
       local,
       toEmails: (rows: Parameters<PathContext["toEmails"]>[0]) =>
         rows.map((row) => headerToEmail(row, MAILBOX, deps.accountId)),
+      ...(storeAdded && { storeAdded }),
     };
     checkAbort(signal);
     const changes: ChangeSet = await client.exclusive(async (session: ImapSession) => {
