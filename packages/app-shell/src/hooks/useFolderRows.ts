@@ -24,6 +24,8 @@ export function useFolderRows(
   const enabled = accountId !== null && mailboxId !== null;
   const [state, setState] = useState<FolderRowsState>(DISABLED_FOLDER_ROWS);
   const [pages, setPages] = useState(1);
+  // Change events can only be heard once the store is open; a list mounted before that subscribes then.
+  const [storeOpen, setStoreOpen] = useState(hasDatabase);
   const args = useRef({ accountId, mailboxId, limit: pageSize * pages });
   args.current = { accountId, mailboxId, limit: pageSize * pages };
   const exhaustedRef = useRef(false);
@@ -41,6 +43,7 @@ export function useFolderRows(
         retry = setTimeout(() => inner.request(), RETRY_CLOSED_MS);
         return;
       }
+      setStoreOpen(true);
       try {
         const db = getDatabase();
         const entries = await db.emails.listFolderRowsPage(account, mailbox, { limit });
@@ -80,13 +83,13 @@ export function useFolderRows(
   }, [enabled, accountId, mailboxId, pageSize, pages, loop]);
 
   useEffect(() => {
-    if (!enabled || !hasDatabase()) return;
+    if (!enabled || !storeOpen) return;
     return getDatabase().events.subscribe((event) => {
       if ((event.kind === "emails" || event.kind === "email_mailboxes") && event.accountId === accountId) {
         loop.request();
       }
     });
-  }, [enabled, accountId, loop]);
+  }, [enabled, storeOpen, accountId, loop]);
 
   const loadMore = useCallback(() => {
     if (!exhaustedRef.current) setPages((n) => n + 1);

@@ -48,19 +48,21 @@ export function useUnifiedFolderRows(
   const [state, setState] = useState<FolderRowsState>(DISABLED_FOLDER_ROWS);
   const [pages, setPages] = useState(1);
   const [revision, setRevision] = useState(0);
+  // Change events can only be heard once the store is open; a list mounted before that subscribes then.
+  const storeOpen = hasDatabase();
   const exhaustedRef = useRef(false);
   exhaustedRef.current = state.exhausted;
 
   useEffect(() => setPages(1), [role]);
 
   useEffect(() => {
-    if (role === null || !hasDatabase()) return;
+    if (role === null || !storeOpen) return;
     const scoped = new Set(scope);
     return getDatabase().events.subscribe((event) => {
       if (event.kind !== "emails" && event.kind !== "email_mailboxes") return;
       if (event.accountId === undefined || scoped.has(event.accountId)) setRevision((n) => n + 1);
     });
-  }, [role, scope]);
+  }, [role, scope, storeOpen]);
 
   useEffect(() => {
     if (role === null) {

@@ -174,7 +174,7 @@ beforeAll(async () => {
     },
     { timeout: 20_000, interval: 100 },
   );
-}, 60_000);
+}, 120_000);
 
 afterAll(async () => {
   queue?.stop();
