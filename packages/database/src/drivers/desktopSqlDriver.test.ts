@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
@@ -130,12 +130,13 @@ describe("transactions", () => {
     const b = await a.openNamed("t.db", { location: path.slice(0, path.lastIndexOf("/")) });
     expect(b).toBe(a);
     calls.length = 0;
-    let release!: () => void;
+    let release: (() => void) | undefined;
     const held = a.transaction(() => new Promise<void>((done) => (release = done)));
     const read = b.query("SELECT 1 AS one");
-    await new Promise((done) => setTimeout(done, 20));
+    // The body starts once BEGIN has come back from the host, however long that takes.
+    await vi.waitFor(() => expect(release).toBeTypeOf("function"), { timeout: 10_000 });
     expect(sqlOf(calls)).toEqual(["BEGIN"]);
-    release();
+    release?.();
     await Promise.all([held, read]);
     expect(sqlOf(calls)).toEqual(["BEGIN", "COMMIT", "SELECT 1 AS one"]);
   });
