@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
 
@@ -256,5 +257,111 @@ describe("a new user's first run", () => {
     app = await launch();
     await waitForInboxShell(app.page);
     expect(await rootText(app.page)).not.toContain("Welcome to your");
+  });
+});
+
+/** The IMAP flags of every message in `mailbox`, as the server holds them. */
+const serverFlags = (mailbox = "INBOX") =>
+  execFileSync("doveadm", ["-c", dovecot.config, "fetch", "-u", USER, "flags", "mailbox", mailbox, "all"], {
+    encoding: "utf8",
+  });
+
+async function waitForServerFlags(has: string, present: boolean): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (serverFlags().includes(has) !== present) {
+    if (Date.now() > deadline)
+      throw new Error(`flags never ${present ? "gained" : "lost"} ${has}: ${serverFlags()}`);
+    await new Promise((settle) => setTimeout(settle, 200));
+  }
+}
+
+const toolbarLabels = (page: Page) =>
+  page.$$eval('[role="toolbar"] button', (buttons) =>
+    buttons.map((button) => button.getAttribute("aria-label")),
+  );
+
+describe("reading a message", () => {
+  it("shows the empty reading pane until a conversation is chosen", async () => {
+    const { page } = app;
+    await waitForText(page, "Choose a conversation");
+    const text = await rootText(page);
+    for (const line of [
+      "ONE INBOX",
+      "The account, provider rules, and reply identity stay with the thread.",
+      "Search locally",
+      "Reply from the right account",
+      "Triage without switching apps",
+    ]) {
+      expect(text.toUpperCase()).toContain(line.toUpperCase());
+    }
+    await shot(page, "reading-empty");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "reading-empty-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("opens a message from the inbox, shows its sender and marks it read on the server after a second", async () => {
+    const { page } = app;
+    expect(serverFlags()).not.toContain("\\Seen");
+    await page.click('[role="option"][aria-label*="Welcome aboard"]');
+    await page.waitForFunction(() => document.querySelector("h1")?.textContent === "Welcome aboard", {
+      timeout: 15_000,
+    });
+    // The body arrives once the body fetcher runs; until then the card says it is loading.
+    expect(await rootText(page)).toContain("<grace@example.test>");
+    expect(await rootText(page)).toContain("to ada@example.test");
+    await waitForServerFlags("\\Seen", true);
+    expect(await toolbarLabels(page)).toEqual(
+      expect.arrayContaining(["Archive", "Delete", "Star", "Mark as unread"]),
+    );
+    await shot(page, "reading-message");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "reading-message-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("stars and marks unread from the toolbar, reaching the server, and reads it again while open", async () => {
+    const { page } = app;
+    await page.click('[role="toolbar"] button[aria-label="Star"]');
+    await waitForServerFlags("\\Flagged", true);
+    await page.waitForSelector('[role="toolbar"] button[aria-label="Unstar"]', { timeout: 10_000 });
+    await page.click('[role="toolbar"] button[aria-label="Mark as unread"]');
+    await waitForServerFlags("\\Seen", false);
+    await shot(page, "reading-starred-unread");
+    // Still open, so the countdown runs again and marks it read once more.
+    await waitForServerFlags("\\Seen", true);
+  });
+
+  it("wraps a long subject to at most three lines", async () => {
+    const { page } = app;
+    const subject =
+      "Quarterly planning notes for the infrastructure migration, the vendor contract renewal, the hiring plan for the spring and everything else we discussed";
+    dovecot.deliver(
+      USER,
+      [
+        "From: Grace Hopper <grace@example.test>",
+        `To: ${ADDRESS}`,
+        `Subject: ${subject}`,
+        "Date: Tue, 15 Dec 2026 10:00:00 +0000",
+        "Message-ID: <long@example.test>",
+        "",
+        "Long one.",
+        "",
+      ].join("\r\n"),
+    );
+    const row = '[role="option"][aria-label*="Quarterly planning notes"]';
+    await page.waitForSelector(row, { timeout: 30_000 });
+    await page.click(row);
+    await page.waitForFunction(
+      (s) => document.querySelector("h1")?.textContent === s,
+      { timeout: 15_000 },
+      subject,
+    );
+    const lines = await page.$eval(
+      "h1",
+      (h1) => h1.getBoundingClientRect().height / parseFloat(getComputedStyle(h1).lineHeight || "0"),
+    );
+    expect(lines).toBeLessThanOrEqual(3.01);
+    await shot(page, "reading-long-subject");
   });
 });

@@ -1,6 +1,7 @@
 import { useState } from "react";
 
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
+import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
@@ -15,6 +16,7 @@ import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 
 registerMessageListScreen();
+registerReadingPane();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

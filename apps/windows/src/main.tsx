@@ -19,11 +19,6 @@ async function main(): Promise<void> {
   registerPlatformServices();
   bootTrace("registerPlatformServices done");
 
-  // Each screen puts itself into its place of the shells before the first render.
-  const { registerReadingPane } =
-    await import("@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane");
-  registerReadingPane();
-
   // After the registrations: the consent service is registered there.
   armSentryFromConsent();
   bootTrace("sentry armed");

@@ -96,6 +96,7 @@ export function ReadingPane() {
               flex: 1,
               minWidth: 0,
               fontSize: typography.sizes.subject,
+              lineHeight: 1.25,
               fontFamily: typography.families.serif,
               color: colors.text,
               display: "-webkit-box",

@@ -37,7 +37,10 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
   const caption: CSSProperties = {
     fontSize: theme.typography.sizes.label,
     color: spec.onPress ? theme.colors.text3 : theme.colors.textMuted,
-    whiteSpace: "nowrap",
+    // Two short lines at most, so long captions never run into the next well.
+    width: 44,
+    textAlign: "center",
+    lineHeight: 1.1,
   };
   return (
     <div style={{ display: "flex", flexDirection: "column", alignItems: "center", width: 38, gap: 2 }}>
@@ -70,7 +73,7 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
     {
       caption: "Delete",
       label: "Delete",
-      glyph: "🗑",
+      glyph: "✕",
       command: "mail.trash",
       onPress: () => trash(email, email.isDraft),
     },
@@ -119,7 +122,7 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
       ? {
           caption: "Replying later",
           label: "Clear Reply Later",
-          glyph: "⏲",
+          glyph: "◷",
           command: "mail.toggleReplyLater",
           active: true,
           onPress: () => toggleThreadFlag(email, "replyLater"),
@@ -127,7 +130,7 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
       : {
           caption: "Reply later",
           label: "Mark Reply Later",
-          glyph: "⏲",
+          glyph: "◷",
           command: "mail.toggleReplyLater",
           onPress: () => toggleThreadFlag(email, "replyLater"),
         },
@@ -135,7 +138,7 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
       ? {
           caption: "Pinned",
           label: "Unpin thread",
-          glyph: "📌",
+          glyph: "⚑",
           command: "mail.togglePinned",
           active: true,
           onPress: () => toggleThreadFlag(email, "pinned"),
@@ -143,7 +146,7 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
       : {
           caption: "Pin",
           label: "Pin thread",
-          glyph: "📌",
+          glyph: "⚑",
           command: "mail.togglePinned",
           onPress: () => toggleThreadFlag(email, "pinned"),
         },
