@@ -258,3 +258,134 @@ describe("a new user's first run", () => {
     expect(await rootText(app.page)).not.toContain("Welcome to your");
   });
 });
+
+function mail(from: string, subject: string, date: string, id: string): string {
+  return [
+    `From: ${from}`,
+    `To: ${ADDRESS}`,
+    `Subject: ${subject}`,
+    `Date: ${date}`,
+    `Message-ID: <${id}@example.test>`,
+    "",
+    "Body.",
+    "",
+  ].join("\r\n");
+}
+
+const LONG_SUBJECT =
+  "Quarterly planning notes for the infrastructure migration, the budget review and everything else we discussed on Thursday";
+
+const optionStates = (page: Page) =>
+  page.$$eval('[role="listbox"][aria-label="Messages"] [role="option"]', (rows) =>
+    rows.map((row) => ({
+      label: row.getAttribute("aria-label") ?? "",
+      selected: row.getAttribute("aria-selected") === "true",
+      tabbable: row.getAttribute("tabindex") === "0",
+    })),
+  );
+
+const countLine = (page: Page) =>
+  page.$eval('[data-testid="message-count"]', (line) => line.textContent ?? "");
+
+describe("the message list", () => {
+  it("shows the inbox rows under their date separators with the header counts", async () => {
+    const { page } = app;
+    dovecot.deliver(
+      USER,
+      mail(
+        "Ada Augusta King-Noel, Countess of Lovelace <countess@example.test>",
+        LONG_SUBJECT,
+        "Mon, 14 Dec 2026 08:00:00 +0000",
+        "long",
+      ),
+    );
+    dovecot.deliver(
+      USER,
+      mail(
+        "Charles Babbage <charles@example.test>",
+        "Difference engine",
+        "Sun, 01 Nov 2026 08:00:00 +0000",
+        "engine",
+      ),
+    );
+    await waitForText(page, "Welcome aboard");
+    await page.click('button[aria-label="Refresh — check for new mail"]');
+    await waitForText(page, "Difference engine");
+    expect(await countLine(page)).toBe("3 messages · 3 unread");
+    const rows = await optionStates(page);
+    // Rows go by the server's arrival time, newest first: all three arrived today.
+    expect(rows.map((row) => / subject (.*), received /.exec(row.label)?.[1])).toEqual([
+      "Difference engine",
+      LONG_SUBJECT,
+      "Welcome aboard",
+    ]);
+    expect(rows[0]?.label).toMatch(/^Unread, from Charles Babbage, subject Difference engine, received /);
+    const separators = await page.$$eval("[data-separator]", (nodes) =>
+      nodes.map((node) => node.textContent),
+    );
+    expect(separators).toEqual(["TODAY"]);
+    await shot(page, "list");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "list-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("moves the selection by keyboard, extends it with Shift, and lets Tab reach only the selected row", async () => {
+    const { page } = app;
+    await page.hover('[role="listbox"][aria-label="Messages"]');
+    await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(
+      () => document.querySelector('[role="option"][aria-selected="true"]') !== null,
+    );
+    expect((await optionStates(page)).map((row) => row.selected)).toEqual([true, false, false]);
+    await page.keyboard.press("j");
+    await page.waitForFunction(
+      () => document.querySelectorAll('[role="option"]')[1]?.getAttribute("aria-selected") === "true",
+    );
+    expect((await optionStates(page)).map((row) => row.tabbable)).toEqual([false, true, false]);
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.up("Shift");
+    await waitForText(page, "3 selected");
+    expect((await optionStates(page)).map((row) => row.selected)).toEqual([true, true, true]);
+    await shot(page, "list-selected");
+    await page.click('button[aria-label="Sort oldest first"]');
+    await page.waitForSelector('button[aria-label="Sort newest first"]');
+    const subjects = async () =>
+      (await optionStates(page)).map((row) => / subject (.*), received /.exec(row.label)?.[1]);
+    expect(await subjects()).toEqual(["Welcome aboard", LONG_SUBJECT, "Difference engine"]);
+    await page.click('button[aria-label="Sort newest first"]');
+  });
+
+  it("narrows the list with the quick filter bar and relaxes it one Escape at a time", async () => {
+    const { page } = app;
+    await page.keyboard.down("Control");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("k");
+    await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    await page.waitForSelector('input[aria-label="Quick filter query"]');
+    expect(await focusedName(page)).toBe("Quick filter query");
+    await page.keyboard.type("engine");
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 1);
+    expect(await countLine(page)).toBe("1 message · 1 unread");
+    await page.click('button[aria-label="Unread"]');
+    await shot(page, "quick-filter");
+    await page.focus('input[aria-label="Quick filter query"]');
+    await retype(page, "nothing matches this");
+    await waitForText(page, "Nothing here");
+    await shot(page, "list-empty");
+    await page.keyboard.press("Escape");
+    expect(await page.$eval('button[aria-label="Unread"]', (b) => b.getAttribute("aria-pressed"))).toBe(
+      "false",
+    );
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 3);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(
+      () => document.querySelector('input[aria-label="Quick filter query"]') === null,
+    );
+  });
+});
