@@ -36,8 +36,17 @@ export interface MessageListItems {
   order: string[];
 }
 
-function sortedForDirection(emails: readonly Email[], direction: MessageListSortDirection): readonly Email[] {
-  return direction === "desc" ? emails : [...emails].sort(compareByReceived);
+/**
+ * Threaded rows are ordered oldest first by reversing the newest-first order
+ * (so equal times reverse too); that needs the source order. Flat rows are
+ * sorted by time then id.
+ */
+function sortedForDirection(
+  emails: readonly Email[],
+  direction: MessageListSortDirection,
+  threaded: boolean,
+): readonly Email[] {
+  return direction === "desc" || threaded ? emails : [...emails].sort(compareByReceived);
 }
 
 function placeholderInputs(rows: readonly FolderRow[], direction: MessageListSortDirection) {
@@ -55,7 +64,7 @@ function placeholderInputs(rows: readonly FolderRow[], direction: MessageListSor
 /** The display items of the list: rows with date separators, expanded threads followed by their members. */
 export function buildMessageListItems(args: BuildMessageListItemsArgs): MessageListItems {
   const groups = buildThreadGroupsForList({
-    emails: sortedForDirection(args.emails, args.sortDirection),
+    emails: sortedForDirection(args.emails, args.sortDirection, args.threaded),
     unified: args.unified,
     threadingForAccount: args.threaded ? args.threadingForAccount : () => false,
     expandedThreadIdsForAccount: args.expandedThreadIdsForAccount,

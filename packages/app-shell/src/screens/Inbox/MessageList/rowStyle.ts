@@ -16,7 +16,8 @@ const AVATAR_COLORS = [
   "#2c7a7b",
   "#b45f9c",
 ];
-export const avatarColor = (index: number): string => AVATAR_COLORS[index % AVATAR_COLORS.length] ?? "#4f81bd";
+export const avatarColor = (index: number): string =>
+  AVATAR_COLORS[index % AVATAR_COLORS.length] ?? "#4f81bd";
 
 export function rowBox(theme: Theme, selected: boolean, hovered: boolean, height: number): CSSProperties {
   return {
