@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
 
@@ -256,5 +257,244 @@ describe("a new user's first run", () => {
     app = await launch();
     await waitForInboxShell(app.page);
     expect(await rootText(app.page)).not.toContain("Welcome to your");
+  });
+});
+
+/** The server's flags of the INBOX message whose subject holds `subject`. */
+function serverFlags(subject: string): string {
+  const out = execFileSync(
+    "doveadm",
+    ["-c", dovecot.config, "fetch", "-u", USER, "flags hdr.subject", "mailbox", "INBOX", "all"],
+    { encoding: "utf8" },
+  );
+  return out.split("\f").find((entry) => entry.includes(subject)) ?? "";
+}
+
+async function waitForServerFlags(read: () => string, has: string, present: boolean): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (read().includes(has) !== present) {
+    if (Date.now() > deadline)
+      throw new Error(`flags never ${present ? "gained" : "lost"} ${has}: ${read()}`);
+    await new Promise((settle) => setTimeout(settle, 200));
+  }
+}
+
+const toolbarLabels = (page: Page) =>
+  page.$$eval('[role="toolbar"] button', (buttons) =>
+    buttons.map((button) => button.getAttribute("aria-label")),
+  );
+
+describe("the reading pane before a conversation is chosen", () => {
+  it("shows the empty reading pane until a conversation is chosen", async () => {
+    const { page } = app;
+    await waitForText(page, "Choose a conversation");
+    const text = await rootText(page);
+    for (const line of [
+      "ONE INBOX",
+      "The account, provider rules, and reply identity stay with the thread.",
+      "Search locally",
+      "Reply from the right account",
+      "Triage without switching apps",
+    ]) {
+      expect(text.toUpperCase()).toContain(line.toUpperCase());
+    }
+    await shot(page, "reading-empty");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "reading-empty-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+});
+
+function mail(from: string, subject: string, date: string, id: string): string {
+  return [
+    `From: ${from}`,
+    `To: ${ADDRESS}`,
+    `Subject: ${subject}`,
+    `Date: ${date}`,
+    `Message-ID: <${id}@example.test>`,
+    "",
+    "Body.",
+    "",
+  ].join("\r\n");
+}
+
+const LONG_SUBJECT =
+  "Quarterly planning notes for the infrastructure migration, the budget review and everything else we discussed on Thursday";
+
+const optionStates = (page: Page) =>
+  page.$$eval('[role="listbox"][aria-label="Messages"] [role="option"]', (rows) =>
+    rows.map((row) => ({
+      label: row.getAttribute("aria-label") ?? "",
+      selected: row.getAttribute("aria-selected") === "true",
+      tabbable: row.getAttribute("tabindex") === "0",
+    })),
+  );
+
+const countLine = (page: Page) =>
+  page.$eval('[data-testid="message-count"]', (line) => line.textContent ?? "");
+
+describe("the message list", () => {
+  it("shows the inbox rows under their date separators with the header counts", async () => {
+    const { page } = app;
+    dovecot.deliver(
+      USER,
+      mail(
+        "Ada Augusta King-Noel, Countess of Lovelace <countess@example.test>",
+        LONG_SUBJECT,
+        "Mon, 14 Dec 2026 08:00:00 +0000",
+        "long",
+      ),
+    );
+    dovecot.deliver(
+      USER,
+      mail(
+        "Charles Babbage <charles@example.test>",
+        "Difference engine",
+        "Sun, 01 Nov 2026 08:00:00 +0000",
+        "engine",
+      ),
+    );
+    await waitForText(page, "Welcome aboard");
+    await page.click('button[aria-label="Refresh — check for new mail"]');
+    await waitForText(page, "Difference engine");
+    expect(await countLine(page)).toBe("3 messages · 3 unread");
+    const rows = await optionStates(page);
+    // Rows go by the server's arrival time, newest first: all three arrived today.
+    expect(rows.map((row) => / subject (.*), received /.exec(row.label)?.[1])).toEqual([
+      "Difference engine",
+      LONG_SUBJECT,
+      "Welcome aboard",
+    ]);
+    expect(rows[0]?.label).toMatch(/^Unread, from Charles Babbage, subject Difference engine, received /);
+    const separators = await page.$$eval("[data-separator]", (nodes) =>
+      nodes.map((node) => node.textContent),
+    );
+    expect(separators).toEqual(["TODAY"]);
+    await shot(page, "list");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "list-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("moves the selection by keyboard, extends it with Shift, and lets Tab reach only the selected row", async () => {
+    const { page } = app;
+    await page.hover('[role="listbox"][aria-label="Messages"]');
+    await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(
+      () => document.querySelector('[role="option"][aria-selected="true"]') !== null,
+    );
+    expect((await optionStates(page)).map((row) => row.selected)).toEqual([true, false, false]);
+    await page.keyboard.press("j");
+    await page.waitForFunction(
+      () => document.querySelectorAll('[role="option"]')[1]?.getAttribute("aria-selected") === "true",
+    );
+    expect((await optionStates(page)).map((row) => row.tabbable)).toEqual([false, true, false]);
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.up("Shift");
+    await waitForText(page, "3 selected");
+    expect((await optionStates(page)).map((row) => row.selected)).toEqual([true, true, true]);
+    await shot(page, "list-selected");
+    await page.click('button[aria-label="Sort oldest first"]');
+    await page.waitForSelector('button[aria-label="Sort newest first"]');
+    const subjects = async () =>
+      (await optionStates(page)).map((row) => / subject (.*), received /.exec(row.label)?.[1]);
+    expect(await subjects()).toEqual(["Welcome aboard", LONG_SUBJECT, "Difference engine"]);
+    await page.click('button[aria-label="Sort newest first"]');
+  });
+
+  it("narrows the list with the quick filter bar and relaxes it one Escape at a time", async () => {
+    const { page } = app;
+    await page.keyboard.down("Control");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("k");
+    await page.keyboard.up("Shift");
+    await page.keyboard.up("Control");
+    await page.waitForSelector('input[aria-label="Quick filter query"]');
+    expect(await focusedName(page)).toBe("Quick filter query");
+    await page.keyboard.type("engine");
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 1);
+    expect(await countLine(page)).toBe("1 message · 1 unread");
+    await page.click('button[aria-label="Unread"]');
+    await shot(page, "quick-filter");
+    await page.focus('input[aria-label="Quick filter query"]');
+    await retype(page, "nothing matches this");
+    await waitForText(page, "Nothing here");
+    await shot(page, "list-empty");
+    await page.keyboard.press("Escape");
+    expect(await page.$eval('button[aria-label="Unread"]', (b) => b.getAttribute("aria-pressed"))).toBe(
+      "false",
+    );
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 3);
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(
+      () => document.querySelector('input[aria-label="Quick filter query"]') === null,
+    );
+  });
+});
+
+describe("reading a message", () => {
+  const READ_SUBJECT = "Notes from the reading room";
+  const readRow = `[role="option"][aria-label*="${READ_SUBJECT}"]`;
+  const flags = () => serverFlags(READ_SUBJECT);
+
+  it("opens a message from the inbox, shows its sender and marks it read on the server after a second", async () => {
+    const { page } = app;
+    dovecot.deliver(
+      USER,
+      mail("Grace Hopper <grace@example.test>", READ_SUBJECT, "Tue, 15 Dec 2026 11:00:00 +0000", "reading"),
+    );
+    await page.click('button[aria-label="Refresh — check for new mail"]');
+    await page.waitForSelector(readRow, { timeout: 30_000 });
+    expect(flags()).not.toContain("\\Seen");
+    await page.click(readRow);
+    await page.waitForFunction(
+      (t) => document.querySelector("h1")?.textContent === t,
+      { timeout: 15_000 },
+      READ_SUBJECT,
+    );
+    // The body arrives once the body fetcher runs; until then the card says it is loading.
+    expect(await rootText(page)).toContain("<grace@example.test>");
+    expect(await rootText(page)).toContain("to ada@example.test");
+    await waitForServerFlags(flags, "\\Seen", true);
+    expect(await toolbarLabels(page)).toEqual(
+      expect.arrayContaining(["Archive", "Delete", "Star", "Mark as unread"]),
+    );
+    await shot(page, "reading-message");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "reading-message-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("stars and marks unread from the toolbar, reaching the server, and reads it again while open", async () => {
+    const { page } = app;
+    await page.click('[role="toolbar"] button[aria-label="Star"]');
+    await waitForServerFlags(flags, "\\Flagged", true);
+    await page.waitForSelector('[role="toolbar"] button[aria-label="Unstar"]', { timeout: 10_000 });
+    await page.click('[role="toolbar"] button[aria-label="Mark as unread"]');
+    await waitForServerFlags(flags, "\\Seen", false);
+    await shot(page, "reading-starred-unread");
+    // Still open, so the countdown runs again and marks it read once more.
+    await waitForServerFlags(flags, "\\Seen", true);
+  });
+
+  it("wraps a long subject to at most three lines", async () => {
+    const { page } = app;
+    const row = '[role="option"][aria-label*="Quarterly planning notes"]';
+    await page.click(row);
+    await page.waitForFunction(
+      (t) => document.querySelector("h1")?.textContent === t,
+      { timeout: 15_000 },
+      LONG_SUBJECT,
+    );
+    const lines = await page.$eval(
+      "h1",
+      (h1) => h1.getBoundingClientRect().height / parseFloat(getComputedStyle(h1).lineHeight),
+    );
+    expect(lines).toBeLessThanOrEqual(3.01);
+    await shot(page, "reading-long-subject");
   });
 });

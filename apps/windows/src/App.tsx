@@ -1,5 +1,7 @@
 import { useState } from "react";
 
+import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
+import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
@@ -12,6 +14,9 @@ import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
 import { WindowsTitleBar } from "./platform/titleBar/WindowsTitleBar";
 import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
+
+registerMessageListScreen();
+registerReadingPane();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

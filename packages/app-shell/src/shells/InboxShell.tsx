@@ -4,6 +4,7 @@ import { PaneDivider } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useImapIdle } from "../hooks/useImapIdle";
+import { useQuickFilterStore } from "../screens/Inbox/QuickFilterBar/quickFilterStore";
 import { useMouseNavHandler } from "../services/nativeInput";
 import { useCommand } from "../shortcuts";
 import { useInboxStore } from "../stores/inboxStore";
@@ -32,10 +33,7 @@ export function InboxShell() {
   const history = useMemo(() => new LocationHistory(useInboxStore, setInboxView), []);
 
   useCommand("app.commandPalette", () => setPaletteOpen(true));
-  useCommand("app.quickFilterBar", () => {
-    const toggle = (useInboxStore.getState() as { toggleQuickFilterBar?: () => void }).toggleQuickFilterBar;
-    toggle?.();
-  });
+  useCommand("app.quickFilterBar", () => useQuickFilterStore.getState().toggleVisible());
   useHiddenViewGuard();
   const listOnlyReading = useListOnlyReading();
 

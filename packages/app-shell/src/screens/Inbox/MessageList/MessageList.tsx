@@ -1,0 +1,365 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+
+import type { Email } from "@corvanta/core/models/email";
+import { useTheme } from "@corvanta/ui/theme";
+import { useShallow } from "zustand/react/shallow";
+
+import { useMailboxMap } from "../../../hooks/useMailboxMap";
+import { useAccountIds } from "../../../hooks/useAccountIds";
+import { useCommand, useShortcutScope } from "../../../shortcuts";
+import { useInboxStore } from "../../../stores/inboxStore";
+import { useAuthStore } from "../../../stores/authStore";
+import { QuickFilterBar } from "../QuickFilterBar/QuickFilterBar";
+import { useQuickFilterStore } from "../QuickFilterBar/quickFilterStore";
+import { ListEmpty, ListError, ListFooter, ListSkeleton } from "./ListBodyStates";
+import type { MessageListItem } from "./listItems";
+import {
+  allRowsSelected,
+  extendSelection,
+  isSelectedThread,
+  stepSelection,
+  toggleSelectAll,
+  type ExtendTarget,
+  type ListSelectionActions,
+} from "./listNavigation";
+import {
+  folderListFooterState,
+  inboxListPlaceholderState,
+  reverseSortDirection,
+  type MessageListSortDirection,
+} from "./listStates";
+import { MessageListHeader, useListTitle } from "./MessageListHeader";
+import {
+  DateSeparator,
+  MessageRow,
+  PlaceholderRow,
+  ThreadChildRow,
+  ThreadRow,
+  type RowPress,
+} from "./MessageRow";
+import { refreshFocusedList } from "./refreshFocusedList";
+import { useMessageListItems } from "./useMessageListItems";
+import { itemOffsets, renderRange } from "./virtualWindow";
+
+const store = () => useInboxStore.getState();
+
+const selectionActions: ListSelectionActions = {
+  selectThread: (accountId, threadId) => store().selectThread(accountId, threadId),
+  setSelectedEmailId: (id) => store().setSelectedEmailId(id),
+  setSelectedThreadRefs: (refs) => store().setSelectedThreadRefs(refs),
+  patchSelection: (fields) => useInboxStore.setState(fields),
+};
+
+const THREAD_CLEARED = { selectedThreadId: null, selectedThreadAccountId: null, selectedThreadRefs: [] };
+
+function openInListOnlyLayout(): void {
+  if (store().readingPanePosition === "none") store().setListOnlyReaderOpen(true);
+}
+
+function useFocusedMailboxName(): string | null {
+  const accountIds = useAccountIds();
+  const { map } = useMailboxMap(accountIds);
+  const focusedId = useInboxStore((s) => s.focusedMailboxId);
+  const owner = useInboxStore((s) => s.focusedAccountIdOfMailbox);
+  if (!focusedId || !owner) return null;
+  return map.get(owner)?.find((mailbox) => mailbox.id === focusedId)?.name ?? null;
+}
+
+/** The middle pane: the focused folder's rows with their header, states, selection and keyboard steps. */
+export function MessageList() {
+  const theme = useTheme();
+  const [sortDirection, setSortDirection] = useState<MessageListSortDirection>("desc");
+  const [refreshing, setRefreshing] = useState(false);
+  const model = useMessageListItems(sortDirection);
+  const { items, folder, threaded } = model;
+  const title = useListTitle(useFocusedMailboxName());
+  const focusedId = useInboxStore((s) => s.focusedMailboxId);
+  const selection = useInboxStore(
+    useShallow((s) => ({
+      selectedEmailId: s.selectedEmailId,
+      selectedEmailIds: s.selectedEmailIds,
+      selectionAnchorId: s.selectionAnchorId,
+      selectedThreadId: s.selectedThreadId,
+      selectedThreadAccountId: s.selectedThreadAccountId,
+      selectedThreadRefs: s.selectedThreadRefs,
+    })),
+  );
+  const listPaneActive = useInboxStore((s) => s.activePane === "list");
+  const firstSyncCompleted = useInboxStore((s) => s.firstSyncCompleted);
+  const signedIn = useAuthStore((s) => s.status === "signed-in");
+  const itemsRef = useRef(items);
+  useEffect(() => {
+    itemsRef.current = items;
+  }, [items]);
+  const scroller = useRef<HTMLDivElement>(null);
+
+  useEffect(() => useQuickFilterStore.getState().onMailboxSwitch(), [focusedId]);
+  useShortcutScope("pane.list", listPaneActive);
+
+  const scrollToKey = useCallback((key: string | null) => {
+    const element = scroller.current;
+    if (!element || key === null) return;
+    const index = itemsRef.current.findIndex((item) => item.key === key);
+    if (index < 0) return;
+    const offsets = itemOffsets(itemsRef.current);
+    const top = (offsets[index] ?? 0) - element.clientHeight / 2;
+    element.scrollTo({ top: Math.max(0, top) });
+    requestAnimationFrame(() =>
+      (element.querySelector(`[data-key="${CSS.escape(key)}"] [role=option]`) as HTMLElement | null)?.focus(),
+    );
+  }, []);
+
+  const hasRows = () => itemsRef.current.some((item) => item.kind !== "separator");
+  const step = (direction: "up" | "down") =>
+    scrollToKey(stepSelection(direction, itemsRef.current, threaded, store(), selectionActions));
+  const extend = (target: ExtendTarget) =>
+    scrollToKey(extendSelection(target, itemsRef.current, threaded, store(), selectionActions));
+  useCommand("list.next", () => step("down"), { when: hasRows });
+  useCommand("list.prev", () => step("up"), { when: hasRows });
+  useCommand("list.extendNext", () => extend("down"), { when: hasRows });
+  useCommand("list.extendPrev", () => extend("up"), { when: hasRows });
+  useCommand("list.extendToTop", () => extend("top"), { when: hasRows });
+  useCommand("list.extendToBottom", () => extend("bottom"), { when: hasRows });
+  useCommand("list.selectAll", () => toggleSelectAll(itemsRef.current, store(), selectionActions), {
+    when: hasRows,
+  });
+
+  const orderedEmailIds = useCallback(
+    () => itemsRef.current.flatMap((item) => (item.kind === "email" ? [item.email.id] : [])),
+    [],
+  );
+  const onEmailPress = useCallback(
+    (email: Email, press: RowPress) => {
+      if (press.ctrl) return store().toggleSelectionOf(email.id);
+      if (press.shift) return store().extendSelectionTo(email.id, orderedEmailIds());
+      useInboxStore.setState(THREAD_CLEARED);
+      store().setSelectedEmailId(email.id);
+      openInListOnlyLayout();
+    },
+    [orderedEmailIds],
+  );
+  const onThreadPress = useCallback((accountId: string, threadId: string, press: RowPress) => {
+    const state = store();
+    if (press.ctrl) return state.toggleThreadSelection(accountId, threadId);
+    if (press.shift && state.selectedThreadId !== null) {
+      const threads = itemsRef.current.filter((item) => item.kind === "thread");
+      const from = threads.findIndex((item) => item.kind === "thread" && isSelectedThread(state, item));
+      const to = threads.findIndex(
+        (item) => item.kind === "thread" && item.group.threadId === threadId && item.accountId === accountId,
+      );
+      if (from >= 0 && to >= 0) {
+        const range = from <= to ? threads.slice(from, to + 1) : threads.slice(to, from + 1).reverse();
+        state.setSelectedThreadRefs(
+          range.map((item) => ({
+            accountId: (item as { accountId: string }).accountId,
+            threadId: (item as { group: { threadId: string } }).group.threadId,
+          })),
+        );
+        return;
+      }
+    }
+    state.selectThread(accountId, threadId);
+    openInListOnlyLayout();
+  }, []);
+  const onToggleExpand = useCallback((accountId: string, threadId: string) => {
+    store().toggleThreadExpansion(accountId, store().focusedMailboxId ?? "", threadId);
+  }, []);
+  const onChildPress = useCallback((accountId: string, threadId: string, emailId: string) => {
+    store().selectThread(accountId, threadId);
+    store().setSelectedEmailId(emailId);
+    openInListOnlyLayout();
+  }, []);
+
+  const selectedIds = useMemo(() => new Set(selection.selectedEmailIds), [selection.selectedEmailIds]);
+  const refKeys = useMemo(
+    () => new Set(selection.selectedThreadRefs.map((ref) => `${ref.accountId}\u0000${ref.threadId}`)),
+    [selection.selectedThreadRefs],
+  );
+  const isSelected = (item: MessageListItem): boolean => {
+    switch (item.kind) {
+      case "thread":
+        return (
+          isSelectedThread(selection, item) || refKeys.has(`${item.accountId}\u0000${item.group.threadId}`)
+        );
+      case "email":
+        return selectedIds.has(item.email.id);
+      case "thread-child":
+        return selection.selectedEmailId === item.email.id;
+      case "placeholder":
+        return selection.selectedEmailId === item.emailId;
+      default:
+        return false;
+    }
+  };
+
+  const allSelected = allRowsSelected(items, selection);
+  const selectedCount =
+    threaded && selection.selectedThreadRefs.length > 0
+      ? selection.selectedThreadRefs.length
+      : selection.selectedEmailIds.length;
+  const refresh = () => {
+    setRefreshing(true);
+    void refreshFocusedList(store()).finally(() => setRefreshing(false));
+  };
+
+  const bodyState = inboxListPlaceholderState({
+    bulkDeleting: false,
+    loading: folder.loading,
+    awaitingFirstSync: signedIn && !firstSyncCompleted,
+    hasError: folder.error !== null,
+    emailCount: folder.emails.length,
+    itemCount: items.length,
+  });
+
+  return (
+    <section
+      aria-label="Message list"
+      onPointerEnter={() => store().setActivePane("list")}
+      style={{
+        flex: 1,
+        minWidth: 0,
+        display: "flex",
+        flexDirection: "column",
+        background: theme.colors.panel,
+      }}
+    >
+      <QuickFilterBar />
+      <MessageListHeader
+        title={title}
+        allSelected={allSelected}
+        someSelected={selectedCount > 0}
+        selectedCount={selectedCount}
+        visibleCount={model.visibleCount}
+        unreadCount={model.unreadCount}
+        sortDirection={sortDirection}
+        refreshing={refreshing}
+        onToggleSelectAll={() => toggleSelectAll(items, store(), selectionActions)}
+        onRefresh={refresh}
+        onToggleSort={() => setSortDirection(reverseSortDirection)}
+      />
+      {bodyState === "skeleton" ? <ListSkeleton /> : null}
+      {bodyState === "error" ? <ListError error={folder.error ?? ""} onRetry={refresh} /> : null}
+      {bodyState === "empty" ? <ListEmpty /> : null}
+      {bodyState === "list" ? (
+        <VirtualRows
+          scroller={scroller}
+          items={items}
+          isSelected={isSelected}
+          footer={
+            <ListFooter
+              state={folderListFooterState({
+                exhausted: folder.exhausted,
+                walkComplete: folder.walkComplete,
+                backfillBusy: false,
+              })}
+            />
+          }
+          onNearEnd={() => {
+            if (!folder.exhausted) folder.loadMore();
+          }}
+          render={(item, selected) => {
+            switch (item.kind) {
+              case "separator":
+                return <DateSeparator label={item.label} />;
+              case "email":
+                return <MessageRow email={item.email} selected={selected} onPress={onEmailPress} />;
+              case "thread":
+                return (
+                  <ThreadRow
+                    group={item.group}
+                    accountId={item.accountId}
+                    selected={selected}
+                    onPress={onThreadPress}
+                    onToggleExpand={onToggleExpand}
+                  />
+                );
+              case "thread-child":
+                return (
+                  <ThreadChildRow
+                    email={item.email}
+                    threadId={item.threadId}
+                    selected={selected}
+                    onPress={onChildPress}
+                  />
+                );
+              case "placeholder":
+                return (
+                  <PlaceholderRow
+                    receivedAt={item.receivedAt}
+                    selected={selected}
+                    onPress={() => {
+                      store().setSelectedEmailId(item.emailId);
+                      openInListOnlyLayout();
+                    }}
+                  />
+                );
+            }
+          }}
+        />
+      ) : null}
+    </section>
+  );
+}
+
+interface VirtualRowsProps {
+  scroller: React.RefObject<HTMLDivElement>;
+  items: readonly MessageListItem[];
+  isSelected(item: MessageListItem): boolean;
+  render(item: MessageListItem, selected: boolean): React.ReactNode;
+  footer: React.ReactNode;
+  onNearEnd(): void;
+}
+
+/** Renders only the rows around the viewport; the rest is empty space of the same height. */
+function VirtualRows({ scroller, items, isSelected, render, footer, onNearEnd }: VirtualRowsProps) {
+  const [scroll, setScroll] = useState({ top: 0, height: 800 });
+  const offsets = useMemo(() => itemOffsets(items), [items]);
+  const total = offsets[offsets.length - 1] ?? 0;
+  const { start, end } = renderRange(offsets, scroll.top, scroll.height);
+  const lastScroll = useRef(0);
+
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    const measure = () => setScroll({ top: element.scrollTop, height: element.clientHeight || 800 });
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [scroller]);
+
+  useEffect(() => {
+    if (total - (scroll.top + scroll.height) < scroll.height / 2) onNearEnd();
+  }, [total, scroll, onNearEnd]);
+
+  return (
+    <div
+      ref={scroller}
+      role="listbox"
+      aria-label="Messages"
+      aria-multiselectable
+      onScroll={(event) => {
+        const now = performance.now();
+        if (now - lastScroll.current < 16) return;
+        lastScroll.current = now;
+        const element = event.currentTarget;
+        setScroll({ top: element.scrollTop, height: element.clientHeight });
+      }}
+      style={{ flex: 1, minHeight: 0, overflowY: "auto", position: "relative" }}
+    >
+      <div style={{ height: total, position: "relative" }}>
+        {items.slice(start, end).map((item, index) => (
+          <div
+            key={item.key}
+            data-key={item.key}
+            style={{ position: "absolute", top: offsets[start + index], left: 0, right: 0 }}
+          >
+            {render(item, isSelected(item))}
+          </div>
+        ))}
+      </div>
+      {footer}
+    </div>
+  );
+}

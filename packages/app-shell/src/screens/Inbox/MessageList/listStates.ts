@@ -1,0 +1,44 @@
+export type FolderListFooterState = "end" | "loading" | "none";
+export type InboxListPlaceholderState = "bulk-delete" | "skeleton" | "error" | "empty" | "list";
+export type MessageListSortDirection = "desc" | "asc";
+
+/** "End of messages" only when the folder is provably complete; IMAP folders that cannot prove it show nothing. */
+export function folderListFooterState(input: {
+  exhausted: boolean;
+  walkComplete: boolean;
+  backfillBusy: boolean;
+}): FolderListFooterState {
+  if (!input.exhausted || input.backfillBusy) return "loading";
+  return input.walkComplete ? "end" : "none";
+}
+
+export interface PlaceholderStateInput {
+  bulkDeleting: boolean;
+  loading: boolean;
+  /**
+   * Whether the list still waits for a first vault sync: only while one can
+   * run (signed in and not completed). Signed out, nothing will ever complete it.
+   */
+  awaitingFirstSync: boolean;
+  hasError: boolean;
+  emailCount: number;
+  itemCount: number;
+}
+
+/** What the list's body shows; the first matching state wins. */
+export function inboxListPlaceholderState(input: PlaceholderStateInput): InboxListPlaceholderState {
+  if (input.bulkDeleting) return "bulk-delete";
+  if (input.emailCount === 0 && (input.loading || input.awaitingFirstSync)) return "skeleton";
+  if (input.hasError) return "error";
+  if (input.itemCount === 0) return "empty";
+  return "list";
+}
+
+export const reverseSortDirection = (direction: MessageListSortDirection): MessageListSortDirection =>
+  direction === "desc" ? "asc" : "desc";
+
+/** "N messages · all read" or "N messages · M unread". */
+export function messageCountLine(count: number, unread: number): string {
+  const noun = count === 1 ? "message" : "messages";
+  return `${count} ${noun} · ${unread === 0 ? "all read" : `${unread} unread`}`;
+}

@@ -1,0 +1,102 @@
+import type { Address } from "@corvanta/core/models/address";
+
+export const SENDER_PALETTE_SIZE = 8;
+
+/** Index into the eight avatar colours: a 31-multiplier string hash of the lower-cased address. */
+export function senderColorIndex(address: string): number {
+  let hash = 0;
+  for (const char of address.toLowerCase()) hash = (hash * 31 + char.charCodeAt(0)) | 0;
+  return (hash >>> 0) % SENDER_PALETTE_SIZE;
+}
+
+const firstAlnum = (text: string): string => /[A-Za-z0-9]/.exec(text)?.[0] ?? "";
+
+function initialsFromName(name: string): string {
+  const words = name.trim().split(/\s+/).filter(Boolean);
+  if (words.length === 0) return "";
+  if (words.length === 1) return firstAlnum(words[0] ?? "");
+  return firstAlnum(words[0] ?? "") + firstAlnum(words[words.length - 1] ?? "");
+}
+
+function initialsFromAddress(address: string): string {
+  const at = address.indexOf("@");
+  const local = at >= 0 ? address.slice(0, at) : address;
+  const segments = local.split(".").filter(Boolean);
+  if (local.includes(".") && segments.length >= 2) {
+    const first = firstAlnum(segments[0] ?? "");
+    const last = firstAlnum(segments[segments.length - 1] ?? "");
+    if (first && last) return first + last;
+  }
+  return (local.match(/[A-Za-z0-9]/g) ?? []).slice(0, 2).join("");
+}
+
+/** One or two upper-cased letters for the avatar fall-back; "?" when nothing qualifies. */
+export function senderInitials(sender: Address): string {
+  const fromName = sender.name ? initialsFromName(sender.name) : "";
+  const initials = fromName || initialsFromAddress(sender.email);
+  return initials ? initials.toUpperCase() : "?";
+}
+
+const ENTITIES: Record<string, string> = {
+  "&nbsp;": " ",
+  "&amp;": "&",
+  "&lt;": "<",
+  "&gt;": ">",
+  "&quot;": '"',
+};
+
+/**
+ * Plain text of a preview that may hold markup. Entities are decoded in a
+ * single pass, so "&amp;lt;" shows "&lt;" rather than being decoded twice.
+ */
+export function sanitizePreview(text: string): string {
+  if (text === "") return "";
+  if (!text.includes("<")) return text;
+  return text
+    .replace(/<!--[\s\S]*?(-->|$)/g, "")
+    .replace(/<[^>]*>/g, " ")
+    .replace(/<[^>]*$/, "")
+    .replace(/&(nbsp|amp|lt|gt|quot);/g, (entity) => ENTITIES[entity] ?? entity)
+    .replace(/\s+/g, " ")
+    .trim();
+}
+
+const startOfDay = (date: Date) => new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+
+/** Today the time; the last six days weekday and time; this year month and day; older with the year. */
+export function formatRowTimestamp(
+  date: Date,
+  hour12: boolean,
+  now: Date = new Date(),
+  locale?: string,
+): string {
+  const time = date.toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit", hour12 });
+  const today = startOfDay(now);
+  const day = startOfDay(date);
+  if (day >= today) return time;
+  const sixDaysBefore = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6).getTime();
+  if (day >= sixDaysBefore) return `${date.toLocaleDateString(locale, { weekday: "short" })} ${time}`;
+  if (date.getFullYear() === now.getFullYear())
+    return date.toLocaleDateString(locale, { month: "short", day: "numeric" });
+  return date.toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric" });
+}
+
+export const formatMessageCount = (count: number): string => `(${count})`;
+
+/** The row's accessible name: read state, sender, subject and time. */
+export function messageRowLabel(input: {
+  unread: boolean;
+  sender: string;
+  subject: string;
+  time: string;
+}): string {
+  return [
+    input.unread ? "Unread" : "Read",
+    `from ${input.sender}`,
+    `subject ${input.subject.trim() || "no subject"}`,
+    `received ${input.time}`,
+  ].join(", ");
+}
+
+export const displaySubject = (subject: string): string => subject.trim() || "(no subject)";
+export const displaySender = (from: Address): string => from.name?.trim() || from.email;

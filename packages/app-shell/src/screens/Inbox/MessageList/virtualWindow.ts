@@ -1,0 +1,43 @@
+import type { MessageListItem } from "./listItems";
+import { CHILD_ROW_HEIGHT, ROW_HEIGHT, SEPARATOR_HEIGHT } from "./rowStyle";
+
+/** Screens of rows kept rendered around the visible area, split above and below it. */
+export const WINDOW_SCREENS = 5;
+
+export function itemHeight(item: MessageListItem): number {
+  if (item.kind === "separator") return SEPARATOR_HEIGHT;
+  if (item.kind === "thread-child") return CHILD_ROW_HEIGHT;
+  return ROW_HEIGHT;
+}
+
+/** Each item's top offset, and the content height as the last entry. */
+export function itemOffsets(items: readonly MessageListItem[]): number[] {
+  const offsets = [0];
+  for (const item of items) offsets.push((offsets[offsets.length - 1] ?? 0) + itemHeight(item));
+  return offsets;
+}
+
+function firstAtOrBelow(offsets: readonly number[], y: number): number {
+  let low = 0;
+  let high = offsets.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if ((offsets[mid] ?? 0) <= y) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
+/** The item range [start, end) to render for a scroll position: the viewport and two screens either side. */
+export function renderRange(
+  offsets: readonly number[],
+  scrollTop: number,
+  viewport: number,
+): { start: number; end: number } {
+  const count = offsets.length - 1;
+  if (count <= 0) return { start: 0, end: 0 };
+  const margin = ((WINDOW_SCREENS - 1) / 2) * viewport;
+  const start = Math.min(count - 1, firstAtOrBelow(offsets, Math.max(0, scrollTop - margin)));
+  const end = Math.min(count, firstAtOrBelow(offsets, scrollTop + viewport + margin) + 1);
+  return { start, end };
+}

@@ -1,0 +1,225 @@
+import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
+
+import { LetterpressWell } from "@corvanta/ui/components";
+import { useTheme } from "@corvanta/ui/theme";
+
+import { useCommandChord } from "../../../shortcuts/useCommand";
+import {
+  archive,
+  spam,
+  toggleRead,
+  toggleStar,
+  toggleThreadFlag,
+  trash,
+  type ToolbarEmail,
+} from "./toolbarActions";
+import { groupsInFirstRow, TOOLBAR_GROUP_GAP } from "./toolbarLayout";
+
+export interface ReadingPaneToolbarProps {
+  email: ToolbarEmail & { isDraft: boolean };
+  bodyLoading: boolean;
+  inSpam: boolean;
+}
+
+interface WellSpec {
+  caption: string;
+  label: string;
+  glyph: string;
+  command?: string;
+  onPress?: () => void;
+  active?: boolean;
+}
+
+function ToolbarWell({ spec }: { spec: WellSpec }) {
+  const theme = useTheme();
+  const chord = useCommandChord(spec.command ?? "");
+  const hint = spec.command ? chord : null;
+  const caption: CSSProperties = {
+    fontSize: theme.typography.sizes.label,
+    color: spec.onPress ? theme.colors.text3 : theme.colors.textMuted,
+    // Two short lines at most, so long captions never run into the next well.
+    width: 44,
+    textAlign: "center",
+    lineHeight: 1.1,
+  };
+  return (
+    <div style={{ display: "flex", flexDirection: "column", alignItems: "center", width: 38, gap: 2 }}>
+      <LetterpressWell
+        size={38}
+        caption={hint ? `${spec.caption} (${hint})` : spec.caption}
+        aria-label={spec.label}
+        disabled={!spec.onPress}
+        activeStamp={spec.active ? theme.colors.accent : null}
+        {...(spec.onPress ? { onPress: spec.onPress } : {})}
+      >
+        <span aria-hidden="true">{spec.glyph}</span>
+      </LetterpressWell>
+      <span aria-hidden="true" style={caption}>
+        {spec.caption}
+      </span>
+    </div>
+  );
+}
+
+function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
+  const triage: WellSpec[] = [
+    {
+      caption: "Archive",
+      label: "Archive",
+      glyph: "⊟",
+      command: "mail.archive",
+      onPress: () => archive(email),
+    },
+    {
+      caption: "Delete",
+      label: "Delete",
+      glyph: "✕",
+      command: "mail.trash",
+      onPress: () => trash(email, email.isDraft),
+    },
+    inSpam
+      ? { caption: "Not spam", label: "Mark as not spam", glyph: "✓", onPress: () => spam(email, true) }
+      : { caption: "Spam", label: "Mark as spam", glyph: "⚠", onPress: () => spam(email, false) },
+    email.isStarred
+      ? {
+          caption: "Starred",
+          label: "Unstar",
+          glyph: "★",
+          command: "mail.toggleStar",
+          active: true,
+          onPress: () => toggleStar(email),
+        }
+      : {
+          caption: "Star",
+          label: "Star",
+          glyph: "☆",
+          command: "mail.toggleStar",
+          onPress: () => toggleStar(email),
+        },
+    email.isRead
+      ? {
+          caption: "Mark unread",
+          label: "Mark as unread",
+          glyph: "●",
+          command: "mail.toggleRead",
+          onPress: () => toggleRead(email),
+        }
+      : {
+          caption: "Unread",
+          label: "Mark as read",
+          glyph: "○",
+          command: "mail.toggleRead",
+          active: true,
+          onPress: () => toggleRead(email),
+        },
+  ];
+  // Replying opens the composer, which a later screen provides; until then these stay disabled.
+  const reply: WellSpec[] = [
+    { caption: "Reply", label: "Reply", glyph: "↩", command: "mail.reply" },
+    { caption: "Reply all", label: "Reply all", glyph: "⇇", command: "mail.replyAll" },
+    { caption: "Forward", label: "Forward", glyph: "↪", command: "mail.forward" },
+    email.replyLater
+      ? {
+          caption: "Replying later",
+          label: "Clear Reply Later",
+          glyph: "◷",
+          command: "mail.toggleReplyLater",
+          active: true,
+          onPress: () => toggleThreadFlag(email, "replyLater"),
+        }
+      : {
+          caption: "Reply later",
+          label: "Mark Reply Later",
+          glyph: "◷",
+          command: "mail.toggleReplyLater",
+          onPress: () => toggleThreadFlag(email, "replyLater"),
+        },
+    email.pinned
+      ? {
+          caption: "Pinned",
+          label: "Unpin thread",
+          glyph: "⚑",
+          command: "mail.togglePinned",
+          active: true,
+          onPress: () => toggleThreadFlag(email, "pinned"),
+        }
+      : {
+          caption: "Pin",
+          label: "Pin thread",
+          glyph: "⚑",
+          command: "mail.togglePinned",
+          onPress: () => toggleThreadFlag(email, "pinned"),
+        },
+  ];
+  return [triage, reply];
+}
+
+function useMeasuredWidth() {
+  const node = useRef<HTMLDivElement>(null);
+  const [width, setWidth] = useState<number | null>(null);
+  useLayoutEffect(() => {
+    const element = node.current;
+    if (!element) return undefined;
+    const measure = () => setWidth(element.getBoundingClientRect().width);
+    measure();
+    if (typeof ResizeObserver === "undefined") return undefined;
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return { node, width };
+}
+
+/** The triage and reply actions over the shown message; groups that do not fit wrap behind a chevron. */
+export function ReadingPaneToolbar(props: ReadingPaneToolbarProps) {
+  const theme = useTheme();
+  const groups = groupsFor(props);
+  const { node, width } = useMeasuredWidth();
+  const [expanded, setExpanded] = useState(false);
+  const kept =
+    width === null
+      ? groups.length
+      : groupsInFirstRow(
+          groups.map((group) => group.length),
+          width,
+        );
+  const wraps = kept < groups.length;
+  const row = (items: WellSpec[][]) =>
+    items.map((group) => (
+      <div key={group[0]?.caption} role="group" style={{ display: "flex", gap: 6 }}>
+        {group.map((spec) => (
+          <ToolbarWell key={spec.label} spec={spec} />
+        ))}
+      </div>
+    ));
+  const rowStyle: CSSProperties = { display: "flex", gap: TOOLBAR_GROUP_GAP, alignItems: "flex-start" };
+  return (
+    <div
+      ref={node}
+      role="toolbar"
+      aria-label="Message actions"
+      style={{
+        padding: 8,
+        borderBottom: `1px solid ${theme.colors.borderSoft}`,
+        display: "flex",
+        flexDirection: "column",
+        gap: 8,
+      }}
+    >
+      <div style={rowStyle}>
+        {row(groups.slice(0, kept))}
+        {wraps && (
+          <ToolbarWell
+            spec={{
+              caption: expanded ? "Fewer actions" : "More actions",
+              label: expanded ? "Hide extra actions" : "Show more actions",
+              glyph: expanded ? "▴" : "▾",
+              onPress: () => setExpanded((open) => !open),
+            }}
+          />
+        )}
+      </div>
+      {wraps && expanded && <div style={rowStyle}>{row(groups.slice(kept))}</div>}
+    </div>
+  );
+}

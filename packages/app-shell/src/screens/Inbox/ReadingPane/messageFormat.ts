@@ -1,0 +1,42 @@
+import type { AddressRow } from "@corvanta/core/models/emailRow";
+
+import type { TimeFormat } from "../../../stores/inbox/settingsTypes";
+
+/** The trimmed subject, or "(no subject)". */
+export const subjectLine = (subject: string): string => subject.trim() || "(no subject)";
+
+/** The trimmed display name, else the address. */
+export const senderName = (from: AddressRow): string => from.displayName?.trim() || from.address;
+
+/** "to " and the recipients' names (or addresses), or "to (unknown)". */
+export function recipientsLine(to: readonly AddressRow[]): string {
+  return to.length ? `to ${to.map(senderName).join(", ")}` : "to (unknown)";
+}
+
+/** The mailbox name (or "Folder"), " · " and the account's display name. */
+export const folderLabel = (mailboxName: string | null, accountName: string): string =>
+  `${mailboxName ?? "Folder"} · ${accountName}`;
+
+/** Year, short month, day, hour and two-digit minute in the user's clock. */
+export function messageTime(epochMs: number, format: TimeFormat, locale?: string): string {
+  return new Intl.DateTimeFormat(locale, {
+    year: "numeric",
+    month: "short",
+    day: "numeric",
+    hour: "numeric",
+    minute: "2-digit",
+    ...(format === "auto" ? {} : { hour12: format === "12h" }),
+  }).format(new Date(epochMs));
+}
+
+/**
+ * The body as plain text. An HTML-only body is read through an inert parsed
+ * document: nothing in it runs and nothing is fetched.
+ */
+export function bodyText(body: { bodyText: string; bodyHtml: string }): string {
+  if (body.bodyText.trim()) return body.bodyText;
+  if (!body.bodyHtml) return "";
+  const doc = new DOMParser().parseFromString(body.bodyHtml, "text/html");
+  doc.querySelectorAll("script, style, head").forEach((node) => node.remove());
+  return (doc.body.textContent ?? "").replace(/\n{3,}/g, "\n\n").trim();
+}
