@@ -43,7 +43,8 @@ function connect(...entries: ConnectedAccount[]): void {
   useInboxStore.setState({ accounts: entries, account: entries[0]?.account ?? null });
 }
 
-const adapterOf = (id: string) => store().accounts.find((e) => e.account.id === id)?.adapter as FakeEmailAdapter;
+const adapterOf = (id: string) =>
+  store().accounts.find((e) => e.account.id === id)?.adapter as FakeEmailAdapter;
 
 beforeEach(() => {
   useInboxStore.setState(inboxStoreInitialState, true);
@@ -65,7 +66,11 @@ describe("choosing the sending account", () => {
     ["a focused account's folder uses the active account", "a", "b", "a"],
     ["a default that cannot do mail falls back to the active one", null, "cal", "a"],
   ])("%s", (_name, focusedOwner, defaultAccountId, expected) => {
-    connect(entry("a"), entry("b"), entry("cal", { capabilities: { mail: false, calendar: true, contacts: false } }));
+    connect(
+      entry("a"),
+      entry("b"),
+      entry("cal", { capabilities: { mail: false, calendar: true, contacts: false } }),
+    );
     useInboxStore.setState({ focusedAccountIdOfMailbox: focusedOwner, defaultAccountId });
     store().openCompose();
     expect(store().compose?.draft.fromAccountId).toBe(expected);
@@ -85,7 +90,9 @@ describe("choosing the sending account", () => {
   it("drops file references from outside input", () => {
     connect(entry("a"));
     store().openCompose({
-      attachments: [{ id: "x", name: "passwd", size: 1, contentType: "text/plain", uri: "file:///etc/passwd" }],
+      attachments: [
+        { id: "x", name: "passwd", size: 1, contentType: "text/plain", uri: "file:///etc/passwd" },
+      ],
     });
     expect(store().compose?.draft.attachments).toEqual([]);
   });
@@ -96,7 +103,9 @@ describe("editing and saving", () => {
     connect(entry("a"));
     store().openCompose();
     expect(store().compose?.dirty).toBe(false);
-    store().addComposeAttachments([{ name: "a.pdf", size: 3, contentType: "application/pdf", uri: "/tmp/a.pdf" }]);
+    store().addComposeAttachments([
+      { name: "a.pdf", size: 3, contentType: "application/pdf", uri: "/tmp/a.pdf" },
+    ]);
     expect(store().compose?.draft.attachments[0]?.id).toMatch(/^att-[0-9a-z]+-[0-9a-z]{6}$/);
     expect(store().compose?.dirty).toBe(true);
   });
@@ -138,7 +147,11 @@ describe("editing and saving", () => {
     connect(entry("a"), entry("b"));
     store().openCompose({ providerDraftId: "d1", protonDraftId: "p1" });
     store().updateComposeField("fromAccountId", "b");
-    expect(store().compose?.draft).toMatchObject({ fromAccountId: "b", providerDraftId: null, protonDraftId: null });
+    expect(store().compose?.draft).toMatchObject({
+      fromAccountId: "b",
+      providerDraftId: null,
+      protonDraftId: null,
+    });
   });
 
   it.each([
@@ -189,11 +202,21 @@ describe("parking drafts", () => {
 
 describe("sending", () => {
   it.each([
-    ["an account flagged for reconnect", { adapter: null, needsReconnect: true }, { to: "x@example.org" }, RECONNECT_BEFORE_SENDING],
+    [
+      "an account flagged for reconnect",
+      { adapter: null, needsReconnect: true },
+      { to: "x@example.org" },
+      RECONNECT_BEFORE_SENDING,
+    ],
     ["a locked account", { adapter: null }, { to: "x@example.org" }, UNLOCK_BEFORE_SENDING],
     ["no recipient", {}, { to: " , " }, RECIPIENT_REQUIRED],
     ["an empty secure-send password", {}, { to: "x@example.org", secureSendPassword: "" }, SECURE_SEND_EMPTY],
-    ["a weak secure-send password", {}, { to: "x@example.org", secureSendPassword: "aaaaaaaaaa" }, SECURE_SEND_WEAK],
+    [
+      "a weak secure-send password",
+      {},
+      { to: "x@example.org", secureSendPassword: "aaaaaaaaaa" },
+      SECURE_SEND_WEAK,
+    ],
   ])("stops on %s and keeps the draft", async (_name, extra, draft, error) => {
     connect(entry("a", extra));
     store().openCompose(draft);
@@ -205,7 +228,12 @@ describe("sending", () => {
   it("hands the built message to the outbox with its scheduled time and closes", async () => {
     connect(entry("a"));
     const at = new Date("2026-12-21T08:00:00Z");
-    store().openCompose({ to: '"Doe, J" <j@x.test>, k@x.test', subject: "Hello", bodyText: "Hi", bodyHtml: "<p>Hi</p>" });
+    store().openCompose({
+      to: '"Doe, J" <j@x.test>, k@x.test',
+      subject: "Hello",
+      bodyText: "Hi",
+      bodyHtml: "<p>Hi</p>",
+    });
     store().setComposeScheduledSendAt(at);
     await store().sendCompose();
     expect(store().compose).toBeNull();

@@ -6,7 +6,15 @@ import { buildDraftEmail, buildDraftEmailFromComposeDraft } from "./buildDraftEm
 import { composeDraftHasContent, emptyComposeDraft, type ComposeDraftAttachment } from "./composeDraft";
 import { registerComposeFileReader } from "./readUriAsBytes";
 
-const base = { accountId: "a", to: "x@example.org", cc: "", bcc: "", subject: "S", bodyText: "t", bodyHtml: "<p>t</p>" };
+const base = {
+  accountId: "a",
+  to: "x@example.org",
+  cc: "",
+  bcc: "",
+  subject: "S",
+  bodyText: "t",
+  bodyHtml: "<p>t</p>",
+};
 const bytes = new Uint8Array([1, 2, 3]);
 const attachment = (source: Partial<ComposeDraftAttachment>): ComposeDraftAttachment => ({
   id: "att-1",
@@ -45,7 +53,9 @@ describe("buildDraftEmail", () => {
     });
     expect(paths).toEqual(["/tmp/My Report.pdf"]);
     expect(downloadBlob).toHaveBeenCalledWith("B1", "application/pdf", "r.pdf");
-    expect(draft.attachments.map((a) => [a.id, a.filename, a.inline, a.contentId, [...(a.data ?? [])]])).toEqual([
+    expect(
+      draft.attachments.map((a) => [a.id, a.filename, a.inline, a.contentId, [...(a.data ?? [])]]),
+    ).toEqual([
       ["own", "r.pdf", true, "sig", [1, 2, 3]],
       ["file", "r.pdf", false, null, [1, 2, 3]],
       ["blob", "r.pdf", false, null, [1, 2, 3]],
@@ -53,7 +63,11 @@ describe("buildDraftEmail", () => {
   });
 
   it.each([
-    ["a forwarded file without an adapter", attachment({ providerBlobId: "B1" }), 'Attachment "r.pdf" has neither a local URI nor a provider blob id'],
+    [
+      "a forwarded file without an adapter",
+      attachment({ providerBlobId: "B1" }),
+      'Attachment "r.pdf" has neither a local URI nor a provider blob id',
+    ],
     ["a file that cannot be read", attachment({ uri: "/gone.pdf" }), "ENOENT"],
   ])("rejects %s", async (_name, item, message) => {
     registerComposeFileReader(() => Promise.reject(new Error("ENOENT")));
@@ -65,7 +79,11 @@ describe("buildDraftEmail", () => {
     const empty = await buildDraftEmail({ ...base, attachments: [], secureSend: { password: "" } });
     expect(empty.secureSendIntended).toBe(true);
     expect(empty.secureSend).toBeUndefined();
-    const set = await buildDraftEmail({ ...base, attachments: [], secureSend: { password: "s3cret-pass", hint: "h" } });
+    const set = await buildDraftEmail({
+      ...base,
+      attachments: [],
+      secureSend: { password: "s3cret-pass", hint: "h" },
+    });
     expect(set.secureSend).toEqual({ password: "s3cret-pass", hint: "h" });
     const lines = info.mock.calls.map((call) => String(call[0]));
     expect(lines[1]).toBe("[secure-send] buildDraftEmail intent=on built=true passwordSet=true hasHint=true");
@@ -73,11 +91,20 @@ describe("buildDraftEmail", () => {
   });
 
   it("sets tracking from the override, else the account default, and Proton expiry only when chosen", async () => {
-    const fromDefault = await buildDraftEmail({ ...base, attachments: [], accountDefaultTrackingEnabled: false });
+    const fromDefault = await buildDraftEmail({
+      ...base,
+      attachments: [],
+      accountDefaultTrackingEnabled: false,
+    });
     expect(fromDefault.trackingOverride).toBe(false);
     const draft = await buildDraftEmailFromComposeDraft({
       accountId: "a",
-      draft: { ...emptyComposeDraft(), to: "x@example.org", trackingOverride: true, expirationPreset: "none" },
+      draft: {
+        ...emptyComposeDraft(),
+        to: "x@example.org",
+        trackingOverride: true,
+        expirationPreset: "none",
+      },
     });
     expect(draft).toMatchObject({ trackingOverride: true });
     expect(draft).not.toHaveProperty("protonOptions");

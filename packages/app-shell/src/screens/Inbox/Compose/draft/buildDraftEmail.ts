@@ -35,8 +35,7 @@ export interface BuildDraftEmailInput {
 const asAddresses = (value: string | Address[]): Address[] =>
   typeof value === "string" ? parseAddressList(value) : value;
 
-const isOutgoing = (item: Attachment | ComposeDraftAttachment): item is Attachment =>
-  "filename" in item;
+const isOutgoing = (item: Attachment | ComposeDraftAttachment): item is Attachment => "filename" in item;
 
 async function resolveAttachment(
   item: ComposeDraftAttachment,
@@ -132,8 +131,6 @@ export function buildDraftEmailFromComposeDraft(input: {
     protonDraftId: draft.protonDraftId,
     trackingOverride: draft.trackingOverride,
     protonOptions: input.forSaving ? null : { expirationPreset: draft.expirationPreset },
-    secureSend: input.forSaving
-      ? null
-      : { password: draft.secureSendPassword, hint: draft.secureSendHint },
+    secureSend: input.forSaving ? null : { password: draft.secureSendPassword, hint: draft.secureSendHint },
   });
 }

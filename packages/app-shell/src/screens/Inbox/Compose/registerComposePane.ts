@@ -1,0 +1,7 @@
+import { registerShellSlot } from "../../../shells/shellSlots";
+import { ComposePane } from "./ComposePane";
+
+/** Puts the compose pane in the reading pane's place while a draft is open. */
+export function registerComposePane(): void {
+  registerShellSlot("composePane", ComposePane);
+}
