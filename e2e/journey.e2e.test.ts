@@ -15,6 +15,7 @@ import {
   hostBridgeModulePath,
   invokeScript,
   newDataRoot,
+  runToExit,
   type RunningApp,
 } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
@@ -256,5 +257,64 @@ describe("a new user's first run", () => {
     app = await launch();
     await waitForInboxShell(app.page);
     expect(await rootText(app.page)).not.toContain("Welcome to your");
+  });
+});
+
+describe("writing a new message", () => {
+  it("opens compose on a second launch with --compose, typed by keyboard, and queues it on Ctrl+Enter", async () => {
+    const { page } = app;
+    const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+    process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+    try {
+      expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+    } finally {
+      if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+      else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+    }
+    await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+    expect(await focusedName(page)).toBe("Recipients");
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Lunch on Friday");
+    await tabTo(page, "Write your message…");
+    await page.keyboard.type("Shall we meet at noon?");
+    await shot(page, "compose");
+
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Control");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'), {
+      timeout: 10_000,
+    });
+    const [queued] = await storeQuery<{ draft_json: string }>(page, "SELECT draft_json FROM outbox");
+    const draft = JSON.parse(queued?.draft_json ?? "{}") as {
+      subject?: string;
+      bodyText?: string;
+      to?: unknown;
+    };
+    expect(draft).toMatchObject({
+      subject: "Lunch on Friday",
+      bodyText: "Shall we meet at noon?",
+      to: [{ email: "grace@example.test" }],
+    });
+  });
+
+  it("shows why a message without recipients cannot be sent", async () => {
+    const { page } = app;
+    const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+    process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+    try {
+      expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+    } finally {
+      if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+      else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+    }
+    await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Nobody");
+    await tabTo(page, "Send");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "At least one recipient is required");
+    await shot(page, "compose-error");
   });
 });
