@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 import { join } from "node:path";
 
@@ -58,6 +59,8 @@ beforeAll(async () => {
   ]);
   dataRoot = newDataRoot();
   dovecot.deliver(USER, welcomeMessage());
+  // A mailbox as a new user's server has one, for the drafts compose saves.
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
   app = await launch();
 }, 120_000);
 
@@ -260,18 +263,23 @@ describe("a new user's first run", () => {
   });
 });
 
+/** A second launch with "--compose", as the tray's Compose and a desktop shortcut do. */
+async function launchCompose(page: Page): Promise<void> {
+  const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  try {
+    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+  } finally {
+    if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+  }
+  await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+}
+
 describe("writing a new message", () => {
   it("opens compose on a second launch with --compose, typed by keyboard, and queues it on Ctrl+Enter", async () => {
     const { page } = app;
-    const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
-    process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
-    try {
-      expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
-    } finally {
-      if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
-      else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
-    }
-    await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+    await launchCompose(page);
     expect(await focusedName(page)).toBe("Recipients");
     await page.keyboard.type("grace@example.test");
     await tabTo(page, "Add a subject");
@@ -301,20 +309,35 @@ describe("writing a new message", () => {
 
   it("shows why a message without recipients cannot be sent", async () => {
     const { page } = app;
-    const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
-    process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
-    try {
-      expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
-    } finally {
-      if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
-      else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
-    }
-    await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+    await launchCompose(page);
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Nobody");
     await tabTo(page, "Send");
     await page.keyboard.press("Enter");
     await waitForText(page, "At least one recipient is required");
     await shot(page, "compose-error");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "compose-error-dark");
+    await page.emulateMediaFeatures([]);
+  });
+
+  it("saves a draft into the server's Drafts folder", async () => {
+    const { page } = app;
+    await page.keyboard.press("Escape");
+    await launchCompose(page);
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Plans for Monday");
+    await tabTo(page, "Save draft");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "Draft saved ");
+    await shot(page, "compose-saved");
+    const drafts = execFileSync(
+      "doveadm",
+      ["-c", dovecot.config, "fetch", "-u", USER, "hdr", "mailbox", "Drafts", "all"],
+      {
+        encoding: "utf8",
+      },
+    );
+    expect(drafts).toContain("Subject: Plans for Monday");
   });
 });

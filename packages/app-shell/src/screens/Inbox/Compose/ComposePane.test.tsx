@@ -103,4 +103,20 @@ describe("ComposePane", () => {
     act(() => button("Discard").click());
     expect(store().compose).toBeNull();
   });
+
+  it("reminds of a missing attachment once typing pauses, and Ignore hides it", () => {
+    vi.useFakeTimers();
+    try {
+      type(named("Write your message…"), "The report is attached.");
+      expect(dom.container.querySelector('[role="status"]')).toBeNull();
+      act(() => vi.advanceTimersByTime(500));
+      expect(dom.container.querySelector('[role="status"]')?.textContent).toBe(
+        'You mentioned "attached". Did you mean to attach a file?Ignore',
+      );
+      act(() => button("Ignore").click());
+      expect(dom.container.querySelector('[role="status"]')).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

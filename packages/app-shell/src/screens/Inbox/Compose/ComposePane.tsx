@@ -1,9 +1,18 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
+
+import { useTheme } from "@corvanta/ui/theme";
 
 import { useInboxStore } from "../../../stores/inboxStore";
+import { useAttachmentCheck } from "./draft/useAttachmentCheck";
+import { reminderCopy } from "./draft/attachmentCheck";
 
-const fieldStyle = { flex: 1, border: "none", background: "transparent", color: "inherit", font: "inherit" };
-const rowStyle = { display: "flex", gap: 8, alignItems: "center", padding: "6px 12px" };
+const fieldStyle: CSSProperties = {
+  flex: 1,
+  border: "none",
+  background: "transparent",
+  color: "inherit",
+  font: "inherit",
+};
 
 /** "Draft saved 14:05": the time of the last successful save in this session. */
 const savedLabel = (savedAt: Date) =>
@@ -24,13 +33,41 @@ export function ComposePane() {
   });
   const store = useInboxStore.getState;
   const [showCcBcc, setShowCcBcc] = useState(false);
+  const [reminderIgnored, setReminderIgnored] = useState(false);
   const toRef = useRef<HTMLInputElement>(null);
+  const { colors, typography } = useTheme();
+  const reminder = useAttachmentCheck({
+    plainBody: compose?.draft.bodyText ?? "",
+    locale: navigator.language,
+    hasAttachments: (compose?.draft.attachments.length ?? 0) > 0,
+  });
 
   // The caret starts in To, as for any new message.
   useEffect(() => toRef.current?.focus(), []);
 
   if (!compose) return null;
   const { draft, sending, error, savedAt } = compose;
+  const rowStyle: CSSProperties = {
+    display: "flex",
+    gap: 8,
+    alignItems: "center",
+    padding: "6px 12px",
+    borderBottom: `1px solid ${colors.borderSoft}`,
+  };
+  const buttonStyle: CSSProperties = {
+    font: "inherit",
+    color: colors.text2,
+    background: colors.panelAlt,
+    border: `1px solid ${colors.border}`,
+    borderRadius: 6,
+    padding: "4px 10px",
+  };
+  const sendStyle: CSSProperties = {
+    ...buttonStyle,
+    color: colors.onAccent,
+    background: colors.sendAction,
+    borderColor: colors.sendAction,
+  };
 
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
@@ -47,13 +84,25 @@ export function ComposePane() {
       aria-label="Compose"
       data-testid="compose-pane"
       onKeyDown={onKeyDown}
-      style={{ display: "flex", flexDirection: "column", height: "100%" }}
+      style={{
+        display: "flex",
+        flexDirection: "column",
+        height: "100%",
+        background: colors.readBg,
+        color: colors.text,
+        fontFamily: `${typography.families.sans}, sans-serif`,
+      }}
     >
       <div style={rowStyle}>
-        <span>From</span>
+        <span style={{ color: colors.text3 }}>From</span>
         <span aria-label="From">{fromEmail}</span>
         <span style={{ flex: 1 }} />
-        <button type="button" aria-label="Close" onClick={() => void store().saveAndCloseCompose()}>
+        <button
+          type="button"
+          aria-label="Close"
+          style={buttonStyle}
+          onClick={() => void store().saveAndCloseCompose()}
+        >
           ×
         </button>
       </div>
@@ -67,7 +116,7 @@ export function ComposePane() {
           style={fieldStyle}
         />
         {!showCcBcc && (
-          <button type="button" onClick={() => setShowCcBcc(true)}>
+          <button type="button" style={buttonStyle} onClick={() => setShowCcBcc(true)}>
             Cc Bcc
           </button>
         )}
@@ -100,24 +149,37 @@ export function ComposePane() {
         onChange={(event) => store().updateComposeBody(textToHtml(event.target.value), event.target.value)}
         style={{ ...fieldStyle, padding: 12, resize: "none" }}
       />
+      {reminder.shouldRemind && !reminderIgnored && (
+        <div role="status" style={{ ...rowStyle, color: colors.text2, background: colors.accentSoft }}>
+          <span style={{ flex: 1 }}>{reminderCopy(reminder.matches)}</span>
+          <button type="button" style={buttonStyle} onClick={() => setReminderIgnored(true)}>
+            Ignore
+          </button>
+        </div>
+      )}
       {error && (
-        <div role="alert" style={{ padding: "6px 12px", color: "var(--color-danger, #c62828)" }}>
+        <div role="alert" style={{ padding: "6px 12px", color: colors.danger }}>
           {error}
         </div>
       )}
       <div style={rowStyle}>
-        <button type="button" onClick={() => store().closeCompose()}>
+        <button type="button" style={buttonStyle} onClick={() => store().closeCompose()}>
           Discard
         </button>
-        <button type="button" aria-label="Minimize draft" onClick={() => void store().minimizeCompose()}>
+        <button
+          type="button"
+          aria-label="Minimize draft"
+          style={buttonStyle}
+          onClick={() => void store().minimizeCompose()}
+        >
           –
         </button>
-        {savedAt && <span>{savedLabel(savedAt)}</span>}
+        {savedAt && <span style={{ color: colors.text3 }}>{savedLabel(savedAt)}</span>}
         <span style={{ flex: 1 }} />
-        <button type="button" onClick={() => void store().saveCurrentDraft()}>
+        <button type="button" style={buttonStyle} onClick={() => void store().saveCurrentDraft()}>
           Save draft
         </button>
-        <button type="button" disabled={sending} onClick={() => void store().sendCompose()}>
+        <button type="button" disabled={sending} style={sendStyle} onClick={() => void store().sendCompose()}>
           Send
         </button>
       </div>
