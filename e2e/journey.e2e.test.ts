@@ -16,6 +16,7 @@ import {
   hostBridgeModulePath,
   invokeScript,
   newDataRoot,
+  runToExit,
   type RunningApp,
 } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
@@ -58,6 +59,8 @@ beforeAll(async () => {
   ]);
   dataRoot = newDataRoot();
   dovecot.deliver(USER, welcomeMessage());
+  // A mailbox as a new user's server has one, for the drafts compose saves.
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
   app = await launch();
 }, 120_000);
 
@@ -496,5 +499,84 @@ describe("reading a message", () => {
     );
     expect(lines).toBeLessThanOrEqual(3.01);
     await shot(page, "reading-long-subject");
+  });
+});
+
+/** A second launch with "--compose", as the tray's Compose and a desktop shortcut do. */
+async function launchCompose(page: Page): Promise<void> {
+  const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  try {
+    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+  } finally {
+    if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+  }
+  await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+}
+
+describe("writing a new message", () => {
+  it("opens compose on a second launch with --compose, typed by keyboard, and queues it on Ctrl+Enter", async () => {
+    const { page } = app;
+    await launchCompose(page);
+    expect(await focusedName(page)).toBe("Recipients");
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Lunch on Friday");
+    await tabTo(page, "Write your message…");
+    await page.keyboard.type("Shall we meet at noon?");
+    await shot(page, "compose");
+
+    await page.keyboard.down("Control");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Control");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'), {
+      timeout: 10_000,
+    });
+    const [queued] = await storeQuery<{ draft_json: string }>(page, "SELECT draft_json FROM outbox");
+    const draft = JSON.parse(queued?.draft_json ?? "{}") as {
+      subject?: string;
+      bodyText?: string;
+      to?: unknown;
+    };
+    expect(draft).toMatchObject({
+      subject: "Lunch on Friday",
+      bodyText: "Shall we meet at noon?",
+      to: [{ email: "grace@example.test" }],
+    });
+  });
+
+  it("shows why a message without recipients cannot be sent", async () => {
+    const { page } = app;
+    await launchCompose(page);
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Nobody");
+    await tabTo(page, "Send");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "At least one recipient is required");
+    await shot(page, "compose-error");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "compose-error-dark");
+    await page.emulateMediaFeatures([]);
+  });
+
+  it("saves a draft into the server's Drafts folder", async () => {
+    const { page } = app;
+    await page.keyboard.press("Escape");
+    await launchCompose(page);
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Plans for Monday");
+    await tabTo(page, "Save draft");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "Draft saved ");
+    await shot(page, "compose-saved");
+    const drafts = execFileSync(
+      "doveadm",
+      ["-c", dovecot.config, "fetch", "-u", USER, "hdr", "mailbox", "Drafts", "all"],
+      {
+        encoding: "utf8",
+      },
+    );
+    expect(drafts).toContain("Subject: Plans for Monday");
   });
 });

@@ -16,6 +16,7 @@ import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPl
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
+import { registerCompose } from "./platform/registrations/compose";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
@@ -56,6 +57,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
   () => registerDesktopSqlHost(invoke),
+  // Screens that open on host events.
+  registerCompose,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];

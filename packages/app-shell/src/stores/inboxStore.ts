@@ -5,6 +5,7 @@ import { createAccountHandoffSlice } from "./inbox/accountHandoffSlice";
 import { createAccountPrefsSlice } from "./inbox/accountPrefsSlice";
 import { createAccountRegistrySlice } from "./inbox/accountRegistrySlice";
 import { createInboxStoreCacheSlice } from "./inbox/cacheSlice";
+import { createComposeSlice } from "./inbox/composeSlice";
 import { createFocusSlice } from "./inbox/focusSlice";
 import type { InboxState } from "./inbox/inboxState";
 import { createInboxStoreMailboxSlice } from "./inbox/mailboxSlice";
@@ -33,6 +34,7 @@ export const useInboxStore = create<InboxState>()((...args) => ({
   ...createAccountHandoffSlice(...args),
   ...createFocusSlice(...args),
   ...createTriageSlice(...args),
+  ...createComposeSlice(...args),
 }));
 
 /** The store's state before anything happened, for sign-out and tests. */

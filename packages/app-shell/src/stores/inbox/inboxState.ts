@@ -3,6 +3,7 @@ import type { AccountHandoffSlice } from "./accountHandoffSlice";
 import type { AccountPrefsSlice } from "./accountPrefsSlice";
 import type { AccountRegistrySlice } from "./accountRegistrySlice";
 import type { CacheSlice } from "./cacheSlice";
+import type { ComposeSlice } from "./composeSlice";
 import type { FocusSlice } from "./focusSlice";
 import type { MailboxSlice } from "./mailboxSlice";
 import type { NavHistorySlice } from "./navHistorySlice";
@@ -20,4 +21,5 @@ export type InboxState = AccountPrefsSlice &
   AccountEditsSlice &
   AccountHandoffSlice &
   FocusSlice &
-  TriageSlice;
+  TriageSlice &
+  ComposeSlice;
