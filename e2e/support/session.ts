@@ -2,7 +2,9 @@ import { rmSync } from "node:fs";
 
 import { afterAll, beforeAll } from "vitest";
 
-import { launchApp, newDataRoot, type RunningApp } from "./app";
+import { newDataRoot, type RunningApp } from "./app";
+import { launchAppOnBus } from "./dbusSession";
+import { startSecretService, type SecretServiceSession } from "./secretService";
 import { startXvfb, type Display } from "./xvfb";
 
 /** One display, one data folder and the application running on them, for a test file. */
@@ -14,18 +16,27 @@ export interface AppSession {
   relaunch(): Promise<RunningApp>;
 }
 
-/** Starts the session before the file's tests and ends it after them. */
+/**
+ * Starts the session before the file's tests and ends it after them. The application runs on a
+ * private session bus with an unlocked Secret Service, as on a logged-in desktop, so its start-up
+ * finds the credential store at once instead of waiting for one that never answers.
+ */
 export function startAppSession(): AppSession {
   const session = {} as AppSession;
-  session.relaunch = async () => (session.app = await launchApp(session.display.name, session.dataRoot));
+  let secrets: SecretServiceSession | undefined;
+  session.relaunch = async () => {
+    if (!secrets) throw new Error("the session's Secret Service has not started");
+    return (session.app = await launchAppOnBus(session.display.name, session.dataRoot, secrets.bus));
+  };
   beforeAll(async () => {
-    session.display = await startXvfb();
+    [session.display, secrets] = await Promise.all([startXvfb(), startSecretService()]);
     session.dataRoot = newDataRoot();
     await session.relaunch();
   });
   afterAll(async () => {
     await session.app?.stop();
     await session.display?.stop();
+    await secrets?.stop();
     if (session.dataRoot) rmSync(session.dataRoot, { recursive: true, force: true });
   });
   return session;
