@@ -4,7 +4,9 @@ import { rmSync } from "node:fs";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { artifactsDir, launchApp, newDataRoot, type RunningApp } from "./support/app";
+import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startWindowManager, type WindowManager } from "./support/windowManager";
 import { startXvfb, type Display } from "./support/xvfb";
 
@@ -14,18 +16,22 @@ let display: Display;
 let windowManager: WindowManager;
 let dataRoot: string;
 let app: RunningApp;
+let secrets: SecretServiceSession | undefined;
 
 beforeAll(async () => {
   display = await startXvfb();
   windowManager = await startWindowManager(display.name);
   dataRoot = newDataRoot();
-  app = await launchApp(display.name, dataRoot);
+  // A credential store as on a logged-in desktop, so start-up does not wait for one.
+  secrets = await startSecretService();
+  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
 });
 
 afterAll(async () => {
   await app?.stop();
   await windowManager?.stop();
   await display?.stop();
+  await secrets?.stop();
   if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
 });
 

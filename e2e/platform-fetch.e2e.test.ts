@@ -6,7 +6,9 @@ import { join, resolve } from "node:path";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { launchApp, newDataRoot, type RunningApp } from "./support/app";
+import { newDataRoot, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
 
 const BODY_SIZE = 5 * 1024 * 1024;
@@ -33,6 +35,7 @@ function platformFetchModulePath(): string {
 let display: Display;
 let dataRoot: string;
 let app: RunningApp;
+let secrets: SecretServiceSession | undefined;
 let server: Server;
 let origin: string;
 const served: string[] = [];
@@ -64,7 +67,9 @@ beforeAll(async () => {
 
   display = await startXvfb();
   dataRoot = newDataRoot();
-  app = await launchApp(display.name, dataRoot);
+  // A credential store as on a logged-in desktop, so start-up does not wait for one.
+  secrets = await startSecretService();
+  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
   // The application renders after the registration module has run.
   await app.page.waitForFunction(() => (document.getElementById("root")?.textContent ?? "") !== "");
 });
@@ -72,6 +77,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await app?.stop();
   await display?.stop();
+  await secrets?.stop();
   server?.closeAllConnections();
   await new Promise((done) => (server ? server.close(done) : done(undefined)));
   if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
