@@ -12,6 +12,7 @@ import {
   runToExit,
   type RunningApp,
 } from "./support/app";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
 
 const EVENTS = ["dbus-open-url", "deep-link-open-url", "tray-compose", "open-event", "window-hidden-to-tray"];
@@ -41,8 +42,14 @@ async function seen(app: RunningApp, count: number): Promise<Array<[string, unkn
 
 const visibility = (app: RunningApp) => app.page.evaluate(() => document.visibilityState);
 
+let secrets: SecretServiceSession | undefined;
+const outerBus = process.env.DBUS_SESSION_BUS_ADDRESS;
+
 beforeAll(async () => {
-  display = await startXvfb();
+  // Every instance of this file, first and second launches alike, shares one session bus with a
+  // Secret Service on it, as on a logged-in desktop.
+  [display, secrets] = await Promise.all([startXvfb(), startSecretService()]);
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
 });
 
 afterEach(async () => {
@@ -51,6 +58,9 @@ afterEach(async () => {
 
 afterAll(async () => {
   await display?.stop();
+  if (outerBus === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+  else process.env.DBUS_SESSION_BUS_ADDRESS = outerBus;
+  await secrets?.stop();
   for (const root of roots) rmSync(root, { recursive: true, force: true });
 });
 
