@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { artifactsDir, newDataRoot, requestWindowClose, type RunningApp } from "./support/app";
 import { launchAppOnBus, startDBusSession, type DBusSession } from "./support/dbusSession";
-import { startKeyring, type Keyring } from "./support/keyring";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { readRuntimeLog, waitForRuntimeLog } from "./support/runtimeLog";
 import { startStatusNotifierHost, type StatusNotifierHost } from "./support/statusNotifierHost";
 import { startWindowManager, type WindowManager } from "./support/windowManager";
@@ -17,7 +17,7 @@ let display: Display;
 let bus: DBusSession;
 let windowManager: WindowManager;
 let tray: StatusNotifierHost;
-let keyring: Keyring;
+let keyring: SecretServiceSession;
 let dataRoot: string;
 let app: RunningApp;
 
@@ -38,7 +38,7 @@ beforeAll(async () => {
   windowManager = await startWindowManager(display.name);
   tray = await startStatusNotifierHost(bus.address);
   // The mail store's key lives in the credential store: without one the start stops at the store.
-  keyring = await startKeyring(bus.address);
+  keyring = await startSecretService(bus);
   dataRoot = newDataRoot();
   app = await launchAppOnBus(display.name, dataRoot, bus);
 });
@@ -47,8 +47,8 @@ afterAll(async () => {
   await app?.stop();
   await tray?.stop();
   await windowManager?.stop();
+  await keyring?.stop();
   await bus?.stop();
-  keyring?.stop();
   await display?.stop();
   if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
 });

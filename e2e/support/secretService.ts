@@ -10,9 +10,12 @@ export interface SecretServiceSession {
   stop(): Promise<void>;
 }
 
-/** A private session bus with an unlocked gnome-keyring Secret Service on it, as a logged-in desktop has. */
-export async function startSecretService(): Promise<SecretServiceSession> {
-  const bus = await startDBusSession();
+/**
+ * An unlocked gnome-keyring Secret Service, as a logged-in desktop has: on `sharedBus` when the test
+ * already runs one (which then stays up after `stop()`), else on a private session bus of its own.
+ */
+export async function startSecretService(sharedBus?: DBusSession): Promise<SecretServiceSession> {
+  const bus = sharedBus ?? (await startDBusSession());
   const home = mkdtempSync(join(tmpdir(), "corvanta-keyring-"));
   const runtime = join(home, "run");
   mkdirSync(runtime, { mode: 0o700 });
@@ -43,7 +46,7 @@ export async function startSecretService(): Promise<SecretServiceSession> {
         keyring.kill("SIGTERM");
         await exited;
       }
-      await bus.stop();
+      if (!sharedBus) await bus.stop();
       rmSync(home, { recursive: true, force: true });
     },
   };
