@@ -45,6 +45,7 @@ describe("the registration module", () => {
       "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
+      "registerBodyHydratorFactory",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());

@@ -13,6 +13,7 @@ import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
+import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -57,6 +58,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
   () => registerDesktopSqlHost(invoke),
+  // Message bodies fetched in the background and on open, once the engine starts.
+  registerBodyHydration,
   // Screens that open on host events.
   registerCompose,
   // Last: the capability report, logged once.

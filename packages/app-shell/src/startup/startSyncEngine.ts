@@ -151,6 +151,7 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   addDrains(barrier, engine, db, () => {
     stopCatchUp();
     activity.stop();
+    hydrator?.stop?.();
   });
   return engine;
 }

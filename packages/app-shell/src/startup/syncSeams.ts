@@ -11,6 +11,8 @@ import type { ActivityBus } from "./activityBus";
 /** The body fetcher: built over the activity bus, told when a body landed. */
 export interface BodyHydrator extends BodyHydratorPort {
   setConcurrency(concurrency: number): void;
+  /** At shutdown: no fetch starts and no timer stays armed. */
+  stop?(): void;
 }
 export interface BodyHydratorFactoryOptions {
   bus: ActivityBus;
