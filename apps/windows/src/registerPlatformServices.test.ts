@@ -46,6 +46,7 @@ describe("the registration module", () => {
       "registerPlatformFetch",
       "registerDesktopSqlHost",
       "registerBodyHydratorFactory",
+      "registerBackfillSchedulerFactory",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());

@@ -13,6 +13,7 @@ import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
+import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
@@ -60,6 +61,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerDesktopSqlHost(invoke),
   // Message bodies fetched in the background and on open, once the engine starts.
   registerBodyHydration,
+  // Older mail, folder ids and envelopes paged in while the user is idle.
+  registerBackfill,
   // Screens that open on host events.
   registerCompose,
   // Last: the capability report, logged once.

@@ -54,6 +54,8 @@ export interface WindowFillRequest {
 }
 export interface BackfillScheduler {
   enqueue(job: WindowFillRequest): void | Promise<void>;
+  /** At shutdown: no page starts and no timer stays armed. */
+  stop?(): void;
 }
 export type BackfillSchedulerFactory = (options: { bus: ActivityBus }) => BackfillScheduler;
 

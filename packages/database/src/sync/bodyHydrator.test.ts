@@ -1,34 +1,13 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
-import type { ActivitySource, ActivityState } from "@corvanta/core/sync/activityGate";
 import { createInlineBlobStore } from "@corvanta/core/sync/blobs/blobStore";
 import { BodyHydrator, type BodyHydratorDeps } from "@corvanta/core/sync/hydration/bodyHydrator";
+import { ScriptedActivity } from "@corvanta/core/testing/scriptedActivity";
 import { sha256Hex } from "@corvanta/core/utils/hashHex";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { openSyncTestBed, seedInbox, type SyncTestBed } from "../testing/syncTestBed";
-
-/** The activity bus as the gate sees it, moved by hand. */
-class ScriptedActivity implements ActivitySource {
-  private state: ActivityState;
-  private readonly listeners = new Set<(state: ActivityState) => void>();
-  constructor(initial: ActivityState) {
-    this.state = initial;
-  }
-  getState(): ActivityState {
-    return this.state;
-  }
-  subscribeState(listener: (state: ActivityState) => void): () => void {
-    this.listeners.add(listener);
-    listener(this.state);
-    return () => this.listeners.delete(listener);
-  }
-  set(state: ActivityState): void {
-    this.state = state;
-    for (const listener of this.listeners) listener(state);
-  }
-}
 
 function deferred() {
   let release!: () => void;
