@@ -15,6 +15,7 @@ import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
+import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -63,6 +64,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerBodyHydration,
   // Older mail, folder ids and envelopes paged in while the user is idle.
   registerBackfill,
+  // Accounts without push are pulled every minute and when the window returns.
+  registerNewMailPoller,
   // Screens that open on host events.
   registerCompose,
   // Last: the capability report, logged once.
