@@ -9,7 +9,7 @@ import { SyncEngine } from "@corvanta/core/sync/syncEngine";
 import { nullPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
 import { openImapAccount, type ImapTestAccount } from "@corvanta/database/testing/imapAccounts";
-import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
+import { harnessSockets } from "@corvanta/desktop-shared/testing/harnessSockets";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import {
   makeTestPki,
@@ -31,7 +31,7 @@ const stops: (() => void)[] = [];
 beforeAll(async () => {
   pki = makeTestPki();
   host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-  installHostTransport(host);
+  harnessSockets(host);
   dovecot = await startDovecot(pki, { imaps: true });
 }, 90_000);
 
