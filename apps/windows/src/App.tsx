@@ -4,6 +4,7 @@ import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/Mes
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
+import { registerMainWindowStartupSteps } from "@corvanta/app-shell/startup/mainWindowSteps";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
 import { useTheme } from "@corvanta/ui/theme";
 
@@ -32,6 +33,7 @@ export function App() {
 async function startMainWindow() {
   armShutdownOnUnload();
   registerStartupImapIdleSources();
+  registerMainWindowStartupSteps();
   await prehydrateBootstrapSettings();
   const result = await bootstrapWindows();
   bootTrace(`bootstrap finished: ${result.kind}`);
