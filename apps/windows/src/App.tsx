@@ -4,12 +4,12 @@ import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/Mes
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
-import { registerMainWindowStartupSteps } from "@corvanta/app-shell/startup/mainWindowSteps";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
 import { armShutdownOnUnload } from "./bootstrap/shutdownOnUnload";
+import { registerWindowsStartupSteps } from "./bootstrap/windowsStartupSteps";
 import { bootTrace } from "./lib/bootTrace";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
@@ -33,7 +33,7 @@ export function App() {
 async function startMainWindow() {
   armShutdownOnUnload();
   registerStartupImapIdleSources();
-  registerMainWindowStartupSteps();
+  registerWindowsStartupSteps();
   await prehydrateBootstrapSettings();
   const result = await bootstrapWindows();
   bootTrace(`bootstrap finished: ${result.kind}`);
