@@ -92,6 +92,8 @@ describe("the desktop shell's backend account dialog", () => {
       user: { email: ADA },
       dialogOpen: false,
     });
+    // No vault prompt is installed, so a signed-in user without accounts stays on onboarding.
+    await until(() => expect(document.body.textContent).toContain(`Signed in as ${ADA}`));
   });
 
   it("opens sign-up only once the public configuration has answered, with a spinner until then", async () => {

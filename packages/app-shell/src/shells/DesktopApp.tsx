@@ -19,7 +19,7 @@ import { DesktopLoading } from "./DesktopLoading";
 import { InboxShell } from "./InboxShell";
 import { useAuthStore } from "../stores/authStore";
 import { getDesktopVault } from "./desktopVault";
-import { ShellHooks, ShellSlot } from "./shellSlots";
+import { hasShellSlot, ShellHooks, ShellSlot } from "./shellSlots";
 import { useDesktopBoot } from "./useDesktopBoot";
 import { useForegroundVaultPull } from "./useForegroundVaultPull";
 
@@ -107,6 +107,8 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
     sessionTokenMissing,
     vaultUnlocked: vault.endsWith("unlocked"),
     hasLockedDeferred: vault.startsWith("deferred"),
+    // An empty screen would strand a signed-in user until the vault's prompt exists.
+    vaultUnlockPromptAvailable: hasShellSlot("vaultUnlockPrompt"),
     deviceAccountCount,
   });
   // Keys reach dialogs on every screen, onboarding's included.
