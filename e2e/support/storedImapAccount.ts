@@ -7,7 +7,7 @@ import { registerSecretStorage } from "../../packages/core/src/platform/secretSt
 import { getTokenStore } from "../../packages/core/src/platform/tokenStore/tokenStoreRegistry";
 import { registerDatabase, resetDatabase } from "../../packages/database/src/databaseSlot";
 import { registerDesktopSqlHost } from "../../packages/database/src/drivers/desktopSqlDriver";
-import { openWindowsDatabase } from "../../packages/database/src/openMailStore";
+import { openMailStore } from "../../packages/database/src/openMailStore";
 import { installHostTransport, invoke } from "../../desktop-shared/src/platform/shell";
 import { createDesktopTcpTransport } from "../../desktop-shared/src/platform/tcp";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
@@ -39,7 +39,7 @@ export async function storeImapAccount(
     registerDesktopSqlHost(invoke);
     registerSecretStorage(getConsolidatedWindowsFallbackStorage());
     registerWindowsTokenStore();
-    const db = await openWindowsDatabase();
+    const db = await openMailStore();
     registerDatabase(db);
     const outcome = await connectImapAccount(settings, undefined, {
       createAdapter: makeCreateAdapterFor({
