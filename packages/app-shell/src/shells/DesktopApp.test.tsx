@@ -3,10 +3,13 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { saveSessionToken } from "@corvanta/core/platform/backend/sessionToken";
+
 import { useAuthStore } from "../stores/authStore";
 import { useGlobalConfigStore } from "../stores/globalConfigStore";
 import { resetAuth, startAuthDevice, type AuthDevice } from "../testing/authDevice";
 import { DesktopApp } from "./DesktopApp";
+import { registerShellSlot, resetShellSlots } from "./shellSlots";
 
 // The store's requests go through the real host and backend, which a loaded machine slows.
 const WAIT = { timeout: 15_000 };
@@ -32,6 +35,7 @@ beforeEach(async () => {
 });
 afterEach(() => {
   act(() => root.unmount());
+  resetShellSlots();
   container.remove();
   vi.restoreAllMocks();
 });
@@ -112,5 +116,16 @@ describe("the desktop shell's backend account dialog", () => {
     await until(() => expect(title()).toBe("Create an account"));
     expect(document.querySelector('[role="status"][aria-label="Loading"]')).toBeNull();
     expect(useAuthStore.getState().dialogOpen).toBe(false);
+  });
+
+  it("shows the vault's unlock prompt, once one is installed, to a signed-in user without accounts", async () => {
+    registerShellSlot("vaultUnlockPrompt", () => <p>Unlock your vault</p>);
+    // Signed in on an earlier run: the session check at start-up finds the stored session.
+    env.backend.addAccount(ADA, "right password");
+    await saveSessionToken(env.backend.openSession(ADA));
+    act(() => root.render(<DesktopApp bootstrap={async () => ({ kind: "no-accounts" })} />));
+    await until(() => expect(document.body.textContent).toContain("Unlock your vault"));
+    expect(useAuthStore.getState().status).toBe("signed-in");
+    expect(document.body.textContent).not.toContain("Already have an account?");
   });
 });
