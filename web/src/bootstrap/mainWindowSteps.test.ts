@@ -2,6 +2,7 @@ import { getActivityBus } from "@corvanta/app-shell/startup/activityBus";
 import { registerMainWindowStartupSteps } from "@corvanta/app-shell/startup/mainWindowSteps";
 import { getOutboxService, hasOutboxService } from "@corvanta/app-shell/outbox/outboxRegistry";
 import { inboxStoreInitialState, useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
+import { getActionQueue } from "@corvanta/app-shell/sync/actionQueueRegistry";
 import { hasBlobStore } from "@corvanta/app-shell/sync/blobStoreRegistry";
 import { stopJanitor } from "@corvanta/app-shell/sync/janitorService";
 import { stopSnoozeWakeRunner } from "@corvanta/app-shell/sync/snooze";
@@ -40,12 +41,17 @@ const draft = {
 };
 
 describe("the main window's start-up", () => {
-  it("starts the blob store, the outbox and the janitor, which waits for an idle user and settled accounts", async () => {
+  it("starts the blob store, the queues and the janitor, which waits for an idle user and settled accounts", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => undefined);
     const clock = new ManualClock();
     const store = await openTestMailStore(host);
     await addAccount(store.db, "a1");
     await store.db.outbox.enqueue({ accountId: "a1", draft });
+    await store.db.pendingActions.enqueue({
+      accountId: "a1",
+      op: "set_starred",
+      payload: { emailIds: ["INBOX\u00007"], starred: true },
+    });
     registerMainWindowStartupSteps({ clock });
 
     const result = await bootstrapWeb({
@@ -57,11 +63,14 @@ describe("the main window's start-up", () => {
     expect(hasBlobStore()).toBe(true);
     expect(hasOutboxService()).toBe(true);
 
-    // The queued message waits for its account's adapter, then leaves through the adapter registry.
+    // The queued message and change wait for their account's adapter, then leave through the adapter registry.
+    // The queues' first drains, started with them, find no adapter yet.
+    await Promise.all([getOutboxService().drainAccount("a1"), getActionQueue().drainAccount("a1")]);
     const adapter = new FakeEmailAdapter({ accountId: "a1" });
     await useInboxStore.getState().setAdapter(storedAccount("a1"), adapter);
     await vi.waitFor(() => expect(adapter.callsOf("sendEmail")).toHaveLength(1));
     expect(adapter.callsOf("sendEmail")[0]).toEqual([expect.objectContaining({ subject: draft.subject })]);
+    await vi.waitFor(() => expect(adapter.callsOf("setStarred")).toEqual([[["INBOX\u00007"], true]]));
 
     const sweeps = store.statementsFrom("SELECT id FROM blobs WHERE ref_count = 0 AND last_accessed_at");
     // A click just before the first sweep: the user is busy, so it is skipped.
