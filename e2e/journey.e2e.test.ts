@@ -11,14 +11,8 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import {
-  artifactsDir,
-  hostBridgeModulePath,
-  invokeScript,
-  newDataRoot,
-  runToExit,
-  type RunningApp,
-} from "./support/app";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
 import { launchAppOnBus } from "./support/dbusSession";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
@@ -135,20 +129,6 @@ async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(text);
-}
-
-async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
-  const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {
-    ok?: T;
-    err?: unknown;
-  };
-  if ("err" in answer && answer.err !== undefined) throw new Error(`${command}: ${String(answer.err)}`);
-  return answer.ok as T;
-}
-
-async function storeQuery<T>(page: Page, sql: string): Promise<T[]> {
-  const dataDir = await call<string>(page, "corvanta_data_path", { filename: "" });
-  return call<T[]>(page, "db_query", { path: join(dataDir, "corvanta.db"), sql, params: [] });
 }
 
 async function secretBag(page: Page): Promise<Record<string, string>> {

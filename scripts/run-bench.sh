@@ -36,3 +36,5 @@ echo "message list first paint through the host at 10,000 and 100,000 indexed ro
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/inbox/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:"
 timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:"
+CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --config bench/startup/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
