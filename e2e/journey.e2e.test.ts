@@ -693,4 +693,31 @@ describe("reading a message's body", () => {
     expect(sink.connections()).toBeGreaterThan(0);
     await shot(page, "body-shown");
   });
+  it("forgets 'Show this message' after a restart, and keeps 'Always show from' across one", async () => {
+    const row = '[role="option"][aria-label*="Winter sale"]';
+    const reopen = async () => {
+      await app.stop();
+      app = await launch();
+      await waitForInboxShell(app.page);
+      await app.page.waitForSelector(row, { timeout: 30_000 });
+      await app.page.click(row);
+      return bodyFrameText(app.page, "Every coat is half price until Sunday.");
+    };
+    await reopen();
+    await waitForText(app.page, "Remote content hidden for your privacy.");
+    await app.page.click('button[aria-label="Always show remote content from Shop News"]');
+    await app.page.waitForFunction(
+      () => !document.body.innerText.includes("Remote content hidden for your privacy."),
+    );
+    // The images asked for now have been tried; what comes after the restart is its own.
+    await new Promise((settle) => setTimeout(settle, 2_000));
+    const before = sink.connections();
+
+    await reopen();
+    for (let waited = 0; waited < 10_000 && sink.connections() === before; waited += 100)
+      await new Promise((settle) => setTimeout(settle, 100));
+    expect(sink.connections()).toBeGreaterThan(before);
+    expect(await rootText(app.page)).not.toContain("Remote content hidden for your privacy.");
+    await shot(app.page, "body-always-shown");
+  });
 });
