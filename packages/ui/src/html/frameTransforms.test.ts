@@ -181,6 +181,28 @@ describe("frame scrub", () => {
     expect(out).not.toMatch(/onerror|onclick|javascript|<script|<iframe|<object|<applet|refresh|<base/i);
     expect(out).toContain('<p data-ok="1">k</p>');
   });
+
+  it.each([
+    [
+      "several handlers on one element",
+      '<p onclick="a" title="t" onmouseover="b" ONLOAD="c">x</p>',
+      '<p title="t">x</p>',
+    ],
+    [
+      "a template inside a template",
+      "<template><template><embed src=x><i onfocus=a>y</i></template></template>",
+      "<i>y</i>",
+    ],
+    [
+      "deep nesting",
+      `${"<div>".repeat(400)}<a href="javascript:x" id="d">z</a>${"</div>".repeat(400)}`,
+      '<a id="d">z</a>',
+    ],
+  ])("scrubs %s", (_case, body, kept) => {
+    const out = scrubFrameDocument(`<html><body>${body}</body></html>`);
+    expect(out).toContain(kept);
+    expect(out).not.toMatch(/onclick|onmouseover|onload|onfocus|javascript|<embed/i);
+  });
 });
 
 describe("frame links", () => {
