@@ -720,4 +720,19 @@ describe("reading a message's body", () => {
     expect(await rootText(app.page)).not.toContain("Remote content hidden for your privacy.");
     await shot(app.page, "body-always-shown");
   });
+  it("asks before a link in the body leaves for the browser, and Escape keeps the reader here", async () => {
+    const { page } = app;
+    const handle = await page.$('iframe[title="email-body"]');
+    const frame = await handle?.contentFrame();
+    if (!frame) throw new Error("no body frame");
+    await frame.click('a[href="https://shop.example/coats"]');
+    await waitForText(page, "Open external link?");
+    const dialog = await page.$eval('[aria-modal="true"]', (node) => (node as HTMLElement).innerText);
+    expect(dialog).toContain("Actually points to");
+    expect(dialog).toContain("https://shop.example/coats");
+    expect(dialog).not.toContain("SUSPICIOUS");
+    await shot(page, "body-link-dialog");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.body.innerText.includes("Open external link?"));
+  });
 });
