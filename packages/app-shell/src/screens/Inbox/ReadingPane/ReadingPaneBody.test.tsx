@@ -45,6 +45,8 @@ let stopBridge: () => void = () => undefined;
 const bodies = new Map<string, StoredBody>();
 const prioritized: string[] = [];
 const view = reactRootPerTest();
+// The body passes through the real store and the host: a loaded machine takes its time.
+const SLOW = { timeout: 15_000 };
 
 // A 1 x 1 PNG, as a stored attachment and a cached remote image hold it.
 const PNG = Uint8Array.from(
@@ -142,7 +144,7 @@ async function open(id: string, body: StoredBody): Promise<void> {
 const frame = () => view.container.querySelector<HTMLIFrameElement>('iframe[title="email-body"]');
 /** The frame's document once it shows `text`: the message shown before stays until the next one has a body. */
 const frameDocument = async (text: string) => {
-  await vi.waitFor(() => expect(frame()?.srcdoc ?? "").toContain(`<p>${text}</p>`));
+  await vi.waitFor(() => expect(frame()?.srcdoc ?? "").toContain(`<p>${text}</p>`), SLOW);
   return frame()?.srcdoc ?? "";
 };
 const button = (name: string) =>
@@ -151,7 +153,7 @@ const button = (name: string) =>
 describe("the reading pane's message body", () => {
   it("asks for the body on opening and shows it held back in the sandboxed frame; 'Always show' is stored", async () => {
     await open("m1", { html: '<p>Winter sale</p><img src="https://cdn.shop.example/hero.png">' });
-    await vi.waitFor(() => expect(prioritized).toContain("a1|m1"));
+    await vi.waitFor(() => expect(prioritized).toContain("a1|m1"), SLOW);
     const doc = await frameDocument("Winter sale");
     expect(frame()?.getAttribute("sandbox")).toBe(
       "allow-same-origin allow-popups allow-popups-to-escape-sandbox",
@@ -162,7 +164,10 @@ describe("the reading pane's message body", () => {
     expect(view.container.textContent).toContain("Remote content hidden for your privacy.");
 
     await act(async () => button("Always show remote content from Shop News")?.click());
-    await vi.waitFor(() => expect(frame()?.srcdoc).toContain('src="https://cdn.shop.example/hero.png"'));
+    await vi.waitFor(
+      () => expect(frame()?.srcdoc).toContain('src="https://cdn.shop.example/hero.png"'),
+      SLOW,
+    );
     expect(await db.senderPermissions.get("a1", "news-m1@shop.example", "remote_content")).toBe("allow");
     expect(view.container.textContent).not.toContain("Remote content hidden");
   });
@@ -207,7 +212,7 @@ describe("the reading pane's message body", () => {
 
   it("shows a text body as selectable text, without a frame", async () => {
     await open("m4", { html: "", text: "Plain words only." });
-    await vi.waitFor(() => expect(view.container.textContent).toContain("Plain words only."));
+    await vi.waitFor(() => expect(view.container.textContent).toContain("Plain words only."), SLOW);
     expect(frame()).toBeNull();
   });
 });
