@@ -21,6 +21,8 @@ echo "IMAP UID FETCH of 20,000 messages from a loopback Dovecot, through the bri
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/uidFetchBench.ts 2>&1 | grep -o '{"name".*}'
 echo "IMAP INBOX sync of 20,000 messages from a loopback Dovecot through IMAPAdapter and the sync engine into the encrypted store, beside mbsync (FSync yes/no) and imaplib's header fetch:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/inboxSyncBench.ts 2>&1 | grep -o '{"name".*}'
+echo "IMAP background body hydration of 20,000 messages from a loopback Dovecot through IMAPAdapter and the body hydrator into the encrypted store, beside imaplib's BODY.PEEK[]; window-fill page work; the host's longest stall:"
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/bodyHydrationBench.ts 2>&1 | grep -o '{"name".*}'
 echo "IMAP response parser on 1, 10 and 40 MiB lines in 16 KiB chunks (a SEARCH answer; a body literal):"
 timeout 300 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/parserCostBench.ts 2>&1 | grep -o '{"name".*}'
 echo "search index of 100,000 messages through the host: indexing rate, then ten queries beside Python's sqlite3 FTS5:"

@@ -88,6 +88,33 @@ describe("the gate", () => {
     expect(pages).toEqual(["a@first", "b@first"]);
   });
 
+  it.each([
+    ["the device is offline", "idle", false, 20_000, "network-gate"],
+    ["idle for 5 s of the 15", "idle", true, 5_000, "deep-idle(10s left)"],
+  ] as const)("names why it parks when %s", (_name, state, online, idleFor, reason) => {
+    const clock = new ManualClock();
+    const lines: string[] = [];
+    const bus = new ScriptedActivity("active");
+    scheduler = new BackfillScheduler({
+      bus,
+      clock,
+      runPage: async () => DONE,
+      shouldProceedForNetwork: () => online,
+      logger: {
+        debug: () => undefined,
+        info: (line) => lines.push(line),
+        warn: () => undefined,
+        error: () => undefined,
+      },
+    });
+    scheduler.start();
+    clock.advance(30_000);
+    bus.set(state);
+    clock.advance(idleFor);
+    scheduler.enqueue(fill("inbox"));
+    expect(lines.at(-1)).toBe(`[backfill] parked: ${reason} pendingTasks=1`);
+  });
+
   it("keeps a task with its next page token and runs that page 100 ms later", async () => {
     const results = [{ done: false, nextPageToken: "p2", committed: 50 }, DONE];
     const { clock, pages, scheduler } = setUp(

@@ -10,6 +10,9 @@ import {
 } from "./backfillTask";
 
 export type BackfillHandler = (task: BackfillTask) => Promise<BackfillPageResult>;
+export type KindHandler<K extends BackfillTaskKind> = (
+  task: Extract<BackfillTask, { kind: K }>,
+) => Promise<BackfillPageResult>;
 
 export interface BackfillSchedulerOptions {
   bus: ActivitySource | null;
@@ -108,8 +111,9 @@ export class BackfillScheduler {
   }
 
   /** A handler runs its kind in place of `runPage`; the last one registered wins. */
-  registerHandler(kind: BackfillTaskKind, handler: BackfillHandler): void {
-    this.handlers.set(kind, handler);
+  registerHandler<K extends BackfillTaskKind>(kind: K, handler: KindHandler<K>): void {
+    // Only tasks of this kind reach it: the tick looks handlers up by the task's kind.
+    this.handlers.set(kind, handler as BackfillHandler);
   }
 
   subscribe(listener: () => void): () => void {
