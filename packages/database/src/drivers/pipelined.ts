@@ -13,3 +13,8 @@ export type Statement = readonly [sql: string, params: readonly SqlValue[]];
 export async function execPipelined(tx: SqlExecutor, statements: readonly Statement[]): Promise<void> {
   await Promise.all(statements.map(([sql, params]) => tx.exec(sql, params)));
 }
+
+/** The rows of every query, sent at once the same way; in statement order. */
+export function queryPipelined<T>(db: SqlExecutor, statements: readonly Statement[]): Promise<T[][]> {
+  return Promise.all(statements.map(([sql, params]) => db.query<T>(sql, params)));
+}

@@ -1,3 +1,4 @@
+import { queryPipelined } from "../drivers/pipelined";
 import type { SqlRow, SqlValue } from "../drivers/types";
 import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
 import { beforeCursor, type Condition, whereAll } from "./listCursor";
@@ -157,15 +158,14 @@ export class EmailReads {
     ids: readonly string[],
     condition = "",
   ): Promise<Set<string>> {
-    const found = new Set<string>();
-    for (const chunk of chunked(ids, ID_CHUNK)) {
-      const rows = await this.store.driver.query<{ id: string }>(
+    const pages = await queryPipelined<{ id: string }>(
+      this.store.driver,
+      chunked(ids, ID_CHUNK).map((chunk) => [
         `SELECT id FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)}) ${condition}`,
         [accountId, ...chunk],
-      );
-      for (const row of rows) found.add(row.id);
-    }
-    return found;
+      ]),
+    );
+    return new Set(pages.flat().map((row) => row.id));
   }
 
   listExistingIds(accountId: string, ids: readonly string[]): Promise<Set<string>> {
