@@ -1,7 +1,7 @@
 // Measures the command round trip as the page sees it: the built page's own
 // bridge facade calls the host through the web engine and awaits the answer.
 // Prints one JSON line per case with the median and 99th percentile in ms,
-// the rate in MB/s for the large ones, and each aim with "met" or "missed".
+// and the rate in MB/s for the large ones (scripts/bench-aims.mjs judges them).
 #include "lib/commands.h"
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
@@ -40,7 +40,7 @@ QByteArray benchPage(const std::string& bridgeModule) {
 const bridge = await import(")" + bridgeModule +
                                    R"(");
 bridge.installHostTransport(bridge.qwebchannelTransport());
-async function measure(name, calls, command, args, bytes, aimMs) {
+async function measure(name, calls, command, args, bytes) {
   for (let i = 0; i < Math.min(50, calls); i++) await bridge.invoke(command, args);
   const samples = [];
   for (let i = 0; i < calls; i++) {
@@ -51,11 +51,7 @@ async function measure(name, calls, command, args, bytes, aimMs) {
   samples.sort((a, b) => a - b);
   const at = (q) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
   const result = { name, calls, medianMs: at(0.5), p99Ms: at(0.99) };
-  if (bytes) {
-    result.megabytesPerSecond = Math.round(bytes / 1e6 / (result.medianMs / 1000));
-    result.rateAim = "200 MB/s: " + (result.megabytesPerSecond >= 200 ? "met" : "missed");
-  }
-  if (aimMs) result.aim = aimMs + " ms: " + (result.medianMs < aimMs ? "met" : "missed");
+  if (bytes) result.megabytesPerSecond = Math.round(bytes / 1e6 / (result.medianMs / 1000));
   return result;
 }
 const MIB = 1048576;
@@ -63,7 +59,7 @@ const MIB = 1048576;
 const rowText = JSON.stringify(await bridge.invoke("bench_rows", { rows: 1 })).length - 2;
 const results = [
   await measure("no-op command", 2000, "cancel_notification", { emailId: "bench" }),
-  await measure("1 MiB result", 100, "bench_payload", { bytes: MIB }, MIB, 5),
+  await measure("1 MiB result", 100, "bench_payload", { bytes: MIB }, MIB),
   await measure("1 MiB of rows", 100, "bench_rows", { rows: Math.round(MIB / rowText) }, MIB),
   await measure("16 MiB result", 10, "bench_payload", { bytes: 16 * MIB }, 16 * MIB),
   await measure("1 MiB argument", 100, "bench_argument", { text: "x".repeat(MIB) }, MIB),
