@@ -34,7 +34,6 @@ test: host lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 bench: host
-	cmake --build $(BUILD_DIR) --target bench_bridge bench_store_inprocess -j$(JOBS)
 	scripts/run-bench.sh $(BUILD_DIR)
 
 clean:

@@ -1,14 +1,15 @@
 // Measures the command round trip as the page sees it: the built page's own
 // bridge facade calls the host through the web engine and awaits the answer.
-// Prints one JSON line per case with the median and 99th percentile in ms.
+// Prints one JSON line per case with the median and 99th percentile in ms,
+// and the rate in MB/s for the large ones (scripts/bench-aims.mjs judges them).
 #include "lib/commands.h"
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
 
+#include <brotli/encode.h>
 #include <QApplication>
 #include <QDirIterator>
 #include <QTemporaryDir>
-#include <brotli/encode.h>
 
 #include <cstdio>
 #include <iostream>
@@ -36,9 +37,10 @@ QByteArray compress(const QByteArray& plain) {
 // The bench page, next to the real assets so it loads the real facade.
 QByteArray benchPage(const std::string& bridgeModule) {
   return QByteArray::fromStdString(R"(<!doctype html><html><body><script type="module">
-const bridge = await import(")" + bridgeModule + R"(");
+const bridge = await import(")" + bridgeModule +
+                                   R"(");
 bridge.installHostTransport(bridge.qwebchannelTransport());
-async function measure(name, calls, command, args) {
+async function measure(name, calls, command, args, bytes) {
   for (let i = 0; i < Math.min(50, calls); i++) await bridge.invoke(command, args);
   const samples = [];
   for (let i = 0; i < calls; i++) {
@@ -48,11 +50,19 @@ async function measure(name, calls, command, args) {
   }
   samples.sort((a, b) => a - b);
   const at = (q) => samples[Math.min(samples.length - 1, Math.floor(q * samples.length))];
-  return { name, calls, medianMs: at(0.5), p99Ms: at(0.99) };
+  const result = { name, calls, medianMs: at(0.5), p99Ms: at(0.99) };
+  if (bytes) result.megabytesPerSecond = Math.round(bytes / 1e6 / (result.medianMs / 1000));
+  return result;
 }
+const MIB = 1048576;
+// Rows as a query answers them: 4,096 objects of about 256 characters each.
+const rowText = JSON.stringify(await bridge.invoke("bench_rows", { rows: 1 })).length - 2;
 const results = [
   await measure("no-op command", 2000, "cancel_notification", { emailId: "bench" }),
-  await measure("1 MiB result", 100, "bench_payload", { bytes: 1048576 }),
+  await measure("1 MiB result", 100, "bench_payload", { bytes: MIB }, MIB),
+  await measure("1 MiB of rows", 100, "bench_rows", { rows: Math.round(MIB / rowText) }, MIB),
+  await measure("16 MiB result", 10, "bench_payload", { bytes: 16 * MIB }, 16 * MIB),
+  await measure("1 MiB argument", 100, "bench_argument", { text: "x".repeat(MIB) }, MIB),
 ];
 await bridge.invoke("bench_report", { results });
 </script></body></html>)");
@@ -91,6 +101,22 @@ int main(int argc, char** argv) {
   table.add("bench_payload", Mode::Sync, params<std::uint32_t>("bytes"),
             [](CommandContext&, std::uint32_t bytes) {
               return Answer::success(std::string(bytes, 'x'));
+            });
+  table.add("bench_rows", Mode::Sync, params<std::uint32_t>("rows"),
+            [](CommandContext&, std::uint32_t rows) {
+              Json answer = Json::array();
+              for (std::uint32_t i = 0; i < rows; ++i)
+                answer.push_back({{"id", "m-" + std::to_string(i)},
+                                  {"received_at", 1'700'000'000'000 + i},
+                                  {"subject", "Subject of message " + std::to_string(i)},
+                                  {"from_address", "sender@example.org"},
+                                  {"is_read", i % 2},
+                                  {"snippet", std::string(150, 's')}});
+              return Answer::success(std::move(answer));
+            });
+  table.add("bench_argument", Mode::Sync, params<std::string>("text"),
+            [](CommandContext&, const std::string& text) {
+              return Answer::success(static_cast<std::uint64_t>(text.size()));
             });
   table.add("bench_report", Mode::Sync, params<JsonList>("results"),
             [](CommandContext& context, const JsonList& results) {

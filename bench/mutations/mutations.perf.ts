@@ -184,9 +184,11 @@ it("mail changes through the host", async () => {
     const bytes = new Uint8Array(size * MB).map((_, i) => (i * 31 + size) & 0xff);
     const start = performance.now();
     await blobs.put(bytes, "application/octet-stream");
+    const hostMs = performance.now() - start;
+    // Measured apart: its own run (writing the statement log, starting the replay) is not the put's.
     const inProcess = inProcessInsertSeconds(bytes);
     puts[`${size}MB`] = {
-      hostMs: Number((performance.now() - start).toFixed(1)),
+      hostMs: Number(hostMs.toFixed(1)),
       inProcessMs: inProcess === null ? null : Number((inProcess * 1000).toFixed(1)),
     };
   }

@@ -172,6 +172,7 @@ it("sync engine through the host", async () => {
 
   const perSecond = (count: number, ms: number) => Math.round((count * 1000) / ms);
   const round2 = (value: number) => Number(value.toFixed(2));
+  const round3 = (value: number) => Number(value.toFixed(3));
   console.log(
     JSON.stringify({
       name: "sync engine through the host",
@@ -181,11 +182,11 @@ it("sync engine through the host", async () => {
       deltaEnvelopesPerSecond: perSecond(rest.length, deltaMs),
       // The engine's own cost: the run minus its commitEnvelopes of the same rows.
       engineMicrosecondsPerEnvelope: round2(((deltaMs - deltaCommitMs) * 1000) / rest.length),
-      engineShareOfCommit: round2((deltaMs - deltaCommitMs) / deltaCommitMs),
+      engineShareOfCommit: round3((deltaMs - deltaCommitMs) / deltaCommitMs),
       commitInsideEnginePerSecond: perSecond(rest.length, deltaCommitMs),
       commitAloneEnvelopesPerSecond: perSecond(rest.length, commitMs),
       flagDeltaMs: round2(flagDeltaMs / FLAG_DELTAS),
-      flagEngineShareOfCommit: round2((flagDeltaMs - flagCommitInsideMs) / flagCommitInsideMs),
+      flagEngineShareOfCommit: round3((flagDeltaMs - flagCommitInsideMs) / flagCommitInsideMs),
       flagCommitAloneMs: round2(flagCommitMs / FLAG_DELTAS),
       flagChangesPerSecond: perSecond(FLAG_DELTAS * FLAG_CHANGES, flagDeltaMs),
       bodiesQueued: queuedBodies,

@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "async_runtime.h"
+#include "structured_answer.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -55,10 +56,18 @@ void Bridge::invoke(int callId, const QString& command, const QString& argsJson)
   }
   QPointer<Bridge> self(this);
   auto respond = [self, callId](const Answer& answer) {
+    QObject* owner = QCoreApplication::instance();
+    // Converted where the answer is made, which for a task is off the event loop.
+    if (answer.ok() && answersAsStructure(answer.value())) {
+      QJsonValue value = toQJsonValue(answer.value());
+      onEventLoop(owner, [self, callId, value] {
+        if (self) emit self->answeredValue(callId, value);
+      });
+      return;
+    }
     QString payload =
         QString::fromStdString(answer.ok() ? toWireText(answer.value()) : answer.error());
     bool ok = answer.ok();
-    QObject* owner = QCoreApplication::instance();
     onEventLoop(owner, [self, callId, ok, payload] {
       if (self) emit self->answered(callId, ok, payload);
     });

@@ -3,6 +3,7 @@
 #include "answer.h"
 #include "channel.h"
 
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,7 +16,8 @@ namespace corvanta::shell {
 
 // The object a page reaches as "corvantaHost" over its QWebChannel. Calls and
 // answers carry JSON as text so the host's JSON reader sees exactly what the
-// page sent (integers beyond 53 bits included). It never logs arguments or
+// page sent (integers beyond 53 bits included); large success values go as a
+// structure instead, which the page decodes once. It never logs arguments or
 // results: they carry keys, secrets and message text.
 class Bridge : public QObject {
   Q_OBJECT
@@ -40,6 +42,8 @@ class Bridge : public QObject {
  signals:
   // ok: `payload` is the JSON text of the value; else the error text itself.
   void answered(int callId, bool ok, const QString& payload);
+  // A success value whose text reaches kStructuredAnswerBytes.
+  void answeredValue(int callId, const QJsonValue& value);
   void hostEvent(const QString& name, const QString& payloadJson);
   void channelMessage(double channelId, const QString& messageJson);
 

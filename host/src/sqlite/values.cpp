@@ -1,12 +1,14 @@
 #include "values.h"
 
 #include "db_error.h"
+#include "shell/strict_base64.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace corvanta::sqlite {
 
@@ -63,6 +65,21 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+// The page's driver sends bytes as {"__bytes": "<base64>"}: a third of the
+// text of a number array, and no JSON element per byte on either side.
+const std::string* taggedBytes(const Json& object) {
+  if (object.size() != 1) return nullptr;
+  const auto found = object.find(kBytesTag);
+  if (found == object.end() || !found->is_string()) return nullptr;
+  return &found->get_ref<const std::string&>();
+}
+
+int bindBytes(sqlite3_stmt* statement, int index, const std::uint8_t* bytes, std::size_t size) {
+  // A zero-length value is a zero-length BLOB, which a null pointer would turn into NULL.
+  if (size == 0) return sqlite3_bind_zeroblob(statement, index, 0);
+  return sqlite3_bind_blob64(statement, index, bytes, size, SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 int bindJsonValue(sqlite3_stmt* statement, int index, const Json& value) {
@@ -91,11 +108,18 @@ int bindJsonValue(sqlite3_stmt* statement, int index, const Json& value) {
     }
     case Json::value_t::array: {
       const std::vector<std::uint8_t> bytes = blobFromArray(value);
-      // An empty array is a zero-length BLOB, which a null pointer would turn into NULL.
-      if (bytes.empty()) return sqlite3_bind_zeroblob(statement, index, 0);
-      return sqlite3_bind_blob64(statement, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+      return bindBytes(statement, index, bytes.data(), bytes.size());
     }
     case Json::value_t::object:
+      if (const std::string* base64 = taggedBytes(value)) {
+        auto decoded = shell::decodeStrictBase64(*base64);
+        if (const auto* cause = std::get_if<std::string>(&decoded))
+          throw DbError("invalid base64 in a byte parameter: " + *cause);
+        const QByteArray& bytes = std::get<QByteArray>(decoded);
+        return bindBytes(statement, index, reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size()));
+      }
+      [[fallthrough]];
     default: {
       const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
       return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT,

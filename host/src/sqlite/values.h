@@ -9,11 +9,16 @@ namespace corvanta::sqlite {
 
 using Json = nlohmann::json;
 
+// The key of the compact form of a byte parameter: {"__bytes": "<base64>"}.
+inline constexpr const char* kBytesTag = "__bytes";
+
 // Binds one JSON value to placeholder `index` (1-based):
 //   null -> NULL, true/false -> 1/0, integers in the signed 64-bit range ->
 //   INTEGER, larger non-negative integers -> TEXT of their decimal digits,
 //   other numbers -> REAL, strings -> TEXT, arrays -> BLOB of the
 //   non-negative integer elements modulo 256 (anything else skipped),
+//   an object whose one key is kBytesTag, holding standard base64 text -> BLOB
+//   of the decoded bytes (text that is not base64 throws DbError), other
 //   objects -> TEXT of their compact JSON.
 // Returns SQLite's result code.
 int bindJsonValue(sqlite3_stmt* statement, int index, const Json& value);

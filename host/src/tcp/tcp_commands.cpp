@@ -1,6 +1,6 @@
 #include "tcp_commands.h"
 
-#include "strict_base64.h"
+#include "shell/strict_base64.h"
 #include "tcp_pump.h"
 #include "tcp_state.h"
 
@@ -42,7 +42,7 @@ Answer connect(CommandContext& context, const std::string& id, const std::string
 }
 
 Answer write(CommandContext& context, const std::string& id, const std::string& data) {
-  auto decoded = tcp::decodeStrictBase64(data);
+  auto decoded = shell::decodeStrictBase64(data);
   if (auto* cause = std::get_if<std::string>(&decoded))
     return Answer::failure("tcp_write: base64 decode failed: " + *cause);
   auto& state = context.app.state().get<TcpState>();

@@ -155,14 +155,14 @@ TEST(SecretServiceItems, AnotherClientReadsTheStoredValue) {
   if (secretServiceSession() != "available") GTEST_SKIP() << "needs with_secret_service.sh";
   KeychainFixture keychain(StoreKind::SecretService);
   const std::string account = keychain.name("bag");
-  ASSERT_TRUE(keychain.set(account, "s\xC3\xA9cret").ok());
+  ASSERT_TRUE(keychain.set(account, "s\u00e9cret").ok());
   const std::string command =
       "secret-tool lookup user '" + account + "' server 'Corvanta Safe Storage' type plaintext";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   ASSERT_TRUE(pipe);
   char buffer[64] = {};
   const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe.get());
-  EXPECT_EQ(std::string(buffer, read), "s\xC3\xA9cret");
+  EXPECT_EQ(std::string(buffer, read), "s\u00e9cret");
   ASSERT_TRUE(keychain.remove(account).ok());
 }
 

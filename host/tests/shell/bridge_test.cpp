@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <thread>
@@ -74,6 +76,59 @@ TEST(Bridge, ChannelMessagesFollowTheAnswerInOrder) {
   QCoreApplication::processEvents();
   EXPECT_EQ(order, (std::vector<std::string>{"answer", R"(3:{"n":1})", R"(3:{"n":2})"}));
 }
+
+// A success value, and whether it should reach the page as a structure.
+struct LargeAnswerCase {
+  const char* name;
+  Json value;
+  bool structured;
+};
+
+class BridgeLargeAnswer : public ::testing::TestWithParam<LargeAnswerCase> {};
+
+TEST_P(BridgeLargeAnswer, GoesAsAStructureOnlyWhenLongStringsMakeItUp) {
+  const Json value = GetParam().value;
+  Bridge bridge(
+      [](const std::string&) { return std::optional<std::string>(); },
+      [&](const std::string&, const std::string&, auto,
+          std::function<void(const Answer&)> respond) { respond(Answer::success(value)); });
+  QSignalSpy texts(&bridge, &Bridge::answered);
+  QSignalSpy structures(&bridge, &Bridge::answeredValue);
+  bridge.invoke(4, "db_query", "{}");
+  QCoreApplication::processEvents();
+  ASSERT_EQ(texts.size() + structures.size(), 1);
+  ASSERT_EQ(structures.size(), GetParam().structured ? 1 : 0);
+  // Either way the page reads the same JSON.
+  const QByteArray received =
+      GetParam().structured
+          ? QJsonDocument(QJsonArray{structures[0][1].toJsonValue()}).toJson(QJsonDocument::Compact)
+          : ("[" + texts[0][2].toString() + "]").toUtf8();
+  EXPECT_EQ(structures.empty() ? texts[0][0].toInt() : structures[0][0].toInt(), 4);
+  EXPECT_EQ(Json::parse(received.toStdString())[0], value);
+}
+
+Json rows(int count) {
+  Json list = Json::array();
+  for (int i = 0; i < count; ++i) list.push_back({{"id", i}, {"subject", "s"}, {"is_read", false}});
+  return list;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BridgeLargeAnswer,
+    ::testing::Values(
+        LargeAnswerCase{"SmallText", "short", false},
+        LargeAnswerCase{"TextJustBelowTheSize", std::string(64 * 1024 - 3, 'x'), false},
+        LargeAnswerCase{"LongText", std::string(2 * 1024 * 1024, 'x') + "\xC3\xA9\"\n", true},
+        LargeAnswerCase{"RowWithALongBody",
+                        Json::array({{{"id", 9007199254740993LL},
+                                      {"body", std::string(200 * 1024, 'b')},
+                                      {"flag", true},
+                                      {"none", nullptr},
+                                      {"ratio", 0.5}}}),
+                        true},
+        LargeAnswerCase{"ManySmallRows", rows(20000), false},
+        LargeAnswerCase{"BlobAsNumbers", Json(std::vector<int>(300 * 1024, 255)), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Bridge, AnAnswerForABridgeThatIsGoneIsDropped) {
   std::function<void(const Answer&)> late;

@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         BindCase{"ArrayOfLargeIntegers", "[18446744073709551615, 9223372036854775807, 513]", "blob",
                  "FFFF01"},
         BindCase{"ArraySkipsNestedValues", "[[1], {\"a\":1}, null, true, 7]", "blob", "07"},
+        // The compact byte form: base64 under the one tag; anything more is an object.
+        BindCase{"TaggedBase64IsABlob", "{\"__bytes\":\"AAH/\"}", "blob", "0001FF"},
+        BindCase{"TaggedEmptyTextIsAnEmptyBlob", "{\"__bytes\":\"\"}", "blob", ""},
+        BindCase{"TagBesideAnotherKeyIsText", "{\"__bytes\":\"AA==\",\"a\":1}", "text",
+                 "7B225F5F6279746573223A2241413D3D222C2261223A317D"},
+        BindCase{"TagOverANumberIsText", "{\"__bytes\":5}", "text", "7B225F5F6279746573223A357D"},
         BindCase{"Object", "{\"a\":1}", "text", "7B2261223A317D"},
         BindCase{"NestedObject", "{\"b\":[1,2],\"a\":\"x\"}", "text",
                  "7B2261223A2278222C2262223A5B312C325D7D"}),
@@ -101,6 +107,19 @@ TEST_F(DbValues, EveryByteSurvivesARoundTrip) {
   ok("db_exec", stmt(path_, "CREATE TABLE b(data BLOB)"));
   ok("db_exec", stmt(path_, "INSERT INTO b VALUES (?)", Json::array({bytes})));
   EXPECT_EQ(ok("db_query", stmt(path_, "SELECT data FROM b")), Json::array({{{"data", bytes}}}));
+}
+
+TEST_F(DbValues, TaggedBytesThatAreNotBase64FailTheStatementAndStoreNothing) {
+  ok("db_exec", stmt(path_, "CREATE TABLE b(data BLOB)"));
+  for (const char* text : {"AAH", "AA=A", "AA\u00e9=", "AB=="}) {
+    const Json params = Json::array({{{"__bytes", text}}});
+    EXPECT_EQ(error("db_exec", stmt(path_, "INSERT INTO b VALUES (?)", params))
+                  .rfind("invalid base64 in a byte parameter: ", 0),
+              0u)
+        << text;
+  }
+  EXPECT_EQ(ok("db_query", stmt(path_, "SELECT count(*) AS n FROM b")),
+            Json::parse(R"([{"n":0}])"));
 }
 
 TEST_F(DbValues, RowsKeepSqlitesOrderAndALaterColumnOfTheSameNameWins) {

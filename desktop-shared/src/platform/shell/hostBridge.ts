@@ -32,8 +32,9 @@ export function hasHostTransport(): boolean {
  */
 export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   if (!transport) throw new Error(`[shell] no host transport installed (invoke ${command})`);
-  const answer = await transport.invoke(command, JSON.stringify(args));
-  return JSON.parse(answer) as T;
+  const argsJson = JSON.stringify(args);
+  if (transport.invokeValue) return (await transport.invokeValue(command, argsJson)) as T;
+  return JSON.parse(await transport.invoke(command, argsJson)) as T;
 }
 
 /** Listens to a host event; the returned function stops listening. */

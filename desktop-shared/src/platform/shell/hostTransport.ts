@@ -6,6 +6,11 @@
 export interface HostTransport {
   /** Resolves with the JSON text of the answer; rejects with the host's error text. */
   invoke(command: string, argsJson: string): Promise<string>;
+  /**
+   * Resolves with the answer's value itself. Offered by transports that can
+   * hand over a value already decoded, so the facade does not decode it again.
+   */
+  invokeValue?(command: string, argsJson: string): Promise<unknown>;
   onEvent(handler: (event: string, payloadJson: string) => void): void;
   onChannelMessage(handler: (channelId: number, messageJson: string) => void): void;
 }

@@ -1,22 +1,39 @@
 const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const PAD = "=".charCodeAt(0);
+const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
+/** Two symbols per 12 bits, as one 16-bit store in memory order. */
+const PAIRS = Uint16Array.from({ length: 4096 }, (_, n) => {
+  const high = ALPHABET.charCodeAt(n >> 6);
+  const low = ALPHABET.charCodeAt(n & 63);
+  return littleEndian ? (low << 8) | high : (high << 8) | low;
+});
+// Base64 is ASCII, which reads back as UTF-8 on the decoder's fastest path.
+const TEXT = new TextDecoder();
 // The asynchronous encoder hands the event loop back after this much input (a multiple of 3).
 const YIELD_EVERY = 3 * 87_382;
 
-/** Base64 of bytes[from, to): three bytes at a time, no intermediate binary string. */
+/**
+ * Base64 of bytes[from, to), written as character codes into one buffer and
+ * read back as text once: no string per group, and no `btoa`, whose binary
+ * string costs a second copy (and is slow outside the browser).
+ */
 function encodeRange(bytes: Uint8Array, from: number, to: number): string {
-  const digit = (n: number) => ALPHABET.charAt(n & 63);
-  const parts: string[] = [];
+  const groups = Math.floor((to - from) / 3);
+  const out = new Uint8Array(Math.ceil((to - from) / 3) * 4);
+  const pairs = new Uint16Array(out.buffer, 0, groups * 2);
   let at = from;
-  for (; at + 2 < to; at += 3) {
+  for (let o = 0; o < pairs.length; at += 3) {
     const n = ((bytes[at] ?? 0) << 16) | ((bytes[at + 1] ?? 0) << 8) | (bytes[at + 2] ?? 0);
-    parts.push(digit(n >> 18) + digit(n >> 12) + digit(n >> 6) + digit(n));
+    pairs[o++] = PAIRS[n >> 12] ?? 0;
+    pairs[o++] = PAIRS[n & 4095] ?? 0;
   }
   const left = to - at;
   if (left > 0) {
     const n = ((bytes[at] ?? 0) << 16) | (left === 2 ? (bytes[at + 1] ?? 0) << 8 : 0);
-    parts.push(digit(n >> 18) + digit(n >> 12) + (left === 2 ? digit(n >> 6) : "=") + "=");
+    const symbol = (value: number) => ALPHABET.charCodeAt(value & 63);
+    out.set([symbol(n >> 18), symbol(n >> 12), left === 2 ? symbol(n >> 6) : PAD, PAD], groups * 4);
   }
-  return parts.join("");
+  return TEXT.decode(out);
 }
 
 /** Standard base64 with padding. */

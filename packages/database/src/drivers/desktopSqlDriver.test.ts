@@ -81,6 +81,26 @@ describe("values", () => {
   });
 });
 
+describe("bytes", () => {
+  const patterned = (length: number) => Uint8Array.from({ length }, (_, i) => (i * 131 + (i >> 8)) % 256);
+  const hexOf = (bytes: Uint8Array) => Buffer.from(bytes).toString("hex").toUpperCase();
+
+  // Lengths on each side of a base64 group and of the encoder's slice, and a large argument.
+  it.each([0, 1, 2, 3, 32_768, 32_770, 3 * 1024 * 1024 + 1])(
+    "stores %i bytes as the same BLOB the host reads back",
+    async (length) => {
+      const db = await page.open(path);
+      await db.exec("CREATE TABLE b (data)");
+      const bytes = patterned(length);
+      await db.exec("INSERT INTO b VALUES (?)", [bytes]);
+      const [row] = await db.query<{ type: string; hex: string }>(
+        "SELECT typeof(data) AS type, hex(data) AS hex FROM b",
+      );
+      expect(row).toEqual({ type: "blob", hex: hexOf(bytes) });
+    },
+  );
+});
+
 describe("transactions", () => {
   it("run one after another in request order, and a plain statement waits for those before it", async () => {
     const db = await page.open(path);

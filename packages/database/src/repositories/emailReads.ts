@@ -1,7 +1,8 @@
+import { queryPipelined } from "../drivers/pipelined";
 import type { SqlRow, SqlValue } from "../drivers/types";
 import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
 import { beforeCursor, type Condition, whereAll } from "./listCursor";
-import { chunked, placeholders } from "./sqlLists";
+import { chunked, distinct, placeholders } from "./sqlLists";
 import type { StoreContext } from "./storeTx";
 
 export interface ListByMailboxOptions {
@@ -77,6 +78,19 @@ export class EmailReads {
       id,
     ]);
     return row ?? null;
+  }
+
+  /** The stored rows among `ids` of one account, by id, in one read per 500 ids. */
+  async getMany(accountId: string, ids: readonly string[]): Promise<Map<string, EmailRow>> {
+    const found = new Map<string, EmailRow>();
+    for (const chunk of chunked(distinct(ids), ID_CHUNK)) {
+      const rows = await this.rows(
+        `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
+        [accountId, ...chunk],
+      );
+      for (const row of rows) found.set(row.id, row);
+    }
+    return found;
   }
 
   /** Every account holding a message with this id: provider ids repeat across accounts. */
@@ -157,15 +171,14 @@ export class EmailReads {
     ids: readonly string[],
     condition = "",
   ): Promise<Set<string>> {
-    const found = new Set<string>();
-    for (const chunk of chunked(ids, ID_CHUNK)) {
-      const rows = await this.store.driver.query<{ id: string }>(
+    const pages = await queryPipelined<{ id: string }>(
+      this.store.driver,
+      chunked(ids, ID_CHUNK).map((chunk) => [
         `SELECT id FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)}) ${condition}`,
         [accountId, ...chunk],
-      );
-      for (const row of rows) found.add(row.id);
-    }
-    return found;
+      ]),
+    );
+    return new Set(pages.flat().map((row) => row.id));
   }
 
   listExistingIds(accountId: string, ids: readonly string[]): Promise<Set<string>> {

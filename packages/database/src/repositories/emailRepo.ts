@@ -1,3 +1,4 @@
+import { queryPipelined } from "../drivers/pipelined";
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { CrossAccountEmailReads } from "./crossAccountEmailReads";
 import type { EmailRow } from "./emailRow";
@@ -219,17 +220,16 @@ export class EmailRepo extends CrossAccountEmailReads {
 
   /** The ids the user deleted permanently within the tombstone lifetime. */
   async listDeleteTombstoned(accountId: string, ids: readonly string[]): Promise<Set<string>> {
-    const found = new Set<string>();
     const since = this.now() - DELETE_TOMBSTONE_TTL_MS;
-    for (const chunk of chunked(distinct(ids), ID_CHUNK)) {
-      const rows = await this.store.driver.query<{ email_id: string }>(
+    const pages = await queryPipelined<{ email_id: string }>(
+      this.store.driver,
+      chunked(distinct(ids), ID_CHUNK).map((chunk) => [
         `SELECT email_id FROM email_delete_tombstones
          WHERE account_id = ? AND created_at >= ? AND email_id IN (${placeholders(chunk.length)})`,
         [accountId, since, ...chunk],
-      );
-      for (const row of rows) found.add(row.email_id);
-    }
-    return found;
+      ]),
+    );
+    return new Set(pages.flat().map((row) => row.email_id));
   }
 
   /** Deleted here and queued for the provider: a sync that still lists them must not bring them back. */

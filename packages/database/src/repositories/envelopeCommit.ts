@@ -40,18 +40,16 @@ export async function commitEnvelopes(
       `commitEnvelopes: stubs (${stubs.length}) and stubMailboxIds (${stubMailboxIds.length}) length mismatch`,
     );
   }
-  const tombstoned = await deps.emails.listDeleteTombstoned(
-    accountId,
-    stubs.map((stub) => stub.id),
-  );
+  // Both lookups at once: the latched set of a tombstoned message is simply not used.
+  const ids = stubs.map((stub) => stub.id);
+  const [tombstoned, latched] = await Promise.all([
+    deps.emails.listDeleteTombstoned(accountId, ids),
+    deps.emails.listLocalIntentLatched(accountId, ids),
+  ]);
   const kept = stubs.flatMap((stub, at) =>
     tombstoned.has(stub.id) ? [] : [{ stub, mailboxIds: stubMailboxIds[at] ?? [] }],
   );
   if (kept.length === 0) return { orphanedIds: [] };
-  const latched = await deps.emails.listLocalIntentLatched(
-    accountId,
-    kept.map(({ stub }) => stub.id),
-  );
 
   const orphanedIds: string[] = [];
   const entries: MembershipEntry[] = [];

@@ -1,3 +1,4 @@
+import { execPipelined } from "../drivers/pipelined";
 import type { DatabaseDriver } from "../drivers/types";
 import { type EmailRow, ENVELOPE_COLUMNS, envelopeValues, SERVER_OWNED_COLUMNS } from "./emailRow";
 import { chunked, rowPlaceholders } from "./sqlLists";
@@ -22,9 +23,13 @@ function upsertStatement(rows: number): string {
 
 /** The envelope upsert of every sync path, 50 rows per statement. */
 export async function upsertEnvelopes(tx: DatabaseDriver, rows: readonly EmailRow[]): Promise<void> {
-  for (const chunk of chunked(rows, ENVELOPE_CHUNK)) {
-    await tx.exec(upsertStatement(chunk.length), chunk.flatMap(envelopeValues));
-  }
+  await execPipelined(
+    tx,
+    chunked(rows, ENVELOPE_CHUNK).map((chunk) => [
+      upsertStatement(chunk.length),
+      chunk.flatMap(envelopeValues),
+    ]),
+  );
 }
 
 const SERVER_COLUMN_INDEXES = SERVER_OWNED_COLUMNS.map((column) => ENVELOPE_COLUMNS.indexOf(column));

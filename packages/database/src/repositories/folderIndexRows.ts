@@ -1,3 +1,4 @@
+import { execPipelined } from "../drivers/pipelined";
 import type { DatabaseDriver } from "../drivers/types";
 import { chunked, placeholders } from "./sqlLists";
 
@@ -17,14 +18,17 @@ export async function folderIndexRowDeleter(
       [accountId],
     )
   ).map((row) => row.mailbox_id);
-  return async (emailIds) => {
-    if (emailIds.length === 0) return;
-    for (const chunk of chunked(folders, FOLDER_CHUNK)) {
-      await tx.exec(
-        `DELETE FROM folder_id_index WHERE account_id = ? AND mailbox_id IN (${placeholders(chunk.length)})
+  // Every delete is sent before the call returns, so a statement the caller
+  // sends next runs after all of them.
+  return (emailIds) =>
+    execPipelined(
+      tx,
+      emailIds.length === 0
+        ? []
+        : chunked(folders, FOLDER_CHUNK).map((chunk) => [
+            `DELETE FROM folder_id_index WHERE account_id = ? AND mailbox_id IN (${placeholders(chunk.length)})
          AND email_id IN (${placeholders(emailIds.length)})`,
-        [accountId, ...chunk, ...emailIds],
-      );
-    }
-  };
+            [accountId, ...chunk, ...emailIds],
+          ]),
+    );
 }

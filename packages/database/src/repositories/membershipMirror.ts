@@ -1,3 +1,4 @@
+import { execPipelined, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver } from "../drivers/types";
 import { folderIndexRowDeleter } from "./folderIndexRows";
 import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
@@ -33,34 +34,34 @@ export async function replaceMemberships(
 ): Promise<string[]> {
   const emailIds = distinct(entries.map((entry) => entry.emailId));
   const emailChunks = chunked(emailIds, MEMBERSHIP_CHUNK);
-  for (const chunk of emailChunks) {
-    await tx.exec(
-      `DELETE FROM email_mailboxes WHERE account_id = ? AND email_id IN (${placeholders(chunk.length)})`,
-      [accountId, ...chunk],
-    );
-  }
   const pairs = distinct(
     entries.flatMap((entry) =>
       entry.mailboxIds.map((mailboxId) => JSON.stringify([entry.emailId, mailboxId])),
     ),
   ).map((pair) => JSON.parse(pair) as [string, string]);
-  for (const chunk of chunked(pairs, MEMBERSHIP_CHUNK)) {
-    await tx.exec(
+  const replaced = execPipelined(tx, [
+    ...emailChunks.map((chunk): Statement => [
+      `DELETE FROM email_mailboxes WHERE account_id = ? AND email_id IN (${placeholders(chunk.length)})`,
+      [accountId, ...chunk],
+    ]),
+    ...chunked(pairs, MEMBERSHIP_CHUNK).map((chunk): Statement => [
       `INSERT OR IGNORE INTO email_mailboxes (account_id, email_id, mailbox_id) VALUES ${rowPlaceholders(chunk.length, 3)}`,
       chunk.flatMap(([emailId, mailboxId]) => [accountId, emailId, mailboxId]),
-    );
-  }
-  const deleteIndexRows = await folderIndexRowDeleter(tx, accountId);
+    ]),
+  ]);
+  const [, deleteIndexRows] = await Promise.all([replaced, folderIndexRowDeleter(tx, accountId)]);
+  const mirrored: Promise<void>[] = [];
   for (const chunk of emailChunks) {
-    const ids = placeholders(chunk.length);
-    await deleteIndexRows(chunk);
+    mirrored.push(deleteIndexRows(chunk));
     if (pairs.length > 0) {
-      await tx.exec(`${MIRROR_MEMBERSHIP} WHERE m.account_id = ? AND m.email_id IN (${ids})`, [
-        observedAt,
-        accountId,
-        ...chunk,
-      ]);
+      mirrored.push(
+        tx.exec(
+          `${MIRROR_MEMBERSHIP} WHERE m.account_id = ? AND m.email_id IN (${placeholders(chunk.length)})`,
+          [observedAt, accountId, ...chunk],
+        ),
+      );
     }
   }
+  await Promise.all(mirrored);
   return emailIds;
 }

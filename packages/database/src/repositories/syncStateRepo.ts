@@ -13,20 +13,19 @@ export interface SyncStateRow {
 export class SyncStateRepo {
   constructor(private readonly store: StoreContext) {}
 
-  upsert(
+  /** One statement, atomic by itself: no BEGIN and COMMIT round trips around it on every pull. */
+  async upsert(
     accountId: string,
     mailboxId: string,
     cursor: string | null,
     lastSyncedAt: number | null,
   ): Promise<void> {
-    return writeTransaction(this.store, async (tx) => {
-      await tx.exec(
-        `INSERT INTO sync_state (account_id, mailbox_id, cursor, last_synced_at) VALUES (?, ?, ?, ?)
-         ON CONFLICT(account_id, mailbox_id) DO UPDATE SET cursor = excluded.cursor, last_synced_at = excluded.last_synced_at`,
-        [accountId, mailboxId, cursor, lastSyncedAt],
-      );
-      tx.batch.emit({ kind: "sync_state", accountId, mailboxId });
-    });
+    await this.store.driver.exec(
+      `INSERT INTO sync_state (account_id, mailbox_id, cursor, last_synced_at) VALUES (?, ?, ?, ?)
+       ON CONFLICT(account_id, mailbox_id) DO UPDATE SET cursor = excluded.cursor, last_synced_at = excluded.last_synced_at`,
+      [accountId, mailboxId, cursor, lastSyncedAt],
+    );
+    this.store.events.emit({ kind: "sync_state", accountId, mailboxId });
   }
 
   async get(accountId: string, mailboxId: string): Promise<SyncStateRow | null> {

@@ -3,6 +3,7 @@ import { parseQuery, queryNeedsEnvelopeSearch } from "@corvanta/core/search/quer
 import { loudSlot, type LoudSlot } from "@corvanta/core/platform/serviceRegistry";
 
 import type { EmailRepo } from "../repositories/emailRepo";
+import type { EmailRow } from "../repositories/emailRow";
 import type { SearchIndexer } from "./searchIndexer";
 import type { SearchRepo } from "./searchRepo";
 import type { EmailSnippet, SearchScope } from "./searchRows";
@@ -44,7 +45,7 @@ export interface SearchEngine {
 }
 
 interface EnvelopeEngine extends SearchEngine {
-  emails: Pick<EmailRepo, "get">;
+  emails: Pick<EmailRepo, "getMany">;
 }
 
 interface ThreadEngine {
@@ -65,7 +66,7 @@ const NONE: SearchOutput = { results: [], matchExpr: null };
 export function registerSearchEngine(
   indexer: SearchIndexer,
   searchRepo: SearchRepo,
-  emails: Pick<EmailRepo, "get">,
+  emails: Pick<EmailRepo, "getMany">,
 ): void {
   envelopeSlot.register({ indexer, searchRepo, emails });
 }
@@ -135,10 +136,17 @@ export async function search(input: SearchInput, limit = SEARCH_RESULT_LIMIT): P
   if (!compiled.union && compiled.matchExpr === null && !hasFilters(compiled.where)) return NONE;
   const { searchRepo, emails } = envelopeEngine;
   const hits = await searchRepo.search(compiled, input.scope, limit);
+  // One read per account rather than one per hit: the reads are still serial, so they do not
+  // crowd the sync engine's transactions, without a round trip for every result.
+  const stored = new Map<string, Map<string, EmailRow>>();
+  for (const accountId of new Set(hits.map((hit) => hit.accountId))) {
+    const ids = hits.filter((hit) => hit.accountId === accountId).map((hit) => hit.emailId);
+    stored.set(accountId, await emails.getMany(accountId, ids));
+  }
   const results: SearchResultRow[] = [];
-  // One read at a time, so the reads do not crowd the sync engine's transactions.
   for (const hit of hits) {
-    const email = await emails.get(hit.accountId, hit.emailId);
+    // A message gone since it was indexed is skipped.
+    const email = stored.get(hit.accountId)?.get(hit.emailId);
     if (!email) continue;
     results.push({
       accountId: hit.accountId,

@@ -1,6 +1,6 @@
 #include "strict_base64.h"
 
-namespace corvanta::tcp {
+namespace corvanta::shell {
 
 namespace {
 
@@ -25,8 +25,8 @@ std::variant<QByteArray, std::string> decodeStrictBase64(const std::string& text
   std::size_t padding = 0;
   while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
   const std::size_t symbols = text.size() - padding;
-  QByteArray bytes;
-  bytes.reserve(static_cast<qsizetype>(symbols * 3 / 4));
+  QByteArray bytes(static_cast<qsizetype>(symbols * 6 / 8), Qt::Uninitialized);
+  char* out = bytes.data();
   std::uint32_t accumulator = 0;
   int bits = 0;
   for (std::size_t i = 0; i < symbols; ++i) {
@@ -39,7 +39,7 @@ std::variant<QByteArray, std::string> decodeStrictBase64(const std::string& text
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      bytes.append(static_cast<char>((accumulator >> bits) & 0xFF));
+      *out++ = static_cast<char>((accumulator >> bits) & 0xFF);
     }
   }
   // Bits left over past the last whole byte must be zero, or two texts would
@@ -49,4 +49,4 @@ std::variant<QByteArray, std::string> decodeStrictBase64(const std::string& text
   return bytes;
 }
 
-}  // namespace corvanta::tcp
+}  // namespace corvanta::shell

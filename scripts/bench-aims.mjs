@@ -1,0 +1,135 @@
+// Reads benchmark output on standard input and passes it through; after each
+// result line (one JSON object with a "name") it prints the aims that line
+// bears on, each with its figure and "met" or "missed". Aims that compare
+// two benchmarks (the driver's inserts against the in-process store) are
+// judged once both figures have been seen.
+import { createInterface } from "node:readline";
+
+const seen = new Map();
+const get = (object, path) => path.split(".").reduce((value, key) => value?.[key], object);
+
+/** Each aim: which line it reads, how it reads its figure, and when it is met. */
+const AIMS = [
+  {
+    line: "1 MiB result",
+    aim: "1 MiB answer under 5 ms",
+    figure: (r) => r.medianMs,
+    met: (f) => f < 5,
+    unit: "ms",
+  },
+  ...["1 MiB result", "1 MiB of rows", "16 MiB result", "1 MiB argument"].map((line) => ({
+    line,
+    aim: `${line}: at least 200 MB/s`,
+    figure: (r) => r.megabytesPerSecond,
+    met: (f) => f >= 200,
+    unit: "MB/s",
+  })),
+  {
+    line: "commitEnvelopes through the host",
+    aim: "commitEnvelopes through the host at least 0.8 of in-process",
+    figure: (r) => r.envelopesPerSecond / r.inProcessEnvelopesPerSecond,
+    met: (f) => f >= 0.8,
+  },
+  {
+    line: "page driver through the host",
+    aim: "page driver inserts at least 0.25 of in-process",
+    figure: (r) => {
+      const inProcess = seen.get("in-process");
+      return inProcess ? r.insertRowsPerSecond / inProcess.insertRowsPerSecond : undefined;
+    },
+    met: (f) => f >= 0.25,
+  },
+  ...["plain", "tls"].map((mode) => ({
+    line: `socket bridge ${mode}`,
+    aim: `socket bridge (${mode}) at least 0.8 of ${mode === "plain" ? "socat" : "openssl s_client"}`,
+    figure: (r) => r.bridgeMiBps / r.rawMiBps,
+    met: (f) => f >= 0.8,
+  })),
+  {
+    line: /^search query: /,
+    aim: "search facade overhead under 2 ms over its statement",
+    figure: (r) => get(r, "facade.medianMs") - get(r, "statement.medianMs"),
+    met: (f) => f < 2,
+    unit: "ms",
+  },
+  {
+    line: /^search query: /,
+    aim: "search query p95 under 50 ms at 100,000 messages",
+    figure: (r) => get(r, "facade.p95Ms"),
+    met: (f) => f < 50,
+    unit: "ms",
+  },
+  {
+    line: "search indexing",
+    aim: "indexing at least 10,000 messages/s at 100,000",
+    figure: (r) => r.messagesPerSecond,
+    met: (f) => f >= 10_000,
+    unit: "msg/s",
+  },
+  {
+    line: /^IMAP INBOX sync/,
+    aim: "INBOX sync at least 4,500 msg/s",
+    figure: (r) => r.messagesPerSecond,
+    met: (f) => f >= 4_500,
+    unit: "msg/s",
+  },
+  {
+    line: /^IMAP INBOX sync/,
+    aim: "first inbox page under 1 s",
+    figure: (r) => r.firstPageMs,
+    met: (f) => f < 1_000,
+    unit: "ms",
+  },
+  {
+    line: "sync engine through the host",
+    aim: "engine share of commit on deltas of 500 flag changes under 0.10",
+    figure: (r) => r.flagEngineShareOfCommit,
+    met: (f) => f < 0.1,
+  },
+  {
+    line: (r) => typeof r.aimMs === "number",
+    aim: "median within the line's own aim",
+    figure: (r) => r.medianMs,
+    met: (f, r) => f <= r.aimMs,
+    unit: "ms",
+  },
+];
+
+const matches = (test, result) =>
+  typeof test === "function"
+    ? test(result)
+    : test instanceof RegExp
+      ? test.test(result.name)
+      : test === result.name;
+
+function judge(result) {
+  for (const { line, aim, figure, met, unit } of AIMS) {
+    if (!matches(line, result)) continue;
+    const value = figure(result);
+    if (typeof value !== "number" || !Number.isFinite(value)) {
+      console.log(`  aim: ${aim}: no figure (missed)`);
+      continue;
+    }
+    const shown = Math.abs(value) >= 100 ? Math.round(value) : Number(value.toFixed(3));
+    console.log(
+      `  aim: ${aim}: ${shown}${unit ? ` ${unit}` : ""} (${met(value, result) ? "met" : "missed"})`,
+    );
+  }
+}
+
+for await (const text of createInterface({ input: process.stdin })) {
+  console.log(text);
+  const json = /\{.*\}/.exec(text)?.[0];
+  if (!json) continue;
+  let result;
+  try {
+    result = JSON.parse(json);
+  } catch {
+    continue;
+  }
+  // The socket bench names its lines by mode.
+  if (result.case !== undefined && result.name === undefined) result.name = `socket bridge ${result.case}`;
+  if (typeof result.name !== "string") continue;
+  seen.set(result.name, result);
+  judge(result);
+}
