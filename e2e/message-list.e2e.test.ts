@@ -340,6 +340,9 @@ describe("the message list on a real inbox", () => {
     expect(serverSubjects("INBOX")).toContain("Rent receipt");
     await waitFor(page, "the row leaving", `!document.querySelector('${rowSelector("February report")}')`);
     await shot(page, "swiped");
+    await page.$eval(LIST, (list) => {
+      Object.assign((list.closest("section") as HTMLElement).style, { flex: "", width: "" });
+    });
   });
 
   it("narrows by the filter bar, with drawn glyphs, and Escape relaxes it step by step", async () => {

@@ -11,6 +11,7 @@ import { emitSwipeGesture, registerNativeInputHooks, type PointHandler } from ".
 import { registerSyncEngine } from "../../../startup/syncEngineRegistry";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { useMessageDrag } from "./drag/useMessageDrag";
+import { BulkDeleteCard } from "./ListBodyStates";
 import { email } from "./listFixtures";
 import type { MessageListItem } from "./listItems";
 import { MessageRow } from "./MessageRow";
@@ -332,5 +333,20 @@ describe("message drags", () => {
     act(() => useInboxStore.getState().setHoveredEmailId(SHARED_ID, "b"));
     report(340, 300);
     expect(useInboxStore.getState().draggingEmailIds).toBeNull();
+  });
+});
+
+describe("the bulk-delete card", () => {
+  it.each([
+    [3, 200, "4%"],
+    [150, 200, "75%"],
+  ])("shows %i of %i with the bar at %s", (completed, total, width) => {
+    act(() =>
+      view.root.render(<BulkDeleteCard label="Cleaning up trash…" completed={completed} total={total} />),
+    );
+    const card = document.querySelector('[role="status"][aria-label="Cleaning up trash…"]') as HTMLElement;
+    expect(card.textContent).toBe(`Cleaning up trash…${completed} of ${total} messages`);
+    const fill = card.querySelector('[role="progressbar"] > div') as HTMLElement;
+    expect(fill.style.width).toBe(width);
   });
 });
