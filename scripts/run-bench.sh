@@ -32,5 +32,7 @@ CORVANTA_STATEMENT_REPLAY="$build_dir/bench/bench_statement_replay" \
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/mutations/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "message list first paint through the host at 10,000 and 100,000 indexed rows: a folder's first 200, the two-inbox unified merge, grouping 200 rows:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/inbox/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "message list in the application at 10,000 and 100,000 stored envelopes: launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):"
+timeout 900 npx vitest run --config bench/list/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:"
 timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
