@@ -192,6 +192,8 @@ const countLine = (page: Page) =>
 async function connectImap(page: Page): Promise<void> {
   await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 60_000 });
   await page.click('button[aria-label="Sign in with IMAP"]');
+  // Without a Corvanta account the form follows a nudge; connect anyway.
+  await waitForText(page, "Connect without a Corvanta account?");
   await page.click("::-p-text(Connect anyway)");
   const fill = async (label: string, value: string) => {
     const field = await page.waitForSelector(`input[aria-label="${label}"]`);

@@ -63,7 +63,7 @@ beforeAll(async () => {
   const { page } = app;
   await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 60_000 });
   await page.click('button[aria-label="Sign in with IMAP"]');
-  await page.click("::-p-text(Connect anyway)");
+  await (await page.waitForSelector("::-p-text(Connect anyway)", { timeout: 30_000 }))?.click();
   for (const [label, value] of [
     ["Email", `${USER}@example.test`],
     ["Username", USER],
