@@ -65,6 +65,8 @@ bench() {
     timeout 900 npx vitest run --silent=false --config bench/inbox/vitest.config.ts
   bench imap-body-hydration "IMAP background body hydration of 20,000 messages from a loopback Dovecot through IMAPAdapter and the body hydrator into the encrypted store, beside imaplib's BODY.PEEK[]; window-fill page work; the host's longest stall:" \
     timeout 900 npx vitest run --silent=false --config bench/imap/vitest.config.ts bench/imap/bodyHydrationBench.ts
+  bench list "message list in the application at 10,000 and 100,000 stored envelopes: launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):" \
+    timeout 900 npx vitest run --silent=false --config bench/list/vitest.config.ts
   bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts
   bench startup "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:" \

@@ -99,6 +99,7 @@ export function InboxShell() {
       <ShellHooks site="inbox" />
       <ShellSlot name="topBar" />
       <ShellSlot name="banners" />
+      <ShellSlot name="quickFilterBar" />
       <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "row", position: "relative" }}>
         <nav
           aria-label="Mailboxes"

@@ -10,6 +10,7 @@ export interface ShellSlotProps {
   autoUpdate: EmptyProps;
   topBar: EmptyProps;
   banners: EmptyProps;
+  quickFilterBar: EmptyProps;
   sidebar: { width: number; collapsed: boolean };
   messageList: EmptyProps;
   searchResults: EmptyProps;

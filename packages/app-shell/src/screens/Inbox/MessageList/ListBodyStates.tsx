@@ -3,7 +3,7 @@ import { useState } from "react";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { summarizeSyncError } from "../../../lib/summarizeSyncError";
-import type { FolderListFooterState } from "./listStates";
+import { bulkDeleteCaption, bulkDeleteFillPercent, type FolderListFooterState } from "./listStates";
 import { ROW_HEIGHT } from "./rowStyle";
 
 export const SKELETON_ROWS = 12;
@@ -107,6 +107,54 @@ export function ListFooter({ state }: { state: FolderListFooterState }) {
       ) : (
         <span role="status">Loading more messages…</span>
       )}
+    </div>
+  );
+}
+
+/** The card shown while a folder's messages are deleted in bulk. */
+export function BulkDeleteCard({
+  label,
+  completed,
+  total,
+}: {
+  label: string;
+  completed: number;
+  total: number;
+}) {
+  const theme = useTheme();
+  const percent = bulkDeleteFillPercent(completed, total);
+  return (
+    <div style={{ flex: 1, display: "flex", alignItems: "flex-start", justifyContent: "center" }}>
+      <div
+        role="status"
+        aria-label={label}
+        style={{
+          marginTop: theme.spacing[40],
+          width: "min(360px, 85%)",
+          padding: theme.spacing[16],
+          borderRadius: theme.radius.lg,
+          border: `1px solid ${theme.colors.borderSoft}`,
+          background: theme.colors.panelAlt,
+          color: theme.colors.text,
+          display: "flex",
+          flexDirection: "column",
+          gap: theme.spacing[10],
+        }}
+      >
+        <div style={{ fontWeight: 600 }}>{label}</div>
+        <div
+          role="progressbar"
+          aria-valuemin={0}
+          aria-valuemax={total}
+          aria-valuenow={completed}
+          style={{ height: 6, borderRadius: 3, background: theme.colors.borderSoft, overflow: "hidden" }}
+        >
+          <div style={{ width: `${percent}%`, height: "100%", background: theme.colors.accent }} />
+        </div>
+        <div style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.caption }}>
+          {bulkDeleteCaption(completed, total)}
+        </div>
+      </div>
     </div>
   );
 }

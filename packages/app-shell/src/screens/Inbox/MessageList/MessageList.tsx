@@ -9,9 +9,11 @@ import { useAccountIds } from "../../../hooks/useAccountIds";
 import { useCommand, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useAuthStore } from "../../../stores/authStore";
-import { QuickFilterBar } from "../QuickFilterBar/QuickFilterBar";
 import { useQuickFilterStore } from "../QuickFilterBar/quickFilterStore";
-import { ListEmpty, ListError, ListFooter, ListSkeleton } from "./ListBodyStates";
+import { getHydrationCoordinator } from "../../../lib/hydrationCoordinatorSeam";
+import { EmailDragGhost } from "./drag/EmailDragGhost";
+import { useMessageDrag } from "./drag/useMessageDrag";
+import { BulkDeleteCard, ListEmpty, ListError, ListFooter, ListSkeleton } from "./ListBodyStates";
 import type { MessageListItem } from "./listItems";
 import {
   allRowsSelected,
@@ -29,17 +31,18 @@ import {
   type MessageListSortDirection,
 } from "./listStates";
 import { MessageListHeader, useListTitle } from "./MessageListHeader";
-import {
-  DateSeparator,
-  MessageRow,
-  PlaceholderRow,
-  ThreadChildRow,
-  ThreadRow,
-  type RowPress,
-} from "./MessageRow";
+import { DateSeparator, MessageRow, PlaceholderRow, ThreadChildRow, type RowPress } from "./MessageRow";
+import { placeholderRequests } from "./placeholderLookahead";
+import { DesktopSwipeableRow } from "./swipe/DesktopSwipeableRow";
+import { storeSwipeDeps } from "./swipe/storeSwipeDeps";
+import { resolveSwipeEmail, rowTargetOf } from "./swipe/rowTargets";
+import { swipeRowNativeId as swipeRowIdOf } from "./swipe/swipeRowId";
+import { useMessageListSwipe } from "./swipe/useMessageListSwipe";
+import { ThreadRow } from "./ThreadRow";
 import { refreshFocusedList } from "./refreshFocusedList";
 import { useMessageListItems } from "./useMessageListItems";
-import { itemOffsets, renderRange } from "./virtualWindow";
+import { itemOffsets } from "./virtualWindow";
+import { VirtualRows, type ViewableChange } from "./VirtualRows";
 
 const store = () => useInboxStore.getState();
 
@@ -56,24 +59,27 @@ function openInListOnlyLayout(): void {
   if (store().readingPanePosition === "none") store().setListOnlyReaderOpen(true);
 }
 
-function useFocusedMailboxName(): string | null {
-  const accountIds = useAccountIds();
-  const { map } = useMailboxMap(accountIds);
-  const focusedId = useInboxStore((s) => s.focusedMailboxId);
-  const owner = useInboxStore((s) => s.focusedAccountIdOfMailbox);
-  if (!focusedId || !owner) return null;
-  return map.get(owner)?.find((mailbox) => mailbox.id === focusedId)?.name ?? null;
+function requestPlaceholderTap(accountId: string | undefined, emailId: string): void {
+  const account = accountId ?? store().account?.id;
+  if (account) getHydrationCoordinator()?.requestTap({ accountId: account, emailId });
 }
 
-/** The middle pane: the focused folder's rows with their header, states, selection and keyboard steps. */
+/** The middle pane: the focused folder's rows with their header, states, selection, keyboard steps, swipes and drags. */
 export function MessageList() {
   const theme = useTheme();
   const [sortDirection, setSortDirection] = useState<MessageListSortDirection>("desc");
   const [refreshing, setRefreshing] = useState(false);
   const model = useMessageListItems(sortDirection);
   const { items, folder, threaded } = model;
-  const title = useListTitle(useFocusedMailboxName());
+  const accountIds = useAccountIds();
+  const { map: mailboxMap } = useMailboxMap(accountIds);
   const focusedId = useInboxStore((s) => s.focusedMailboxId);
+  const owner = useInboxStore((s) => s.focusedAccountIdOfMailbox);
+  const focusedName =
+    focusedId && owner
+      ? (mailboxMap.get(owner)?.find((mailbox) => mailbox.id === focusedId)?.name ?? null)
+      : null;
+  const title = useListTitle(focusedName);
   const selection = useInboxStore(
     useShallow((s) => ({
       selectedEmailId: s.selectedEmailId,
@@ -86,15 +92,42 @@ export function MessageList() {
   );
   const listPaneActive = useInboxStore((s) => s.activePane === "list");
   const firstSyncCompleted = useInboxStore((s) => s.firstSyncCompleted);
+  const bulkDelete = useInboxStore((s) => s.bulkDeleteProgress);
   const signedIn = useAuthStore((s) => s.status === "signed-in");
   const itemsRef = useRef(items);
   useEffect(() => {
     itemsRef.current = items;
   }, [items]);
+  const mailboxMapRef = useRef(mailboxMap);
+  useEffect(() => {
+    mailboxMapRef.current = mailboxMap;
+  }, [mailboxMap]);
   const scroller = useRef<HTMLDivElement>(null);
+  const section = useRef<HTMLElement>(null);
+  const [width, setWidth] = useState(0);
+
+  useEffect(() => {
+    const element = section.current;
+    if (!element) return;
+    setWidth(element.clientWidth);
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => setWidth(element.clientWidth));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
 
   useEffect(() => useQuickFilterStore.getState().onMailboxSwitch(), [focusedId]);
   useShortcutScope("pane.list", listPaneActive);
+  useMessageDrag(() => itemsRef.current);
+  const swipe = useMessageListSwipe({
+    rowWidth: width,
+    resolve: (target) => resolveSwipeEmail(itemsRef.current, target),
+    deps: (startPoint) =>
+      storeSwipeDeps({
+        mailboxesOf: (accountId) => mailboxMapRef.current.get(accountId) ?? [],
+        startPoint: () => startPoint,
+      }),
+  });
 
   const scrollToKey = useCallback((key: string | null) => {
     const element = scroller.current;
@@ -169,6 +202,17 @@ export function MessageList() {
     store().setSelectedEmailId(emailId);
     openInListOnlyLayout();
   }, []);
+  const onViewable = useCallback((change: ViewableChange) => {
+    const coordinator = getHydrationCoordinator();
+    if (!coordinator) return;
+    const requests = placeholderRequests(
+      itemsRef.current,
+      change,
+      change.direction,
+      store().account?.id ?? null,
+    );
+    for (const request of requests) coordinator.requestVisible(request);
+  }, []);
 
   const selectedIds = useMemo(() => new Set(selection.selectedEmailIds), [selection.selectedEmailIds]);
   const refKeys = useMemo(
@@ -202,8 +246,10 @@ export function MessageList() {
     void refreshFocusedList(store()).finally(() => setRefreshing(false));
   };
 
+  const bulkDeleting =
+    bulkDelete !== null && bulkDelete.accountId === owner && bulkDelete.mailboxId === focusedId;
   const bodyState = inboxListPlaceholderState({
-    bulkDeleting: false,
+    bulkDeleting,
     loading: folder.loading,
     awaitingFirstSync: signedIn && !firstSyncCompleted,
     hasError: folder.error !== null,
@@ -211,8 +257,67 @@ export function MessageList() {
     itemCount: items.length,
   });
 
+  const renderRow = (item: MessageListItem, selected: boolean) => {
+    const row = rowContent(item, selected);
+    const target = rowTargetOf(item);
+    if (!target) return row;
+    const rowId = swipeRowIdOf(target);
+    return (
+      <DesktopSwipeableRow
+        target={target}
+        active={swipe.activeRowId === rowId}
+        swipeX={swipe.swipeX}
+        side={swipe.side}
+        action={swipe.action}
+        springing={swipe.springing}
+      >
+        {row}
+      </DesktopSwipeableRow>
+    );
+  };
+  const rowContent = (item: MessageListItem, selected: boolean) => {
+    switch (item.kind) {
+      case "separator":
+        return <DateSeparator label={item.label} />;
+      case "email":
+        return <MessageRow email={item.email} selected={selected} onPress={onEmailPress} />;
+      case "thread":
+        return (
+          <ThreadRow
+            group={item.group}
+            accountId={item.accountId}
+            selected={selected}
+            onPress={onThreadPress}
+            onToggleExpand={onToggleExpand}
+          />
+        );
+      case "thread-child":
+        return (
+          <ThreadChildRow
+            email={item.email}
+            threadId={item.threadId}
+            selected={selected}
+            onPress={onChildPress}
+          />
+        );
+      case "placeholder":
+        return (
+          <PlaceholderRow
+            receivedAt={item.receivedAt}
+            selected={selected}
+            onPress={() => {
+              requestPlaceholderTap(item.accountId, item.emailId);
+              store().setSelectedEmailId(item.emailId);
+              openInListOnlyLayout();
+            }}
+          />
+        );
+    }
+  };
+
   return (
     <section
+      ref={section}
       aria-label="Message list"
       onPointerEnter={() => store().setActivePane("list")}
       style={{
@@ -223,7 +328,6 @@ export function MessageList() {
         background: theme.colors.panel,
       }}
     >
-      <QuickFilterBar />
       <MessageListHeader
         title={title}
         allSelected={allSelected}
@@ -237,6 +341,9 @@ export function MessageList() {
         onRefresh={refresh}
         onToggleSort={() => setSortDirection(reverseSortDirection)}
       />
+      {bodyState === "bulk-delete" && bulkDelete ? (
+        <BulkDeleteCard label={bulkDelete.label} completed={bulkDelete.completed} total={bulkDelete.total} />
+      ) : null}
       {bodyState === "skeleton" ? <ListSkeleton /> : null}
       {bodyState === "error" ? <ListError error={folder.error ?? ""} onRetry={refresh} /> : null}
       {bodyState === "empty" ? <ListEmpty /> : null}
@@ -257,109 +364,11 @@ export function MessageList() {
           onNearEnd={() => {
             if (!folder.exhausted) folder.loadMore();
           }}
-          render={(item, selected) => {
-            switch (item.kind) {
-              case "separator":
-                return <DateSeparator label={item.label} />;
-              case "email":
-                return <MessageRow email={item.email} selected={selected} onPress={onEmailPress} />;
-              case "thread":
-                return (
-                  <ThreadRow
-                    group={item.group}
-                    accountId={item.accountId}
-                    selected={selected}
-                    onPress={onThreadPress}
-                    onToggleExpand={onToggleExpand}
-                  />
-                );
-              case "thread-child":
-                return (
-                  <ThreadChildRow
-                    email={item.email}
-                    threadId={item.threadId}
-                    selected={selected}
-                    onPress={onChildPress}
-                  />
-                );
-              case "placeholder":
-                return (
-                  <PlaceholderRow
-                    receivedAt={item.receivedAt}
-                    selected={selected}
-                    onPress={() => {
-                      store().setSelectedEmailId(item.emailId);
-                      openInListOnlyLayout();
-                    }}
-                  />
-                );
-            }
-          }}
+          onViewable={onViewable}
+          render={renderRow}
         />
       ) : null}
+      <EmailDragGhost />
     </section>
-  );
-}
-
-interface VirtualRowsProps {
-  scroller: React.RefObject<HTMLDivElement>;
-  items: readonly MessageListItem[];
-  isSelected(item: MessageListItem): boolean;
-  render(item: MessageListItem, selected: boolean): React.ReactNode;
-  footer: React.ReactNode;
-  onNearEnd(): void;
-}
-
-/** Renders only the rows around the viewport; the rest is empty space of the same height. */
-function VirtualRows({ scroller, items, isSelected, render, footer, onNearEnd }: VirtualRowsProps) {
-  const [scroll, setScroll] = useState({ top: 0, height: 800 });
-  const offsets = useMemo(() => itemOffsets(items), [items]);
-  const total = offsets[offsets.length - 1] ?? 0;
-  const { start, end } = renderRange(offsets, scroll.top, scroll.height);
-  const lastScroll = useRef(0);
-
-  useEffect(() => {
-    const element = scroller.current;
-    if (!element) return;
-    const measure = () => setScroll({ top: element.scrollTop, height: element.clientHeight || 800 });
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [scroller]);
-
-  useEffect(() => {
-    if (total - (scroll.top + scroll.height) < scroll.height / 2) onNearEnd();
-  }, [total, scroll, onNearEnd]);
-
-  return (
-    <div
-      ref={scroller}
-      role="listbox"
-      aria-label="Messages"
-      aria-multiselectable
-      onScroll={(event) => {
-        const now = performance.now();
-        if (now - lastScroll.current < 16) return;
-        lastScroll.current = now;
-        const element = event.currentTarget;
-        setScroll({ top: element.scrollTop, height: element.clientHeight });
-      }}
-      style={{ flex: 1, minHeight: 0, overflowY: "auto", position: "relative" }}
-    >
-      <div style={{ height: total, position: "relative" }}>
-        {items.slice(start, end).map((item, index) => (
-          <div
-            key={item.key}
-            data-key={item.key}
-            style={{ position: "absolute", top: offsets[start + index], left: 0, right: 0 }}
-          >
-            {render(item, isSelected(item))}
-          </div>
-        ))}
-      </div>
-      {footer}
-    </div>
   );
 }

@@ -1,194 +1,73 @@
-import { memo, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { memo, type KeyboardEvent, type MouseEvent } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 import { useTheme } from "@corvanta/ui/theme";
 
-import type { ThreadGroup } from "../../../lib/threadGrouping";
 import { hasAnyAttachment } from "../../../lib/threadGrouping";
 import { useInboxStore } from "../../../stores/inboxStore";
-import {
-  displaySender,
-  displaySubject,
-  formatMessageCount,
-  formatRowTimestamp,
-  messageRowLabel,
-  sanitizePreview,
-  senderColorIndex,
-  senderInitials,
-} from "./rowText";
-import { avatarColor, CHILD_ROW_HEIGHT, oneLine, ROW_HEIGHT, rowBox, SEPARATOR_HEIGHT } from "./rowStyle";
+import { MessageRowQuickActions, RowBody, SenderAvatar, TouchSelectAvatar } from "./rowParts";
+import { useLongPress, useRowHover } from "./rowHooks";
+import { displaySender, formatRowTimestamp, messageRowLabel, sanitizePreview } from "./rowText";
+import { CHILD_ROW_HEIGHT, oneLine, ROW_HEIGHT, rowBox, SEPARATOR_HEIGHT } from "./rowStyle";
 
 export interface RowPress {
   ctrl: boolean;
   shift: boolean;
 }
 
-const pressOf = (event: MouseEvent | KeyboardEvent): RowPress => ({
+export const pressOf = (event: MouseEvent | KeyboardEvent): RowPress => ({
   ctrl: event.ctrlKey || event.metaKey,
   shift: event.shiftKey,
 });
 
-function Avatar({ email }: { email: Email }) {
-  return (
-    <div
-      aria-hidden
-      style={{
-        width: 30,
-        height: 30,
-        borderRadius: 15,
-        flexShrink: 0,
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        fontSize: 12,
-        fontWeight: 700,
-        color: "#fff",
-        background: avatarColor(senderColorIndex(email.from.email)),
-      }}
-    >
-      {senderInitials(email.from)}
-    </div>
-  );
-}
-
-interface QuickActionsProps {
-  pinned: boolean;
-  canPin: boolean;
-  onArchive(): void;
-  onTrash(): void;
-  onTogglePinned(): void;
-}
-
-function QuickActions({ pinned, canPin, onArchive, onTrash, onTogglePinned }: QuickActionsProps) {
-  const theme = useTheme();
-  const button = (label: string, glyph: string, act: () => void) => (
-    <button
-      type="button"
-      aria-label={label}
-      title={label}
-      onClick={(event) => {
-        event.stopPropagation();
-        act();
-      }}
-      style={{
-        border: `1px solid ${theme.colors.border}`,
-        background: theme.colors.panel,
-        color: theme.colors.text,
-        borderRadius: theme.radius.sm,
-        width: 26,
-        height: 22,
-        cursor: "pointer",
-        fontSize: 12,
-      }}
-    >
-      {glyph}
-    </button>
-  );
-  return (
-    <div style={{ position: "absolute", right: 36, bottom: 8, display: "flex", gap: 4 }}>
-      {button("Archive message", "⤓", onArchive)}
-      {button("Move message to trash", "🗑", onTrash)}
-      {canPin ? button(pinned ? "Unpin thread" : "Pin thread", "📌", onTogglePinned) : null}
-    </div>
-  );
-}
-
-interface RowBodyProps {
-  email: Email;
-  unread: boolean;
-  count?: number;
-  hasAttachments: boolean;
-  preview: string;
-  trailing?: React.ReactNode;
-}
-
-function RowBody({ email, unread, count, hasAttachments, preview, trailing }: RowBodyProps) {
-  const theme = useTheme();
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
-  const weight = unread ? 700 : 500;
-  const ink = unread ? theme.colors.text : theme.colors.textRead;
-  return (
-    <>
-      <Avatar email={email} />
-      <div style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: 2 }}>
-        <div style={{ display: "flex", gap: theme.spacing[6], alignItems: "baseline" }}>
-          <span
-            style={{
-              ...oneLine,
-              flex: 1,
-              fontWeight: weight,
-              color: ink,
-              fontSize: theme.typography.sizes.msgSender,
-            }}
-          >
-            {displaySender(email.from)}
-            {count !== undefined && count > 1 ? ` ${formatMessageCount(count)}` : ""}
-          </span>
-          {email.isStarred ? <span aria-hidden>★</span> : null}
-          <span
-            style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta, flexShrink: 0 }}
-          >
-            {formatRowTimestamp(email.receivedAt, hour12)}
-          </span>
-        </div>
-        <span
-          style={{ ...oneLine, fontWeight: weight, color: ink, fontSize: theme.typography.sizes.msgSubj }}
-        >
-          {displaySubject(email.subject)}
-        </span>
-        <span style={{ ...oneLine, color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta }}>
-          {hasAttachments ? "📎 " : ""}
-          {sanitizePreview(preview)}
-        </span>
-      </div>
-      <div style={{ width: 18, flexShrink: 0, display: "flex", justifyContent: "center" }}>{trailing}</div>
-    </>
-  );
-}
-
-function useHover(onEnter: () => void, onLeave: () => void) {
-  const [hovered, setHovered] = useState(false);
-  return {
-    hovered,
-    hoverProps: {
-      onPointerEnter: () => {
-        setHovered(true);
-        onEnter();
-      },
-      onPointerLeave: () => {
-        setHovered(false);
-        onLeave();
-      },
-    },
-  };
-}
-
-const activate = (handler: (press: RowPress) => void) => (event: KeyboardEvent) => {
+export const activate = (handler: (press: RowPress) => void) => (event: KeyboardEvent) => {
   if (event.key !== "Enter" && event.key !== " ") return;
   event.preventDefault();
   handler(pressOf(event));
 };
 
+const store = () => useInboxStore.getState();
+
+function markEmailHovered(email: Email): void {
+  store().setHoveredEmailId(email.id, email.accountId);
+}
+
+function clearEmailHover(email: Email): void {
+  const state = store();
+  if (state.hoveredEmailId === email.id && state.hoveredEmailAccountId === email.accountId)
+    state.setHoveredEmailId(null, null);
+}
+
+/** Whether this account's message is among the ones being dragged. */
+export const useIsDragged = (accountId: string, ids: readonly string[]): boolean =>
+  useInboxStore(
+    (state) =>
+      state.draggingEmailSourceAccountId === accountId &&
+      (state.draggingEmailIds?.some((id) => ids.includes(id)) ?? false),
+  );
+
 export interface MessageRowProps {
   email: Email;
   selected: boolean;
   onPress(email: Email, press: RowPress): void;
+  /** When the recipient last opened it (Sent folder). */
+  openedAt?: Date | null;
 }
 
-export const MessageRow = memo(function MessageRow({ email, selected, onPress }: MessageRowProps) {
+export const MessageRow = memo(function MessageRow({ email, selected, onPress, openedAt }: MessageRowProps) {
   const theme = useTheme();
-  const { hovered, hoverProps } = useHover(
-    () => useInboxStore.getState().setHoveredEmailId(email.id, email.accountId),
-    () => {
-      const state = useInboxStore.getState();
-      if (state.hoveredEmailId === email.id && state.hoveredEmailAccountId === email.accountId)
-        state.setHoveredEmailId(null, null);
-    },
+  const { hovered, hoverProps } = useRowHover(
+    () => markEmailHovered(email),
+    () => clearEmailHover(email),
   );
+  const longPress = useLongPress(() => markEmailHovered(email));
+  const dragging = useIsDragged(email.accountId, [email.id]);
+  const multiSelected = useInboxStore((state) => state.selectedEmailIds.length > 1);
   const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
   const press = (p: RowPress) => onPress(email, p);
   const threadId = email.threadId;
+  const showActions = hovered && !dragging;
   return (
     <div
       role="option"
@@ -201,118 +80,38 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress }:
       })}
       tabIndex={selected ? 0 : -1}
       data-row-key={email.id}
-      style={rowBox(theme, selected, hovered, ROW_HEIGHT)}
+      style={rowBox(theme, selected, hovered, ROW_HEIGHT, dragging)}
       onClick={(event) => press(pressOf(event))}
       onKeyDown={activate(press)}
       {...hoverProps}
+      {...longPress}
     >
       <RowBody
         email={email}
         unread={!email.isRead}
+        avatar={
+          <TouchSelectAvatar
+            checked={selected}
+            showCheck={multiSelected}
+            onToggle={() => store().toggleSelectionOf(email.id)}
+          >
+            <SenderAvatar sender={email.from} />
+          </TouchSelectAvatar>
+        }
         hasAttachments={hasAnyAttachment(email)}
         preview={email.preview}
+        reserveEnd={showActions}
+        openedAt={openedAt}
       />
-      {hovered ? (
-        <QuickActions
+      {showActions ? (
+        <MessageRowQuickActions
           pinned={email.pinned}
           canPin={threadId !== ""}
-          onArchive={() => void useInboxStore.getState().archiveEmail(email.id, email.accountId)}
-          onTrash={() => void useInboxStore.getState().trashEmail(email.id, email.accountId)}
+          onArchive={() => void store().archiveEmail(email.id, email.accountId)}
+          onTrash={() => void store().trashEmail(email.id, email.accountId)}
           onTogglePinned={() => {
             const target = [{ accountId: email.accountId, threadId }];
-            const state = useInboxStore.getState();
-            void (email.pinned ? state.clearPinned(target) : state.flagPinned(target));
-          }}
-        />
-      ) : null}
-    </div>
-  );
-});
-
-export interface ThreadRowProps {
-  group: ThreadGroup;
-  accountId: string;
-  selected: boolean;
-  onPress(accountId: string, threadId: string, press: RowPress): void;
-  onToggleExpand(accountId: string, threadId: string): void;
-}
-
-export const ThreadRow = memo(function ThreadRow({
-  group,
-  accountId,
-  selected,
-  onPress,
-  onToggleExpand,
-}: ThreadRowProps) {
-  const theme = useTheme();
-  const { hovered, hoverProps } = useHover(
-    () => useInboxStore.getState().setHoveredThreadId(group.threadId, accountId),
-    () => {
-      const state = useInboxStore.getState();
-      if (state.hoveredThreadId === group.threadId && state.hoveredThreadAccountId === accountId)
-        state.setHoveredThreadId(null, null);
-    },
-  );
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
-  const latest = group.latest;
-  const pinned = group.emails.some((email) => email.pinned);
-  const press = (p: RowPress) => onPress(accountId, group.threadId, p);
-  const countText = group.totalCount > 1 ? ` ${formatMessageCount(group.totalCount)}` : "";
-  return (
-    <div
-      role="option"
-      aria-selected={selected}
-      aria-expanded={group.totalCount > 1 ? group.isExpanded : undefined}
-      aria-label={messageRowLabel({
-        unread: group.unreadCount > 0,
-        sender: displaySender(latest.from) + countText,
-        subject: latest.subject,
-        time: formatRowTimestamp(group.lastMessageAt, hour12),
-      })}
-      tabIndex={selected ? 0 : -1}
-      style={rowBox(theme, selected, hovered, ROW_HEIGHT)}
-      onClick={(event) => press(pressOf(event))}
-      onKeyDown={activate(press)}
-      {...hoverProps}
-    >
-      <RowBody
-        email={latest}
-        unread={group.unreadCount > 0}
-        count={group.totalCount}
-        hasAttachments={group.hasAttachments}
-        preview={group.preview}
-        trailing={
-          group.totalCount > 1 ? (
-            <button
-              type="button"
-              aria-label={group.isExpanded ? "Collapse thread" : "Expand thread"}
-              tabIndex={-1}
-              onClick={(event) => {
-                event.stopPropagation();
-                onToggleExpand(accountId, group.threadId);
-              }}
-              style={{
-                border: "none",
-                background: "transparent",
-                color: theme.colors.textMuted,
-                cursor: "pointer",
-              }}
-            >
-              {group.isExpanded ? "▾" : "▸"}
-            </button>
-          ) : null
-        }
-      />
-      {hovered ? (
-        <QuickActions
-          pinned={pinned}
-          canPin
-          onArchive={() => void useInboxStore.getState().archiveThread(group.threadId, accountId)}
-          onTrash={() => void useInboxStore.getState().trashThread(group.threadId, accountId)}
-          onTogglePinned={() => {
-            const target = [{ accountId, threadId: group.threadId }];
-            const state = useInboxStore.getState();
-            void (pinned ? state.clearPinned(target) : state.flagPinned(target));
+            void (email.pinned ? store().clearPinned(target) : store().flagPinned(target));
           }}
         />
       ) : null}

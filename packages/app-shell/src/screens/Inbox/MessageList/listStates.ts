@@ -42,3 +42,12 @@ export function messageCountLine(count: number, unread: number): string {
   const noun = count === 1 ? "message" : "messages";
   return `${count} ${noun} · ${unread === 0 ? "all read" : `${unread} unread`}`;
 }
+
+/** The bulk-delete bar's fill: the share done, rounded, never under 4 % so the bar is seen to exist. */
+export function bulkDeleteFillPercent(completed: number, total: number): number {
+  const percentage = total > 0 ? Math.round((completed / total) * 100) : 0;
+  return Math.max(percentage, 4);
+}
+
+export const bulkDeleteCaption = (completed: number, total: number): string =>
+  `${completed} of ${total} messages`;

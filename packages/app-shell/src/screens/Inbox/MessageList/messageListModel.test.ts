@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { Email } from "@corvanta/core/models/email";
 
 import { messageListDateBucket } from "./dateBuckets";
+import { email } from "./listFixtures";
 import { buildMessageListItems } from "./listItems";
 import { folderListFooterState, inboxListPlaceholderState, messageCountLine } from "./listStates";
 import { formatRowTimestamp, sanitizePreview, senderInitials } from "./rowText";
@@ -120,45 +121,6 @@ describe("row text", () => {
     expect(formatRowTimestamp(date, hour12, NOW, "en-US")).toBe(text);
   });
 });
-
-function email(id: string, at: Date, patch: Partial<Email> = {}): Email {
-  return {
-    id,
-    accountId: "acc",
-    mailboxIds: ["INBOX"],
-    threadId: id,
-    messageId: `<${id}@x>`,
-    inReplyTo: null,
-    references: [],
-    from: { email: `${id}@example.com` },
-    to: [],
-    cc: [],
-    bcc: [],
-    replyTo: [],
-    subject: id,
-    preview: "",
-    bodyText: "",
-    bodyHtml: "",
-    receivedAt: at,
-    sentAt: at,
-    size: 1,
-    isRead: true,
-    isStarred: false,
-    isDraft: false,
-    providerDraftRef: null,
-    replyLater: false,
-    pinned: false,
-    snoozedUntil: null,
-    scheduledSendAt: null,
-    attachments: [],
-    attachmentCount: 0,
-    notability: null,
-    bodyTextStripped: null,
-    headers: {},
-    categories: null,
-    ...patch,
-  } as Email;
-}
 
 describe("buildMessageListItems", () => {
   const emails = [

@@ -6,21 +6,14 @@ export const ROW_HEIGHT = 72;
 export const CHILD_ROW_HEIGHT = 52;
 export const SEPARATOR_HEIGHT = 28;
 
-const AVATAR_COLORS = [
-  "#c0504d",
-  "#4f81bd",
-  "#9bbb59",
-  "#8064a2",
-  "#4bacc6",
-  "#f79646",
-  "#2c7a7b",
-  "#b45f9c",
-];
-export const avatarColor = (index: number): string =>
-  AVATAR_COLORS[index % AVATAR_COLORS.length] ?? "#4f81bd";
-
-export function rowBox(theme: Theme, selected: boolean, hovered: boolean, height: number): CSSProperties {
-  return {
+export function rowBox(
+  theme: Theme,
+  selected: boolean,
+  hovered: boolean,
+  height: number,
+  dragging = false,
+): CSSProperties {
+  const box: CSSProperties = {
     boxSizing: "border-box",
     height,
     display: "flex",
@@ -34,6 +27,14 @@ export function rowBox(theme: Theme, selected: boolean, hovered: boolean, height
     outlineOffset: -2,
     userSelect: "none",
     position: "relative",
+  };
+  if (!dragging) return box;
+  // Part of a message drag: faded, outlined and faintly tinted, so the user sees what moves.
+  return {
+    ...box,
+    opacity: 0.5,
+    outline: `1px dashed ${theme.colors.accent}`,
+    background: theme.colors.accentSoft,
   };
 }
 

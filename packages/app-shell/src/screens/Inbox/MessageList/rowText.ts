@@ -1,12 +1,22 @@
 import type { Address } from "@corvanta/core/models/address";
 
-export const SENDER_PALETTE_SIZE = 8;
+/** Avatar colours of senders, set apart from the account colours of the sidebar. */
+export const SENDER_PALETTE = [
+  "#D16A5A",
+  "#5A7CB8",
+  "#8E6FB0",
+  "#6FA46A",
+  "#4A8F82",
+  "#B08A4C",
+  "#9A5673",
+  "#4E6E80",
+] as const;
 
-/** Index into the eight avatar colours: a 31-multiplier string hash of the lower-cased address. */
-export function senderColorIndex(address: string): number {
+/** A sender's avatar colour: a 31-multiplier string hash of the lower-cased address. */
+export function senderColor(address: string): string {
   let hash = 0;
   for (const char of address.toLowerCase()) hash = (hash * 31 + char.charCodeAt(0)) | 0;
-  return (hash >>> 0) % SENDER_PALETTE_SIZE;
+  return SENDER_PALETTE[(hash >>> 0) % SENDER_PALETTE.length] ?? SENDER_PALETTE[0];
 }
 
 const firstAlnum = (text: string): string => /[A-Za-z0-9]/.exec(text)?.[0] ?? "";
@@ -100,3 +110,21 @@ export function messageRowLabel(input: {
 
 export const displaySubject = (subject: string): string => subject.trim() || "(no subject)";
 export const displaySender = (from: Address): string => from.name?.trim() || from.email;
+
+/**
+ * The people of a thread for its avatar stack, first occurrence kept: keyed by
+ * lower-cased address, or by lower-cased name when an entry has no address.
+ */
+export function buildParticipantsList(from: readonly Address[], ...lists: (readonly Address[])[]): Address[] {
+  const seen = new Set<string>();
+  const people: Address[] = [];
+  for (const entry of [from, ...lists].flat()) {
+    const email = entry.email.trim();
+    const name = entry.name?.trim() ?? "";
+    const key = email ? `@${email.toLowerCase()}` : name ? `#${name.toLowerCase()}` : null;
+    if (key === null || seen.has(key)) continue;
+    seen.add(key);
+    people.push(name ? { email, name } : { email });
+  }
+  return people;
+}

@@ -41,3 +41,27 @@ export function renderRange(
   const end = Math.min(count, firstAtOrBelow(offsets, scrollTop + viewport + margin) + 1);
   return { start, end };
 }
+
+/** Share of a row that must be on screen for it to count as seen. */
+const VIEWABLE_SHARE = 0.1;
+
+/** The first and last items at least a tenth on screen, or null when none is. */
+export function viewableRange(
+  offsets: readonly number[],
+  scrollTop: number,
+  viewport: number,
+): { first: number; last: number } | null {
+  const bottom = scrollTop + viewport;
+  let first = -1;
+  let last = -1;
+  for (let index = firstAtOrBelow(offsets, scrollTop); index < offsets.length - 1; index++) {
+    const top = offsets[index] ?? 0;
+    const end = offsets[index + 1] ?? top;
+    if (top >= bottom) break;
+    const shown = Math.min(end, bottom) - Math.max(top, scrollTop);
+    if (shown < VIEWABLE_SHARE * (end - top)) continue;
+    if (first < 0) first = index;
+    last = index;
+  }
+  return first < 0 ? null : { first, last };
+}

@@ -1,15 +1,16 @@
 import { useEffect, useRef } from "react";
 
+import { Icon, type IconName } from "@corvanta/ui/icons";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useQuickFilterStore, type QuickFilterKey, type QuickFilterScopeKey } from "./quickFilterStore";
 
-const TOGGLES: readonly { key: QuickFilterKey; glyph: string; label: string }[] = [
-  { key: "unread", glyph: "●", label: "Unread" },
-  { key: "starred", glyph: "★", label: "Starred" },
-  { key: "inContacts", glyph: "👤", label: "In Contacts" },
-  { key: "tags", glyph: "🏷", label: "Has Tag" },
-  { key: "attachments", glyph: "📎", label: "Has Attachment" },
+const TOGGLES: readonly { key: QuickFilterKey; icon: IconName; label: string }[] = [
+  { key: "unread", icon: "dot", label: "Unread" },
+  { key: "starred", icon: "star", label: "Starred" },
+  { key: "inContacts", icon: "contact", label: "In Contacts" },
+  { key: "tags", icon: "tag", label: "Has Tag" },
+  { key: "attachments", icon: "paperclip", label: "Has Attachment" },
 ];
 
 const SCOPES: readonly { key: QuickFilterScopeKey; label: string }[] = [
@@ -29,7 +30,7 @@ export function QuickFilterBar() {
   }, [state.visible]);
   if (!state.visible) return null;
 
-  const chip = (label: string, active: boolean, onPress: () => void, glyph?: string) => (
+  const chip = (label: string, active: boolean, onPress: () => void, icon?: IconName, text = label) => (
     <button
       key={label}
       type="button"
@@ -45,9 +46,13 @@ export function QuickFilterBar() {
         fontSize: theme.typography.sizes.caption,
         cursor: "pointer",
         whiteSpace: "nowrap",
+        display: "inline-flex",
+        alignItems: "center",
+        gap: theme.spacing[4],
       }}
     >
-      {glyph ? `${glyph} ${label}` : label}
+      {icon ? <Icon name={icon} size={12} filled={active && icon !== "paperclip"} /> : null}
+      {text}
     </button>
   );
 
@@ -75,10 +80,11 @@ export function QuickFilterBar() {
         state.sticky ? "Unpin filters" : "Pin filters",
         state.sticky,
         () => state.setSticky(!state.sticky),
-        "📌",
+        "pin",
+        "",
       )}
       {TOGGLES.map((toggle) =>
-        chip(toggle.label, state.filters[toggle.key], () => state.toggleFilter(toggle.key), toggle.glyph),
+        chip(toggle.label, state.filters[toggle.key], () => state.toggleFilter(toggle.key), toggle.icon),
       )}
       <input
         ref={field}

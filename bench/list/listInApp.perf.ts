@@ -1,0 +1,200 @@
+// The message list in the real application over an inbox of 10,000 and then
+// 100,000 stored envelopes: launch to the first painted row, then a scroll
+// through 5,000 rows at 60 Hz: frames over 25 ms (a dropped frame), long
+// tasks, and the most rows in the DOM at once. Aims: first row under 1 s at
+// 100,000; no dropped frame or long task; a bounded DOM.
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+
+import type { Page } from "puppeteer-core";
+import { afterAll, beforeAll, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../../desktop-shared/src/testing/loopbackPeers";
+import { hostBridgeModulePath, invokeScript, newDataRoot, type RunningApp } from "../../e2e/support/app";
+import { launchAppOnBus } from "../../e2e/support/dbusSession";
+import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
+import { startXvfb, type Display } from "../../e2e/support/xvfb";
+
+const USER = "bench";
+const ROWS_SCROLLED = 5_000;
+const ROW_PX = 72;
+
+let display: Display;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let dataRoot: string;
+let app: RunningApp;
+
+async function launch(): Promise<RunningApp> {
+  process.env.QTKEYCHAIN_BACKEND = "libsecret";
+  return launchAppOnBus(display.name, dataRoot, secrets.bus);
+}
+
+async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
+  const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {
+    ok?: T;
+    err?: unknown;
+  };
+  if (answer.err !== undefined) throw new Error(`${command}: ${String(answer.err)}`);
+  return answer.ok as T;
+}
+
+async function sql(page: Page, command: "db_query" | "db_exec", text: string): Promise<unknown> {
+  const dataDir = await call<string>(page, "corvanta_data_path", { filename: "" });
+  return call(page, command, { path: join(dataDir, "corvanta.db"), sql: text, params: [] });
+}
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+  ]);
+  dataRoot = newDataRoot();
+  dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
+  app = await launch();
+  const { page } = app;
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 60_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await (await page.waitForSelector("::-p-text(Connect anyway)", { timeout: 30_000 }))?.click();
+  for (const [label, value] of [
+    ["Email", `${USER}@example.test`],
+    ["Username", USER],
+    ["Password", "pass"],
+    ["IMAP Server", "127.0.0.1"],
+    ["SMTP Server", "127.0.0.1"],
+  ] as const) {
+    await (await page.waitForSelector(`input[aria-label="${label}"]`))?.type(value);
+  }
+  const port = await page.$('input[aria-label="IMAP Port"]');
+  await port?.click({ count: 3 });
+  await port?.type(String(dovecot.port));
+  const tls = await page.$('[aria-label="TLS"]');
+  if ((await tls?.evaluate((node) => node.getAttribute("aria-checked"))) === "true") await tls?.click();
+  await page.focus('input[aria-label="Password"]');
+  await page.keyboard.press("Enter");
+  await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+/** Tops the account's INBOX up to `total` envelopes, newest first by received time. */
+async function fillInbox(page: Page, total: number): Promise<void> {
+  const [{ n } = { n: 0 }] = (await sql(page, "db_query", "SELECT count(*) AS n FROM emails")) as {
+    n: number;
+  }[];
+  const from = n;
+  await sql(
+    page,
+    "db_exec",
+    `WITH RECURSIVE k(i) AS (SELECT ${from} UNION ALL SELECT i + 1 FROM k WHERE i + 1 < ${total})
+     INSERT INTO emails (account_id, id, thread_id, message_id, from_json, subject, preview, received_at, sent_at, last_synced_at, is_read)
+     SELECT (SELECT id FROM accounts LIMIT 1), 'bench-' || i, 'thread-' || (i / 3), '<bench-' || i || '@x>',
+            '{"email":"sender' || (i % 97) || '@example.test","name":"Sender ' || (i % 97) || '"}',
+            'Subject number ' || i, 'A short preview of message ' || i, 1760000000000 - i * 60000,
+            1760000000000 - i * 60000, 0, i % 4 = 0
+     FROM k`,
+  );
+  await sql(
+    page,
+    "db_exec",
+    `INSERT OR IGNORE INTO email_mailboxes (account_id, email_id, mailbox_id)
+     SELECT account_id, id, 'INBOX' FROM emails WHERE id LIKE 'bench-%'`,
+  );
+  // The folder's id index, as a folder walk leaves it: the list orders its rows by it.
+  await sql(
+    page,
+    "db_exec",
+    `INSERT OR IGNORE INTO folder_id_index (account_id, mailbox_id, email_id, sort_received_at, observed_at)
+     SELECT account_id, 'INBOX', id, received_at, 0 FROM emails WHERE id LIKE 'bench-%'`,
+  );
+}
+
+interface ScrollFigures {
+  framesOver25ms: number;
+  frames: number;
+  worstFrameMs: number;
+  longTasks: number;
+  longestTaskMs: number;
+  maxDomRows: number;
+  rowsReached: number;
+}
+
+/** Scrolls the list by `rows` rows at 60 Hz inside the page and reports what the frames cost. */
+function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
+  return page.evaluate(
+    (rowCount: number, rowPx: number) =>
+      new Promise<ScrollFigures>((done) => {
+        const list = document.querySelector('[role="listbox"][aria-label="Messages"]') as HTMLElement;
+        const tasks: number[] = [];
+        const observer = new PerformanceObserver((entries) => {
+          for (const entry of entries.getEntries()) tasks.push(entry.duration);
+        });
+        observer.observe({ entryTypes: ["longtask"] });
+        // Four rows a frame: 5,000 rows in about 21 s; pages are read in as the end comes near.
+        const step = 4 * rowPx;
+        // Stops after 40 s when paging cannot keep up; `rowsReached` says how far it got.
+        const frameLimit = 2_400;
+        let last = performance.now();
+        const frames: number[] = [];
+        let maxDomRows = 0;
+        const tick = (now: number) => {
+          frames.push(now - last);
+          last = now;
+          maxDomRows = Math.max(maxDomRows, list.querySelectorAll('[role="option"]').length);
+          if (list.scrollTop >= rowCount * rowPx || frames.length >= frameLimit) {
+            observer.disconnect();
+            done({
+              framesOver25ms: frames.filter((ms) => ms > 16.7 * 1.5).length,
+              frames: frames.length,
+              worstFrameMs: Math.round(Math.max(...frames)),
+              longTasks: tasks.length,
+              longestTaskMs: Math.round(Math.max(0, ...tasks)),
+              maxDomRows,
+              rowsReached: Math.floor(list.scrollTop / rowPx),
+            });
+            return;
+          }
+          list.scrollTop += step;
+          requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+      }),
+    rows,
+    ROW_PX,
+  );
+}
+
+it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 envelopes", async () => {
+  for (const size of [10_000, 100_000]) {
+    await fillInbox(app.page, size);
+    await app.stop();
+    const started = Date.now();
+    app = await launch();
+    await app.page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]', {
+      timeout: 120_000,
+    });
+    const launchToFirstRowMs = Date.now() - started;
+    const figures = await scrollInPage(app.page, ROWS_SCROLLED);
+    console.log(
+      JSON.stringify({
+        name: "message list in the application",
+        envelopes: size,
+        launchToFirstRowMs,
+        ...figures,
+      }),
+    );
+  }
+});

@@ -1,0 +1,41 @@
+import type { Email } from "@corvanta/core/models/email";
+
+/** A read message of account "acc" in INBOX, its own thread; `patch` changes what a case needs. */
+export function email(id: string, at: Date, patch: Partial<Email> = {}): Email {
+  return {
+    id,
+    accountId: "acc",
+    mailboxIds: ["INBOX"],
+    threadId: id,
+    messageId: `<${id}@x>`,
+    inReplyTo: null,
+    references: [],
+    from: { email: `${id}@example.com` },
+    to: [],
+    cc: [],
+    bcc: [],
+    replyTo: [],
+    subject: id,
+    preview: "",
+    bodyText: "",
+    bodyHtml: "",
+    receivedAt: at,
+    sentAt: at,
+    size: 1,
+    isRead: true,
+    isStarred: false,
+    isDraft: false,
+    providerDraftRef: null,
+    replyLater: false,
+    pinned: false,
+    snoozedUntil: null,
+    scheduledSendAt: null,
+    attachments: [],
+    attachmentCount: 0,
+    notability: null,
+    bodyTextStripped: null,
+    headers: {},
+    categories: null,
+    ...patch,
+  } as Email;
+}

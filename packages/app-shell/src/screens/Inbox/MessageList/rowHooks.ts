@@ -1,0 +1,99 @@
+import { useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+
+/** How long a press is held before it opens the row's menu. */
+export const LONG_PRESS_MS = 400;
+/** Movement that turns a press into a drag (or a scroll) rather than a long press. */
+const LONG_PRESS_SLOP_PX = 8;
+
+/**
+ * Hover by the row's own pointer-enter and pointer-leave, which do not fire
+ * when the pointer moves onto the row's children: the web view's nested
+ * hover would otherwise end the row's hover on reaching a quick-action
+ * button and remove the very button under the pointer.
+ */
+export function useRowHover(onEnter: () => void, onLeave: () => void) {
+  const [hovered, setHovered] = useState(false);
+  return {
+    hovered,
+    hoverProps: {
+      onPointerEnter: () => {
+        setHovered(true);
+        onEnter();
+      },
+      onPointerLeave: () => {
+        setHovered(false);
+        onLeave();
+      },
+    },
+  };
+}
+
+/**
+ * A held press marks the row hovered and raises a context-menu event at the
+ * press point, so the shell opens the row's menu as for a right click. The
+ * click that ends the press is swallowed: it must not also open the row.
+ */
+export function useLongPress(markHovered: () => void) {
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  const origin = useRef<{ x: number; y: number } | null>(null);
+  const fired = useRef(false);
+  const stop = () => {
+    clearTimeout(timer.current);
+    origin.current = null;
+  };
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return {
+    onPointerDown(event: PointerEvent<HTMLElement>) {
+      if (event.button !== 0) return;
+      fired.current = false;
+      const element = event.currentTarget;
+      const point = { x: event.clientX, y: event.clientY };
+      origin.current = point;
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => {
+        origin.current = null;
+        fired.current = true;
+        markHovered();
+        element.dispatchEvent(
+          new globalThis.MouseEvent("contextmenu", {
+            bubbles: true,
+            cancelable: true,
+            clientX: point.x,
+            clientY: point.y,
+            button: 2,
+          }),
+        );
+      }, LONG_PRESS_MS);
+    },
+    onPointerMove(event: PointerEvent<HTMLElement>) {
+      const start = origin.current;
+      if (!start) return;
+      if (Math.abs(event.clientX - start.x) + Math.abs(event.clientY - start.y) >= LONG_PRESS_SLOP_PX) stop();
+    },
+    onPointerUp: stop,
+    onPointerCancel: stop,
+    onClickCapture(event: MouseEvent<HTMLElement>) {
+      if (!fired.current) return;
+      fired.current = false;
+      event.stopPropagation();
+      event.preventDefault();
+    },
+  };
+}
+
+/** Runs `action` once the pointer has rested `delayMs` on the row; leaving first cancels it. */
+export function useHoverDelay(delayMs: number, action: () => void) {
+  const timer = useRef<ReturnType<typeof setTimeout>>();
+  const latest = useRef(action);
+  useEffect(() => {
+    latest.current = action;
+  });
+  useEffect(() => () => clearTimeout(timer.current), []);
+  return {
+    start: () => {
+      clearTimeout(timer.current);
+      timer.current = setTimeout(() => latest.current(), delayMs);
+    },
+    cancel: () => clearTimeout(timer.current),
+  };
+}

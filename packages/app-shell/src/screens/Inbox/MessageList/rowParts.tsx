@@ -1,0 +1,293 @@
+import type { ReactNode } from "react";
+
+import type { Address } from "@corvanta/core/models/address";
+import type { Email } from "@corvanta/core/models/email";
+import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
+import { Pill } from "@corvanta/ui/components";
+import { Icon } from "@corvanta/ui/icons";
+import { useTheme } from "@corvanta/ui/theme";
+
+import { buildLabelDisplay } from "../../../lib/labelUtils";
+import { useInboxStore } from "../../../stores/inboxStore";
+import {
+  displaySender,
+  displaySubject,
+  formatMessageCount,
+  formatRowTimestamp,
+  sanitizePreview,
+  senderColor,
+  senderInitials,
+} from "./rowText";
+import { oneLine } from "./rowStyle";
+import { isTouchTriageEnabled } from "./swipe/useRowTouchSwipe";
+
+/** The quick actions' width plus their gap from the text, kept free at the end of the text lines while hovered. */
+export const QUICK_ACTIONS_RESERVE_PX = 90;
+
+/** A circle in the sender's colour with their initials (photos come from the avatar lookup, later). */
+export function SenderAvatar({ sender, size = 30 }: { sender: Address; size?: number }) {
+  const theme = useTheme();
+  return (
+    <div
+      aria-hidden
+      data-avatar={senderInitials(sender)}
+      style={{
+        width: size,
+        height: size,
+        borderRadius: size / 2,
+        flexShrink: 0,
+        display: "flex",
+        alignItems: "center",
+        justifyContent: "center",
+        fontSize: Math.round(size * 0.4),
+        fontWeight: 700,
+        color: theme.colors.onAccent,
+        background: senderColor(sender.email),
+        boxSizing: "border-box",
+        border: `1.5px solid ${theme.colors.panel}`,
+      }}
+    >
+      {senderInitials(sender)}
+    </div>
+  );
+}
+
+/** The first `max` people of a thread, overlapping. */
+export function AvatarStack({ people, max }: { people: readonly Address[]; max: number }) {
+  const shown = people.slice(0, max);
+  return (
+    <div aria-hidden style={{ display: "flex", flexShrink: 0, width: 30 + (shown.length - 1) * 8 }}>
+      {shown.map((person, index) => (
+        <div key={`${person.email}|${person.name ?? ""}`} style={{ marginLeft: index === 0 ? 0 : -22 }}>
+          <SenderAvatar sender={person} />
+        </div>
+      ))}
+    </div>
+  );
+}
+
+/**
+ * On touch screens a tap on the avatar toggles the row in the multi-selection
+ * instead of opening it; elsewhere the avatar is only a picture.
+ */
+export function TouchSelectAvatar({
+  checked,
+  showCheck,
+  onToggle,
+  children,
+}: {
+  checked: boolean;
+  showCheck: boolean;
+  onToggle(): void;
+  children: ReactNode;
+}) {
+  const theme = useTheme();
+  if (!isTouchTriageEnabled()) return <>{children}</>;
+  return (
+    <button
+      type="button"
+      aria-label={checked ? "Deselect message" : "Select message"}
+      aria-pressed={checked}
+      onClick={(event) => {
+        event.stopPropagation();
+        onToggle();
+      }}
+      style={{
+        position: "relative",
+        border: "none",
+        padding: 0,
+        background: "transparent",
+        cursor: "pointer",
+      }}
+    >
+      {children}
+      {showCheck && checked ? (
+        <span
+          aria-hidden
+          style={{
+            position: "absolute",
+            inset: 0,
+            borderRadius: "50%",
+            background: theme.colors.accent,
+            color: theme.colors.onAccent,
+            display: "flex",
+            alignItems: "center",
+            justifyContent: "center",
+            fontWeight: 700,
+          }}
+        >
+          ✓
+        </span>
+      ) : null}
+    </button>
+  );
+}
+
+/** One category pill and "+N" for the rest. */
+export function LabelPills({ labels }: { labels: readonly string[] | null | undefined }) {
+  const theme = useTheme();
+  if (!labels?.length) return null;
+  const { visible, overflow } = buildLabelDisplay(labels, 1);
+  if (visible.length === 0) return null;
+  const small = { padding: `0 ${theme.spacing[6]}px`, fontSize: theme.typography.sizes.label, flexShrink: 0 };
+  return (
+    <span style={{ display: "inline-flex", gap: theme.spacing[4], flexShrink: 0 }}>
+      {visible.map((label) => (
+        <Pill key={label} style={{ ...small, maxWidth: 110, ...oneLine }}>
+          {label}
+        </Pill>
+      ))}
+      {overflow > 0 ? <Pill style={small}>{`+${overflow}`}</Pill> : null}
+    </span>
+  );
+}
+
+export interface QuickActionsProps {
+  pinned: boolean;
+  canPin: boolean;
+  onArchive(): void;
+  onTrash(): void;
+  onTogglePinned(): void;
+}
+
+/** Archive, trash and pin on the hovered row; pressing one never presses the row. */
+export function MessageRowQuickActions({
+  pinned,
+  canPin,
+  onArchive,
+  onTrash,
+  onTogglePinned,
+}: QuickActionsProps) {
+  const theme = useTheme();
+  const button = (label: string, icon: "archive" | "trash" | "pin" | "unpin", act: () => void) => (
+    <button
+      type="button"
+      aria-label={label}
+      title={label}
+      onPointerDown={(event) => event.stopPropagation()}
+      onClick={(event) => {
+        event.stopPropagation();
+        act();
+      }}
+      style={{
+        border: `1px solid ${theme.colors.border}`,
+        background: theme.colors.panel,
+        color: theme.colors.text2,
+        borderRadius: theme.radius.sm,
+        width: 26,
+        height: 22,
+        padding: 0,
+        display: "flex",
+        alignItems: "center",
+        justifyContent: "center",
+        cursor: "pointer",
+      }}
+    >
+      <Icon name={icon} size={14} />
+    </button>
+  );
+  return (
+    <div style={{ position: "absolute", right: 36, bottom: 8, display: "flex", gap: 4 }}>
+      {button("Archive message", "archive", onArchive)}
+      {button("Move message to trash", "trash", onTrash)}
+      {canPin
+        ? button(pinned ? "Unpin thread" : "Pin thread", pinned ? "unpin" : "pin", onTogglePinned)
+        : null}
+    </div>
+  );
+}
+
+export interface RowBodyProps {
+  email: Email;
+  unread: boolean;
+  avatar: ReactNode;
+  count?: number;
+  hasAttachments: boolean;
+  preview: string;
+  /** Keeps the end of the subject and preview clear of the quick actions. */
+  reserveEnd: boolean;
+  marks?: ReactNode;
+  openedAt?: Date | null;
+  trailing?: ReactNode;
+}
+
+export function RowBody({
+  email,
+  unread,
+  avatar,
+  count,
+  hasAttachments,
+  preview,
+  reserveEnd,
+  marks,
+  openedAt,
+  trailing,
+}: RowBodyProps) {
+  const theme = useTheme();
+  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
+  const weight = unread ? 700 : 500;
+  const ink = unread ? theme.colors.text : theme.colors.textRead;
+  const endSpace = reserveEnd ? QUICK_ACTIONS_RESERVE_PX : 0;
+  return (
+    <>
+      {avatar}
+      <div style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: 2 }}>
+        <div style={{ display: "flex", gap: theme.spacing[6], alignItems: "center" }}>
+          <span
+            style={{
+              ...oneLine,
+              flex: 1,
+              fontWeight: weight,
+              color: ink,
+              fontSize: theme.typography.sizes.msgSender,
+            }}
+          >
+            {displaySender(email.from)}
+            {count !== undefined && count > 1 ? ` ${formatMessageCount(count)}` : ""}
+          </span>
+          {marks}
+          {email.isStarred ? <Icon name="star" size={13} color={theme.colors.warning} filled /> : null}
+          <span
+            style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta, flexShrink: 0 }}
+          >
+            {formatRowTimestamp(email.receivedAt, hour12)}
+          </span>
+        </div>
+        <div style={{ display: "flex", gap: theme.spacing[6], alignItems: "center", paddingRight: endSpace }}>
+          <span
+            style={{
+              ...oneLine,
+              flex: 1,
+              fontWeight: weight,
+              color: ink,
+              fontSize: theme.typography.sizes.msgSubj,
+            }}
+          >
+            {displaySubject(email.subject)}
+          </span>
+          <LabelPills labels={email.categories} />
+        </div>
+        {openedAt ? (
+          <span style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.caption }}>
+            {`Opened ${formatRowTimestamp(openedAt, hour12)}`}
+          </span>
+        ) : null}
+        <span
+          style={{
+            ...oneLine,
+            display: "flex",
+            alignItems: "center",
+            gap: theme.spacing[4],
+            paddingRight: endSpace,
+            color: theme.colors.textMuted,
+            fontSize: theme.typography.sizes.msgMeta,
+          }}
+        >
+          {hasAttachments ? <Icon name="paperclip" size={12} /> : null}
+          <span style={oneLine}>{sanitizePreview(preview)}</span>
+        </span>
+      </div>
+      <div style={{ width: 18, flexShrink: 0, display: "flex", justifyContent: "center" }}>{trailing}</div>
+    </>
+  );
+}
