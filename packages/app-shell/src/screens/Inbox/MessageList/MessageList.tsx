@@ -10,7 +10,7 @@ import { useCommand, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useAuthStore } from "../../../stores/authStore";
 import { useQuickFilterStore } from "../QuickFilterBar/quickFilterStore";
-import { getHydrationCoordinator } from "../../../lib/hydrationCoordinatorSeam";
+import { getHydrationCoordinator } from "@corvanta/core/sync/folderIds/hydrationCoordinator";
 import { EmailDragGhost } from "./drag/EmailDragGhost";
 import { useMessageDrag } from "./drag/useMessageDrag";
 import { BulkDeleteCard, ListEmpty, ListError, ListFooter, ListSkeleton } from "./ListBodyStates";

@@ -1,4 +1,4 @@
-import type { ViewportHydrationRequest } from "../../../lib/hydrationCoordinatorSeam";
+import type { ViewportRequest as ViewportHydrationRequest } from "@corvanta/core/sync/folderIds/hydrationCoordinator";
 import type { MessageListItem } from "./listItems";
 
 export type ScrollDirection = "down" | "up" | "idle";
