@@ -26,6 +26,9 @@ const firstAsciiAlnum = (text: string | null | undefined): string | null =>
   text?.match(/[A-Za-z0-9]/)?.[0]?.toUpperCase() ?? null;
 
 /** The chip letter: the first ASCII letter or digit of the name, else of the address, else "?". */
-export function avatarLetterFor(displayName: string | null | undefined, email: string | null | undefined): string {
+export function avatarLetterFor(
+  displayName: string | null | undefined,
+  email: string | null | undefined,
+): string {
   return firstAsciiAlnum(displayName) ?? firstAsciiAlnum(email) ?? "?";
 }

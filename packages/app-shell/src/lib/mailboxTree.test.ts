@@ -9,7 +9,12 @@ import {
   mailboxPathById,
 } from "./mailboxTree";
 
-const box = (id: string, role: Mailbox["role"] = null, parentId: string | null = null, name = id): Mailbox => ({
+const box = (
+  id: string,
+  role: Mailbox["role"] = null,
+  parentId: string | null = null,
+  name = id,
+): Mailbox => ({
   id,
   accountId: "a",
   name,
@@ -19,7 +24,8 @@ const box = (id: string, role: Mailbox["role"] = null, parentId: string | null =
   totalCount: 0,
 });
 
-const names = (mailboxes: Mailbox[]) => flattenMailboxTree(buildMailboxTree(mailboxes)).map((n) => n.mailbox.name);
+const names = (mailboxes: Mailbox[]) =>
+  flattenMailboxTree(buildMailboxTree(mailboxes)).map((n) => n.mailbox.name);
 
 describe("mailboxTree", () => {
   it.each([
@@ -56,7 +62,10 @@ describe("mailboxTree", () => {
       ["c", 1],
       ["g", 2],
     ]);
-    expect(flattenMailboxTree(tree, (n) => n.mailbox.id !== "c").map((n) => n.mailbox.id)).toEqual(["p", "c"]);
+    expect(flattenMailboxTree(tree, (n) => n.mailbox.id !== "c").map((n) => n.mailbox.id)).toEqual([
+      "p",
+      "c",
+    ]);
   });
 
   it("survives a parent cycle in provider data", () => {
@@ -64,7 +73,11 @@ describe("mailboxTree", () => {
   });
 
   it("joins paths with slashes and keeps ancestors of filtered rows", () => {
-    const mailboxes = [box("p", null, null, "Projects"), box("c", null, "p", "2024"), box("o", null, null, "Other")];
+    const mailboxes = [
+      box("p", null, null, "Projects"),
+      box("c", null, "p", "2024"),
+      box("o", null, null, "Other"),
+    ];
     expect(mailboxPathById(mailboxes).get("c")).toBe("Projects / 2024");
     const rows = flattenMailboxTree(buildMailboxTree(mailboxes));
     expect(filterTreeRowsWithAncestors(rows, (r) => r.mailbox.id === "c").map((r) => r.mailbox.id)).toEqual([

@@ -38,7 +38,9 @@ describe("resolveAccountLabel", () => {
 
   it("falls back to the domain's name on an empty or malformed answer", async () => {
     await expect(resolveAccountLabel("ada@acme.test", answering([]), SERVICE)).resolves.toBe("Acme");
-    await expect(resolveAccountLabel("ada@acme.test", answering({ error: "x" }), SERVICE)).resolves.toBe("Acme");
+    await expect(resolveAccountLabel("ada@acme.test", answering({ error: "x" }), SERVICE)).resolves.toBe(
+      "Acme",
+    );
   });
 
   it("never asks the service for a well-known provider", async () => {

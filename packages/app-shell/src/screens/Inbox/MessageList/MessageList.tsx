@@ -28,6 +28,7 @@ import {
   reverseSortDirection,
   type MessageListSortDirection,
 } from "./listStates";
+import { openListActionsMenu } from "../triage/listActionsMenu";
 import { MessageListHeader, useListTitle } from "./MessageListHeader";
 import {
   DateSeparator,
@@ -236,6 +237,25 @@ export function MessageList() {
         onToggleSelectAll={() => toggleSelectAll(items, store(), selectionActions)}
         onRefresh={refresh}
         onToggleSort={() => setSortDirection(reverseSortDirection)}
+        onOpenActions={(anchor) =>
+          void openListActionsMenu(anchor, {
+            allSelected,
+            anySelectable: items.some((item) => item.kind === "email" || item.kind === "thread"),
+            anySelected: selectedCount > 0,
+            anyVisibleUnread: model.unreadCount > 0,
+            selectAll: () => {
+              if (!allRowsSelected(itemsRef.current, store()))
+                toggleSelectAll(itemsRef.current, store(), selectionActions);
+            },
+            clearSelection: () =>
+              selectionActions.patchSelection({
+                ...THREAD_CLEARED,
+                selectedEmailId: null,
+                selectedEmailIds: [],
+                selectionAnchorId: null,
+              }),
+          })
+        }
       />
       {bodyState === "skeleton" ? <ListSkeleton /> : null}
       {bodyState === "error" ? <ListError error={folder.error ?? ""} onRetry={refresh} /> : null}

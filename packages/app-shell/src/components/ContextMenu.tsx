@@ -1,0 +1,100 @@
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+
+import { useTheme } from "@corvanta/ui/theme";
+
+import type { ContextMenuEntry, ContextMenuItem } from "../stores/inbox/uiTypes";
+import { useInboxStore } from "../stores/inboxStore";
+import {
+  CONTEXT_MENU_MARGIN,
+  CONTEXT_MENU_MIN_WIDTH,
+  contextMenuScrollMaxHeight,
+  placeContextMenu,
+} from "./contextMenuPlacement";
+import { moveMenuFocus } from "./menuKeyboard";
+import { ActionMenuRow, ActionMenuSeparator, FloatingSurface, OverlayHost } from "./OverlayHost";
+
+const isItem = (entry: ContextMenuEntry): entry is ContextMenuItem => entry.kind !== "separator";
+
+function useWindowSize() {
+  const [size, setSize] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  useLayoutEffect(() => {
+    const update = () => setSize({ width: window.innerWidth, height: window.innerHeight });
+    window.addEventListener("resize", update);
+    return () => window.removeEventListener("resize", update);
+  }, []);
+  return size;
+}
+
+/** The store's floating menu at the point it was opened, kept inside the window. */
+export function ContextMenu() {
+  const menu = useInboxStore((state) => state.contextMenu);
+  const close = useInboxStore((state) => state.closeContextMenu);
+  const theme = useTheme();
+  const windowSize = useWindowSize();
+  const surface = useRef<HTMLDivElement>(null);
+  const [measured, setMeasured] = useState<{ width: number; height: number } | null>(null);
+
+  useLayoutEffect(() => {
+    setMeasured(null);
+  }, [menu]);
+  useLayoutEffect(() => {
+    const element = surface.current;
+    if (!menu || !element || measured) return;
+    setMeasured({ width: element.offsetWidth, height: element.offsetHeight });
+    element.querySelector<HTMLElement>('[role^="menuitem"]:not([disabled])')?.focus();
+  }, [menu, measured]);
+
+  if (!menu) return null;
+  const { left, top } = placeContextMenu({
+    x: menu.x,
+    y: menu.y,
+    window: windowSize,
+    menu: { width: measured?.width ?? null, height: measured?.height ?? null },
+  });
+  const gutter = menu.items.some((entry) => isItem(entry) && entry.icon !== undefined);
+  const choose = (item: ContextMenuItem) => {
+    close();
+    item.onSelect();
+  };
+
+  return (
+    <OverlayHost onDismiss={close} zIndex={1100} accessibilityLabel="Close menu">
+      <div
+        ref={surface}
+        onKeyDown={moveMenuFocus}
+        style={{ position: "fixed", left, top, minWidth: CONTEXT_MENU_MIN_WIDTH }}
+      >
+        <FloatingSurface
+          role="menu"
+          style={{
+            maxHeight: contextMenuScrollMaxHeight(windowSize.height, CONTEXT_MENU_MARGIN),
+            overflowY: "auto",
+          }}
+        >
+          {menu.items.map((entry, index) =>
+            isItem(entry) ? (
+              <ActionMenuRow
+                key={`${index}:${entry.label}`}
+                label={entry.label}
+                onPress={() => choose(entry)}
+                icon={
+                  entry.icon
+                    ? (entry.icon(entry.destructive ? theme.colors.danger : theme.colors.text2) as ReactNode)
+                    : undefined
+                }
+                showIconGutter={gutter}
+                shortcut={entry.shortcut}
+                destructive={entry.destructive}
+                disabled={entry.disabled}
+                checked={entry.checked}
+                trailing={entry.checked ? <span style={{ color: theme.colors.accent }}>✓</span> : undefined}
+              />
+            ) : (
+              <ActionMenuSeparator key={`${index}:separator`} />
+            ),
+          )}
+        </FloatingSurface>
+      </div>
+    </OverlayHost>
+  );
+}
