@@ -2,7 +2,7 @@ import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 import { useTheme } from "@corvanta/ui/theme";
 
-import type { ContextMenuEntry, ContextMenuItem } from "../stores/inbox/uiTypes";
+import type { ContextMenuEntry, ContextMenuItem, ContextMenuState } from "../stores/inbox/uiTypes";
 import { useInboxStore } from "../stores/inboxStore";
 import {
   CONTEXT_MENU_MARGIN,
@@ -32,17 +32,21 @@ export function ContextMenu() {
   const theme = useTheme();
   const windowSize = useWindowSize();
   const surface = useRef<HTMLDivElement>(null);
-  const [measured, setMeasured] = useState<{ width: number; height: number } | null>(null);
-
-  useLayoutEffect(() => {
-    setMeasured(null);
-  }, [menu]);
+  // The size measured for one menu; another menu starts unmeasured.
+  const [measurement, setMeasurement] = useState<{
+    of: ContextMenuState;
+    width: number;
+    height: number;
+  } | null>(null);
+  const measured = measurement && measurement.of === menu ? measurement : null;
   useLayoutEffect(() => {
     const element = surface.current;
-    if (!menu || !element || measured) return;
-    setMeasured({ width: element.offsetWidth, height: element.offsetHeight });
+    if (!menu || !element) return;
     element.querySelector<HTMLElement>('[role^="menuitem"]:not([disabled])')?.focus();
-  }, [menu, measured]);
+    const size = { of: menu, width: element.offsetWidth, height: element.offsetHeight };
+    const frame = requestAnimationFrame(() => setMeasurement(size));
+    return () => cancelAnimationFrame(frame);
+  }, [menu]);
 
   if (!menu) return null;
   const { left, top } = placeContextMenu({

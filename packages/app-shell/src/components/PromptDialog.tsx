@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useShortcut, useShortcutScope } from "../shortcuts/useCommand";
+import type { PromptDialogState } from "../stores/inbox/uiTypes";
 import { useInboxStore } from "../stores/inboxStore";
 import { DialogButton } from "./DialogButton";
 import { DialogCard } from "./DialogHost";
@@ -11,24 +12,36 @@ import { scrimBlack } from "./surfaces";
 /** The store's one-field question (a new name, a folder name). */
 export function PromptDialog() {
   const prompt = useInboxStore((state) => state.prompt);
+  return prompt ? <OpenPrompt key={promptKey(prompt)} prompt={prompt} /> : null;
+}
+
+const promptKeys = new WeakMap<PromptDialogState, number>();
+let nextPromptKey = 0;
+/** A fresh field for every prompt opened. */
+function promptKey(prompt: PromptDialogState): number {
+  let key = promptKeys.get(prompt);
+  if (key === undefined) {
+    key = nextPromptKey++;
+    promptKeys.set(prompt, key);
+  }
+  return key;
+}
+
+function OpenPrompt({ prompt }: { prompt: PromptDialogState }) {
   const close = useInboxStore((state) => state.closePrompt);
   const theme = useTheme();
-  const [value, setValue] = useState("");
+  const [value, setValue] = useState(prompt.initialValue);
   const field = useRef<HTMLInputElement>(null);
-  const open = prompt !== null;
 
-  useShortcutScope("prompt", open);
-  useShortcutScope("modal", open);
-  useShortcut("escape", close, { scope: "prompt", allowInInputs: true, when: () => open });
+  useShortcutScope("prompt");
+  useShortcutScope("modal");
+  useShortcut("escape", close, { scope: "prompt", allowInInputs: true });
 
   useEffect(() => {
-    if (!prompt) return;
-    setValue(prompt.initialValue);
     field.current?.focus();
     field.current?.select();
-  }, [prompt]);
+  }, []);
 
-  if (!prompt) return null;
   const submit = () => {
     const text = value.trim();
     if (!text) return;

@@ -4,6 +4,9 @@ import { PaneDivider } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useImapIdle } from "../hooks/useImapIdle";
+import { InboxOverlays } from "../screens/Inbox/triage/InboxOverlays";
+import { useInboxContextMenu } from "../screens/Inbox/triage/useInboxContextMenu";
+import { useMailCommands } from "../screens/Inbox/triage/useMailCommands";
 import { useQuickFilterStore } from "../screens/Inbox/QuickFilterBar/quickFilterStore";
 import { useMouseNavHandler } from "../services/nativeInput";
 import { useCommand } from "../shortcuts";
@@ -34,6 +37,8 @@ export function InboxShell() {
 
   useCommand("app.commandPalette", () => setPaletteOpen(true));
   useCommand("app.quickFilterBar", () => useQuickFilterStore.getState().toggleVisible());
+  useMailCommands({ inboxViewIsDefault: inboxView === "inbox" });
+  useInboxContextMenu({ requestRemoval: setPendingRemoval });
   useHiddenViewGuard();
   const listOnlyReading = useListOnlyReading();
 
@@ -125,6 +130,7 @@ export function InboxShell() {
         </main>
       </div>
       <ShellSlot name="overlays" />
+      <InboxOverlays />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />
       <RemoveAccountDialog
         pending={pendingRemoval}

@@ -1,4 +1,4 @@
-import type { MailboxRow } from "@corvanta/database/repositories/mailboxRepo";
+import type { Mailbox } from "@corvanta/core/models/mailbox";
 import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
@@ -25,7 +25,7 @@ export interface MessageContextTarget {
   /** More than one distinct row or thread was picked. */
   isMultiSelection: boolean;
   focusedRole: string | null;
-  moveTargets: MailboxRow[];
+  moveTargets: Pick<Mailbox, "id" | "name" | "role">[];
   selfEmail: string;
 }
 
@@ -126,7 +126,10 @@ export async function focusedMailboxRole(state: InboxState): Promise<string | nu
   return (await getDatabase().mailboxes.get(owner, id))?.role ?? null;
 }
 
-async function moveCandidatesFor(accountId: string, mailboxIds: readonly string[]): Promise<MailboxRow[]> {
+async function moveCandidatesFor(
+  accountId: string,
+  mailboxIds: readonly string[],
+): Promise<Pick<Mailbox, "id" | "name" | "role">[]> {
   return moveTargetCandidates(await getDatabase().mailboxes.listForAccount(accountId), mailboxIds);
 }
 

@@ -4,13 +4,10 @@ import { providerCanPurge } from "@corvanta/core/mail/providers";
 import type { ConnectedAccount } from "../../../stores/inbox/accountTypes";
 import type { InboxState } from "../../../stores/inbox/inboxState";
 import type { ContextMenuEntry } from "../../../stores/inbox/uiTypes";
+import type { PendingRemoval } from "../../../shells/inbox/RemoveAccountDialog";
 import { useConfirmRequestStore } from "./confirmRequest";
 
-export interface PendingRemoval {
-  id: string;
-  displayName: string;
-  email: string;
-}
+export type { PendingRemoval };
 
 const RECONNECTABLE_PROVIDERS = new Set(["google", "microsoft", "fastmail"]);
 
