@@ -81,7 +81,7 @@ function AccountRowImpl(props: AccountRowProps) {
       ref={row}
       role="button"
       tabIndex={0}
-      aria-label={name}
+      aria-label={name === account.email ? name : `${name} (${account.email})`}
       aria-current={selected ? "page" : undefined}
       onClick={() => props.onPress(account.id)}
       onKeyDown={(event) => {

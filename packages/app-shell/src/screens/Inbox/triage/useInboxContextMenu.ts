@@ -26,14 +26,15 @@ export function useInboxContextMenu(context: RightClickContext): void {
   };
   useRightClickHandler(open);
   useEffect(() => {
+    // Capture phase: the release guard prevents the web view's menu in the bubble phase.
     const onContextMenu = (event: MouseEvent) => {
-      if (event.defaultPrevented || keepsOwnMenu(event.target)) return;
+      if (keepsOwnMenu(event.target)) return;
       event.preventDefault();
       openInboxContextMenu(event.clientX, event.clientY, latest.current).catch((error: unknown) =>
         console.warn("[inbox-shell] building the context menu failed:", error),
       );
     };
-    document.addEventListener("contextmenu", onContextMenu);
-    return () => document.removeEventListener("contextmenu", onContextMenu);
+    document.addEventListener("contextmenu", onContextMenu, true);
+    return () => document.removeEventListener("contextmenu", onContextMenu, true);
   }, []);
 }
