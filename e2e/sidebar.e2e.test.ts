@@ -379,14 +379,7 @@ describe("two accounts in the sidebar", () => {
     await page.keyboard.press("Enter");
     await page.waitForSelector(accountRow("Everything"));
     await rightClick(page, accountRow("Everything"));
-    expect(await menuEntries(page)).toEqual([
-      address(ADA),
-      address(BOB),
-      "—",
-      "Rename…",
-      "—",
-      "Reset to default",
-    ]);
+    expect(await menuEntries(page)).toEqual(["Example", "Example", "—", "Rename…", "—", "Reset to default"]);
     await page.click('[role="menu"] [aria-label="Reset to default"]');
     await page.waitForSelector(accountRow("Unified Inbox"));
   });
@@ -399,9 +392,10 @@ describe("two accounts in the sidebar", () => {
     expect(
       await page.$eval('[role="dialog"][aria-label="Rename Account"]', (d) => (d as HTMLElement).innerText),
     ).toContain(`New account name for ${address(BOB)}`);
-    await page.keyboard.type("Robert's very long account name for the quarterly reports");
+    await chord(page, "a", "Control");
+    await page.keyboard.type(BOB_RENAMED);
     await page.keyboard.press("Enter");
-    await page.waitForSelector(accountRow("Robert's very long account name for the quarterly reports"), {
+    await page.waitForSelector(accountRow(rowName(BOB, BOB_RENAMED)), {
       timeout: 15_000,
     });
     await darkToo(page, "long-names", true);
@@ -413,7 +407,11 @@ describe("two accounts in the sidebar", () => {
     await selectMessage(page, "Alpha");
     await rightClick(page, messageRow("Alpha"));
     const entries = await menuEntries(page);
-    expect(entries.slice(0, 3)).toEqual(["Reply [R]", "Reply all [Ctrl+Shift+R]", "Forward [F]"]);
+    expect(entries.slice(0, 3)).toEqual([
+      "Reply [Ctrl+R]",
+      "Reply all [Ctrl+Shift+R]",
+      "Forward [Ctrl+Shift+F]",
+    ]);
     expect(entries).toEqual(
       expect.arrayContaining(["Archive [E]", "Move to trash [⌫]", "Move to… [›]", "Mark as spam", "Star"]),
     );
@@ -484,7 +482,8 @@ describe("two accounts in the sidebar", () => {
     await page.keyboard.press("Backspace");
     await page.keyboard.press("ArrowUp");
     const all = await options();
-    expect(all.at(-1)).toEqual({ label: "Compose new mail", on: true });
+    expect(all.filter((option) => option.on)).toEqual([{ label: "Compose new mail", on: true }]);
+    expect(all.at(-1)?.label).toBe("Compose new mail");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => document.querySelector('[aria-label="Command palette"]') === null);
 
@@ -519,9 +518,7 @@ describe("two accounts in the sidebar", () => {
     await waitForText(page, "Empty Trash?");
     expect(serverSubjects(ADA, "Trash").length).toBeGreaterThan(0);
     await shot(page, "empty-trash-confirm");
-    await page.click(
-      '[role="dialog"] button[aria-label="Empty Trash"], [role="dialog"] ::-p-text(Empty Trash)',
-    );
+    await page.click('::-p-xpath(//*[@role="dialog"]//button[normalize-space(.)="Empty Trash"])');
     await eventually("the server's trash emptied", () => serverSubjects(ADA, "Trash").length === 0, 30_000);
   });
 

@@ -10,7 +10,8 @@ import {
   contextMenuScrollMaxHeight,
   placeContextMenu,
 } from "./contextMenuPlacement";
-import { moveMenuFocus } from "./menuKeyboard";
+import { useShortcut, useShortcutScope } from "../shortcuts/useCommand";
+import { moveMenuFocus, type MenuFocusMove } from "./menuKeyboard";
 import { ActionMenuRow, ActionMenuSeparator, FloatingSurface, OverlayHost } from "./OverlayHost";
 
 const isItem = (entry: ContextMenuEntry): entry is ContextMenuItem => entry.kind !== "separator";
@@ -48,6 +49,16 @@ export function ContextMenu() {
     return () => cancelAnimationFrame(frame);
   }, [menu]);
 
+  // The arrows reach the page as shortcuts; while the menu is open they move through it, not the list.
+  const open = menu !== null;
+  useShortcutScope("context-menu", open);
+  const arrow = (move: MenuFocusMove) => () => moveMenuFocus(surface.current, move);
+  const keys = { scope: "context-menu", priority: 1_000, allowInInputs: true, when: () => open };
+  useShortcut("down", arrow("down"), keys);
+  useShortcut("up", arrow("up"), keys);
+  useShortcut("home", arrow("home"), keys);
+  useShortcut("end", arrow("end"), keys);
+
   if (!menu) return null;
   const { left, top } = placeContextMenu({
     x: menu.x,
@@ -63,11 +74,7 @@ export function ContextMenu() {
 
   return (
     <OverlayHost onDismiss={close} zIndex={1100} accessibilityLabel="Close menu">
-      <div
-        ref={surface}
-        onKeyDown={moveMenuFocus}
-        style={{ position: "fixed", left, top, minWidth: CONTEXT_MENU_MIN_WIDTH }}
-      >
+      <div ref={surface} style={{ position: "fixed", left, top, minWidth: CONTEXT_MENU_MIN_WIDTH }}>
         <FloatingSurface
           role="menu"
           style={{

@@ -1,23 +1,18 @@
-import type { KeyboardEvent } from "react";
+export type MenuFocusMove = "down" | "up" | "home" | "end";
 
-/** Arrow, Home and End keys move the focus between the enabled items of a menu or list box. */
-export function moveMenuFocus(event: KeyboardEvent<HTMLElement>): void {
-  const keys = ["ArrowDown", "ArrowUp", "Home", "End"];
-  if (!keys.includes(event.key)) return;
-  const items = [
-    ...event.currentTarget.querySelectorAll<HTMLElement>(
-      '[role="menuitem"]:not([disabled]), [role="menuitemcheckbox"]:not([disabled])',
-    ),
-  ];
+const ITEMS = '[role="menuitem"]:not([disabled]), [role="menuitemcheckbox"]:not([disabled])';
+
+/** Moves the focus between the enabled items of a menu, wrapping at both ends. */
+export function moveMenuFocus(menu: HTMLElement | null, move: MenuFocusMove): void {
+  const items = menu ? [...menu.querySelectorAll<HTMLElement>(ITEMS)] : [];
   if (items.length === 0) return;
-  event.preventDefault();
   const current = items.indexOf(document.activeElement as HTMLElement);
   const next =
-    event.key === "Home"
+    move === "home"
       ? 0
-      : event.key === "End"
+      : move === "end"
         ? items.length - 1
-        : event.key === "ArrowDown"
+        : move === "down"
           ? (current + 1) % items.length
           : (current - 1 + items.length) % items.length;
   items[next]?.focus();
