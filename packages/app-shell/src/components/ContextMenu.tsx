@@ -52,7 +52,8 @@ export function ContextMenu() {
   // The arrows reach the page as shortcuts; while the menu is open they move through it, not the list.
   const open = menu !== null;
   useShortcutScope("context-menu", open);
-  const arrow = (move: MenuFocusMove) => () => moveMenuFocus(surface.current, move);
+  const arrow = (move: MenuFocusMove) => () =>
+    moveMenuFocus(document.querySelector<HTMLElement>("[data-context-menu]"), move);
   const keys = { scope: "context-menu", priority: 1_000, allowInInputs: true, when: () => open };
   useShortcut("down", arrow("down"), keys);
   useShortcut("up", arrow("up"), keys);

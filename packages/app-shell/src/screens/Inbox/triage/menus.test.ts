@@ -25,8 +25,7 @@ const connected = (id: string, provider = "imap", moves = true): ConnectedAccoun
   }) as unknown as ConnectedAccount;
 
 function fakeState(accounts: ConnectedAccount[] = [connected("a")]) {
-  return {
-    accounts,
+  const fns = {
     openPrompt: vi.fn(),
     openContextMenu: vi.fn(),
     renameAccount: vi.fn(),
@@ -44,7 +43,8 @@ function fakeState(accounts: ConnectedAccount[] = [connected("a")]) {
     spamEmail: vi.fn(async () => undefined),
     notSpamEmail: vi.fn(async () => undefined),
     moveEmailToMailbox: vi.fn(async () => undefined),
-  } as unknown as InboxState & Record<string, ReturnType<typeof vi.fn>>;
+  };
+  return { accounts, ...fns } as unknown as InboxState & typeof fns;
 }
 
 const box = (id: string, role: Mailbox["role"] = null, fields: Partial<Mailbox> = {}): Mailbox => ({
