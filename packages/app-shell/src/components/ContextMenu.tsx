@@ -75,7 +75,11 @@ export function ContextMenu() {
 
   return (
     <OverlayHost onDismiss={close} zIndex={1100} accessibilityLabel="Close menu">
-      <div ref={surface} style={{ position: "fixed", left, top, minWidth: CONTEXT_MENU_MIN_WIDTH }}>
+      <div
+        ref={surface}
+        data-context-menu
+        style={{ position: "fixed", left, top, minWidth: CONTEXT_MENU_MIN_WIDTH }}
+      >
         <FloatingSurface
           role="menu"
           style={{
