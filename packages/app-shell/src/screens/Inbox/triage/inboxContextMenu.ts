@@ -9,9 +9,10 @@ import type { InboxState } from "../../../stores/inbox/inboxState";
 import type { ContextMenuEntry } from "../../../stores/inbox/uiTypes";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { commandChord } from "./commandChords";
-import { buildMessageMenu, type SnoozeItemsFor } from "./messageMenu";
+import { buildMessageMenu } from "./messageMenu";
 import { resolveMessageContextTarget } from "./messageTargets";
 import { buildAccountMenu, buildFolderMenu, type PendingRemoval } from "./sidebarMenus";
+import { snoozeMenuItems } from "./snoozeMenu";
 import { buildUnifiedInboxMenuItems } from "./unifiedInboxMenu";
 
 export const setUnifiedExcluded = (next: ReadonlySet<string>): void =>
@@ -31,7 +32,6 @@ export function unifiedInboxMenuFor(state: InboxState): ContextMenuEntry[] {
 
 export interface RightClickContext {
   requestRemoval: (pending: PendingRemoval) => void;
-  snoozeItems?: SnoozeItemsFor;
 }
 
 async function sidebarMenu(state: InboxState, at: { x: number; y: number }, context: RightClickContext) {
@@ -56,7 +56,7 @@ async function sidebarMenu(state: InboxState, at: { x: number; y: number }, cont
   );
 }
 
-async function messageMenu(initial: InboxState, at: { x: number; y: number }, context: RightClickContext) {
+async function messageMenu(initial: InboxState, at: { x: number; y: number }) {
   let state = initial;
   let target = await resolveMessageContextTarget(state);
   if (!target) return null;
@@ -72,7 +72,7 @@ async function messageMenu(initial: InboxState, at: { x: number; y: number }, co
     state,
     target,
     at,
-    snoozeItems: context.snoozeItems,
+    snoozeItems: (refs) => snoozeMenuItems(state, refs),
     chords: {
       reply: commandChord(state, "mail.reply"),
       replyAll: commandChord(state, "mail.replyAll"),
@@ -86,6 +86,6 @@ export async function openInboxContextMenu(x: number, y: number, context: RightC
   const state = useInboxStore.getState();
   const edge = state.sidebarCollapsed ? COLLAPSED_SIDEBAR_WIDTH : state.sidebarWidth;
   const at = { x, y };
-  const items = x < edge ? await sidebarMenu(state, at, context) : await messageMenu(state, at, context);
+  const items = x < edge ? await sidebarMenu(state, at, context) : await messageMenu(state, at);
   if (items && items.length > 0) useInboxStore.getState().openContextMenu({ x, y, items });
 }

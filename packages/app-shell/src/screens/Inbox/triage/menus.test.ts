@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 
 import type { Mailbox } from "@corvanta/core/models/mailbox";
+import { DEFAULT_SNOOZE_TIMES } from "@corvanta/core/utils/snoozeTimes";
 
 import type { ConnectedAccount } from "../../../stores/inbox/accountTypes";
 import type { InboxState } from "../../../stores/inbox/inboxState";
@@ -9,6 +10,7 @@ import { useConfirmRequestStore } from "./confirmRequest";
 import { buildMessageMenu } from "./messageMenu";
 import type { MessageContextTarget } from "./messageTargets";
 import { buildAccountMenu, buildFolderMenu } from "./sidebarMenus";
+import { snoozeMenuItems } from "./snoozeMenu";
 import { buildUnifiedInboxMenuItems } from "./unifiedInboxMenu";
 
 const labels = (entries: readonly ContextMenuEntry[]) =>
@@ -327,6 +329,28 @@ describe("message menu", () => {
     expect(state.archiveEmail.mock.calls).toEqual([
       ["1", "a"],
       ["1", "b"],
+    ]);
+  });
+});
+
+describe("snooze menu", () => {
+  it("disables what no longer applies at 19:30 and snoozes each account's messages once", () => {
+    const snoozeEmails = vi.fn(async () => undefined);
+    const state = { snoozeTimes: DEFAULT_SNOOZE_TIMES, snoozeEmails };
+    const evening = new Date(2026, 11, 16, 19, 30);
+    const refs = [
+      { emailId: "1", accountId: "a" },
+      { emailId: "2", accountId: "a" },
+      { emailId: "1", accountId: "b" },
+    ];
+    const items = snoozeMenuItems(state, refs, evening);
+    expect(items.filter((i) => i.disabled).map((i) => i.label)).toEqual(["Later today", "Tonight"]);
+    const tomorrow = items.find((i) => i.label.startsWith("Tomorrow"));
+    expect(tomorrow?.label).toMatch(/^Tomorrow.*  ·  /);
+    tomorrow?.onSelect();
+    expect(snoozeEmails.mock.calls.map(([ids, , account]) => [ids, account])).toEqual([
+      [["1", "2"], "a"],
+      [["1"], "b"],
     ]);
   });
 });
