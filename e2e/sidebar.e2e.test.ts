@@ -413,7 +413,14 @@ describe("two accounts in the sidebar", () => {
       "Forward [Ctrl+Shift+F]",
     ]);
     expect(entries).toEqual(
-      expect.arrayContaining(["Archive [E]", "Move to trash [⌫]", "Snooze… [›]", "Move to… [›]", "Mark as spam", "Star"]),
+      expect.arrayContaining([
+        "Archive [E]",
+        "Move to trash [⌫]",
+        "Snooze… [›]",
+        "Move to… [›]",
+        "Mark as spam",
+        "Star",
+      ]),
     );
     await shot(page, "menu-message");
     await closeMenu(page);

@@ -335,7 +335,7 @@ describe("message menu", () => {
 
 describe("snooze menu", () => {
   it("disables what no longer applies at 19:30 and snoozes each account's messages once", () => {
-    const snoozeEmails = vi.fn(async () => undefined);
+    const snoozeEmails = vi.fn<InboxState["snoozeEmails"]>(async () => undefined);
     const state = { snoozeTimes: DEFAULT_SNOOZE_TIMES, snoozeEmails };
     const evening = new Date(2026, 11, 16, 19, 30);
     const refs = [
@@ -346,7 +346,7 @@ describe("snooze menu", () => {
     const items = snoozeMenuItems(state, refs, evening);
     expect(items.filter((i) => i.disabled).map((i) => i.label)).toEqual(["Later today", "Tonight"]);
     const tomorrow = items.find((i) => i.label.startsWith("Tomorrow"));
-    expect(tomorrow?.label).toMatch(/^Tomorrow.*  ·  /);
+    expect(tomorrow?.label).toMatch(/^Tomorrow.* {2}· {2}/);
     tomorrow?.onSelect();
     expect(snoozeEmails.mock.calls.map(([ids, , account]) => [ids, account])).toEqual([
       [["1", "2"], "a"],
