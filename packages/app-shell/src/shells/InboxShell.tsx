@@ -15,7 +15,12 @@ import { handleDesktopBackPress } from "./desktopBackPress";
 import { COLLAPSED_SIDEBAR_WIDTH, SIDEBAR_MAX, SIDEBAR_MIN } from "./inboxLayout";
 import { currentLocation, LocationHistory, type InboxView } from "./inbox/locationHistory";
 import { MailLayout } from "./inbox/MailLayout";
-import { RemoveAccountDialog, type PendingRemoval } from "./inbox/RemoveAccountDialog";
+import {
+  clearAccountRemovalRequest,
+  requestAccountRemoval,
+  useAccountRemovalRequest,
+} from "./inbox/accountRemovalRequest";
+import { RemoveAccountDialog } from "./inbox/RemoveAccountDialog";
 import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
 import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
 import { useListOnlyReading } from "./inbox/useListOnlyReading";
@@ -32,13 +37,13 @@ export function InboxShell() {
 
   const [inboxView, setInboxView] = useState<InboxView>("inbox");
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [pendingRemoval, setPendingRemoval] = useState<PendingRemoval | null>(null);
+  const pendingRemoval = useAccountRemovalRequest((state) => state.pending);
   const history = useMemo(() => new LocationHistory(useInboxStore, setInboxView), []);
 
   useCommand("app.commandPalette", () => setPaletteOpen(true));
   useCommand("app.quickFilterBar", () => useQuickFilterStore.getState().toggleVisible());
   useMailCommands({ inboxViewIsDefault: inboxView === "inbox" });
-  useInboxContextMenu({ requestRemoval: setPendingRemoval });
+  useInboxContextMenu({ requestRemoval: requestAccountRemoval });
   useHiddenViewGuard();
   const listOnlyReading = useListOnlyReading();
 
@@ -135,10 +140,10 @@ export function InboxShell() {
       <RemoveAccountDialog
         pending={pendingRemoval}
         onRemove={(id) => {
-          setPendingRemoval(null);
+          clearAccountRemovalRequest();
           removeAccount(useInboxStore.getState(), id);
         }}
-        onCancel={() => setPendingRemoval(null)}
+        onCancel={clearAccountRemovalRequest}
       />
     </div>
   );
