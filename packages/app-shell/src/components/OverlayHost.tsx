@@ -109,6 +109,8 @@ export interface ActionMenuRowProps {
   /** Keeps the gutter for rows without an icon so labels line up. */
   showIconGutter?: boolean;
   size?: "regular" | "compact";
+  /** A checkable row: announced as a check box in this state; absent for a plain command. */
+  checked?: boolean;
 }
 
 function rowBackground(
@@ -138,6 +140,7 @@ export function ActionMenuRow({
   disabled = false,
   showIconGutter,
   size = "regular",
+  checked,
 }: ActionMenuRowProps) {
   const theme = useTheme();
   const [hovered, setHovered] = useState(false);
@@ -146,7 +149,8 @@ export function ActionMenuRow({
   return (
     <button
       type="button"
-      role="menuitem"
+      role={checked === undefined ? "menuitem" : "menuitemcheckbox"}
+      aria-checked={checked}
       aria-label={label}
       aria-keyshortcuts={shortcut}
       disabled={disabled}

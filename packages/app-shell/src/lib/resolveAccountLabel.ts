@@ -3,12 +3,12 @@ import { fetchWithTimeout } from "@corvanta/core/utils/fetchWithTimeout";
 import { MULTI_LABEL_SUFFIXES, WELL_KNOWN_PROVIDERS } from "./wellKnownMailDomains";
 
 const LOOKUP_DEADLINE_MS = 2_500;
-const DEFAULT_COMPANY_LOOKUP_BASE = "https://autocomplete.clearbit.com";
-
-/** The company-name service's origin, a setting of the build. */
+/**
+ * The company-name service's origin, a setting of the build. Empty by
+ * default: asking it sends the user's mail domain off the device.
+ */
 function companyLookupBase(): string {
-  const configured = import.meta.env.VITE_CORVANTA_COMPANY_LOOKUP_BASE?.trim();
-  return (configured || DEFAULT_COMPANY_LOOKUP_BASE).replace(/\/+$/, "");
+  return (import.meta.env.VITE_CORVANTA_COMPANY_LOOKUP_BASE ?? "").trim().replace(/\/+$/, "");
 }
 
 function registrableDomain(domain: string): string {
@@ -23,9 +23,14 @@ interface CompanySuggestion {
   domain?: unknown;
 }
 
-async function companyNameFor(candidate: string, fetchFn?: typeof fetch): Promise<string | null> {
+async function companyNameFor(
+  candidate: string,
+  lookupBase: string,
+  fetchFn?: typeof fetch,
+): Promise<string | null> {
+  if (!lookupBase) return null;
   try {
-    const url = `${companyLookupBase()}/v1/companies/suggest?query=${encodeURIComponent(candidate)}`;
+    const url = `${lookupBase}/v1/companies/suggest?query=${encodeURIComponent(candidate)}`;
     const response = await fetchWithTimeout(url, { timeoutMs: LOOKUP_DEADLINE_MS, fetchFn });
     if (!response.ok) return null;
     const suggestions = (await response.json()) as unknown;
@@ -44,7 +49,11 @@ async function companyNameFor(candidate: string, fetchFn?: typeof fetch): Promis
 const capitalised = (text: string): string => text.charAt(0).toUpperCase() + text.slice(1);
 
 /** The friendly label of a newly linked account: its provider, its company, or its domain's name. */
-export async function resolveAccountLabel(email: string, fetchFn?: typeof fetch): Promise<string> {
+export async function resolveAccountLabel(
+  email: string,
+  fetchFn?: typeof fetch,
+  lookupBase: string = companyLookupBase(),
+): Promise<string> {
   const at = email.indexOf("@");
   const domain =
     at < 0
@@ -61,7 +70,7 @@ export async function resolveAccountLabel(email: string, fetchFn?: typeof fetch)
     if (label) return label;
   }
   for (const candidate of candidates) {
-    const name = await companyNameFor(candidate, fetchFn);
+    const name = await companyNameFor(candidate, lookupBase, fetchFn);
     if (name) return name;
   }
   return capitalised(registrable.split(".")[0] ?? "") || "Account";

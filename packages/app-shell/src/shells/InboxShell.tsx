@@ -4,6 +4,9 @@ import { PaneDivider } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useImapIdle } from "../hooks/useImapIdle";
+import { InboxOverlays } from "../screens/Inbox/triage/InboxOverlays";
+import { useInboxContextMenu } from "../screens/Inbox/triage/useInboxContextMenu";
+import { useMailCommands } from "../screens/Inbox/triage/useMailCommands";
 import { useQuickFilterStore } from "../screens/Inbox/QuickFilterBar/quickFilterStore";
 import { useMouseNavHandler } from "../services/nativeInput";
 import { useCommand } from "../shortcuts";
@@ -12,7 +15,11 @@ import { handleDesktopBackPress } from "./desktopBackPress";
 import { COLLAPSED_SIDEBAR_WIDTH, SIDEBAR_MAX, SIDEBAR_MIN } from "./inboxLayout";
 import { currentLocation, LocationHistory, type InboxView } from "./inbox/locationHistory";
 import { MailLayout } from "./inbox/MailLayout";
-import { clearAccountRemovalRequest, useAccountRemovalRequest } from "./inbox/accountRemovalRequest";
+import {
+  clearAccountRemovalRequest,
+  requestAccountRemoval,
+  useAccountRemovalRequest,
+} from "./inbox/accountRemovalRequest";
 import { RemoveAccountDialog } from "./inbox/RemoveAccountDialog";
 import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
 import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
@@ -35,6 +42,8 @@ export function InboxShell() {
 
   useCommand("app.commandPalette", () => setPaletteOpen(true));
   useCommand("app.quickFilterBar", () => useQuickFilterStore.getState().toggleVisible());
+  useMailCommands({ inboxViewIsDefault: inboxView === "inbox" });
+  useInboxContextMenu({ requestRemoval: requestAccountRemoval });
   useHiddenViewGuard();
   const listOnlyReading = useListOnlyReading();
 
@@ -127,6 +136,7 @@ export function InboxShell() {
         </main>
       </div>
       <ShellSlot name="overlays" />
+      <InboxOverlays />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />
       <RemoveAccountDialog
         pending={pendingRemoval}

@@ -171,6 +171,19 @@ describe("mailboxes", () => {
     ids = (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
     expect(ids).not.toContain("Projects.Beta");
   });
+
+  it("moves a folder under another and back to the top level, keeping its name", async () => {
+    const subject = await account();
+    subject.doveadm("mailbox create", "Projects");
+    subject.doveadm("mailbox create", "Clients");
+    const ids = async () => (await subject.adapter.getMailboxes()).map((mailbox) => mailbox.id);
+    await subject.adapter.moveMailbox?.("Projects", "Clients");
+    expect(await ids()).toContain("Clients.Projects");
+    expect(await ids()).not.toContain("Projects");
+    await subject.adapter.moveMailbox?.("Clients.Projects", null);
+    expect(await ids()).toContain("Projects");
+    expect(await ids()).not.toContain("Clients.Projects");
+  });
 });
 
 describe("listing", () => {

@@ -11,7 +11,7 @@ export interface DropTargetMailbox {
 export interface DropActions {
   readMailbox(accountId: string, mailboxId: string): Promise<DropTargetMailbox | null>;
   moveEmailToMailbox(emailId: string, targetMailboxId: string, accountId: string): Promise<void>;
-  moveMailboxToParent(mailboxId: string, parentId: string | null): Promise<void>;
+  moveMailboxToParent(mailboxId: string, parentId: string | null, accountId: string | null): Promise<void>;
 }
 
 let actions: DropActions | null = null;

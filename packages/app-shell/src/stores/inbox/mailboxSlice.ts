@@ -12,7 +12,8 @@ export interface MailboxSlice {
   createMailbox(name: string, parentId?: string | null, accountId?: string | null): Promise<void>;
   renameMailbox(id: string, newName: string, accountId?: string | null): Promise<void>;
   deleteMailbox(id: string, accountId?: string | null): Promise<void>;
-  moveMailboxToParent(id: string, newParentId: string | null): Promise<void>;
+  /** Without an account, the focused folder's account is meant. */
+  moveMailboxToParent(id: string, newParentId: string | null, accountId?: string | null): Promise<void>;
 }
 
 export const MOVE_INTO_OWN_SUBFOLDER = "Cannot move a folder into one of its own subfolders.";
@@ -146,8 +147,8 @@ export const createInboxStoreMailboxSlice: InboxSliceCreator<MailboxSlice> = (se
       }
     },
 
-    moveMailboxToParent: async (id, newParentId) => {
-      const accountId = get().focusedAccountIdOfMailbox ?? get().account?.id ?? null;
+    moveMailboxToParent: async (id, newParentId, owner) => {
+      const accountId = owner || (get().focusedAccountIdOfMailbox ?? get().account?.id ?? null);
       const adapter = accountId ? (findEntry(get().accounts, accountId)?.adapter ?? null) : null;
       if (!accountId || !adapter) {
         console.warn(`[inboxStore] moving folder ${id}: no account or adapter`);

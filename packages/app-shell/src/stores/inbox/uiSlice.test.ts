@@ -123,7 +123,8 @@ describe("dragging", () => {
         return mailboxes[id] ?? null;
       },
       moveEmailToMailbox: async (id, target, account) => void moves.push([id, target, account]),
-      moveMailboxToParent: async (id, parent) => void moves.push(["folder", id, String(parent)]),
+      moveMailboxToParent: async (id, parent, account) =>
+        void moves.push(["folder", id, String(parent), String(account)]),
     });
     registerFolderRow({ mailboxId: "Projects", accountId: "a1", top: 100, height: 30, left: 0, width: 240 });
   });
@@ -189,11 +190,13 @@ describe("dragging", () => {
     store().startDraggingMailbox("Projects", 1, 1);
     store().dropOnMailbox("Projects");
     expect(store().draggingMailboxId).toBeNull();
-    store().startDraggingMailbox("Projects", 1, 1);
+    store().startDraggingMailbox("Projects", 1, 1, "a2");
     store().dropOnMailbox(null);
     await Promise.resolve();
-    expect(moves).toEqual([["folder", "Projects", "null"]]);
+    // Folder ids repeat across accounts: the move names the dragged folder's own account.
+    expect(moves).toEqual([["folder", "Projects", "null", "a2"]]);
     expect(store().dragPosition).toBeNull();
+    expect(store().draggingMailboxAccountId).toBeNull();
   });
 });
 

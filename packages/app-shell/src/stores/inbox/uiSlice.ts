@@ -26,7 +26,7 @@ export interface UiActions {
   setHoveredThreadId(id: string | null, accountId?: string | null): void;
   setHoveredAccountId(id: string | null): void;
   setHoveredAttachment(value: AttachmentRef | null): void;
-  startDraggingMailbox(id: string, x: number, y: number): void;
+  startDraggingMailbox(id: string, x: number, y: number, accountId?: string | null): void;
   updateDragPosition(x: number, y: number): void;
   cancelDragging(): void;
   dropOnMailbox(targetId: string | null): void;
@@ -78,6 +78,7 @@ export const INITIAL_UI: Readonly<UiFields> = {
   hoveredThreadAccountId: null,
   hoveredAttachment: null,
   draggingMailboxId: null,
+  draggingMailboxAccountId: null,
   dragPosition: null,
   draggingEmailIds: null,
   draggingEmailSourceAccountId: null,
@@ -159,18 +160,17 @@ export const createUiSlice: InboxSliceCreator<UiSlice> = (set, get) => {
     },
     setHoveredAccountId: (id) => set({ hoveredAccountId: id }),
     setHoveredAttachment: (value) => set({ hoveredAttachment: value }),
-    startDraggingMailbox: (id, x, y) => set({ draggingMailboxId: id, dragPosition: { x, y } }),
+    startDraggingMailbox: (id, x, y, accountId = null) =>
+      set({ draggingMailboxId: id, draggingMailboxAccountId: accountId, dragPosition: { x, y } }),
     updateDragPosition: (x, y) => set({ dragPosition: { x, y } }),
-    cancelDragging: () => set({ draggingMailboxId: null, dragPosition: null }),
+    cancelDragging: () =>
+      set({ draggingMailboxId: null, draggingMailboxAccountId: null, dragPosition: null }),
     dropOnMailbox: (targetId) => {
-      const dragged = get().draggingMailboxId;
-      if (dragged === null || dragged === targetId) {
-        set({ draggingMailboxId: null });
-        return;
-      }
-      set({ draggingMailboxId: null, dragPosition: null });
+      const { draggingMailboxId: dragged, draggingMailboxAccountId: owner } = get();
+      set({ draggingMailboxId: null, draggingMailboxAccountId: null, dragPosition: null });
+      if (dragged === null || dragged === targetId) return;
       getDropActions()
-        ?.moveMailboxToParent(dragged, targetId)
+        ?.moveMailboxToParent(dragged, targetId, owner)
         .catch((error: unknown) => console.warn("[drag] folder move failed:", error));
     },
     startDraggingEmails: (ids, sourceAccountId, front, x, y) => {

@@ -125,6 +125,8 @@ export interface UiFields {
   hoveredThreadAccountId: string | null;
   hoveredAttachment: AttachmentRef | null;
   draggingMailboxId: string | null;
+  /** The dragged folder's account: folder ids repeat across accounts. */
+  draggingMailboxAccountId: string | null;
   dragPosition: Point | null;
   draggingEmailIds: readonly string[] | null;
   draggingEmailSourceAccountId: string | null;

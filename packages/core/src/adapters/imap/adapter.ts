@@ -310,6 +310,15 @@ export class IMAPAdapter implements EmailAdapter {
     await this.run((client) => client.renameMailbox(mailboxId, path));
   }
 
+  /** Re-parents a folder by renaming its path; its own name stays. */
+  async moveMailbox(mailboxId: string, parentId: string | null): Promise<void> {
+    const delimiter = await this.knownDelimiter();
+    const name = mailboxId.slice(mailboxId.lastIndexOf(delimiter) + 1);
+    const path = parentId ? `${parentId}${delimiter}${name}` : name;
+    if (path === mailboxId) return;
+    await this.run((client) => client.renameMailbox(mailboxId, path));
+  }
+
   async deleteMailbox(mailboxId: string): Promise<void> {
     await this.run((client) => client.deleteMailbox(mailboxId));
   }

@@ -30,6 +30,7 @@ import {
   reverseSortDirection,
   type MessageListSortDirection,
 } from "./listStates";
+import { openListActionsMenu } from "../triage/listActionsMenu";
 import { MessageListHeader, useListTitle } from "./MessageListHeader";
 import { DateSeparator, MessageRow, PlaceholderRow, ThreadChildRow, type RowPress } from "./MessageRow";
 import { placeholderRequests } from "./placeholderLookahead";
@@ -340,6 +341,25 @@ export function MessageList() {
         onToggleSelectAll={() => toggleSelectAll(items, store(), selectionActions)}
         onRefresh={refresh}
         onToggleSort={() => setSortDirection(reverseSortDirection)}
+        onOpenActions={(anchor) =>
+          void openListActionsMenu(anchor, {
+            allSelected,
+            anySelectable: items.some((item) => item.kind === "email" || item.kind === "thread"),
+            anySelected: selectedCount > 0,
+            anyVisibleUnread: model.unreadCount > 0,
+            selectAll: () => {
+              if (!allRowsSelected(itemsRef.current, store()))
+                toggleSelectAll(itemsRef.current, store(), selectionActions);
+            },
+            clearSelection: () =>
+              selectionActions.patchSelection({
+                ...THREAD_CLEARED,
+                selectedEmailId: null,
+                selectedEmailIds: [],
+                selectionAnchorId: null,
+              }),
+          })
+        }
       />
       {bodyState === "bulk-delete" && bulkDelete ? (
         <BulkDeleteCard label={bulkDelete.label} completed={bulkDelete.completed} total={bulkDelete.total} />

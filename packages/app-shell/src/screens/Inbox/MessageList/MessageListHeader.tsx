@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useRef, type MouseEvent, type ReactNode } from "react";
 
 import { useTheme } from "@corvanta/ui/theme";
 
@@ -33,7 +33,7 @@ export function useListTitle(mailboxName: string | null): string {
 
 function HeaderButton(props: {
   label: string;
-  onPress(): void;
+  onPress(event: MouseEvent<HTMLButtonElement>): void;
   active?: boolean;
   disabled?: boolean;
   children: ReactNode;
@@ -75,6 +75,8 @@ export interface MessageListHeaderProps {
   onToggleSelectAll(): void;
   onRefresh(): void;
   onToggleSort(): void;
+  /** Opens the actions menu under the button's box. */
+  onOpenActions?(anchor: { left: number; bottom: number }): void;
 }
 
 /** The list's pinned first row: selection, title and counts, and the list's view toggles. */
@@ -159,6 +161,17 @@ export function MessageListHeader(props: MessageListHeaderProps) {
       >
         {props.sortDirection === "desc" ? "↓" : "↑"}
       </HeaderButton>
+      {props.onOpenActions ? (
+        <HeaderButton
+          label="Message list actions"
+          onPress={(event) => {
+            const box = event.currentTarget.getBoundingClientRect();
+            props.onOpenActions?.({ left: box.left, bottom: box.bottom });
+          }}
+        >
+          ⋯
+        </HeaderButton>
+      ) : null}
     </div>
   );
 }
