@@ -11,15 +11,9 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import {
-  artifactsDir,
-  hostBridgeModulePath,
-  invokeScript,
-  newDataRoot,
-  runToExit,
-  type RunningApp,
-} from "./support/app";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
+import { call, focusedName, storeQuery, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -114,20 +108,6 @@ async function waitForText(page: Page, text: string, timeout = 30_000): Promise<
   }
 }
 
-const focusedName = (page: Page) =>
-  page.evaluate(
-    () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "",
-  );
-
-/** Presses Tab until the control named `name` has the focus; fails after `limit` presses. */
-async function tabTo(page: Page, name: string, limit = 20): Promise<void> {
-  for (let press = 0; press < limit; press++) {
-    if ((await focusedName(page)) === name) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached "${name}" (last: "${await focusedName(page)}")`);
-}
-
 /** Replaces the focused field's text, as a user selecting it and typing does. */
 async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.down("Control");
@@ -135,20 +115,6 @@ async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(text);
-}
-
-async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
-  const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {
-    ok?: T;
-    err?: unknown;
-  };
-  if ("err" in answer && answer.err !== undefined) throw new Error(`${command}: ${String(answer.err)}`);
-  return answer.ok as T;
-}
-
-async function storeQuery<T>(page: Page, sql: string): Promise<T[]> {
-  const dataDir = await call<string>(page, "corvanta_data_path", { filename: "" });
-  return call<T[]>(page, "db_query", { path: join(dataDir, "corvanta.db"), sql, params: [] });
 }
 
 async function secretBag(page: Page): Promise<Record<string, string>> {
@@ -523,7 +489,7 @@ describe("writing a new message", () => {
     await page.keyboard.type("grace@example.test");
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Lunch on Friday");
-    await tabTo(page, "Write your message…");
+    await tabTo(page, "Message body");
     await page.keyboard.type("Shall we meet at noon?");
     await shot(page, "compose");
 

@@ -5,9 +5,11 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import type { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
+import { fakeEditorFrame, type FakeEditorFrame } from "@corvanta/ui/testing/editorFrame";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { registerOutboxService } from "../../../outbox/outboxRegistry";
+import { dispatch } from "../../../shortcuts/dispatcher";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { ComposePane } from "./ComposePane";
 
@@ -19,14 +21,13 @@ const button = (text: string) =>
 
 /** Types into a controlled field as the browser reports it to React. */
 function type(element: HTMLElement, text: string): void {
-  const proto =
-    element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
   act(() => {
-    Object.getOwnPropertyDescriptor(proto, "value")?.set?.call(element, text);
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(element, text);
     element.dispatchEvent(new Event("input", { bubbles: true }));
   });
 }
 
+let editor: FakeEditorFrame;
 let enqueue: ReturnType<typeof vi.fn<(accountId: string, draft: DraftEmail) => Promise<number>>>;
 
 beforeEach(() => {
@@ -55,33 +56,50 @@ beforeEach(() => {
   registerOutboxService({ enqueue } as unknown as OutboxService);
   store().openCompose();
   act(() => dom.root.render(<ComposePane />));
+  editor = fakeEditorFrame(dom.container);
+  editor.say({ type: "ready" });
 });
 
 describe("ComposePane", () => {
-  it("starts in To, names its controls, and sends the typed message with Ctrl+Enter", async () => {
+  it("starts in To, names its controls, and sends the typed message with the send chord from the editor", async () => {
     expect(document.activeElement).toBe(named("Recipients"));
-    expect(named("From").textContent).toBe("ada@example.test");
-    for (const name of ["Close", "Add a subject", "Write your message…", "Minimize draft"]) {
+    // The identities are read afresh from the adapter when the pane opens.
+    expect(named("From").textContent).toBe("Account Owner  me@example.com");
+    for (const name of ["Close", "Add a subject", "Message body", "Minimize draft", "Send later"]) {
       expect(named(name)).not.toBeNull();
     }
+    expect(editor.received).toContainEqual({ type: "setChords", chords: ["cmd+enter", "escape"] });
     type(named("Recipients"), '"Doe, J" <j@x.test>');
     type(named("Add a subject"), "Lunch");
-    type(named("Write your message…"), "See you <at> noon\nAda");
-    await act(async () => {
-      named("Write your message…").dispatchEvent(
-        new KeyboardEvent("keydown", { key: "Enter", ctrlKey: true, bubbles: true }),
-      );
-      await Promise.resolve();
-    });
+    // The last words are still in the frame's debounce when the chord comes: the flush brings them.
+    editor.type("<div>See you &lt;at&gt; noon<br>Ada</div>", "See you <at> noon\nAda", false);
+    editor.say({ type: "keychord", chord: "cmd+enter" });
     await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
     const draft = enqueue.mock.calls[0]?.[1] as DraftEmail;
     expect(draft).toMatchObject({
       to: [{ email: "j@x.test", name: "Doe, J" }],
       subject: "Lunch",
       bodyText: "See you <at> noon\nAda",
-      bodyHtml: "<div>See you &#60;at&#62; noon<br>Ada</div>",
+      bodyHtml: "<div>See you &lt;at&gt; noon<br>Ada</div>",
     });
     expect(store().compose).toBeNull();
+  });
+
+  it("sends on Ctrl+Enter from a field, even with a frame that never answers the flush", async () => {
+    vi.useFakeTimers();
+    try {
+      editor = fakeEditorFrame(dom.container, { answerFlushes: false });
+      editor.type("<div>Hi</div>", "Hi");
+      type(named("Recipients"), "j@x.test");
+      act(() => void dispatch({ key: "enter", cmd: true }, true));
+      await act(async () => void (await vi.advanceTimersByTimeAsync(399)));
+      expect(enqueue).not.toHaveBeenCalled();
+      await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+      expect(enqueue).toHaveBeenCalledTimes(1);
+      expect(enqueue.mock.calls[0]?.[1]).toMatchObject({ bodyText: "Hi" });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows a send error on the pane and keeps what was typed", async () => {
@@ -90,8 +108,10 @@ describe("ComposePane", () => {
       button("Send").click();
       await Promise.resolve();
     });
-    expect(dom.container.querySelector('[role="alert"]')?.textContent).toBe(
-      "At least one recipient is required",
+    await vi.waitFor(() =>
+      expect(dom.container.querySelector('[role="alert"]')?.textContent).toBe(
+        "At least one recipient is required",
+      ),
     );
     expect((named("Add a subject") as HTMLInputElement).value).toBe("No one");
   });
@@ -107,7 +127,7 @@ describe("ComposePane", () => {
   it("reminds of a missing attachment once typing pauses, and Ignore hides it", () => {
     vi.useFakeTimers();
     try {
-      type(named("Write your message…"), "The report is attached.");
+      editor.type("<div>The report is attached.</div>", "The report is attached.");
       expect(dom.container.querySelector('[role="status"]')).toBeNull();
       act(() => vi.advanceTimersByTime(500));
       expect(dom.container.querySelector('[role="status"]')?.textContent).toBe(

@@ -1,0 +1,250 @@
+import { execFileSync } from "node:child_process";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+
+import type { Frame, Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { readMessage } from "./support/mimeParts";
+import { call, focusedName, storeQuery, tabTo } from "./support/pageActions";
+import { readRuntimeLog } from "./support/runtimeLog";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { startXvfb, type Display } from "./support/xvfb";
+
+// Writing and sending a message in the running application, as a new user
+// does, against Dovecot and an SMTP submission server on loopback.
+
+const USER = "lin";
+const ADDRESS = `${USER}@example.test`;
+const PASSWORD = "pass";
+
+let display: Display;
+let dataRoot: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let smtp: SmtpServer;
+let app: RunningApp;
+
+async function launch(): Promise<RunningApp> {
+  const previous = process.env.QTKEYCHAIN_BACKEND;
+  process.env.QTKEYCHAIN_BACKEND = "libsecret";
+  try {
+    return await launchAppOnBus(display.name, dataRoot, secrets.bus);
+  } finally {
+    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
+    else process.env.QTKEYCHAIN_BACKEND = previous;
+  }
+}
+
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifactsDir, `compose-${name}.png`) });
+
+async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
+  try {
+    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
+  } catch (error) {
+    await shot(page, "failure");
+    const shown = await page.evaluate(() => document.body.innerText);
+    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
+      cause: error,
+    });
+  }
+}
+
+async function retype(page: Page, text: string): Promise<void> {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(text);
+}
+
+/** A second launch with "--compose", as the tray's Compose does. */
+async function openCompose(page: Page): Promise<Frame> {
+  const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  try {
+    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+  } finally {
+    if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+  }
+  await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+  const element = await page.waitForSelector('iframe[title="compose-editor"]');
+  if (!element) throw new Error("no editor frame");
+  const frame = await element.contentFrame();
+  await frame.waitForFunction(() => document.getElementById("editor")?.isContentEditable === true, {
+    timeout: 15_000,
+  });
+  return frame;
+}
+
+async function pressSendChord(page: Page): Promise<void> {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Enter");
+  await page.keyboard.up("Control");
+}
+
+/** Signs in through the IMAP form by keyboard, as a new user does. */
+async function addAccount(page: Page): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await page.click("::-p-text(Connect anyway)");
+  await waitForText(page, "Connect IMAP Account");
+  await page.keyboard.type(ADDRESS);
+  await tabTo(page, "Username");
+  await page.keyboard.type(USER);
+  await tabTo(page, "Password");
+  await page.keyboard.type(PASSWORD);
+  await tabTo(page, "IMAP Server");
+  await page.keyboard.type("127.0.0.1");
+  await tabTo(page, "IMAP Port");
+  await tabTo(page, "TLS");
+  await page.keyboard.press("Space");
+  await page.focus('input[aria-label="IMAP Port"]');
+  await retype(page, String(dovecot.port));
+  await tabTo(page, "SMTP Server");
+  await page.keyboard.type("127.0.0.1");
+  await tabTo(page, "SMTP Port");
+  await retype(page, String(smtp.ports.plain));
+  await tabTo(page, "Connect");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot, smtp] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+    startSmtpServer(pki, PASSWORD),
+  ]);
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Sent"]);
+  dataRoot = newDataRoot();
+  app = await launch();
+  await addAccount(app.page);
+  // The shipped binary trusts only public roots, and the form offers TLS for
+  // SMTP; the loopback server speaks plain SMTP, which the client allows only
+  // to a loopback address, so the stored setting is turned to it and the
+  // application restarted with it.
+  const [row] = await storeQuery<{ id: string; smtp_json: string }>(
+    app.page,
+    "SELECT id, smtp_json FROM accounts",
+  );
+  if (!row) throw new Error("the account was not stored");
+  const settings = { ...(JSON.parse(row.smtp_json) as object), security: "plain", port: smtp.ports.plain };
+  const dataDir = await call<string>(app.page, "corvanta_data_path", { filename: "" });
+  await call(app.page, "db_exec", {
+    path: join(dataDir, "corvanta.db"),
+    sql: "UPDATE accounts SET smtp_json = ? WHERE id = ?",
+    params: [JSON.stringify(settings), row.id],
+  });
+  await app.stop();
+  app = await launch();
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([smtp?.stop(), dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+/** The next message the SMTP server receives after event `seen`; fails with the runtime log after `timeout`. */
+async function nextMessage(seen: number, timeout = 30_000) {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, fail) => {
+    timer = setTimeout(
+      () => fail(new Error(`no message reached the SMTP server:\n${readRuntimeLog(dataRoot)}`)),
+      timeout,
+    );
+  });
+  try {
+    return await Promise.race([smtp.next("message", seen), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
+
+describe("the compose pane's editor", () => {
+  it("sends what was typed, to the last keystroke, through the SMTP server, with a line break for Enter", async () => {
+    const { page } = app;
+    const frame = await openCompose(page);
+    expect(await focusedName(page)).toBe("Recipients");
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Lunch on Friday");
+    await tabTo(page, "Message body");
+    await page.keyboard.type("Shall we meet at noon?");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("Bring the plans");
+    expect(await editorHtml(frame)).toMatch(/noon\?<br>.*Bring the plans/);
+    await shot(page, "typed");
+    const seen = smtp.events.length;
+    // Sooner than the editor's own change report: the flush carries the last words.
+    await pressSendChord(page);
+    const message = await nextMessage(seen);
+    expect(message.rcptTos).toEqual(["grace@example.test"]);
+    const received = readMessage(Buffer.from(message.data, "base64"));
+    expect(received.subject).toBe("Lunch on Friday");
+    expect(received.plain).toContain("Shall we meet at noon?");
+    expect(received.plain).toContain("Bring the plans");
+    expect(received.html).toMatch(/Shall we meet at noon\?<br>/);
+    expect(received.html).toContain("Bring the plans");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+  });
+
+  it("runs in an opaque frame without the host bridge, and pastes without font family or size", async () => {
+    const { page } = app;
+    const frame = await openCompose(page);
+    expect(await frame.evaluate(() => typeof (window as { qt?: unknown }).qt)).toBe("undefined");
+    expect(await frame.evaluate(() => window.origin)).toBe("null");
+    await frame.focus("#editor");
+    await frame.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData(
+        "text/html",
+        '<span style="font-family:x;font-size:30px;color:red"><b>x</b></span><img src="none" onerror="window.parent.postMessage(\'pwned\',\'*\')">',
+      );
+      data.setData("text/plain", "x");
+      document
+        .getElementById("editor")
+        ?.dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }),
+        );
+    });
+    await frame.waitForFunction(() => document.getElementById("editor")?.innerHTML ?? "".includes("x"));
+    const pasted = await frame.evaluate(() => {
+      const bold = Array.from(document.querySelectorAll("#editor b, #editor strong, #editor span")).find(
+        (el) => el.textContent?.includes("x"),
+      ) as HTMLElement | undefined;
+      const style = bold ? getComputedStyle(bold) : null;
+      return {
+        html: document.getElementById("editor")?.innerHTML ?? "",
+        weight: style?.fontWeight,
+        color: style?.color,
+      };
+    });
+    expect(pasted.html).not.toMatch(/font-family:\s*x|font-size:\s*30px/);
+    expect(pasted.html).toMatch(/color:\s*red|rgb\(255, 0, 0\)/);
+    expect(pasted.html).toMatch(/<b>|font-weight:\s*(bold|700)/);
+    await shot(page, "pasted");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+  });
+});
