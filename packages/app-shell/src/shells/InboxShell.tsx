@@ -125,6 +125,7 @@ export function InboxShell() {
         </main>
       </div>
       <ShellSlot name="overlays" />
+      <ShellSlot name="composeDock" />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />
       <RemoveAccountDialog
         pending={pendingRemoval}

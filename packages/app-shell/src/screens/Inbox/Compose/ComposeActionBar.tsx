@@ -116,7 +116,7 @@ export function ComposeActionBar({ styles, onDiscard, onMinimize, onSave, onSend
           style={styles.button}
           onClick={() => setMenuOpen((open) => !open)}
         >
-          🕓
+          ◷
         </button>
         {menuOpen && <SendLaterMenu styles={styles} onClose={closeMenu} />}
       </div>

@@ -12,6 +12,7 @@ import { registerOutboxService } from "../../../outbox/outboxRegistry";
 import { dispatch } from "../../../shortcuts/dispatcher";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { ComposePane } from "./ComposePane";
+import { pickedFileOf, registerComposeAttachmentHooks } from "./draft/attachmentHooks";
 
 const dom = reactRootPerTest();
 const store = () => useInboxStore.getState();
@@ -131,12 +132,35 @@ describe("ComposePane", () => {
       expect(dom.container.querySelector('[role="status"]')).toBeNull();
       act(() => vi.advanceTimersByTime(500));
       expect(dom.container.querySelector('[role="status"]')?.textContent).toBe(
-        'You mentioned "attached". Did you mean to attach a file?Ignore',
+        'You mentioned "attached". Did you mean to attach a file?IgnoreAttach file...',
       );
       act(() => button("Ignore").click());
       expect(dom.container.querySelector('[role="status"]')).toBeNull();
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it("attaches what the picker returns as a named chip, which its remove button takes away", async () => {
+    registerComposeAttachmentHooks({
+      pickComposeAttachments: () => Promise.resolve([pickedFileOf("/home/ada/Q1 report.pdf", 1536)]),
+      useNativeFileDrop: () => undefined,
+      readFileBase64: () => Promise.resolve(null),
+      statDroppedFile: (path) => Promise.resolve(pickedFileOf(path, 0)),
+    });
+    try {
+      await act(async () => named("Attach file").click());
+      await vi.waitFor(() => expect(named("Remove Q1 report.pdf")).not.toBeNull());
+      expect(named("Attachments").textContent).toContain("Q1 report.pdf1.5 KB · PDF");
+      expect(store().compose?.draft.attachments[0]).toMatchObject({
+        uri: "file:///home/ada/Q1%20report.pdf",
+        contentType: "application/pdf",
+        id: expect.stringMatching(/^att-/),
+      });
+      act(() => named("Remove Q1 report.pdf").click());
+      expect(store().compose?.draft.attachments).toEqual([]);
+    } finally {
+      registerComposeAttachmentHooks(null);
     }
   });
 });

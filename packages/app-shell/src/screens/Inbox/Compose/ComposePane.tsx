@@ -1,15 +1,30 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 
-import { COMPOSE_EDITOR_COLORS, ComposeEditor, type ComposeEditorHandle } from "@corvanta/ui/editor";
+import {
+  COMPOSE_EDITOR_COLORS,
+  ComposeEditor,
+  type ComposeEditorHandle,
+  type ComposeEditorState,
+} from "@corvanta/ui/editor";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { TITLEBAR_SAFE_TOP } from "../../../lib/windowChrome";
 import { useCommand, useCommandChords, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
+import { AttachmentChips } from "./AttachmentChips";
 import { ComposeActionBar } from "./ComposeActionBar";
 import { ComposeHeader, type ComposeHeaderHandle } from "./ComposeHeader";
+import { ComposeToolbar } from "./ComposeToolbar";
 import { reminderCopy } from "./draft/attachmentCheck";
+import {
+  pickComposeAttachments,
+  statDroppedFiles,
+  useNativeFileDrop,
+  type PickedFile,
+} from "./draft/attachmentHooks";
 import { useAttachmentCheck } from "./draft/useAttachmentCheck";
 import { composeStyles } from "./composeStyles";
+import { LinkDialog } from "./LinkDialog";
 
 const ESCAPE_CHORD = "escape";
 
@@ -22,6 +37,10 @@ export function ComposePane() {
   const editor = useRef<ComposeEditorHandle>(null);
   const header = useRef<ComposeHeaderHandle>(null);
   const [dismissedReminder, setDismissedReminder] = useState<string | null>(null);
+  const [format, setFormat] = useState<ComposeEditorState>({});
+  const [linkDialog, setLinkDialog] = useState<"link" | "image" | null>(null);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [dragging, setDragging] = useState(false);
   const busy = useRef(false);
   const sendChords = useCommandChords("compose.send");
   // The editor is given the draft's body once per opened draft; afterwards it owns the body.
@@ -73,6 +92,17 @@ export function ComposePane() {
       .catch(() => undefined);
   useCommand("compose.send", send, { allowInInputs: true });
 
+  const attach = (files: PickedFile[]) => {
+    if (files.length > 0) store().addComposeAttachments(files);
+  };
+  const pickFiles = () => void pickComposeAttachments().then(attach);
+  useNativeFileDrop({
+    onDrop: (paths) => {
+      setDragging(false);
+      void statDroppedFiles(paths).then(attach);
+    },
+  });
+
   if (!compose) return null;
   const { draft, error } = compose;
 
@@ -88,7 +118,20 @@ export function ComposePane() {
       aria-label="Compose"
       data-testid="compose-pane"
       onKeyDown={onKeyDown}
+      onDragEnter={(event) => {
+        if (event.dataTransfer.types.includes("Files")) setDragging(true);
+      }}
+      onDragOver={(event) => {
+        if (dragging) event.preventDefault();
+      }}
+      onDragLeave={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setDragging(false);
+      }}
+      onDrop={() => setDragging(false)}
       style={{
+        position: "relative",
+        paddingTop: TITLEBAR_SAFE_TOP,
+        boxSizing: "border-box",
         flex: 1,
         minWidth: 0,
         display: "flex",
@@ -122,6 +165,15 @@ export function ComposePane() {
           if (body !== undefined) editor.current?.setHtml(body);
         }}
       />
+      <ComposeToolbar
+        styles={styles}
+        format={format}
+        runCommand={(command, arg) => editor.current?.runCommand(command, arg)}
+        onLink={() => setLinkDialog("link")}
+        onImage={() => setLinkDialog("image")}
+        onAttach={pickFiles}
+        onPickerOpenChange={setPickerOpen}
+      />
       <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
         <ComposeEditor
           key={session}
@@ -133,12 +185,15 @@ export function ComposePane() {
             if (startsInBody) editor.current?.focus();
           }}
           onChange={(html, plain) => store().updateComposeBody(html, plain)}
+          onStateChange={setFormat}
+          interactionEnabled={!pickerOpen && linkDialog === null}
           onKeyChord={(chord) => {
             if (chord === ESCAPE_CHORD) saveAndClose();
             else send();
           }}
         />
       </div>
+      <AttachmentChips />
       {reminder.shouldRemind && draft.attachments.length === 0 && reminderKey !== dismissedReminder && (
         <div
           role="status"
@@ -148,7 +203,41 @@ export function ComposePane() {
           <button type="button" style={styles.button} onClick={() => setDismissedReminder(reminderKey)}>
             Ignore
           </button>
+          <button type="button" style={styles.button} onClick={pickFiles}>
+            Attach file...
+          </button>
         </div>
+      )}
+      {dragging && (
+        <div
+          aria-hidden="true"
+          style={{
+            position: "absolute",
+            inset: 8,
+            display: "flex",
+            alignItems: "center",
+            justifyContent: "center",
+            border: `2px dashed ${theme.colors.accent}`,
+            borderRadius: 8,
+            background: theme.colors.accentSoft,
+            color: theme.colors.accent,
+            pointerEvents: "none",
+          }}
+        >
+          Drop files to attach
+        </div>
+      )}
+      {linkDialog && (
+        <LinkDialog
+          styles={styles}
+          mode={linkDialog}
+          onSubmit={(result) => {
+            setLinkDialog(null);
+            if (!result) return;
+            if (linkDialog === "link") editor.current?.runCommand("insertLink", result);
+            else editor.current?.runCommand("insertImage", result.url);
+          }}
+        />
       )}
     </section>
   );
