@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Frame, Page } from "puppeteer-core";
@@ -179,6 +179,23 @@ async function nextMessage(seen: number, timeout = 30_000) {
   }
 }
 
+/** Waits for the editor frame rebuilt for a new theme, holding `text`. */
+async function editorReloadedWith(page: Page, scheme: string, text: string): Promise<void> {
+  await page.waitForFunction(
+    (wanted) =>
+      document.querySelector('iframe[title="compose-editor"]')?.getAttribute("srcdoc")?.includes(wanted),
+    { timeout: 10_000 },
+    scheme,
+  );
+  const frame = await (await page.$('iframe[title="compose-editor"]'))?.contentFrame();
+  await frame?.waitForFunction(
+    (wanted) =>
+      document.getElementById("editor")?.isContentEditable && document.body.innerText.includes(wanted),
+    { timeout: 10_000 },
+    text,
+  );
+}
+
 const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
 
 describe("the compose pane's editor", () => {
@@ -246,5 +263,86 @@ describe("the compose pane's editor", () => {
     await shot(page, "pasted");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+  });
+
+  it("reminds of a forgotten file, attaches the one picked in the system dialog, and sends it with its type", async () => {
+    const { page } = app;
+    const report = join(dataRoot, "Q1 report.pdf");
+    writeFileSync(report, Buffer.concat([Buffer.from("%PDF-1.4\n"), Buffer.alloc(3000, 7)]));
+    await openCompose(page);
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("The report");
+    await tabTo(page, "Message body");
+    await page.keyboard.type("The report is attached.");
+    await waitForText(page, 'You mentioned "attached". Did you mean to attach a file?');
+    await shot(page, "reminder");
+    await page.click("::-p-text(Attach file...)");
+    // The system's open dialog is the host's own window: typed into as a user does.
+    await new Promise((settle) => setTimeout(settle, 1500));
+    execFileSync("xdotool", ["type", "--delay", "15", report], {
+      env: { ...process.env, DISPLAY: display.name },
+    });
+    execFileSync("xdotool", ["key", "Return"], { env: { ...process.env, DISPLAY: display.name } });
+    await page.waitForSelector('[aria-label="Remove Q1 report.pdf"]', { timeout: 15_000 });
+    expect(await page.$eval('[aria-label="Attachments"]', (list) => list.textContent)).toContain(
+      "2.9 KB · PDF",
+    );
+    expect(await page.$('[role="status"]')).toBeNull();
+    await shot(page, "attached");
+    const seen = smtp.events.length;
+    await page.focus('input[aria-label="Add a subject"]');
+    await pressSendChord(page);
+    const received = readMessage(Buffer.from((await nextMessage(seen)).data, "base64"));
+    expect(received.attachments).toEqual([
+      { filename: "Q1 report.pdf", contentType: "application/pdf", size: 3009 },
+    ]);
+    expect(received.plain).toContain("The report is attached.");
+  });
+
+  it("parks a draft in the dock, resumes it, and files it in the server's Drafts", async () => {
+    const { page } = app;
+    await openCompose(page);
+    await tabTo(page, "Add a subject");
+    const subject =
+      "Plans for Monday, with a subject long enough to run past the width of the pane it sits in";
+    await page.keyboard.type(subject);
+    await tabTo(page, "Message body");
+    await page.keyboard.type("Draft words");
+    await shot(page, "long-subject");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await editorReloadedWith(page, 'content="dark"', "Draft words");
+    await shot(page, "dark");
+    await page.emulateMediaFeatures([]);
+    await editorReloadedWith(page, 'content="light only"', "Draft words");
+    await page.click('[aria-label="Minimize draft"]');
+    const resume = `[aria-label="Resume draft: ${subject}"]`;
+    await page.waitForSelector(resume, { timeout: 10_000 });
+    expect(await page.$('[data-testid="compose-pane"]')).toBeNull();
+    expect(await page.$eval('[aria-label="Minimized drafts"]', (dock) => dock.textContent)).toContain(
+      "No recipient",
+    );
+    await shot(page, "dock");
+    await page.click(resume);
+    const frame = await (await page.waitForSelector('iframe[title="compose-editor"]'))?.contentFrame();
+    await frame?.waitForFunction(() =>
+      document.getElementById("editor")?.textContent?.includes("Draft words"),
+    );
+    expect(
+      await page.$eval('input[aria-label="Add a subject"]', (input) => (input as HTMLInputElement).value),
+    ).toBe(subject);
+    const deadline = Date.now() + 15_000;
+    let drafts = "";
+    while (!drafts.includes("Plans for Monday") && Date.now() < deadline) {
+      drafts = execFileSync(
+        "doveadm",
+        ["-c", dovecot.config, "fetch", "-u", USER, "text", "mailbox", "Drafts", "all"],
+        {
+          encoding: "utf8",
+        },
+      );
+      if (!drafts.includes("Plans for Monday")) await new Promise((settle) => setTimeout(settle, 300));
+    }
+    expect(drafts).toContain("Draft words");
   });
 });

@@ -1,4 +1,4 @@
-import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef } from "react";
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 
 import { useTheme } from "../theme";
 import { createEditorChannel, type EditorChannel, type EditorChannelHandlers } from "./editorChannel";
@@ -77,20 +77,39 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
       };
     }, []);
 
+    // Each "ready" sends the chords; later changes are sent as they happen.
     const chordsKey = JSON.stringify(props.keyChords ?? []);
+    const firstChords = useRef(chordsKey);
     useEffect(() => {
+      if (chordsKey === firstChords.current) return;
+      firstChords.current = "";
       channel.current?.send({ type: "setChords", chords: JSON.parse(chordsKey) as string[] });
     }, [chordsKey]);
 
+    // New colours rebuild the frame; the frame reports what was typed first, so
+    // the new document starts from the latest words and none are lost.
+    const frameColors = useMemo(
+      () => ({ backgroundColor, textColor, linkColor }),
+      [backgroundColor, textColor, linkColor],
+    );
+    const [shownColors, setShownColors] = useState(frameColors);
+    useEffect(() => {
+      if (frameColors === shownColors) return undefined;
+      let live = true;
+      void (channel.current?.flush() ?? Promise.resolve()).then(() => {
+        if (live) setShownColors(frameColors);
+      });
+      return () => {
+        live = false;
+      };
+    }, [frameColors, shownColors]);
     const srcDoc = useMemo(
       () =>
         renderComposeEditorDocument({
           initialHtml: reportedHtml.current ?? props.initialHtml,
-          backgroundColor,
-          textColor,
-          linkColor,
+          ...shownColors,
         }),
-      [props.initialHtml, backgroundColor, textColor, linkColor],
+      [props.initialHtml, shownColors],
     );
     // A new document means a reloading frame: hold messages until it is ready again.
     useEffect(() => () => channel.current?.reset(), [srcDoc]);
@@ -123,7 +142,7 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
           height: "100%",
           border: "none",
           display: "block",
-          background: backgroundColor,
+          background: shownColors.backgroundColor,
           pointerEvents: interactive ? "auto" : "none",
         }}
       />

@@ -202,7 +202,7 @@ export function ComposeToolbar(props: ComposeToolbarProps) {
         {...keepFocus}
         onClick={props.onLink}
       >
-        🔗︎
+        Link
       </button>
       <button
         type="button"
@@ -212,7 +212,7 @@ export function ComposeToolbar(props: ComposeToolbarProps) {
         {...keepFocus}
         onClick={props.onAttach}
       >
-        📎︎
+        Attach
       </button>
       <button
         type="button"
@@ -240,7 +240,7 @@ export function ComposeToolbar(props: ComposeToolbarProps) {
             {...keepFocus}
             onClick={props.onImage}
           >
-            🖼︎
+            Image
           </button>
           <button
             type="button"

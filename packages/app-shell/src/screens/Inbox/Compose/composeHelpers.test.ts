@@ -28,8 +28,8 @@ describe("send later", () => {
       "Tomorrow morning",
       "Monday morning",
     ]);
-    expect(presets[0]?.at.getTime() - now.getTime()).toBe(3_600_000);
-    expect(presets[1]?.at.getTime() - now.getTime()).toBe(4 * 3_600_000);
+    expect(presets[0]?.at).toEqual(new Date(now.getTime() + 3_600_000));
+    expect(presets[1]?.at).toEqual(new Date(now.getTime() + 4 * 3_600_000));
     const tomorrow = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1, 9, 0);
     expect(presets[2]?.at).toEqual(tomorrow);
     expect(presets[3]?.at).toEqual(monday);
