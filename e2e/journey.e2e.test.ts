@@ -517,7 +517,8 @@ describe("writing a new message", () => {
     await launchCompose(page);
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Nobody");
-    await tabTo(page, "Send");
+    // The action bar sits above the header.
+    await tabTo(page, "Send", 20, true);
     await page.keyboard.press("Enter");
     await waitForText(page, "At least one recipient is required");
     await shot(page, "compose-error");
@@ -532,7 +533,7 @@ describe("writing a new message", () => {
     await launchCompose(page);
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Plans for Monday");
-    await tabTo(page, "Save draft");
+    await tabTo(page, "Save draft", 20, true);
     await page.keyboard.press("Enter");
     await waitForText(page, "Draft saved ");
     await shot(page, "compose-saved");

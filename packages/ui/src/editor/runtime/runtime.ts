@@ -156,7 +156,17 @@ function start(lib: EditorLibrary) {
   const editor: IEditor = new lib.Editor(region, {
     initialModel: initialHtml ? lib.createModelFromHtml(initialHtml) : undefined,
     plugins: [
-      new lib.EditPlugin({ shouldHandleEnterKey: false }),
+      // Tab indents lists and tables; in plain text it moves on, so the keyboard can leave the editor.
+      new lib.EditPlugin({
+        shouldHandleEnterKey: false,
+        handleTabKey: {
+          indentList: true,
+          indentTable: true,
+          appendTableRow: true,
+          indentMultipleBlocks: false,
+          indentParagraph: false,
+        },
+      }),
       lineBreakOnEnter(lib),
       new lib.AutoFormatPlugin({
         autoBullet: true,

@@ -4,6 +4,7 @@ import { useInboxStore } from "../../../stores/inboxStore";
 import type { ComposeStyles } from "./composeStyles";
 import { FromPickerOverlay } from "./FromPicker";
 import { pickActiveIdentity } from "./identityChoice";
+import { RecipientField, type RecipientFieldHandle } from "./RecipientField";
 
 export interface ComposeHeaderHandle {
   focusTo(): void;
@@ -23,7 +24,7 @@ export const ComposeHeader = forwardRef<ComposeHeaderHandle, ComposeHeaderProps>
 ) {
   const draft = useInboxStore((state) => state.compose?.draft);
   const accounts = useInboxStore((state) => state.accounts);
-  const toField = useRef<HTMLInputElement>(null);
+  const toField = useRef<RecipientFieldHandle>(null);
   const [showCcBcc, setShowCcBcc] = useState(() => Boolean(draft?.cc || draft?.bcc));
   const [pickerOpen, setPickerOpen] = useState(false);
   const closePicker = useCallback(() => setPickerOpen(false), []);
@@ -46,24 +47,23 @@ export const ComposeHeader = forwardRef<ComposeHeaderHandle, ComposeHeaderProps>
   const field = (key: "to" | "cc" | "bcc" | "subject", label: string, placeholder: string) => (
     <div style={styles.row}>
       <span style={styles.label}>{label}</span>
-      <input
-        ref={key === "to" ? toField : undefined}
-        aria-label={placeholder}
-        placeholder={placeholder}
-        value={draft[key]}
-        onChange={(event) => store().updateComposeField(key, event.target.value)}
-        onBlur={
-          key === "subject"
-            ? undefined
-            : (event) => {
-                const tidy = event.target.value.replace(/[\s,]+$/, "");
-                if (tidy !== event.target.value) store().updateComposeField(key, tidy);
-              }
-        }
-        style={styles.field}
-        autoComplete="off"
-        spellCheck={key === "subject"}
-      />
+      {key === "subject" ? (
+        <input
+          aria-label={placeholder}
+          placeholder={placeholder}
+          value={draft[key]}
+          onChange={(event) => store().updateComposeField(key, event.target.value)}
+          style={styles.field}
+        />
+      ) : (
+        <RecipientField
+          ref={key === "to" ? toField : undefined}
+          styles={styles}
+          label={placeholder}
+          value={draft[key]}
+          onChange={(value) => store().updateComposeField(key, value)}
+        />
+      )}
       {key === "to" && !showCcBcc && (
         <button type="button" style={styles.quietButton} onClick={() => setShowCcBcc(true)}>
           Cc Bcc
