@@ -211,6 +211,13 @@ describe("the compose pane's editor", () => {
     await page.keyboard.press("Enter");
     await page.keyboard.type("Bring the plans");
     expect(await editorHtml(frame)).toMatch(/noon\?<br>.*Bring the plans/);
+    // Outside a list, Tab leaves the editor rather than trapping the keyboard in it.
+    await page.keyboard.press("Tab");
+    expect(await focusedName(page)).not.toBe("Message body");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    expect(await focusedName(page)).toBe("Message body");
     await shot(page, "typed");
     const seen = smtp.events.length;
     // Sooner than the editor's own change report: the flush carries the last words.
@@ -224,6 +231,21 @@ describe("the compose pane's editor", () => {
     expect(received.html).toMatch(/Shall we meet at noon\?<br>/);
     expect(received.html).toContain("Bring the plans");
     await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+    // The copy filed in Sent carries the same words.
+    const deadline = Date.now() + 15_000;
+    let sent = "";
+    while (!sent.includes("Bring the plans") && Date.now() < deadline) {
+      sent = execFileSync(
+        "doveadm",
+        ["-c", dovecot.config, "fetch", "-u", USER, "text", "mailbox", "Sent", "all"],
+        {
+          encoding: "utf8",
+        },
+      );
+      if (!sent.includes("Bring the plans")) await new Promise((settle) => setTimeout(settle, 300));
+    }
+    expect(sent).toContain("Subject: Lunch on Friday");
+    expect(sent).toContain("Bring the plans");
   });
 
   it("runs in an opaque frame without the host bridge, and pastes without font family or size", async () => {
@@ -231,6 +253,19 @@ describe("the compose pane's editor", () => {
     const frame = await openCompose(page);
     expect(await frame.evaluate(() => typeof (window as { qt?: unknown }).qt)).toBe("undefined");
     expect(await frame.evaluate(() => window.origin)).toBe("null");
+    // The page's policy holds in the frame: a script that is not one of the editor's own assets never runs.
+    const ran = await frame.evaluate(async () => {
+      const script = document.createElement("script");
+      script.textContent = "document.body.dataset.ran = 'yes'";
+      document.body.append(script);
+      const handler = document.createElement("img");
+      handler.setAttribute("onerror", "document.body.dataset.ran = 'yes'");
+      handler.src = "data:,broken";
+      document.body.append(handler);
+      await new Promise((settle) => setTimeout(settle, 300));
+      return document.body.dataset.ran ?? "no";
+    });
+    expect(ran).toBe("no");
     await frame.focus("#editor");
     await frame.evaluate(() => {
       const data = new DataTransfer();

@@ -29,7 +29,9 @@ function type(element: HTMLElement, text: string): void {
 }
 
 let editor: FakeEditorFrame;
-let enqueue: ReturnType<typeof vi.fn<(accountId: string, draft: DraftEmail) => Promise<number>>>;
+let enqueue: ReturnType<
+  typeof vi.fn<(accountId: string, draft: DraftEmail, scheduledSendAt?: Date | null) => Promise<number>>
+>;
 
 beforeEach(() => {
   useInboxStore.setState(inboxStoreInitialState, true);
@@ -162,5 +164,59 @@ describe("ComposePane", () => {
     } finally {
       registerComposeAttachmentHooks(null);
     }
+  });
+
+  it("schedules the send for the preset chosen in the send-later menu, and cancels it again", async () => {
+    type(named("Recipients"), "j@x.test");
+    const before = Date.now();
+    act(() => named("Send later").click());
+    const item = (text: string) =>
+      [...dom.container.querySelectorAll('[role="menuitem"]')].find((entry) =>
+        entry.textContent?.startsWith(text),
+      ) as HTMLButtonElement | undefined;
+    expect(item("Cancel scheduled send")).toBeUndefined();
+    act(() => item("In 1 hour")?.click());
+    const at = store().compose?.draft.scheduledSendAt;
+    expect(at?.getTime()).toBeGreaterThanOrEqual(before + 3_600_000);
+    expect(
+      button(`Schedule for ${at?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`),
+    ).toBeDefined();
+    act(() => named("Send later").click());
+    act(() => item("Cancel scheduled send")?.click());
+    expect(button("Send")).toBeDefined();
+    act(() => named("Send later").click());
+    act(() => item("In 4 hours")?.click());
+    await act(async () =>
+      button(
+        `Schedule for ${store().compose?.draft.scheduledSendAt?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`,
+      ).click(),
+    );
+    await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
+    expect(enqueue.mock.calls[0]?.[2]?.getTime()).toBeGreaterThanOrEqual(before + 4 * 3_600_000);
+  });
+
+  it("switches the sender in the From picker and hands the editor the draft's body again", async () => {
+    const other = {
+      ...store().accounts[0]!.account,
+      id: "b",
+      email: "work@example.test",
+      displayName: "Work",
+    };
+    act(() =>
+      useInboxStore.setState((state) => ({
+        accounts: [...state.accounts, { ...state.accounts[0]!, account: other, adapter: null }],
+      })),
+    );
+    editor.type("<div>typed</div>", "typed", false);
+    act(() => (dom.container.querySelector('[aria-label^="From: "]') as HTMLButtonElement).click());
+    const rows = [...dom.container.querySelectorAll('[role="menuitemradio"]')];
+    expect(rows.map((row) => row.textContent)).toEqual(["✓ Adaada@example.test", "  Workwork@example.test"]);
+    await act(async () => (rows[1] as HTMLButtonElement).click());
+    await vi.waitFor(() => expect(store().compose?.draft.fromAccountId).toBe("b"));
+    expect(store().compose?.draft.fromIdentityId).toBeNull();
+    await vi.waitFor(() =>
+      expect(editor.received).toContainEqual({ type: "setHtml", html: "<div>typed</div>" }),
+    );
+    expect(dom.container.querySelector('[role="menu"]')).toBeNull();
   });
 });
