@@ -196,15 +196,17 @@ describe("ComposePane", () => {
   });
 
   it("switches the sender in the From picker and hands the editor the draft's body again", async () => {
+    const [first] = store().accounts;
+    if (!first) throw new Error("no account");
     const other = {
-      ...store().accounts[0]!.account,
+      ...first.account,
       id: "b",
       email: "work@example.test",
       displayName: "Work",
     };
     act(() =>
       useInboxStore.setState((state) => ({
-        accounts: [...state.accounts, { ...state.accounts[0]!, account: other, adapter: null }],
+        accounts: [...state.accounts, { ...first, account: other, adapter: null }],
       })),
     );
     editor.type("<div>typed</div>", "typed", false);
