@@ -33,4 +33,6 @@ CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run -
 echo "message list first paint through the host at 10,000 and 100,000 indexed rows: a folder's first 200, the two-inbox unified merge, grouping 200 rows:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/inbox/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:"
-timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false bench/render/bodyPaint.perf.ts 2>&1 | grep -o '{"name".*}'
+echo "compose editor in the real web engine: creating its frame to the editor's ready (empty, and with a 200 KB quote), and the frames while typing above that quote:"
+timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false bench/render/composeEditor.perf.ts 2>&1 | grep -o '{"name".*}'
