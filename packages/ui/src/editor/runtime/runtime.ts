@@ -22,6 +22,7 @@ interface FrameGlobals {
 }
 
 const frameGlobals = window as unknown as FrameGlobals;
+const STATE_DEBOUNCE_MS = 120;
 
 function post(message: EditorToPageMessage) {
   frameGlobals.corvantaEditorBridge?.postMessage(JSON.stringify(message));
@@ -128,6 +129,7 @@ function start(lib: EditorLibrary) {
   let lastSelection: ReturnType<IEditor["getDOMSelection"]> = null;
   let chords = new Set<string>();
   let changeTimer: ReturnType<typeof setTimeout> | undefined;
+  let stateTimer: ReturnType<typeof setTimeout> | undefined;
   let created: IEditor | null = null;
 
   function sendChange(flushId?: number) {
@@ -145,12 +147,20 @@ function start(lib: EditorLibrary) {
     changeTimer = setTimeout(() => sendChange(), CHANGE_DEBOUNCE_MS);
   }
   function sendState() {
+    clearTimeout(stateTimer);
+    stateTimer = undefined;
     if (!created) return;
     try {
       post({ type: "state", state: { ...lib.getFormatState(created) } });
     } catch (error) {
       log("warn", `getFormatState failed: ${String(error)}`);
     }
+  }
+  // Reading the format state walks the content: while the caret moves with
+  // typing, it is read once the keys pause rather than on every press.
+  function scheduleState() {
+    clearTimeout(stateTimer);
+    stateTimer = setTimeout(sendState, STATE_DEBOUNCE_MS);
   }
 
   const editor: IEditor = new lib.Editor(region, {
@@ -206,7 +216,7 @@ function start(lib: EditorLibrary) {
             scheduleChange();
           if (event.eventType === "selectionChanged") {
             if (event.newSelection) lastSelection = event.newSelection;
-            sendState();
+            scheduleState();
           }
         },
       },
