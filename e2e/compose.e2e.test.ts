@@ -15,7 +15,8 @@ import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/
 import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
 import { readMessage } from "./support/mimeParts";
-import { call, focusedName, storeQuery, tabTo } from "./support/pageActions";
+import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
+import { focusedName, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";

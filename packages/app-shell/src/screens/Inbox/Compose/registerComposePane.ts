@@ -1,14 +1,12 @@
-import { registerShellHooks, registerShellSlot } from "../../../shells/shellSlots";
+import { registerShellSlot } from "../../../shells/shellSlots";
 import { ComposePane } from "./ComposePane";
 import { ComposeDockSlot } from "./MinimizedComposeDock";
-import { useOutboxWhileInbox } from "./useOutboxWhileInbox";
 
 /**
- * Puts the compose pane in the reading pane's place while a draft is open, the
- * minimised drafts in their dock, and the outbox they send through.
+ * Puts the compose pane in the reading pane's place while a draft is open and
+ * the minimised drafts in their dock; start-up starts the outbox they send through.
  */
 export function registerComposePane(): void {
   registerShellSlot("composePane", ComposePane);
   registerShellSlot("composeDock", ComposeDockSlot);
-  registerShellHooks("inbox", useOutboxWhileInbox);
 }

@@ -3,7 +3,8 @@ import { useState } from "react";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useInboxStore } from "../../../stores/inboxStore";
-import { bodyText, messageTime, recipientsLine, senderName } from "./messageFormat";
+import { MessageBody } from "../../../components/messageBody";
+import { messageTime, recipientsLine, senderName } from "./messageFormat";
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
 
 /** One expanded message: its sender, time, recipients and body. */
@@ -78,17 +79,7 @@ export function MessageCard({ email, loading }: { email: SelectedEmail; loading:
         </div>
       </header>
       {email.body ? (
-        <div
-          style={{
-            whiteSpace: "pre-wrap",
-            overflowWrap: "anywhere",
-            fontSize: typography.sizes.body,
-            lineHeight: 1.55,
-            color: colors.text,
-          }}
-        >
-          {bodyText(email.body)}
-        </div>
+        <MessageBody email={email} loading={loading} />
       ) : (
         <div
           role="status"

@@ -3,6 +3,7 @@ import { useRef } from "react";
 import { Pill } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { MessageBodyProvider } from "../../../components/messageBody";
 import { useCommand, useShortcutScope } from "../../../shortcuts/useCommand";
 import { findEntry } from "../../../stores/inbox/accountRegistryModel";
 import { useInboxStore } from "../../../stores/inboxStore";
@@ -110,7 +111,9 @@ export function ReadingPane() {
           </h1>
           <Pill style={{ flexShrink: 0 }}>{folderLabel(mailboxes[0]?.name ?? null, accountName)}</Pill>
         </div>
-        <MessageCard email={selectedEmail} loading={loading} />
+        <MessageBodyProvider>
+          <MessageCard email={selectedEmail} loading={loading} />
+        </MessageBodyProvider>
       </div>
     </section>
   );
