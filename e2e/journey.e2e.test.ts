@@ -15,6 +15,7 @@ import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support
 import { type CountingSink, startCountingSink } from "./support/countingSink";
 import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
 import { launchAppOnBus } from "./support/dbusSession";
+import { focusedName, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -107,20 +108,6 @@ async function waitForText(page: Page, text: string, timeout = 30_000): Promise<
       },
     );
   }
-}
-
-const focusedName = (page: Page) =>
-  page.evaluate(
-    () => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent ?? "",
-  );
-
-/** Presses Tab until the control named `name` has the focus; fails after `limit` presses. */
-async function tabTo(page: Page, name: string, limit = 20): Promise<void> {
-  for (let press = 0; press < limit; press++) {
-    if ((await focusedName(page)) === name) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached "${name}" (last: "${await focusedName(page)}")`);
 }
 
 /** Replaces the focused field's text, as a user selecting it and typing does. */
@@ -504,7 +491,7 @@ describe("writing a new message", () => {
     await page.keyboard.type("grace@example.test");
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Lunch on Friday");
-    await tabTo(page, "Write your message…");
+    await tabTo(page, "Message body");
     await page.keyboard.type("Shall we meet at noon?");
     await shot(page, "compose");
 
@@ -532,7 +519,8 @@ describe("writing a new message", () => {
     await launchCompose(page);
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Nobody");
-    await tabTo(page, "Send");
+    // The action bar sits above the header.
+    await tabTo(page, "Send", 20, true);
     await page.keyboard.press("Enter");
     await waitForText(page, "At least one recipient is required");
     await shot(page, "compose-error");
@@ -547,7 +535,7 @@ describe("writing a new message", () => {
     await launchCompose(page);
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Plans for Monday");
-    await tabTo(page, "Save draft");
+    await tabTo(page, "Save draft", 20, true);
     await page.keyboard.press("Enter");
     await waitForText(page, "Draft saved ");
     await shot(page, "compose-saved");

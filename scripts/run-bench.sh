@@ -68,7 +68,9 @@ bench() {
   bench list "message list in the application at 10,000 and 100,000 stored envelopes: launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):" \
     timeout 900 npx vitest run --silent=false --config bench/list/vitest.config.ts
   bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:" \
-    timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts
+    timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts
+  bench compose-editor "compose editor in the real web engine: creating its frame to the editor's ready (empty, and with a 200 KB quote), and the frames while typing above that quote:" \
+    timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
   bench startup "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:" \
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts
   left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 | head -n 5)"

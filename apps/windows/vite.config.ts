@@ -5,6 +5,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig, loadEnv, type Plugin } from "vite";
 
 import { loadBuildSettings, pagePolicy, type BuildSettings } from "./build/buildSettings";
+import { editorFrameScripts } from "./build/editorFrameScripts";
 import { pageFonts } from "./build/pageFonts";
 
 const { version } = JSON.parse(readFileSync(resolve(import.meta.dirname, "package.json"), "utf8")) as {
@@ -30,6 +31,7 @@ export default defineConfig(({ mode }) => {
       react(),
       contentSecurityPolicy(settings),
       pageFonts(resolve(import.meta.dirname, "../../node_modules")),
+      editorFrameScripts(resolve(import.meta.dirname, "dist")),
     ],
     base: "/",
     define: {

@@ -16,6 +16,8 @@ export interface ShellSlotProps {
   searchResults: EmptyProps;
   readingPane: EmptyProps;
   composePane: EmptyProps;
+  /** The chips of minimised drafts, over the bottom right of the window. */
+  composeDock: EmptyProps;
   focusAndReply: { onClose: () => void };
   pinned: { onClose: () => void };
   calendar: EmptyProps;

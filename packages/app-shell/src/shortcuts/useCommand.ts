@@ -104,3 +104,9 @@ export function useCommandChord(commandId: string): string | null {
   const first = bindings?.[0];
   return first ? displayBinding(first) : null;
 }
+
+/** The text form of every effective binding of a command ("cmd+enter"), for surfaces that forward chords. */
+export function useCommandChords(commandId: string): string[] {
+  const bindings = useEffectiveBindings(commandId);
+  return useMemo(() => (bindings ?? []).map(serializeBinding), [bindings]);
+}

@@ -21,6 +21,8 @@ export interface ComposeState {
   error: string | null;
   savedAt: Date | null;
   dirty: boolean;
+  /** Changes with every open, so the pane starts a fresh editor for each draft it shows. */
+  session?: number;
 }
 
 export interface MinimizedDraft {
@@ -125,6 +127,8 @@ async function saveToProvider(state: InboxState, draft: ComposeDraft): Promise<S
   };
 }
 
+let composeSessions = 0;
+
 export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) => {
   /** Applies `change` to the open draft and marks it dirty; nothing without a compose. */
   const editDraft = (change: (draft: ComposeDraft) => Partial<ComposeDraft>) => {
@@ -159,7 +163,17 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
         bodyText: initial.bodyText ?? "",
         trackingOverride,
       };
-      set({ compose: { draft, sending: false, error: null, savedAt: null, dirty: false } });
+      composeSessions += 1;
+      set({
+        compose: {
+          draft,
+          sending: false,
+          error: null,
+          savedAt: null,
+          dirty: false,
+          session: composeSessions,
+        },
+      });
     },
 
     closeCompose: () => set({ compose: null }),

@@ -5,11 +5,14 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import type { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
+import { fakeEditorFrame, type FakeEditorFrame } from "@corvanta/ui/testing/editorFrame";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
 import { registerOutboxService } from "../../../outbox/outboxRegistry";
+import { dispatch } from "../../../shortcuts/dispatcher";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { ComposePane } from "./ComposePane";
+import { pickedFileOf, registerComposeAttachmentHooks } from "./draft/attachmentHooks";
 
 const dom = reactRootPerTest();
 const store = () => useInboxStore.getState();
@@ -19,15 +22,16 @@ const button = (text: string) =>
 
 /** Types into a controlled field as the browser reports it to React. */
 function type(element: HTMLElement, text: string): void {
-  const proto =
-    element instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
   act(() => {
-    Object.getOwnPropertyDescriptor(proto, "value")?.set?.call(element, text);
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(element, text);
     element.dispatchEvent(new Event("input", { bubbles: true }));
   });
 }
 
-let enqueue: ReturnType<typeof vi.fn<(accountId: string, draft: DraftEmail) => Promise<number>>>;
+let editor: FakeEditorFrame;
+let enqueue: ReturnType<
+  typeof vi.fn<(accountId: string, draft: DraftEmail, scheduledSendAt?: Date | null) => Promise<number>>
+>;
 
 beforeEach(() => {
   useInboxStore.setState(inboxStoreInitialState, true);
@@ -55,33 +59,50 @@ beforeEach(() => {
   registerOutboxService({ enqueue } as unknown as OutboxService);
   store().openCompose();
   act(() => dom.root.render(<ComposePane />));
+  editor = fakeEditorFrame(dom.container);
+  editor.say({ type: "ready" });
 });
 
 describe("ComposePane", () => {
-  it("starts in To, names its controls, and sends the typed message with Ctrl+Enter", async () => {
+  it("starts in To, names its controls, and sends the typed message with the send chord from the editor", async () => {
     expect(document.activeElement).toBe(named("Recipients"));
-    expect(named("From").textContent).toBe("ada@example.test");
-    for (const name of ["Close", "Add a subject", "Write your message…", "Minimize draft"]) {
+    // The identities are read afresh from the adapter when the pane opens.
+    expect(named("From").textContent).toBe("Account Owner  me@example.com");
+    for (const name of ["Close", "Add a subject", "Message body", "Minimize draft", "Send later"]) {
       expect(named(name)).not.toBeNull();
     }
+    expect(editor.received).toContainEqual({ type: "setChords", chords: ["cmd+enter", "escape"] });
     type(named("Recipients"), '"Doe, J" <j@x.test>');
     type(named("Add a subject"), "Lunch");
-    type(named("Write your message…"), "See you <at> noon\nAda");
-    await act(async () => {
-      named("Write your message…").dispatchEvent(
-        new KeyboardEvent("keydown", { key: "Enter", ctrlKey: true, bubbles: true }),
-      );
-      await Promise.resolve();
-    });
+    // The last words are still in the frame's debounce when the chord comes: the flush brings them.
+    editor.type("<div>See you &lt;at&gt; noon<br>Ada</div>", "See you <at> noon\nAda", false);
+    editor.say({ type: "keychord", chord: "cmd+enter" });
     await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
     const draft = enqueue.mock.calls[0]?.[1] as DraftEmail;
     expect(draft).toMatchObject({
       to: [{ email: "j@x.test", name: "Doe, J" }],
       subject: "Lunch",
       bodyText: "See you <at> noon\nAda",
-      bodyHtml: "<div>See you &#60;at&#62; noon<br>Ada</div>",
+      bodyHtml: "<div>See you &lt;at&gt; noon<br>Ada</div>",
     });
     expect(store().compose).toBeNull();
+  });
+
+  it("sends on Ctrl+Enter from a field, even with a frame that never answers the flush", async () => {
+    vi.useFakeTimers();
+    try {
+      editor = fakeEditorFrame(dom.container, { answerFlushes: false });
+      editor.type("<div>Hi</div>", "Hi");
+      type(named("Recipients"), "j@x.test");
+      act(() => void dispatch({ key: "enter", cmd: true }, true));
+      await act(async () => void (await vi.advanceTimersByTimeAsync(399)));
+      expect(enqueue).not.toHaveBeenCalled();
+      await act(async () => void (await vi.advanceTimersByTimeAsync(1)));
+      expect(enqueue).toHaveBeenCalledTimes(1);
+      expect(enqueue.mock.calls[0]?.[1]).toMatchObject({ bodyText: "Hi" });
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows a send error on the pane and keeps what was typed", async () => {
@@ -90,8 +111,10 @@ describe("ComposePane", () => {
       button("Send").click();
       await Promise.resolve();
     });
-    expect(dom.container.querySelector('[role="alert"]')?.textContent).toBe(
-      "At least one recipient is required",
+    await vi.waitFor(() =>
+      expect(dom.container.querySelector('[role="alert"]')?.textContent).toBe(
+        "At least one recipient is required",
+      ),
     );
     expect((named("Add a subject") as HTMLInputElement).value).toBe("No one");
   });
@@ -107,16 +130,95 @@ describe("ComposePane", () => {
   it("reminds of a missing attachment once typing pauses, and Ignore hides it", () => {
     vi.useFakeTimers();
     try {
-      type(named("Write your message…"), "The report is attached.");
+      editor.type("<div>The report is attached.</div>", "The report is attached.");
       expect(dom.container.querySelector('[role="status"]')).toBeNull();
       act(() => vi.advanceTimersByTime(500));
       expect(dom.container.querySelector('[role="status"]')?.textContent).toBe(
-        'You mentioned "attached". Did you mean to attach a file?Ignore',
+        'You mentioned "attached". Did you mean to attach a file?IgnoreAttach file...',
       );
       act(() => button("Ignore").click());
       expect(dom.container.querySelector('[role="status"]')).toBeNull();
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  it("attaches what the picker returns as a named chip, which its remove button takes away", async () => {
+    registerComposeAttachmentHooks({
+      pickComposeAttachments: () => Promise.resolve([pickedFileOf("/home/ada/Q1 report.pdf", 1536)]),
+      useNativeFileDrop: () => undefined,
+      readFileBase64: () => Promise.resolve(null),
+      statDroppedFile: (path) => Promise.resolve(pickedFileOf(path, 0)),
+    });
+    try {
+      await act(async () => named("Attach file").click());
+      await vi.waitFor(() => expect(named("Remove Q1 report.pdf")).not.toBeNull());
+      expect(named("Attachments").textContent).toContain("Q1 report.pdf1.5 KB · PDF");
+      expect(store().compose?.draft.attachments[0]).toMatchObject({
+        uri: "file:///home/ada/Q1%20report.pdf",
+        contentType: "application/pdf",
+        id: expect.stringMatching(/^att-/),
+      });
+      act(() => named("Remove Q1 report.pdf").click());
+      expect(store().compose?.draft.attachments).toEqual([]);
+    } finally {
+      registerComposeAttachmentHooks(null);
+    }
+  });
+
+  it("schedules the send for the preset chosen in the send-later menu, and cancels it again", async () => {
+    type(named("Recipients"), "j@x.test");
+    const before = Date.now();
+    act(() => named("Send later").click());
+    const item = (text: string) =>
+      [...dom.container.querySelectorAll('[role="menuitem"]')].find((entry) =>
+        entry.textContent?.startsWith(text),
+      ) as HTMLButtonElement | undefined;
+    expect(item("Cancel scheduled send")).toBeUndefined();
+    act(() => item("In 1 hour")?.click());
+    const at = store().compose?.draft.scheduledSendAt;
+    expect(at?.getTime()).toBeGreaterThanOrEqual(before + 3_600_000);
+    expect(
+      button(`Schedule for ${at?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`),
+    ).toBeDefined();
+    act(() => named("Send later").click());
+    act(() => item("Cancel scheduled send")?.click());
+    expect(button("Send")).toBeDefined();
+    act(() => named("Send later").click());
+    act(() => item("In 4 hours")?.click());
+    await act(async () =>
+      button(
+        `Schedule for ${store().compose?.draft.scheduledSendAt?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`,
+      ).click(),
+    );
+    await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
+    expect(enqueue.mock.calls[0]?.[2]?.getTime()).toBeGreaterThanOrEqual(before + 4 * 3_600_000);
+  });
+
+  it("switches the sender in the From picker and hands the editor the draft's body again", async () => {
+    const [first] = store().accounts;
+    if (!first) throw new Error("no account");
+    const other = {
+      ...first.account,
+      id: "b",
+      email: "work@example.test",
+      displayName: "Work",
+    };
+    act(() =>
+      useInboxStore.setState((state) => ({
+        accounts: [...state.accounts, { ...first, account: other, adapter: null }],
+      })),
+    );
+    editor.type("<div>typed</div>", "typed", false);
+    act(() => (dom.container.querySelector('[aria-label^="From: "]') as HTMLButtonElement).click());
+    const rows = [...dom.container.querySelectorAll('[role="menuitemradio"]')];
+    expect(rows.map((row) => row.textContent)).toEqual(["✓ Adaada@example.test", "  Workwork@example.test"]);
+    await act(async () => (rows[1] as HTMLButtonElement).click());
+    await vi.waitFor(() => expect(store().compose?.draft.fromAccountId).toBe("b"));
+    expect(store().compose?.draft.fromIdentityId).toBeNull();
+    await vi.waitFor(() =>
+      expect(editor.received).toContainEqual({ type: "setHtml", html: "<div>typed</div>" }),
+    );
+    expect(dom.container.querySelector('[role="menu"]')).toBeNull();
   });
 });

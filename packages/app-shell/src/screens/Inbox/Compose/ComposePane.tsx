@@ -1,81 +1,115 @@
-import { useEffect, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 
+import {
+  COMPOSE_EDITOR_COLORS,
+  ComposeEditor,
+  type ComposeEditorHandle,
+  type ComposeEditorState,
+} from "@corvanta/ui/editor";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { TITLEBAR_SAFE_TOP } from "../../../lib/windowChrome";
+import { useCommand, useCommandChords, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
-import { useAttachmentCheck } from "./draft/useAttachmentCheck";
+import { AttachmentChips } from "./AttachmentChips";
+import { ComposeActionBar } from "./ComposeActionBar";
+import { ComposeHeader, type ComposeHeaderHandle } from "./ComposeHeader";
+import { ComposeToolbar } from "./ComposeToolbar";
 import { reminderCopy } from "./draft/attachmentCheck";
+import {
+  pickComposeAttachments,
+  statDroppedFiles,
+  useNativeFileDrop,
+  type PickedFile,
+} from "./draft/attachmentHooks";
+import { useAttachmentCheck } from "./draft/useAttachmentCheck";
+import { composeStyles } from "./composeStyles";
+import { LinkDialog } from "./LinkDialog";
 
-const fieldStyle: CSSProperties = {
-  flex: 1,
-  border: "none",
-  background: "transparent",
-  color: "inherit",
-  font: "inherit",
-};
-
-/** "Draft saved 14:05": the time of the last successful save in this session. */
-const savedLabel = (savedAt: Date) =>
-  `Draft saved ${savedAt.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`;
-
-/** Plain text of the body as HTML paragraphs split at line breaks, escaped. */
-function textToHtml(text: string): string {
-  const escaped = text.replace(/[&<>"]/g, (c) => `&#${c.charCodeAt(0)};`);
-  return escaped ? `<div>${escaped.split("\n").join("<br>")}</div>` : "";
-}
+const ESCAPE_CHORD = "escape";
 
 /** The pane in the reading pane's place while a draft is open. */
 export function ComposePane() {
   const compose = useInboxStore((state) => state.compose);
-  const fromEmail = useInboxStore((state) => {
-    const id = state.compose?.draft.fromAccountId;
-    return state.accounts.find((entry) => entry.account.id === id)?.account.email ?? "";
-  });
   const store = useInboxStore.getState;
-  const [showCcBcc, setShowCcBcc] = useState(false);
-  const [reminderIgnored, setReminderIgnored] = useState(false);
-  const toRef = useRef<HTMLInputElement>(null);
-  const { colors, typography } = useTheme();
+  const theme = useTheme();
+  const styles = composeStyles(theme);
+  const editor = useRef<ComposeEditorHandle>(null);
+  const header = useRef<ComposeHeaderHandle>(null);
+  const [dismissedReminder, setDismissedReminder] = useState<string | null>(null);
+  const [format, setFormat] = useState<ComposeEditorState>({});
+  const [linkDialog, setLinkDialog] = useState<"link" | "image" | null>(null);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [dragging, setDragging] = useState(false);
+  const busy = useRef(false);
+  const sendChords = useCommandChords("compose.send");
+  // The editor is given the draft's body once per opened draft; afterwards it owns the body.
+  const session = compose?.session ?? 0;
+  const [initialHtml, setInitialHtml] = useState({ session, html: compose?.draft.bodyHtml ?? "" });
+  if (initialHtml.session !== session) setInitialHtml({ session, html: compose?.draft.bodyHtml ?? "" });
+
   const reminder = useAttachmentCheck({
     plainBody: compose?.draft.bodyText ?? "",
     locale: navigator.language,
     hasAttachments: (compose?.draft.attachments.length ?? 0) > 0,
   });
+  const reminderKey = reminder.matches.slice().sort().join("|");
 
-  // The caret starts in To, as for any new message.
-  useEffect(() => toRef.current?.focus(), []);
+  useShortcutScope("compose");
+  useShortcutScope("modal");
+
+  // The caret starts in To for a new message, in the body once To is filled.
+  const startsInBody = (compose?.draft.to.trim() ?? "") !== "";
+  useEffect(() => {
+    if (!startsInBody) header.current?.focusTo();
+  }, [session, startsInBody]);
+
+  // The sender's identities are read afresh on opening and on every change of account.
+  const fromAccountId = compose?.draft.fromAccountId ?? null;
+  useEffect(() => {
+    if (fromAccountId) void useInboxStore.getState().refreshAccountIdentities(fromAccountId);
+  }, [fromAccountId]);
+
+  // Leaving the pane files what was typed in the provider's Drafts.
+  useEffect(() => () => void useInboxStore.getState().saveCurrentDraft(), []);
+
+  /** Send and save read the draft: the editor's last keystrokes reach the store first. */
+  const whileIdle = async (action: () => Promise<void>) => {
+    if (busy.current) return;
+    busy.current = true;
+    try {
+      await editor.current?.flush();
+      await action();
+    } finally {
+      busy.current = false;
+    }
+  };
+  const send = () => void whileIdle(() => store().sendCompose());
+  const saveAndClose = () =>
+    void editor.current
+      ?.flush()
+      .then(() => store().saveAndCloseCompose())
+      .catch(() => undefined);
+  useCommand("compose.send", send, { allowInInputs: true });
+
+  const attach = (files: PickedFile[]) => {
+    if (files.length > 0) store().addComposeAttachments(files);
+  };
+  const pickFiles = () => void pickComposeAttachments().then(attach);
+  useNativeFileDrop({
+    onDrop: (paths) => {
+      setDragging(false);
+      void statDroppedFiles(paths).then(attach);
+    },
+  });
 
   if (!compose) return null;
-  const { draft, sending, error, savedAt } = compose;
-  const rowStyle: CSSProperties = {
-    display: "flex",
-    gap: 8,
-    alignItems: "center",
-    padding: "6px 12px",
-    borderBottom: `1px solid ${colors.borderSoft}`,
-  };
-  const buttonStyle: CSSProperties = {
-    font: "inherit",
-    color: colors.text2,
-    background: colors.panelAlt,
-    border: `1px solid ${colors.border}`,
-    borderRadius: 6,
-    padding: "4px 10px",
-  };
-  const sendStyle: CSSProperties = {
-    ...buttonStyle,
-    color: colors.onAccent,
-    background: colors.sendAction,
-    borderColor: colors.sendAction,
-  };
+  const { draft, error } = compose;
 
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+    if (event.key === "Escape" && !event.defaultPrevented) {
       event.preventDefault();
-      void store().sendCompose();
-    } else if (event.key === "Escape") {
-      event.preventDefault();
-      void store().saveAndCloseCompose();
+      saveAndClose();
     }
   };
 
@@ -84,105 +118,127 @@ export function ComposePane() {
       aria-label="Compose"
       data-testid="compose-pane"
       onKeyDown={onKeyDown}
+      onDragEnter={(event) => {
+        if (event.dataTransfer.types.includes("Files")) setDragging(true);
+      }}
+      onDragOver={(event) => {
+        if (dragging) event.preventDefault();
+      }}
+      onDragLeave={(event) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setDragging(false);
+      }}
+      onDrop={() => setDragging(false)}
       style={{
+        position: "relative",
+        paddingTop: TITLEBAR_SAFE_TOP,
+        boxSizing: "border-box",
+        flex: 1,
+        minWidth: 0,
         display: "flex",
         flexDirection: "column",
         height: "100%",
-        background: colors.readBg,
-        color: colors.text,
-        fontFamily: `${typography.families.sans}, sans-serif`,
+        background: theme.colors.readBg,
+        color: theme.colors.text,
+        fontFamily: `${theme.typography.families.sans}, sans-serif`,
       }}
     >
-      <div style={rowStyle}>
-        <span style={{ color: colors.text3 }}>From</span>
-        <span aria-label="From">{fromEmail}</span>
-        <span style={{ flex: 1 }} />
-        <button
-          type="button"
-          aria-label="Close"
-          style={buttonStyle}
-          onClick={() => void store().saveAndCloseCompose()}
-        >
-          ×
-        </button>
-      </div>
-      <div style={rowStyle}>
-        <input
-          ref={toRef}
-          aria-label="Recipients"
-          placeholder="Recipients"
-          value={draft.to}
-          onChange={(event) => store().updateComposeField("to", event.target.value)}
-          style={fieldStyle}
-        />
-        {!showCcBcc && (
-          <button type="button" style={buttonStyle} onClick={() => setShowCcBcc(true)}>
-            Cc Bcc
-          </button>
-        )}
-      </div>
-      {showCcBcc &&
-        (["cc", "bcc"] as const).map((field) => (
-          <div key={field} style={rowStyle}>
-            <input
-              aria-label={field === "cc" ? "Cc" : "Bcc"}
-              placeholder={field === "cc" ? "Cc" : "Bcc"}
-              value={draft[field]}
-              onChange={(event) => store().updateComposeField(field, event.target.value)}
-              style={fieldStyle}
-            />
-          </div>
-        ))}
-      <div style={rowStyle}>
-        <input
-          aria-label="Add a subject"
-          placeholder="Add a subject"
-          value={draft.subject}
-          onChange={(event) => store().updateComposeField("subject", event.target.value)}
-          style={fieldStyle}
-        />
-      </div>
-      <textarea
-        aria-label="Write your message…"
-        placeholder="Write your message…"
-        value={draft.bodyText}
-        onChange={(event) => store().updateComposeBody(textToHtml(event.target.value), event.target.value)}
-        style={{ ...fieldStyle, padding: 12, resize: "none" }}
-      />
-      {reminder.shouldRemind && !reminderIgnored && (
-        <div role="status" style={{ ...rowStyle, color: colors.text2, background: colors.accentSoft }}>
-          <span style={{ flex: 1 }}>{reminderCopy(reminder.matches)}</span>
-          <button type="button" style={buttonStyle} onClick={() => setReminderIgnored(true)}>
-            Ignore
-          </button>
-        </div>
-      )}
       {error && (
-        <div role="alert" style={{ padding: "6px 12px", color: colors.danger }}>
+        <div role="alert" style={{ padding: "6px 12px", color: theme.colors.danger }}>
           {error}
         </div>
       )}
-      <div style={rowStyle}>
-        <button type="button" style={buttonStyle} onClick={() => store().closeCompose()}>
-          Discard
-        </button>
-        <button
-          type="button"
-          aria-label="Minimize draft"
-          style={buttonStyle}
-          onClick={() => void store().minimizeCompose()}
-        >
-          –
-        </button>
-        {savedAt && <span style={{ color: colors.text3 }}>{savedLabel(savedAt)}</span>}
-        <span style={{ flex: 1 }} />
-        <button type="button" style={buttonStyle} onClick={() => void store().saveCurrentDraft()}>
-          Save draft
-        </button>
-        <button type="button" disabled={sending} style={sendStyle} onClick={() => void store().sendCompose()}>
-          Send
-        </button>
+      <ComposeActionBar
+        styles={styles}
+        onDiscard={() => store().closeCompose()}
+        onMinimize={() => void whileIdle(() => store().minimizeCompose())}
+        onSave={() => void whileIdle(() => store().saveCurrentDraft())}
+        onSend={send}
+      />
+      <ComposeHeader
+        ref={header}
+        styles={styles}
+        onClose={saveAndClose}
+        onSenderChange={async (change) => {
+          await editor.current?.flush();
+          change();
+          const body = store().compose?.draft.bodyHtml;
+          if (body !== undefined) editor.current?.setHtml(body);
+        }}
+      />
+      <ComposeToolbar
+        styles={styles}
+        format={format}
+        runCommand={(command, arg) => editor.current?.runCommand(command, arg)}
+        onLink={() => setLinkDialog("link")}
+        onImage={() => setLinkDialog("image")}
+        onAttach={pickFiles}
+        onPickerOpenChange={setPickerOpen}
+      />
+      <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
+        <ComposeEditor
+          key={session}
+          ref={editor}
+          initialHtml={initialHtml.html}
+          {...COMPOSE_EDITOR_COLORS[theme.appearance]}
+          keyChords={[...sendChords, ESCAPE_CHORD]}
+          onReady={() => {
+            if (startsInBody) editor.current?.focus();
+          }}
+          onChange={(html, plain) => store().updateComposeBody(html, plain)}
+          onStateChange={setFormat}
+          interactionEnabled={!pickerOpen && linkDialog === null}
+          onKeyChord={(chord) => {
+            if (chord === ESCAPE_CHORD) saveAndClose();
+            else send();
+          }}
+        />
       </div>
+      <AttachmentChips />
+      {reminder.shouldRemind && draft.attachments.length === 0 && reminderKey !== dismissedReminder && (
+        <div
+          role="status"
+          style={{ ...styles.row, color: theme.colors.text2, background: theme.colors.accentSoft }}
+        >
+          <span style={{ flex: 1 }}>{reminderCopy(reminder.matches)}</span>
+          <button type="button" style={styles.button} onClick={() => setDismissedReminder(reminderKey)}>
+            Ignore
+          </button>
+          <button type="button" style={styles.button} onClick={pickFiles}>
+            Attach file...
+          </button>
+        </div>
+      )}
+      {dragging && (
+        <div
+          aria-hidden="true"
+          style={{
+            position: "absolute",
+            inset: 8,
+            display: "flex",
+            alignItems: "center",
+            justifyContent: "center",
+            border: `2px dashed ${theme.colors.accent}`,
+            borderRadius: 8,
+            background: theme.colors.accentSoft,
+            color: theme.colors.accent,
+            pointerEvents: "none",
+          }}
+        >
+          Drop files to attach
+        </div>
+      )}
+      {linkDialog && (
+        <LinkDialog
+          styles={styles}
+          mode={linkDialog}
+          onSubmit={(result) => {
+            setLinkDialog(null);
+            if (!result) return;
+            if (linkDialog === "link") editor.current?.runCommand("insertLink", result);
+            else editor.current?.runCommand("insertImage", result.url);
+          }}
+        />
+      )}
     </section>
   );
 }

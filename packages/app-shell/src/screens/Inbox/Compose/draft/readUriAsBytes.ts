@@ -1,5 +1,7 @@
 import { base64ToBytes } from "@corvanta/core/utils/base64";
 
+import { fileUriToPath } from "./attachmentHooks";
+
 /** Reads a local file the user picked or dropped, as base64; registered by the platform at start-up. */
 export type ComposeFileReader = (path: string) => Promise<string>;
 
@@ -19,6 +21,5 @@ export async function readUriAsBytes(uri: string): Promise<Uint8Array> {
     return new Uint8Array(await response.arrayBuffer());
   }
   if (!fileReader) throw new Error("[readUriAsBytes] no file reader registered");
-  const path = decodeURIComponent(uri.replace(/^file:\/\//i, ""));
-  return base64ToBytes(await fileReader(path));
+  return base64ToBytes(await fileReader(fileUriToPath(uri)));
 }

@@ -1,0 +1,384 @@
+import { execFileSync } from "node:child_process";
+import { rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import type { Frame, Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { readMessage } from "./support/mimeParts";
+import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
+import { focusedName, tabTo } from "./support/pageActions";
+import { readRuntimeLog } from "./support/runtimeLog";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { startXvfb, type Display } from "./support/xvfb";
+
+// Writing and sending a message in the running application, as a new user
+// does, against Dovecot and an SMTP submission server on loopback.
+
+const USER = "lin";
+const ADDRESS = `${USER}@example.test`;
+const PASSWORD = "pass";
+
+let display: Display;
+let dataRoot: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let smtp: SmtpServer;
+let app: RunningApp;
+
+async function launch(): Promise<RunningApp> {
+  const previous = process.env.QTKEYCHAIN_BACKEND;
+  process.env.QTKEYCHAIN_BACKEND = "libsecret";
+  try {
+    return await launchAppOnBus(display.name, dataRoot, secrets.bus);
+  } finally {
+    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
+    else process.env.QTKEYCHAIN_BACKEND = previous;
+  }
+}
+
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifactsDir, `compose-${name}.png`) });
+
+async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
+  try {
+    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
+  } catch (error) {
+    await shot(page, "failure");
+    const shown = await page.evaluate(() => document.body.innerText);
+    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
+      cause: error,
+    });
+  }
+}
+
+async function retype(page: Page, text: string): Promise<void> {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(text);
+}
+
+/** A second launch with "--compose", as the tray's Compose does. */
+async function openCompose(page: Page): Promise<Frame> {
+  const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  try {
+    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+  } finally {
+    if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+  }
+  await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+  const element = await page.waitForSelector('iframe[title="compose-editor"]');
+  if (!element) throw new Error("no editor frame");
+  const frame = await element.contentFrame();
+  await frame.waitForFunction(() => document.getElementById("editor")?.isContentEditable === true, {
+    timeout: 15_000,
+  });
+  return frame;
+}
+
+async function pressSendChord(page: Page): Promise<void> {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Enter");
+  await page.keyboard.up("Control");
+}
+
+/** Signs in through the IMAP form by keyboard, as a new user does. */
+async function addAccount(page: Page): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await page.click("::-p-text(Connect anyway)");
+  await waitForText(page, "Connect IMAP Account");
+  await page.keyboard.type(ADDRESS);
+  await tabTo(page, "Username");
+  await page.keyboard.type(USER);
+  await tabTo(page, "Password");
+  await page.keyboard.type(PASSWORD);
+  await tabTo(page, "IMAP Server");
+  await page.keyboard.type("127.0.0.1");
+  await tabTo(page, "IMAP Port");
+  await tabTo(page, "TLS");
+  await page.keyboard.press("Space");
+  await page.focus('input[aria-label="IMAP Port"]');
+  await retype(page, String(dovecot.port));
+  await tabTo(page, "SMTP Server");
+  await page.keyboard.type("127.0.0.1");
+  await tabTo(page, "SMTP Port");
+  await retype(page, String(smtp.ports.plain));
+  await tabTo(page, "Connect");
+  await page.keyboard.press("Enter");
+  await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot, smtp] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+    startSmtpServer(pki, PASSWORD),
+  ]);
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
+  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Sent"]);
+  dataRoot = newDataRoot();
+  app = await launch();
+  await addAccount(app.page);
+  // The shipped binary trusts only public roots, and the form offers TLS for
+  // SMTP; the loopback server speaks plain SMTP, which the client allows only
+  // to a loopback address, so the stored setting is turned to it and the
+  // application restarted with it.
+  const [row] = await storeQuery<{ id: string; smtp_json: string }>(
+    app.page,
+    "SELECT id, smtp_json FROM accounts",
+  );
+  if (!row) throw new Error("the account was not stored");
+  const settings = { ...(JSON.parse(row.smtp_json) as object), security: "plain", port: smtp.ports.plain };
+  const dataDir = await call<string>(app.page, "corvanta_data_path", { filename: "" });
+  await call(app.page, "db_exec", {
+    path: join(dataDir, "corvanta.db"),
+    sql: "UPDATE accounts SET smtp_json = ? WHERE id = ?",
+    params: [JSON.stringify(settings), row.id],
+  });
+  await app.stop();
+  app = await launch();
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([smtp?.stop(), dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+/** The next message the SMTP server receives after event `seen`; fails with the runtime log after `timeout`. */
+async function nextMessage(seen: number, timeout = 30_000) {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<never>((_, fail) => {
+    timer = setTimeout(
+      () => fail(new Error(`no message reached the SMTP server:\n${readRuntimeLog(dataRoot)}`)),
+      timeout,
+    );
+  });
+  try {
+    return await Promise.race([smtp.next("message", seen), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** Waits for the editor frame rebuilt for a new theme, holding `text`. */
+async function editorReloadedWith(page: Page, scheme: string, text: string): Promise<void> {
+  await page.waitForFunction(
+    (wanted) =>
+      document.querySelector('iframe[title="compose-editor"]')?.getAttribute("srcdoc")?.includes(wanted),
+    { timeout: 10_000 },
+    scheme,
+  );
+  const frame = await (await page.$('iframe[title="compose-editor"]'))?.contentFrame();
+  await frame?.waitForFunction(
+    (wanted) =>
+      document.getElementById("editor")?.isContentEditable && document.body.innerText.includes(wanted),
+    { timeout: 10_000 },
+    text,
+  );
+}
+
+const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
+
+describe("the compose pane's editor", () => {
+  it("sends what was typed, to the last keystroke, through the SMTP server, with a line break for Enter", async () => {
+    const { page } = app;
+    const frame = await openCompose(page);
+    expect(await focusedName(page)).toBe("Recipients");
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("Lunch on Friday");
+    await tabTo(page, "Message body");
+    await page.keyboard.type("Shall we meet at noon?");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("Bring the plans");
+    expect(await editorHtml(frame)).toMatch(/noon\?<br>.*Bring the plans/);
+    // Outside a list, Tab leaves the editor rather than trapping the keyboard in it.
+    await page.keyboard.press("Tab");
+    expect(await focusedName(page)).not.toBe("Message body");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    expect(await focusedName(page)).toBe("Message body");
+    await shot(page, "typed");
+    const seen = smtp.events.length;
+    // Sooner than the editor's own change report: the flush carries the last words.
+    await pressSendChord(page);
+    const message = await nextMessage(seen);
+    expect(message.rcptTos).toEqual(["grace@example.test"]);
+    const received = readMessage(Buffer.from(message.data, "base64"));
+    expect(received.subject).toBe("Lunch on Friday");
+    expect(received.plain).toContain("Shall we meet at noon?");
+    expect(received.plain).toContain("Bring the plans");
+    expect(received.html).toMatch(/Shall we meet at noon\?<br>/);
+    expect(received.html).toContain("Bring the plans");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+    // The copy filed in Sent carries the same words.
+    const deadline = Date.now() + 15_000;
+    let sent = "";
+    while (!sent.includes("Bring the plans") && Date.now() < deadline) {
+      sent = execFileSync(
+        "doveadm",
+        ["-c", dovecot.config, "fetch", "-u", USER, "text", "mailbox", "Sent", "all"],
+        {
+          encoding: "utf8",
+        },
+      );
+      if (!sent.includes("Bring the plans")) await new Promise((settle) => setTimeout(settle, 300));
+    }
+    expect(sent).toContain("Subject: Lunch on Friday");
+    expect(sent).toContain("Bring the plans");
+  });
+
+  it("runs in an opaque frame without the host bridge, and pastes without font family or size", async () => {
+    const { page } = app;
+    const frame = await openCompose(page);
+    expect(await frame.evaluate(() => typeof (window as { qt?: unknown }).qt)).toBe("undefined");
+    expect(await frame.evaluate(() => window.origin)).toBe("null");
+    // The page's policy holds in the frame: a script that is not one of the editor's own assets never runs.
+    const ran = await frame.evaluate(async () => {
+      const script = document.createElement("script");
+      script.textContent = "document.body.dataset.ran = 'yes'";
+      document.body.append(script);
+      const handler = document.createElement("img");
+      handler.setAttribute("onerror", "document.body.dataset.ran = 'yes'");
+      handler.src = "data:,broken";
+      document.body.append(handler);
+      await new Promise((settle) => setTimeout(settle, 300));
+      return document.body.dataset.ran ?? "no";
+    });
+    expect(ran).toBe("no");
+    await frame.focus("#editor");
+    await frame.evaluate(() => {
+      const data = new DataTransfer();
+      data.setData(
+        "text/html",
+        '<span style="font-family:x;font-size:30px;color:red"><b>x</b></span><img src="none" onerror="window.parent.postMessage(\'pwned\',\'*\')">',
+      );
+      data.setData("text/plain", "x");
+      document
+        .getElementById("editor")
+        ?.dispatchEvent(
+          new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }),
+        );
+    });
+    await frame.waitForFunction(() => document.getElementById("editor")?.innerHTML ?? "".includes("x"));
+    const pasted = await frame.evaluate(() => {
+      const bold = Array.from(document.querySelectorAll("#editor b, #editor strong, #editor span")).find(
+        (el) => el.textContent?.includes("x"),
+      ) as HTMLElement | undefined;
+      const style = bold ? getComputedStyle(bold) : null;
+      return {
+        html: document.getElementById("editor")?.innerHTML ?? "",
+        weight: style?.fontWeight,
+        color: style?.color,
+      };
+    });
+    expect(pasted.html).not.toMatch(/font-family:\s*x|font-size:\s*30px/);
+    expect(pasted.html).toMatch(/color:\s*red|rgb\(255, 0, 0\)/);
+    expect(pasted.html).toMatch(/<b>|font-weight:\s*(bold|700)/);
+    await shot(page, "pasted");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+  });
+
+  it("reminds of a forgotten file, attaches the one picked in the system dialog, and sends it with its type", async () => {
+    const { page } = app;
+    const report = join(dataRoot, "Q1 report.pdf");
+    writeFileSync(report, Buffer.concat([Buffer.from("%PDF-1.4\n"), Buffer.alloc(3000, 7)]));
+    await openCompose(page);
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("The report");
+    await tabTo(page, "Message body");
+    await page.keyboard.type("The report is attached.");
+    await waitForText(page, 'You mentioned "attached". Did you mean to attach a file?');
+    await shot(page, "reminder");
+    await page.click("::-p-text(Attach file...)");
+    // The system's open dialog is the host's own window: typed into as a user does.
+    await new Promise((settle) => setTimeout(settle, 1500));
+    execFileSync("xdotool", ["type", "--delay", "15", report], {
+      env: { ...process.env, DISPLAY: display.name },
+    });
+    execFileSync("xdotool", ["key", "Return"], { env: { ...process.env, DISPLAY: display.name } });
+    await page.waitForSelector('[aria-label="Remove Q1 report.pdf"]', { timeout: 15_000 });
+    expect(await page.$eval('[aria-label="Attachments"]', (list) => list.textContent)).toContain(
+      "2.9 KB · PDF",
+    );
+    expect(await page.$('[role="status"]')).toBeNull();
+    await shot(page, "attached");
+    const seen = smtp.events.length;
+    await page.focus('input[aria-label="Add a subject"]');
+    await pressSendChord(page);
+    const received = readMessage(Buffer.from((await nextMessage(seen)).data, "base64"));
+    expect(received.attachments).toEqual([
+      { filename: "Q1 report.pdf", contentType: "application/pdf", size: 3009 },
+    ]);
+    expect(received.plain).toContain("The report is attached.");
+  });
+
+  it("parks a draft in the dock, resumes it, and files it in the server's Drafts", async () => {
+    const { page } = app;
+    await openCompose(page);
+    await tabTo(page, "Add a subject");
+    const subject =
+      "Plans for Monday, with a subject long enough to run past the width of the pane it sits in";
+    await page.keyboard.type(subject);
+    await tabTo(page, "Message body");
+    await page.keyboard.type("Draft words");
+    await shot(page, "long-subject");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await editorReloadedWith(page, 'content="dark"', "Draft words");
+    await shot(page, "dark");
+    await page.emulateMediaFeatures([]);
+    await editorReloadedWith(page, 'content="light only"', "Draft words");
+    await page.click('[aria-label="Minimize draft"]');
+    const resume = `[aria-label="Resume draft: ${subject}"]`;
+    await page.waitForSelector(resume, { timeout: 10_000 });
+    expect(await page.$('[data-testid="compose-pane"]')).toBeNull();
+    expect(await page.$eval('[aria-label="Minimized drafts"]', (dock) => dock.textContent)).toContain(
+      "No recipient",
+    );
+    await shot(page, "dock");
+    await page.click(resume);
+    const frame = await (await page.waitForSelector('iframe[title="compose-editor"]'))?.contentFrame();
+    await frame?.waitForFunction(() =>
+      document.getElementById("editor")?.textContent?.includes("Draft words"),
+    );
+    expect(
+      await page.$eval('input[aria-label="Add a subject"]', (input) => (input as HTMLInputElement).value),
+    ).toBe(subject);
+    const deadline = Date.now() + 15_000;
+    let drafts = "";
+    while (!drafts.includes("Plans for Monday") && Date.now() < deadline) {
+      drafts = execFileSync(
+        "doveadm",
+        ["-c", dovecot.config, "fetch", "-u", USER, "text", "mailbox", "Drafts", "all"],
+        {
+          encoding: "utf8",
+        },
+      );
+      if (!drafts.includes("Plans for Monday")) await new Promise((settle) => setTimeout(settle, 300));
+    }
+    expect(drafts).toContain("Draft words");
+  });
+});

@@ -1,0 +1,33 @@
+import { execFileSync } from "node:child_process";
+
+export interface ReceivedMessage {
+  subject: string;
+  plain: string;
+  html: string;
+  attachments: { filename: string; contentType: string; size: number }[];
+}
+
+// Python's own e-mail package reads the bytes, so the check does not trust our MIME code.
+const READER = `
+import email, email.policy, json, sys
+message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+out = {"subject": str(message["subject"] or ""), "plain": "", "html": "", "attachments": []}
+for part in message.walk():
+    if part.is_multipart():
+        continue
+    if part.get_filename():
+        out["attachments"].append({"filename": part.get_filename(), "contentType": part.get_content_type(),
+                                   "size": len(part.get_payload(decode=True) or b"")})
+    elif part.get_content_type() == "text/plain":
+        out["plain"] += part.get_content()
+    elif part.get_content_type() == "text/html":
+        out["html"] += part.get_content()
+print(json.dumps(out))
+`;
+
+/** The parts of a received message, read by Python's e-mail package. */
+export function readMessage(bytes: Buffer): ReceivedMessage {
+  return JSON.parse(
+    execFileSync("python3", ["-c", READER], { input: bytes, encoding: "utf8" }),
+  ) as ReceivedMessage;
+}

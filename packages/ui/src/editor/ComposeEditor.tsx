@@ -1,0 +1,151 @@
+import { forwardRef, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
+
+import { useTheme } from "../theme";
+import { createEditorChannel, type EditorChannel, type EditorChannelHandlers } from "./editorChannel";
+import { renderComposeEditorDocument } from "./editorDocument";
+import { registerComposeEditorFlush } from "./flushRegistry";
+import {
+  EDITOR_FRAME_SANDBOX,
+  EDITOR_FRAME_TITLE,
+  type ComposeEditorCommand,
+  type ComposeEditorState,
+} from "./protocol";
+
+export interface ComposeEditorProps {
+  initialHtml: string;
+  onReady?: () => void;
+  onChange?: (html: string, plain: string) => void;
+  onStateChange?: (state: ComposeEditorState) => void;
+  /** Chords the frame hands back instead of acting on them (the send shortcut, "escape"). */
+  keyChords?: readonly string[];
+  onKeyChord?: (chord: string) => void;
+  backgroundColor?: string;
+  textColor?: string;
+  linkColor?: string;
+  /** False while a popover or a full-window overlay covers the editor: it then ignores the pointer. */
+  interactionEnabled?: boolean;
+  covered?: boolean;
+}
+
+export interface ComposeEditorHandle {
+  setHtml(html: string): void;
+  focus(): void;
+  blur(): void;
+  runCommand(command: ComposeEditorCommand, arg?: unknown): void;
+  flush(): Promise<void>;
+}
+
+/** The message body's rich-text editor, in a sandboxed frame that speaks to the page only by messages. */
+export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>(
+  function ComposeEditor(props, ref) {
+    const { colors } = useTheme();
+    const backgroundColor = props.backgroundColor ?? colors.readBg;
+    const textColor = props.textColor ?? colors.text;
+    const linkColor = props.linkColor ?? colors.accent;
+    const frame = useRef<HTMLIFrameElement>(null);
+    const channel = useRef<EditorChannel | null>(null);
+    const latest = useRef(props);
+    latest.current = props;
+    // The last body the frame reported: a frame rebuilt for new colours starts
+    // from it, so a change of theme never loses what was typed.
+    const reportedHtml = useRef<string | null>(null);
+
+    useEffect(() => {
+      const handlers = (): EditorChannelHandlers => ({
+        onReady: () => {
+          channel.current?.send({ type: "setChords", chords: [...(latest.current.keyChords ?? [])] });
+          latest.current.onReady?.();
+        },
+        onChange: (html, plain) => {
+          reportedHtml.current = html;
+          latest.current.onChange?.(html, plain);
+        },
+        onStateChange: (state) => latest.current.onStateChange?.(state),
+        onKeyChord: (chord) => latest.current.onKeyChord?.(chord),
+      });
+      const created = createEditorChannel({
+        host: window,
+        frame: () => frame.current?.contentWindow ?? null,
+        handlers,
+      });
+      channel.current = created;
+      const unregister = registerComposeEditorFlush(() => created.flush());
+      return () => {
+        unregister();
+        created.dispose();
+        channel.current = null;
+      };
+    }, []);
+
+    // Each "ready" sends the chords; later changes are sent as they happen.
+    const chordsKey = JSON.stringify(props.keyChords ?? []);
+    const firstChords = useRef(chordsKey);
+    useEffect(() => {
+      if (chordsKey === firstChords.current) return;
+      firstChords.current = "";
+      channel.current?.send({ type: "setChords", chords: JSON.parse(chordsKey) as string[] });
+    }, [chordsKey]);
+
+    // New colours rebuild the frame; the frame reports what was typed first, so
+    // the new document starts from the latest words and none are lost.
+    const frameColors = useMemo(
+      () => ({ backgroundColor, textColor, linkColor }),
+      [backgroundColor, textColor, linkColor],
+    );
+    const [shownColors, setShownColors] = useState(frameColors);
+    useEffect(() => {
+      if (frameColors === shownColors) return undefined;
+      let live = true;
+      void (channel.current?.flush() ?? Promise.resolve()).then(() => {
+        if (live) setShownColors(frameColors);
+      });
+      return () => {
+        live = false;
+      };
+    }, [frameColors, shownColors]);
+    const srcDoc = useMemo(
+      () =>
+        renderComposeEditorDocument({
+          initialHtml: reportedHtml.current ?? props.initialHtml,
+          ...shownColors,
+        }),
+      [props.initialHtml, shownColors],
+    );
+    // A new document means a reloading frame: hold messages until it is ready again.
+    useEffect(() => () => channel.current?.reset(), [srcDoc]);
+
+    useImperativeHandle(
+      ref,
+      () => ({
+        setHtml: (html) => channel.current?.send({ type: "setHtml", html }),
+        focus: () => {
+          frame.current?.focus();
+          channel.current?.send({ type: "focus" });
+        },
+        blur: () => channel.current?.send({ type: "blur" }),
+        runCommand: (name, arg) => channel.current?.send({ type: "cmd", name, arg }),
+        flush: () => channel.current?.flush() ?? Promise.resolve(),
+      }),
+      [],
+    );
+
+    const interactive = (props.interactionEnabled ?? true) && !props.covered;
+    return (
+      <iframe
+        ref={frame}
+        title={EDITOR_FRAME_TITLE}
+        aria-label="Message body"
+        srcDoc={srcDoc}
+        sandbox={EDITOR_FRAME_SANDBOX}
+        style={{
+          width: "100%",
+          height: "100%",
+          border: "none",
+          display: "block",
+          background: shownColors.backgroundColor,
+          pointerEvents: interactive ? "auto" : "none",
+        }}
+      />
+    );
+  },
+);

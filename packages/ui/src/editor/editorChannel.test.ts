@@ -1,0 +1,114 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { createEditorChannel, type EditorChannel } from "./editorChannel";
+import { FLUSH_ACK_TIMEOUT_MS, INJECT_KEY } from "./protocol";
+
+let frame: HTMLIFrameElement;
+let other: HTMLIFrameElement;
+let channel: EditorChannel;
+const handlers = { onReady: vi.fn(), onChange: vi.fn(), onStateChange: vi.fn(), onKeyChord: vi.fn() };
+let posted: unknown[];
+
+function fromWindow(source: Window | null, data: unknown) {
+  window.dispatchEvent(new MessageEvent("message", { data, source }));
+}
+const fromFrame = (data: unknown) => fromWindow(frame.contentWindow, data);
+const sent = () => posted.map((entry) => JSON.parse((entry as Record<string, string>)[INJECT_KEY] ?? "null"));
+
+beforeEach(() => {
+  frame = document.createElement("iframe");
+  other = document.createElement("iframe");
+  document.body.append(frame, other);
+  posted = [];
+  (frame.contentWindow as Window).postMessage = ((data: unknown) =>
+    posted.push(data)) as Window["postMessage"];
+  Object.values(handlers).forEach((handler) => handler.mockReset());
+  channel = createEditorChannel({ host: window, frame: () => frame.contentWindow, handlers: () => handlers });
+});
+
+afterEach(() => {
+  channel.dispose();
+  frame.remove();
+  other.remove();
+  vi.useRealTimers();
+});
+
+describe("the page's end of the editor frame", () => {
+  it("holds messages until the frame is ready, then sends them in order", () => {
+    channel.send({ type: "setChords", chords: ["cmd+enter"] });
+    channel.send({ type: "focus" });
+    expect(posted).toEqual([]);
+    fromFrame(JSON.stringify({ type: "ready" }));
+    expect(handlers.onReady).toHaveBeenCalledTimes(1);
+    expect(sent()).toEqual([{ type: "setChords", chords: ["cmd+enter"] }, { type: "focus" }]);
+  });
+
+  it.each([
+    [
+      "another frame",
+      () => fromWindow(other.contentWindow, JSON.stringify({ type: "keychord", chord: "cmd+enter" })),
+    ],
+    ["the page itself", () => fromWindow(window, JSON.stringify({ type: "keychord", chord: "cmd+enter" }))],
+    ["text that is not JSON", () => fromFrame("{nope")],
+    ["a list", () => fromFrame(JSON.stringify([{ type: "keychord", chord: "x" }]))],
+    ["a bare value", () => fromFrame(JSON.stringify("keychord"))],
+    ["a change without its body", () => fromFrame(JSON.stringify({ type: "change" }))],
+  ])("ignores %s", (_, deliver) => {
+    deliver();
+    expect(handlers.onKeyChord).not.toHaveBeenCalled();
+    expect(handlers.onChange).not.toHaveBeenCalled();
+  });
+
+  it("hands on changes, state and chords from its own frame", () => {
+    fromFrame(JSON.stringify({ type: "change", html: "<b>hi</b>", plain: "hi" }));
+    fromFrame({ type: "state", state: { isBold: true } });
+    fromFrame(JSON.stringify({ type: "keychord", chord: "escape" }));
+    expect(handlers.onChange).toHaveBeenCalledWith("<b>hi</b>", "hi");
+    expect(handlers.onStateChange).toHaveBeenCalledWith({ isBold: true });
+    expect(handlers.onKeyChord).toHaveBeenCalledWith("escape");
+  });
+
+  it("writes the frame's log lines to the console with their level", () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    fromFrame(JSON.stringify({ type: "log", level: "warn", message: "unknown message type: x" }));
+    expect(warn).toHaveBeenCalledWith("[composeEditor:warn]", "unknown message type: x");
+    warn.mockRestore();
+  });
+
+  it("resolves a flush once the change carrying its id has been delivered", async () => {
+    fromFrame(JSON.stringify({ type: "ready" }));
+    let done = false;
+    const flushed = channel.flush().then(() => (done = true));
+    const [request] = sent() as [{ type: string; reqId: number }];
+    expect(request.type).toBe("flush");
+    fromFrame(JSON.stringify({ type: "change", html: "a", plain: "a", flushId: request.reqId + 1 }));
+    await Promise.resolve();
+    expect(done).toBe(false);
+    fromFrame(JSON.stringify({ type: "change", html: "ab", plain: "ab", flushId: request.reqId }));
+    await flushed;
+    expect(handlers.onChange).toHaveBeenLastCalledWith("ab", "ab");
+  });
+
+  it("gives up waiting for a silent frame after the timeout, without failing", async () => {
+    vi.useFakeTimers();
+    fromFrame(JSON.stringify({ type: "ready" }));
+    let done = false;
+    void channel.flush().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(FLUSH_ACK_TIMEOUT_MS - 1);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(true);
+  });
+
+  it("flushes at once before the frame is ready, and releases waiting flushes when it reloads", async () => {
+    await channel.flush();
+    expect(posted).toEqual([]);
+    fromFrame(JSON.stringify({ type: "ready" }));
+    const waiting = channel.flush();
+    channel.reset();
+    await waiting;
+    channel.send({ type: "focus" });
+    expect(sent()).toEqual([{ type: "flush", reqId: 1 }]);
+  });
+});

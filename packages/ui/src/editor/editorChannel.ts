@@ -1,0 +1,139 @@
+import {
+  FLUSH_ACK_TIMEOUT_MS,
+  INJECT_KEY,
+  type ComposeEditorState,
+  type EditorLogLevel,
+  type EditorToPageMessage,
+  type PageToEditorMessage,
+} from "./protocol";
+
+export interface EditorChannelHandlers {
+  onReady?: () => void;
+  onChange?: (html: string, plain: string) => void;
+  onStateChange?: (state: ComposeEditorState) => void;
+  onKeyChord?: (chord: string) => void;
+}
+
+export interface EditorChannelOptions {
+  /** The window the frame posts to: the page's own. */
+  host: Window;
+  /** The editor frame's window; messages from any other source are ignored. */
+  frame: () => Window | null;
+  /** Read at each message, so the latest callbacks of the component answer. */
+  handlers: () => EditorChannelHandlers;
+}
+
+export interface EditorChannel {
+  send(message: PageToEditorMessage): void;
+  /** Resolves once the frame reported its current body, or after the timeout; never rejects. */
+  flush(): Promise<void>;
+  /** The frame reloads: messages wait for its next "ready". */
+  reset(): void;
+  dispose(): void;
+}
+
+const LOG_LEVELS: ReadonlySet<string> = new Set(["debug", "info", "warn", "error"]);
+
+function parse(data: unknown): Record<string, unknown> | null {
+  let value = data;
+  if (typeof value === "string") {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return null;
+    }
+  }
+  return value !== null && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : null;
+}
+
+function logLine(level: string, message: unknown) {
+  const safeLevel = (LOG_LEVELS.has(level) ? level : "info") as EditorLogLevel;
+  const write = safeLevel === "debug" ? console.debug : console[safeLevel];
+  write(`[composeEditor:${safeLevel}]`, typeof message === "string" ? message : String(message));
+}
+
+/** The page's end of the editor frame's messages. */
+export function createEditorChannel({ host, frame, handlers }: EditorChannelOptions): EditorChannel {
+  let ready = false;
+  let queued: PageToEditorMessage[] = [];
+  let nextRequestId = 1;
+  const pendingFlushes = new Map<number, () => void>();
+
+  const post = (message: PageToEditorMessage) =>
+    frame()?.postMessage({ [INJECT_KEY]: JSON.stringify(message) }, "*");
+
+  const settleAll = () => {
+    for (const settle of pendingFlushes.values()) settle();
+    pendingFlushes.clear();
+  };
+
+  const deliver = (message: EditorToPageMessage) => {
+    const current = handlers();
+    switch (message.type) {
+      case "ready": {
+        ready = true;
+        const waiting = queued;
+        queued = [];
+        waiting.forEach(post);
+        current.onReady?.();
+        return;
+      }
+      case "change": {
+        if (typeof message.html !== "string") return;
+        current.onChange?.(message.html, typeof message.plain === "string" ? message.plain : "");
+        if (typeof message.flushId === "number") pendingFlushes.get(message.flushId)?.();
+        return;
+      }
+      case "state":
+        if (message.state && typeof message.state === "object") current.onStateChange?.(message.state);
+        return;
+      case "keychord":
+        if (typeof message.chord === "string") current.onKeyChord?.(message.chord);
+        return;
+      case "log":
+        logLine(message.level, message.message);
+        return;
+    }
+  };
+
+  const onMessage = (event: MessageEvent) => {
+    const source = frame();
+    if (!source || event.source !== source) return;
+    const message = parse(event.data);
+    if (message && typeof message.type === "string") deliver(message as unknown as EditorToPageMessage);
+  };
+  host.addEventListener("message", onMessage);
+
+  return {
+    send(message) {
+      if (ready) post(message);
+      else queued.push(message);
+    },
+    flush() {
+      // Before "ready" nobody can have typed: the store already holds the body.
+      if (!ready) return Promise.resolve();
+      const reqId = nextRequestId++;
+      return new Promise<void>((resolve) => {
+        const timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
+        function settle() {
+          clearTimeout(timer);
+          pendingFlushes.delete(reqId);
+          resolve();
+        }
+        pendingFlushes.set(reqId, settle);
+        post({ type: "flush", reqId });
+      });
+    },
+    reset() {
+      ready = false;
+      queued = [];
+      settleAll();
+    },
+    dispose() {
+      host.removeEventListener("message", onMessage);
+      settleAll();
+    },
+  };
+}

@@ -1,0 +1,86 @@
+// The rich-text editor library as one global for the editor runtime, loaded
+// as its own script between the bridge and the runtime.
+import { createModelFromHtml, Editor } from "roosterjs-content-model-core";
+import {
+  clearFormat,
+  getFormatState,
+  insertImage,
+  insertLink,
+  insertTable,
+  removeLink,
+  setAlignment,
+  setBackgroundColor,
+  setFontName,
+  setFontSize,
+  setIndentation,
+  setSpacing,
+  setTextColor,
+  toggleBlockQuote,
+  toggleBold,
+  toggleBullet,
+  toggleItalic,
+  toggleNumbering,
+  toggleStrikethrough,
+  toggleSubscript,
+  toggleSuperscript,
+  toggleUnderline,
+} from "roosterjs-content-model-api";
+import { undo, redo } from "roosterjs-content-model-core";
+import { createBr, createText, deleteSelection, normalizeContentModel } from "roosterjs-content-model-dom";
+import {
+  AutoFormatPlugin,
+  EditPlugin,
+  HyperlinkPlugin,
+  ImageEditPlugin,
+  MarkdownPlugin,
+  PastePlugin,
+  ShortcutPlugin,
+  TableEditPlugin,
+  WatermarkPlugin,
+} from "roosterjs-content-model-plugins";
+
+export const editorLibrary = {
+  Editor,
+  createModelFromHtml,
+  undo,
+  redo,
+  clearFormat,
+  getFormatState,
+  insertImage,
+  insertLink,
+  insertTable,
+  removeLink,
+  setAlignment,
+  setBackgroundColor,
+  setFontName,
+  setFontSize,
+  setIndentation,
+  setSpacing,
+  setTextColor,
+  toggleBlockQuote,
+  toggleBold,
+  toggleBullet,
+  toggleItalic,
+  toggleNumbering,
+  toggleStrikethrough,
+  toggleSubscript,
+  toggleSuperscript,
+  toggleUnderline,
+  createBr,
+  createText,
+  deleteSelection,
+  normalizeContentModel,
+  AutoFormatPlugin,
+  EditPlugin,
+  HyperlinkPlugin,
+  ImageEditPlugin,
+  MarkdownPlugin,
+  PastePlugin,
+  ShortcutPlugin,
+  TableEditPlugin,
+  WatermarkPlugin,
+};
+
+export type EditorLibrary = typeof editorLibrary;
+
+(window as unknown as { corvantaEditorLibrary: EditorLibrary }).corvantaEditorLibrary = editorLibrary;
