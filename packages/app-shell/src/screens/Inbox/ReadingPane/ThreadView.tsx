@@ -87,7 +87,8 @@ export function ThreadView(props: ThreadViewProps) {
   };
   const collapse = (id: string) => {
     expansion.collapse(id);
-    if (id === activeId && latest) useInboxStore.getState().setSelectedEmailId(latest.id);
+    const state = useInboxStore.getState();
+    if (id === state.selectedEmailId && latest) state.setSelectedEmailId(latest.id);
   };
 
   useCommand("thread.nextMessage", () => expansion.moveFocus("next", members.length));
@@ -197,7 +198,9 @@ function usePrioritiseBodies(
 }
 
 function cardTop(list: HTMLElement, container: HTMLElement, id: string) {
-  const card = list.querySelector<HTMLElement>(`[data-thread-card="${CSS.escape(id)}"]`);
+  const card = [...list.querySelectorAll<HTMLElement>("[data-thread-card]")].find(
+    (node) => node.dataset.threadCard === id,
+  );
   if (!card) return null;
   const offset =
     card.getBoundingClientRect().top - container.getBoundingClientRect().top + container.scrollTop;
