@@ -191,6 +191,15 @@ describe("collapsed card text", () => {
       { unread: false, icons: { replied: false, forwarded: false, attachment: false, starred: false } },
       "Ann, Mar 3, See you then",
     ],
+    [
+      "a message whose preview is not known yet",
+      {
+        unread: false,
+        snippet: "",
+        icons: { replied: true, forwarded: false, attachment: false, starred: false },
+      },
+      "Ann, Mar 3, replied",
+    ],
   ])("labels %s", (_case, input, expected) => {
     expect(collapsedCardLabel({ sender: "Ann", date: "Mar 3", snippet: "See you then", ...input })).toBe(
       expected,

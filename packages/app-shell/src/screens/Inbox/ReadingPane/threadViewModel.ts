@@ -163,8 +163,9 @@ export function collapsedCardLabel(input: {
   icons: MessageIcons;
 }): string {
   const words = ICON_WORDS.filter(([key]) => input.icons[key]).map(([, word]) => word);
-  const head = `${input.unread ? "unread, " : ""}${input.sender}, ${input.date}, ${input.snippet}`;
-  return words.length ? `${head}, ${words.join(", ")}` : head;
+  // A message whose preview is not known yet has no snippet part rather than an empty one.
+  const parts = [input.sender, input.date, input.snippet, ...words].filter((part) => part !== "");
+  return `${input.unread ? "unread, " : ""}${parts.join(", ")}`;
 }
 
 /** "Name <address>", or the bare address. */
