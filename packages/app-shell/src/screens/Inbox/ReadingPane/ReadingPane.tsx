@@ -19,6 +19,7 @@ import { ReadingPaneToolbar } from "./ReadingPaneToolbar";
 import type { SenderMenuAction } from "./ThreadItem";
 import { ThreadView } from "./ThreadView";
 import { ViewSourceModal } from "./ViewSourceModal";
+import { OverlayScrollbar } from "./OverlayScrollbar";
 import { LabelChips } from "./LabelChips";
 import { useThreadRows } from "../../../hooks/useThreadData";
 import { getAdapter } from "../../../startup/adapterRegistry";
@@ -47,6 +48,7 @@ export function ReadingPane() {
   const theme = useTheme();
   const { colors, typography } = theme;
   const [scroll] = useState(() => new PaneScrollTracker());
+  const [scrollNode, setScrollNode] = useState<HTMLDivElement | null>(null);
   const selectedEmailId = useInboxStore((state) => state.selectedEmailId);
   const accountId = useSelectedEmailAccount();
   useSelectedEmailContent(accountId, selectedEmailId);
@@ -114,64 +116,68 @@ export function ReadingPane() {
         labelModel={labelModel}
         onViewSource={openSource}
       />
-      <div
-        ref={(node) => {
-          scroll.attach(node);
-        }}
-        onScroll={() => {
-          scroll.noteScrollEvent();
-        }}
-        style={{
-          flex: 1,
-          overflowY: "auto",
-          padding: "16px 20px",
-          display: "flex",
-          flexDirection: "column",
-          gap: 14,
-        }}
-      >
-        <div style={{ display: "flex", gap: 10, alignItems: "flex-start" }}>
-          <h1
-            style={{
-              margin: 0,
-              flex: 1,
-              minWidth: 0,
-              fontSize: typography.sizes.subject,
-              lineHeight: 1.25,
-              fontFamily: typography.families.serif,
-              color: colors.text,
-              display: "-webkit-box",
-              WebkitLineClamp: 3,
-              WebkitBoxOrient: "vertical",
-              overflow: "hidden",
-              overflowWrap: "anywhere",
-            }}
-          >
-            {subjectLine(selectedEmail.subject)}
-          </h1>
-          <Pill style={{ flexShrink: 0 }}>{folderLabel(mailboxes[0]?.name ?? null, accountName)}</Pill>
+      <div style={{ position: "relative", flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+        <div
+          ref={(node) => {
+            scroll.attach(node);
+            setScrollNode(node);
+          }}
+          onScroll={() => {
+            scroll.noteScrollEvent();
+          }}
+          style={{
+            flex: 1,
+            overflowY: "auto",
+            padding: "16px 20px",
+            display: "flex",
+            flexDirection: "column",
+            gap: 14,
+          }}
+        >
+          <div style={{ display: "flex", gap: 10, alignItems: "flex-start" }}>
+            <h1
+              style={{
+                margin: 0,
+                flex: 1,
+                minWidth: 0,
+                fontSize: typography.sizes.subject,
+                lineHeight: 1.25,
+                fontFamily: typography.families.serif,
+                color: colors.text,
+                display: "-webkit-box",
+                WebkitLineClamp: 3,
+                WebkitBoxOrient: "vertical",
+                overflow: "hidden",
+                overflowWrap: "anywhere",
+              }}
+            >
+              {subjectLine(selectedEmail.subject)}
+            </h1>
+            <Pill style={{ flexShrink: 0 }}>{folderLabel(mailboxes[0]?.name ?? null, accountName)}</Pill>
+          </div>
+          {labelModel && (
+            <LabelChips
+              accountId={selectedEmail.accountId}
+              emailIds={
+                threadId && threadRows.length > 0 ? threadRows.map((row) => row.id) : [selectedEmail.id]
+              }
+            />
+          )}
+          {threadId ? (
+            <ThreadView
+              accountId={selectedEmail.accountId}
+              threadId={threadId}
+              initialFocusEmailId={selectedEmailId}
+              selectedEmail={current}
+              bodyLoading={loading}
+              scroll={scroll}
+              onSenderMenuAction={(action, email) => setDialog({ action, email })}
+            />
+          ) : (
+            <MessageCard email={selectedEmail} loading={loading} />
+          )}
         </div>
-        {labelModel && (
-          <LabelChips
-            accountId={selectedEmail.accountId}
-            emailIds={
-              threadId && threadRows.length > 0 ? threadRows.map((row) => row.id) : [selectedEmail.id]
-            }
-          />
-        )}
-        {threadId ? (
-          <ThreadView
-            accountId={selectedEmail.accountId}
-            threadId={threadId}
-            initialFocusEmailId={selectedEmailId}
-            selectedEmail={current}
-            bodyLoading={loading}
-            scroll={scroll}
-            onSenderMenuAction={(action, email) => setDialog({ action, email })}
-          />
-        ) : (
-          <MessageCard email={selectedEmail} loading={loading} />
-        )}
+        <OverlayScrollbar container={scrollNode} />
       </div>
       {dialog?.action === "view-raw" && (
         <ViewSourceModal
