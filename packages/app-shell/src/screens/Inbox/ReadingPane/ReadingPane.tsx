@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { providerCanPurge } from "@corvanta/core/mail/providers";
 import { Pill } from "@corvanta/ui/components";
 
 import { HeadersModal } from "../../../components/messageBody/HeadersModal";
@@ -12,11 +13,10 @@ import { findEntry } from "../../../stores/inbox/accountRegistryModel";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useAutoMarkRead } from "./autoMarkRead";
 import { PaneScrollTracker } from "./autoScroll";
-import { MessageCard } from "./MessageCard";
 import { folderLabel, subjectLine } from "./messageFormat";
 import { ReadingPaneEmpty } from "./ReadingPaneEmpty";
 import { ReadingPaneToolbar } from "./ReadingPaneToolbar";
-import type { SenderMenuAction } from "./ThreadItem";
+import { ThreadItem, type SenderMenuAction } from "./ThreadItem";
 import { ThreadView } from "./ThreadView";
 import { ViewSourceModal } from "./ViewSourceModal";
 import { OverlayScrollbar } from "./OverlayScrollbar";
@@ -32,6 +32,7 @@ import {
 } from "../../../hooks/useSelectedThread";
 
 const SCROLL_STEP_PX = 60;
+const NOTHING = () => undefined;
 
 /** The thread the pane shows as a conversation: one is selected and its account threads its lists. */
 function useThreadMode(accountId: string | null): string | null {
@@ -57,6 +58,12 @@ export function ReadingPane() {
   const accountName = useInboxStore((state) =>
     selectedEmail ? (findEntry(state.accounts, selectedEmail.accountId)?.account.displayName ?? "") : "",
   );
+  const canPurge = useInboxStore((state) => {
+    const provider = selectedEmail
+      ? findEntry(state.accounts, selectedEmail.accountId)?.account.provider
+      : undefined;
+    return provider !== undefined && providerCanPurge(provider);
+  });
   const accountEmail = useInboxStore((state) =>
     selectedEmail ? (findEntry(state.accounts, selectedEmail.accountId)?.account.email ?? null) : null,
   );
@@ -174,7 +181,17 @@ export function ReadingPane() {
               onSenderMenuAction={(action, email) => setDialog({ action, email })}
             />
           ) : (
-            <MessageCard email={selectedEmail} loading={loading} />
+            <ThreadItem
+              email={selectedEmail}
+              bodyLoading={loading}
+              mode="expanded"
+              onExpand={NOTHING}
+              folderLabel={null}
+              isFocused={false}
+              onSenderMenuAction={(action, email) => setDialog({ action, email })}
+              inTrash={mailboxes.some((mailbox) => mailbox.role === "trash")}
+              canPurge={canPurge}
+            />
           )}
         </div>
         <OverlayScrollbar container={scrollNode} />

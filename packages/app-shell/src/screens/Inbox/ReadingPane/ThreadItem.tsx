@@ -1,4 +1,4 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 
 import { Pill } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
@@ -11,6 +11,7 @@ import { formatRowTimestamp } from "../MessageList/rowText";
 import { AnchoredPopover, anchorOf, type AnchorBox } from "./AnchoredPopover";
 import { AttachmentList, visibleAttachments } from "./AttachmentList";
 import { LetterAvatar } from "./LetterAvatar";
+import { SaveSenderButton } from "./SaveSenderButton";
 import { MessageCard } from "./MessageCard";
 import { senderName } from "./messageFormat";
 import { collapsedCardLabel, composeAddress, messageIcons, truncatePreview } from "./threadViewModel";
@@ -234,8 +235,7 @@ function SenderAvatar({
   onAction: ((action: SenderMenuAction, email: SelectedEmail) => void) | undefined;
 }) {
   const [anchor, setAnchor] = useState<AnchorBox | null>(null);
-  const button = useRef<HTMLButtonElement>(null);
-  if (!onAction) return <LetterAvatar from={email.from} size={36} />;
+  const [hovered, setHovered] = useState(false);
   const close = () => setAnchor(null);
   const run = (action: () => void) => () => {
     close();
@@ -243,21 +243,39 @@ function SenderAvatar({
   };
   const name = senderName(email.from);
   return (
-    <>
-      <button
-        ref={button}
-        type="button"
-        aria-label={`Sender menu for ${name}`}
-        aria-haspopup="menu"
-        onClick={(event) => {
-          event.stopPropagation();
-          setAnchor(anchorOf(event.currentTarget));
-        }}
-        style={{ border: "none", padding: 0, background: "transparent", cursor: "pointer", borderRadius: 18 }}
-      >
+    <span
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+      style={{ position: "relative", display: "inline-flex", flexShrink: 0 }}
+    >
+      {onAction ? (
+        <button
+          type="button"
+          aria-label={`Sender menu for ${name}`}
+          aria-haspopup="menu"
+          onClick={(event) => {
+            event.stopPropagation();
+            setAnchor(anchorOf(event.currentTarget));
+          }}
+          style={{
+            border: "none",
+            padding: 0,
+            background: "transparent",
+            cursor: "pointer",
+            borderRadius: 18,
+          }}
+        >
+          <LetterAvatar from={email.from} size={36} />
+        </button>
+      ) : (
         <LetterAvatar from={email.from} size={36} />
-      </button>
-      {anchor && (
+      )}
+      <SaveSenderButton
+        receivingAccountId={email.accountId}
+        from={{ email: email.from.address, displayName: email.from.displayName }}
+        isHoverActive={hovered}
+      />
+      {anchor && onAction && (
         <AnchoredPopover
           anchor={{ ...anchor, right: anchor.left + 240 }}
           width={240}
@@ -274,6 +292,6 @@ function SenderAvatar({
           <ActionMenuRow label="View full raw message" onPress={run(() => onAction("view-raw", email))} />
         </AnchoredPopover>
       )}
-    </>
+    </span>
   );
 }

@@ -6,6 +6,7 @@ import { registerPlatformFetch } from "@corvanta/core/platform/platformFetch";
 import type { EmailRow } from "@corvanta/database/repositories/emailRow";
 import { emailRow, mailboxRow } from "@corvanta/database/testing/mailStoreFixtures";
 
+import { registerSenderContacts } from "../../../services/senderContacts";
 import { startTimePrefsSync } from "../../../settings/timePrefsSync";
 import { dispatch } from "../../../shortcuts/dispatcher";
 import { adapterMap } from "../../../startup/adapterRegistry";
@@ -242,5 +243,58 @@ describe("organize wells", () => {
     expect(names).toEqual(["Reply", "Reply to all", "Forward", "Show raw message", "Delete"]);
     expect(menu?.textContent).not.toMatch(/[⌘⌥⇧]/);
     expect(document.activeElement?.getAttribute("role")).toBe("menuitem");
+  });
+});
+
+describe("save sender", () => {
+  const hoverAvatar = () => {
+    const avatar = document.querySelector('button[aria-label^="Sender menu for"]')?.parentElement;
+    act(() => avatar?.dispatchEvent(new MouseEvent("mouseover", { bubbles: true })));
+  };
+  const withContacts = (contacts: boolean) =>
+    useInboxStore.setState((state) => ({
+      accounts: state.accounts.map((entry) => ({
+        ...entry,
+        capabilities: { ...entry.capabilities, contacts },
+      })),
+    }));
+
+  it("stays hidden when no account stores contacts", async () => {
+    registerSenderContacts({ exists: () => Promise.resolve(false), save: () => Promise.resolve("saved") });
+    onTestFinished(() => registerSenderContacts(null));
+    await open(emailRow("m1", { from: person("Grace") }));
+    hoverAvatar();
+    expect(document.querySelector('button[aria-label="Save sender as contact"]')).toBeNull();
+  });
+
+  it("saves an unknown sender to the receiving account and shows the check mark", async () => {
+    const save = vi.fn(() => Promise.resolve("saved" as const));
+    registerSenderContacts({ exists: () => Promise.resolve(false), save });
+    onTestFinished(() => registerSenderContacts(null));
+    withContacts(true);
+    await open(emailRow("m1", { from: person("Grace") }));
+    hoverAvatar();
+    act(() => button("Save sender as contact").click());
+    await vi.waitFor(() => expect(button("Saved to contacts")).toBeDefined());
+    expect(save).toHaveBeenCalledWith(
+      expect.objectContaining({ accountId: "a1", capabilityWritable: true }),
+      {
+        email: "grace@example.test",
+        displayName: "Grace",
+      },
+    );
+  });
+
+  it("offers a retry with the error after a failed save", async () => {
+    registerSenderContacts({
+      exists: () => Promise.reject(new Error("lookup failed")),
+      save: () => Promise.reject(new Error("Server said no")),
+    });
+    onTestFinished(() => registerSenderContacts(null));
+    withContacts(true);
+    await open(emailRow("m1", { from: person("Grace") }));
+    hoverAvatar();
+    act(() => button("Save sender as contact").click());
+    await vi.waitFor(() => expect(button("Retry saving contact: Server said no")).toBeDefined());
   });
 });
