@@ -677,12 +677,17 @@ describe("a conversation in the reading pane", () => {
     await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'), {
       timeout: 10_000,
     });
-    await page.click('button[aria-label="Refresh — check for new mail"]');
-    try {
-      await page.waitForSelector(threadRow, { timeout: 30_000 });
-    } catch (error) {
-      await shot(page, "thread-failure");
-      throw new Error(`no thread row; the page shows:\n${await rootText(page)}`, { cause: error });
+    // A sync already running (the steps before queued mail) takes the first refresh; ask again until it lands.
+    const deadline = Date.now() + 60_000;
+    while (!(await page.$(threadRow))) {
+      if (Date.now() > deadline) {
+        await shot(page, "thread-failure");
+        throw new Error(
+          `no thread row; the page shows:\n${await rootText(page)}\n${readRuntimeLog(dataRoot)}`,
+        );
+      }
+      await page.click('button[aria-label="Refresh — check for new mail"]');
+      await page.waitForSelector(threadRow, { timeout: 5_000 }).catch(() => undefined);
     }
     await page.click(threadRow);
     await page.waitForFunction(() => document.querySelectorAll("[data-thread-card]").length === 3, {
