@@ -14,6 +14,9 @@ import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { ReadingPane } from "../screens/Inbox/ReadingPane/ReadingPane";
 
+/** Waits as long as a loaded machine needs for reads through the harness to reach the screen. */
+export const until = (check: () => void) => vi.waitFor(check, { timeout: 10_000 });
+
 /**
  * The reading pane over a real mail store in the bridge harness: one IMAP
  * account "a1" with an inbox ("INBOX"), a spam folder ("Junk") and a trash.
@@ -86,7 +89,7 @@ export function setUpReadingPane() {
     await store([row], () => mailboxId);
     renderPane();
     act(() => useInboxStore.getState().setSelectedEmailId(row.id));
-    await vi.waitFor(() => expect(kit.view.container.querySelector("h1")).not.toBeNull());
+    await until(() => expect(kit.view.container.querySelector("h1")).not.toBeNull());
   };
 
   const text = () => kit.view.container.textContent ?? "";

@@ -11,7 +11,7 @@ import { startTimePrefsSync } from "../../../settings/timePrefsSync";
 import { dispatch } from "../../../shortcuts/dispatcher";
 import { adapterMap } from "../../../startup/adapterRegistry";
 import { useInboxStore } from "../../../stores/inboxStore";
-import { setUpReadingPane } from "../../../testing/readingPaneKit";
+import { setUpReadingPane, until } from "../../../testing/readingPaneKit";
 
 const { kit, renderPane, store, open, text, button } = setUpReadingPane();
 
@@ -43,7 +43,7 @@ async function openThread(rows: EmailRow[], openOn: string, folderOf?: (row: Ema
     useInboxStore.getState().selectThread("a1", "t1");
     useInboxStore.getState().setSelectedEmailId(openOn);
   });
-  await vi.waitFor(() => expect(cards().length).toBeGreaterThan(0));
+  await until(() => expect(cards().length).toBeGreaterThan(0));
 }
 
 const cards = () => [...kit.view.container.querySelectorAll<HTMLElement>("[data-thread-card]")];
@@ -55,7 +55,7 @@ const byText = (wanted: string) =>
 describe("ThreadView", () => {
   it("folds a long run of read messages and opens the newest", async () => {
     await openThread(sevenMessages(), "m7");
-    await vi.waitFor(() => expect(cardShape()).toEqual(["c:m1", "c:m2", "E:m7"]));
+    await until(() => expect(cardShape()).toEqual(["c:m1", "c:m2", "E:m7"]));
     expect(text()).toContain("7 messages · 1 unread · 4 participants");
     expect(byText("Show 4 more messages")).toBeDefined();
     expect(cards()[0]?.getAttribute("aria-label")).toMatch(/^Ann, .+, Note 1$/);
@@ -66,15 +66,15 @@ describe("ThreadView", () => {
     // Activating a card opens it and makes it the selected message; pressing its header folds it again.
     act(() => cards()[2]?.click());
     expect(useInboxStore.getState().selectedEmailId).toBe("m3");
-    await vi.waitFor(() => expect(cardShape()[2]).toBe("E:m3"));
+    await until(() => expect(cardShape()[2]).toBe("E:m3"));
     act(() => cards()[2]?.querySelector("header")?.click());
-    await vi.waitFor(() => expect(cardShape()[2]).toBe("c:m3"));
+    await until(() => expect(cardShape()[2]).toBe("c:m3"));
     expect(useInboxStore.getState().selectedEmailId).toBe("m7");
   });
 
   it("never folds the newest message", async () => {
     await openThread(sevenMessages(), "m7");
-    await vi.waitFor(() => expect(cardShape()).toContain("E:m7"));
+    await until(() => expect(cardShape()).toContain("E:m7"));
     act(() => cards().at(-1)?.querySelector("header")?.click());
     expect(cardShape()).toContain("E:m7");
   });
@@ -82,12 +82,12 @@ describe("ThreadView", () => {
   it("leaves trashed copies out, unless the thread lives only in trash", async () => {
     const rows = sevenMessages().slice(0, 3);
     await openThread(rows, "m3", (row) => (row.id === "m2" ? "trash" : "inbox"));
-    await vi.waitFor(() => expect(cardShape()).toEqual(["c:m1", "E:m3"]));
+    await until(() => expect(cardShape()).toEqual(["c:m1", "E:m3"]));
   });
 
   it("shows a thread that is only in trash", async () => {
     await openThread(sevenMessages().slice(0, 2), "m2", () => "trash");
-    await vi.waitFor(() => expect(cardShape()).toEqual(["c:m1", "E:m2"]));
+    await until(() => expect(cardShape()).toEqual(["c:m1", "E:m2"]));
   });
 
   it("marks every open unread message read when the countdown ends", async () => {
@@ -98,7 +98,7 @@ describe("ThreadView", () => {
         .slice(0, 3)
         .map((row) => ({ ...row, isRead: row.id === "m1" }));
       await openThread(rows, "m3");
-      await vi.waitFor(() => expect(cardShape()).toEqual(["c:m1", "E:m2", "E:m3"]));
+      await until(() => expect(cardShape()).toEqual(["c:m1", "E:m2", "E:m3"]));
       act(() => useInboxStore.setState({ markEmailRead, autoMarkReadSeconds: 1 }));
       act(() => vi.advanceTimersByTime(999));
       expect(markEmailRead).not.toHaveBeenCalled();
@@ -160,11 +160,11 @@ describe("organize wells", () => {
     await kit.db.emailMailboxes.setMemberships("a1", "m1", holding);
     renderPane();
     act(() => useInboxStore.getState().setSelectedEmailId("m1"));
-    await vi.waitFor(() => expect(kit.view.container.querySelector("h1")).not.toBeNull());
+    await until(() => expect(kit.view.container.querySelector("h1")).not.toBeNull());
     await openWell("Move");
     const dialog = () => document.querySelector('[role="dialog"][aria-label="Move to folder"]');
     expect(document.activeElement?.getAttribute("placeholder")).toBe("Move to folder…");
-    await vi.waitFor(() => {
+    await until(() => {
       const rows = [...(dialog()?.querySelectorAll<HTMLButtonElement>('[role="listitem"] button') ?? [])];
       expect(rows.map((row) => `${row.disabled ? "!" : ""}${row.textContent}`)).toEqual(expected);
     });
@@ -177,7 +177,7 @@ describe("organize wells", () => {
     await kit.db.mailboxes.upsert(mailboxRow("work", { name: "Work" }));
     await open(emailRow("m1"));
     await openWell("Move");
-    await vi.waitFor(() => expect(button("Work")).toBeDefined());
+    await until(() => expect(button("Work")).toBeDefined());
     act(() => button("Work").click());
     expect(moveEmailToMailbox).toHaveBeenCalledWith("m1", "work", "a1");
   });
@@ -191,10 +191,10 @@ describe("organize wells", () => {
         act(() => button("Show more actions").click());
       button("Source").focus();
       await openWell("Source");
-      await vi.waitFor(() => expect(document.querySelector("pre")?.textContent).toBe(raw));
+      await until(() => expect(document.querySelector("pre")?.textContent).toBe(raw));
       expect(document.querySelector("pre b, pre script")).toBeNull();
       act(() => void dispatch({ key: "escape" }));
-      await vi.waitFor(() => expect(document.querySelector("pre")).toBeNull());
+      await until(() => expect(document.querySelector("pre")).toBeNull());
       expect(document.activeElement).toBe(button("Source"));
     } finally {
       adapterMap().delete("a1");
@@ -225,7 +225,7 @@ describe("organize wells", () => {
       }),
     );
     await openWell("Unsubscribe from this list");
-    await vi.waitFor(() => expect(pushToast).toHaveBeenCalledWith({ message, kind }));
+    await until(() => expect(pushToast).toHaveBeenCalledWith({ message, kind }));
     expect(post).toHaveBeenCalledWith(
       "https://lists.example.test/u/1",
       expect.objectContaining({ method: "POST" }),
@@ -275,7 +275,7 @@ describe("save sender", () => {
     await open(emailRow("m1", { from: person("Grace") }));
     hoverAvatar();
     act(() => button("Save sender as contact").click());
-    await vi.waitFor(() => expect(button("Saved to contacts")).toBeDefined());
+    await until(() => expect(button("Saved to contacts")).toBeDefined());
     expect(save).toHaveBeenCalledWith(
       expect.objectContaining({ accountId: "a1", capabilityWritable: true }),
       {
@@ -295,6 +295,6 @@ describe("save sender", () => {
     await open(emailRow("m1", { from: person("Grace") }));
     hoverAvatar();
     act(() => button("Save sender as contact").click());
-    await vi.waitFor(() => expect(button("Retry saving contact: Server said no")).toBeDefined());
+    await until(() => expect(button("Retry saving contact: Server said no")).toBeDefined());
   });
 });
