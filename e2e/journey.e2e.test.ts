@@ -11,14 +11,9 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import {
-  artifactsDir,
-  hostBridgeModulePath,
-  invokeScript,
-  newDataRoot,
-  runToExit,
-  type RunningApp,
-} from "./support/app";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { type CountingSink, startCountingSink } from "./support/countingSink";
+import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
 import { launchAppOnBus } from "./support/dbusSession";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
@@ -135,20 +130,6 @@ async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.up("Control");
   await page.keyboard.press("Backspace");
   await page.keyboard.type(text);
-}
-
-async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
-  const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {
-    ok?: T;
-    err?: unknown;
-  };
-  if ("err" in answer && answer.err !== undefined) throw new Error(`${command}: ${String(answer.err)}`);
-  return answer.ok as T;
-}
-
-async function storeQuery<T>(page: Page, sql: string): Promise<T[]> {
-  const dataDir = await call<string>(page, "corvanta_data_path", { filename: "" });
-  return call<T[]>(page, "db_query", { path: join(dataDir, "corvanta.db"), sql, params: [] });
 }
 
 async function secretBag(page: Page): Promise<Record<string, string>> {
@@ -578,6 +559,161 @@ describe("writing a new message", () => {
       },
     );
     expect(drafts).toContain("Subject: Plans for Monday");
+  });
+});
+
+/** A newsletter in HTML whose images live on the counting sink: nothing may reach it until asked. */
+function newsletterMessage(origin: string): string {
+  const html = [
+    "<!doctype html><html><head><style>h1{font-family:Georgia,serif}</style></head><body>",
+    "<h1>Winter sale</h1>",
+    `<p><img src="${origin}/hero.png" width="320" height="120" alt="Hero"></p>`,
+    `<table><tr><td style="background-image: url('${origin}/cell.png'); padding: 12px">`,
+    "<p>Every coat is half price until Sunday.</p>",
+    '<p><a href="https://shop.example/coats">See the coats</a></p>',
+    "</td></tr></table></body></html>",
+  ].join("\r\n");
+  return [
+    "From: Shop News <news@shop.example>",
+    `To: ${ADDRESS}`,
+    "Subject: Winter sale",
+    "Date: Tue, 15 Dec 2026 12:00:00 +0000",
+    "Message-ID: <winter-sale@shop.example>",
+    "MIME-Version: 1.0",
+    "Content-Type: text/html; charset=utf-8",
+    "",
+    html,
+    "",
+  ].join("\r\n");
+}
+
+/** The text of the shown message's body frame, once it holds `text`. */
+async function bodyFrameText(page: Page, text: string): Promise<string> {
+  try {
+    await page.waitForFunction(
+      (t) => {
+        const frame = document.querySelector<HTMLIFrameElement>('iframe[title="email-body"]');
+        return frame?.contentDocument?.body?.innerText.includes(t) ?? false;
+      },
+      { timeout: 30_000 },
+      text,
+    );
+  } catch (error) {
+    await shot(page, "failure");
+    throw new Error(
+      `the body frame never showed "${text}":\n${await rootText(page)}\n${readRuntimeLog(dataRoot)}`,
+      {
+        cause: error,
+      },
+    );
+  }
+  return page.$eval('iframe[title="email-body"]', (frame) => frame.contentDocument?.body?.innerText ?? "");
+}
+
+describe("reading a message's body", () => {
+  let sink: CountingSink;
+  beforeAll(async () => {
+    sink = await startCountingSink();
+    // Delivered ahead: the refreshes before have used up most of this minute's pulls.
+    dovecot.deliver(USER, newsletterMessage(`https://127.0.0.1:${sink.port}`));
+  });
+  afterAll(async () => {
+    await sink?.close();
+  });
+
+  it("shows a text message's body in the pane", async () => {
+    const { page } = app;
+    // The draft written before still holds the pane's place.
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'), {
+      timeout: 10_000,
+    });
+    await page.click('[role="option"][aria-label*="Welcome aboard"]');
+    await page.waitForFunction(
+      () =>
+        document
+          .querySelector<HTMLElement>('section[aria-label="Reading pane"] article')
+          ?.innerText.includes("Glad to have you.") ?? false,
+      { timeout: 30_000 },
+    );
+    expect(await page.$('iframe[title="email-body"]')).toBeNull();
+    await shot(page, "body-text");
+  });
+
+  it("shows a newsletter in the sandboxed frame with its images held back until asked", async () => {
+    const { page } = app;
+    await page.click('button[aria-label="Refresh — check for new mail"]');
+    const row = '[role="option"][aria-label*="Winter sale"]';
+    // At most six pulls start a minute: this one may wait for the window to pass.
+    await page.waitForSelector(row, { timeout: 70_000 });
+    await page.click(row);
+    expect(await bodyFrameText(page, "Every coat is half price until Sunday.")).toContain("Winter sale");
+    const frame = await page.$eval('iframe[title="email-body"]', (node) => ({
+      sandbox: node.getAttribute("sandbox"),
+      bridge: "qt" in (node.contentWindow ?? {}),
+    }));
+    expect(frame).toEqual({
+      sandbox: "allow-same-origin allow-popups allow-popups-to-escape-sandbox",
+      bridge: false,
+    });
+    await waitForText(page, "Remote content hidden for your privacy.");
+    await new Promise((settle) => setTimeout(settle, 2_000));
+    expect(sink.connections()).toBe(0);
+    await shot(page, "body-blocked");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "body-blocked-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+
+    await page.click('button[aria-label="Show remote content for this message"]');
+    await page.waitForFunction(
+      () => !document.body.innerText.includes("Remote content hidden for your privacy."),
+    );
+    for (let waited = 0; waited < 10_000 && sink.connections() === 0; waited += 100)
+      await new Promise((settle) => setTimeout(settle, 100));
+    expect(sink.connections()).toBeGreaterThan(0);
+    await shot(page, "body-shown");
+  });
+  it("forgets 'Show this message' after a restart, and keeps 'Always show from' across one", async () => {
+    const row = '[role="option"][aria-label*="Winter sale"]';
+    const reopen = async () => {
+      await app.stop();
+      app = await launch();
+      await waitForInboxShell(app.page);
+      await app.page.waitForSelector(row, { timeout: 30_000 });
+      await app.page.click(row);
+      return bodyFrameText(app.page, "Every coat is half price until Sunday.");
+    };
+    await reopen();
+    await waitForText(app.page, "Remote content hidden for your privacy.");
+    await app.page.click('button[aria-label="Always show remote content from Shop News"]');
+    await app.page.waitForFunction(
+      () => !document.body.innerText.includes("Remote content hidden for your privacy."),
+    );
+    // The images asked for now have been tried; what comes after the restart is its own.
+    await new Promise((settle) => setTimeout(settle, 2_000));
+    const before = sink.connections();
+
+    await reopen();
+    for (let waited = 0; waited < 10_000 && sink.connections() === before; waited += 100)
+      await new Promise((settle) => setTimeout(settle, 100));
+    expect(sink.connections()).toBeGreaterThan(before);
+    expect(await rootText(app.page)).not.toContain("Remote content hidden for your privacy.");
+    await shot(app.page, "body-always-shown");
+  });
+  it("asks before a link in the body leaves for the browser, and Escape keeps the reader here", async () => {
+    const { page } = app;
+    const handle = await page.$('iframe[title="email-body"]');
+    const frame = await handle?.contentFrame();
+    if (!frame) throw new Error("no body frame");
+    await frame.click('a[href="https://shop.example/coats"]');
+    await waitForText(page, "Open external link?");
+    const dialog = await page.$eval('[aria-modal="true"]', (node) => (node as HTMLElement).innerText);
+    expect(dialog).toContain("Actually points to");
+    expect(dialog).toContain("https://shop.example/coats");
+    expect(dialog).not.toContain("SUSPICIOUS");
+    await shot(page, "body-link-dialog");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.body.innerText.includes("Open external link?"));
   });
 });
 

@@ -1,4 +1,3 @@
-import { createServer, type Server, type Socket } from "node:net";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
@@ -6,50 +5,18 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { HOSTILE_BODIES } from "../packages/ui/src/html/fixtures/hostileBodies";
 import { artifactsDir } from "./support/app";
+import { type CountingSink, startCountingSink } from "./support/countingSink";
 import { buildMessageBodyBundle, loadMessageBodyBundle } from "./support/messageBodyBundle";
 import { startAppSession } from "./support/session";
 
 const session = startAppSession();
-
-/** A loopback port that counts every connection made to it (the engine's TLS attempts included). */
-interface CountingSink {
-  port: number;
-  connections: () => number;
-  close: () => Promise<void>;
-}
-
-function startSink(): Promise<CountingSink> {
-  let count = 0;
-  const sockets = new Set<Socket>();
-  const server: Server = createServer((socket) => {
-    count++;
-    sockets.add(socket);
-    socket.on("close", () => sockets.delete(socket));
-    socket.on("error", () => undefined);
-    socket.end();
-  });
-  return new Promise((resolve) =>
-    server.listen(0, "127.0.0.1", () => {
-      const address = server.address();
-      resolve({
-        port: typeof address === "object" && address ? address.port : 0,
-        connections: () => count,
-        close: () =>
-          new Promise<void>((done) => {
-            for (const socket of sockets) socket.destroy();
-            server.close(() => done());
-          }),
-      });
-    }),
-  );
-}
 
 let bundle = "";
 let sink: CountingSink;
 
 beforeAll(async () => {
   bundle = await buildMessageBodyBundle();
-  sink = await startSink();
+  sink = await startCountingSink();
 });
 afterAll(async () => {
   await sink?.close();

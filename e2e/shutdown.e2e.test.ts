@@ -1,7 +1,7 @@
 import { rmSync } from "node:fs";
 import { join } from "node:path";
 
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 
 import { artifactsDir, newDataRoot, requestWindowClose, type RunningApp } from "./support/app";
 import { launchAppOnBus, startDBusSession, type DBusSession } from "./support/dbusSession";
@@ -10,6 +10,20 @@ import { readRuntimeLog, waitForRuntimeLog } from "./support/runtimeLog";
 import { startStatusNotifierHost, type StatusNotifierHost } from "./support/statusNotifierHost";
 import { startWindowManager, type WindowManager } from "./support/windowManager";
 import { startXvfb, type Display } from "./support/xvfb";
+
+const DRAINS_IN_ORDER = ["vault-flush", "engine-stop", "contact-lookup-dispose", "db-close"].flatMap(
+  (label, i) => [
+    `[shutdown] drain ${i + 1}/4 "${label}" start`,
+    `[shutdown] drain ${i + 1}/4 "${label}" done`,
+  ],
+);
+
+/** The barrier's lines of a runtime log, without their times. */
+const drainLines = (log: string) =>
+  log
+    .split("\n")
+    .filter((line) => line.includes("[shutdown] drain"))
+    .map((line) => line.slice(line.indexOf("[shutdown]")));
 
 const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
 
@@ -81,17 +95,26 @@ describe("the page's services across hiding and quitting", () => {
     expect(await exited).toBe(0);
     expect(Date.now() - quitAt).toBeLessThan(2_500);
 
-    const log = readRuntimeLog(dataRoot);
-    const drains = log
-      .split("\n")
-      .filter((line) => line.includes("[shutdown] drain"))
-      .map((line) => line.slice(line.indexOf("[shutdown]")));
-    expect(drains).toEqual(
-      ["vault-flush", "engine-stop", "contact-lookup-dispose", "db-close"].flatMap((label, i) => [
-        `[shutdown] drain ${i + 1}/4 "${label}" start`,
-        `[shutdown] drain ${i + 1}/4 "${label}" done`,
-      ]),
-    );
+    expect(drainLines(readRuntimeLog(dataRoot))).toEqual(DRAINS_IN_ORDER);
     await waitForRuntimeLog(dataRoot, '"db-close" done', 1_000);
+  });
+
+  it("drains in order before exiting when the desktop session ends (SIGTERM at logout)", async () => {
+    const earlier = readRuntimeLog(dataRoot).length;
+    app = await launchAppOnBus(display.name, dataRoot, bus);
+    await vi.waitFor(
+      () => expect(readRuntimeLog(dataRoot).slice(earlier)).toContain("bootstrap finished: no-accounts"),
+      { timeout: 20_000, interval: 100 },
+    );
+
+    const exited = new Promise<number | null>((done) => app.process.once("exit", (code) => done(code)));
+    const signalledAt = Date.now();
+    app.process.kill("SIGTERM");
+    expect(await exited).toBe(0);
+    expect(Date.now() - signalledAt).toBeLessThan(2_500);
+
+    const log = readRuntimeLog(dataRoot).slice(earlier);
+    expect(log).toContain("[session] the desktop session is ending; quitting");
+    expect(drainLines(log)).toEqual(DRAINS_IN_ORDER);
   });
 });

@@ -21,6 +21,8 @@ echo "IMAP UID FETCH of 20,000 messages from a loopback Dovecot, through the bri
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 600 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/uidFetchBench.ts 2>&1 | grep -o '{"name".*}'
 echo "IMAP INBOX sync of 20,000 messages from a loopback Dovecot through IMAPAdapter and the sync engine into the encrypted store, beside mbsync (FSync yes/no) and imaplib's header fetch:"
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/inboxSyncBench.ts 2>&1 | grep -o '{"name".*}'
+echo "IMAP background body hydration of 20,000 messages from a loopback Dovecot through IMAPAdapter and the body hydrator into the encrypted store, beside imaplib's BODY.PEEK[]; window-fill page work; the host's longest stall:"
+CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/bodyHydrationBench.ts 2>&1 | grep -o '{"name".*}'
 echo "IMAP response parser on 1, 10 and 40 MiB lines in 16 KiB chunks (a SEARCH answer; a body literal):"
 timeout 300 npx vitest run --config bench/imap/vitest.config.ts --silent=false bench/imap/parserCostBench.ts 2>&1 | grep -o '{"name".*}'
 echo "search index of 100,000 messages through the host: indexing rate, then ten queries beside Python's sqlite3 FTS5:"
@@ -34,3 +36,5 @@ echo "message list first paint through the host at 10,000 and 100,000 indexed ro
 CORVANTA_HARNESS="$build_dir/host/corvanta-harness" timeout 900 npx vitest run --config bench/inbox/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
 echo "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:"
 timeout 600 npx vitest run --config bench/render/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'
+echo "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:"
+CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --config bench/startup/vitest.config.ts --silent=false 2>&1 | grep -o '{"name".*}'

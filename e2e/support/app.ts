@@ -135,9 +135,18 @@ const sleep = (ms: number) => new Promise((done) => setTimeout(done, ms));
  * attaches to its web engine and waits for the main page. Any failure carries
  * the application's own output.
  */
-export async function launchApp(display: string, dataRoot: string, args: string[] = []): Promise<RunningApp> {
+export async function launchApp(
+  display: string,
+  dataRoot: string,
+  args: string[] = [],
+  extraEnv: NodeJS.ProcessEnv = {},
+): Promise<RunningApp> {
   const port = await freePort();
-  const env = { ...appEnv(display, dataRoot), QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}` };
+  const env = {
+    ...appEnv(display, dataRoot),
+    ...extraEnv,
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
   const child = spawn(appPath(), args, { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout?.on("data", (chunk: Buffer) => (output += chunk.toString()));

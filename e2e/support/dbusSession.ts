@@ -42,11 +42,12 @@ export async function launchAppOnBus(
   display: string,
   dataRoot: string,
   bus: DBusSession,
+  extraEnv: NodeJS.ProcessEnv = {},
 ): Promise<RunningApp> {
   const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
   process.env.DBUS_SESSION_BUS_ADDRESS = bus.address;
   try {
-    return await launchApp(display, dataRoot);
+    return await launchApp(display, dataRoot, [], extraEnv);
   } finally {
     if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
     else process.env.DBUS_SESSION_BUS_ADDRESS = previous;

@@ -5,3 +5,8 @@ export { sanitizeHtml } from "../../packages/ui/src/html/sanitizeHtml";
 export { driveEmailIframe } from "../../packages/ui/src/html/driveEmailIframe";
 export { HOSTILE_BODIES, unsafeParts } from "../../packages/ui/src/html/fixtures/hostileBodies";
 export { BODY_FRAME_SANDBOX } from "../../packages/ui/src/html/frameSandbox";
+export { scrubFrameDocument } from "../../packages/ui/src/html/frameScrub";
+export { applyContrastPass } from "../../packages/ui/src/html/contrastPass";
+export { normalizeEmailButtonTables } from "../../packages/ui/src/html/buttonTables";
+export { collapseQuotedHtml } from "../../packages/ui/src/html/quoteCollapse";
+export { measureFrameDocument } from "../../packages/ui/src/html/driveEmailIframe";

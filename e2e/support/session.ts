@@ -19,14 +19,16 @@ export interface AppSession {
 /**
  * Starts the session before the file's tests and ends it after them. The application runs on a
  * private session bus with an unlocked Secret Service, as on a logged-in desktop, so its start-up
- * finds the credential store at once instead of waiting for one that never answers.
+ * finds the credential store at once instead of waiting for one that never answers. `env` adds to
+ * the application's environment at each launch (read then, so an earlier hook may prepare it).
  */
-export function startAppSession(): AppSession {
+export function startAppSession(options: { env?: () => NodeJS.ProcessEnv } = {}): AppSession {
   const session = {} as AppSession;
   let secrets: SecretServiceSession | undefined;
   session.relaunch = async () => {
     if (!secrets) throw new Error("the session's Secret Service has not started");
-    return (session.app = await launchAppOnBus(session.display.name, session.dataRoot, secrets.bus));
+    const env = options.env?.() ?? {};
+    return (session.app = await launchAppOnBus(session.display.name, session.dataRoot, secrets.bus, env));
   };
   beforeAll(async () => {
     [session.display, secrets] = await Promise.all([startXvfb(), startSecretService()]);

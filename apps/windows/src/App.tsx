@@ -9,6 +9,7 @@ import { useTheme } from "@corvanta/ui/theme";
 
 import { bootstrapWindows } from "./bootstrap/bootstrapWindows";
 import { armShutdownOnUnload } from "./bootstrap/shutdownOnUnload";
+import { registerWindowsStartupSteps } from "./bootstrap/windowsStartupSteps";
 import { bootTrace } from "./lib/bootTrace";
 import { checkWindowsEnvironment } from "./lib/checkWindowsEnvironment";
 import { resolvePreProviderWebTheme } from "./lib/preProviderTheme";
@@ -32,6 +33,7 @@ export function App() {
 async function startMainWindow() {
   armShutdownOnUnload();
   registerStartupImapIdleSources();
+  registerWindowsStartupSteps();
   await prehydrateBootstrapSettings();
   const result = await bootstrapWindows();
   bootTrace(`bootstrap finished: ${result.kind}`);

@@ -1,9 +1,13 @@
 import "./lib/hostConnection";
 
-// The calendar popover's page: the same registrations as the main page, and
-// no start-up guards of its own.
+// The calendar popover's page: the same registrations as the main page, then
+// its own small bootstrap over the main window's store; no start-up guards.
 import("./registerPlatformServices")
-  .then(({ registerPlatformServices }) => registerPlatformServices())
+  .then(async ({ registerPlatformServices }) => {
+    registerPlatformServices();
+    const { bootstrapWindowsMenubar } = await import("./bootstrap/bootstrapWindowsMenubar");
+    await bootstrapWindowsMenubar();
+  })
   .catch((error: unknown) => {
-    console.error("[menubar] platform services failed to register:", error);
+    console.error("[menubar] start-up failed:", error);
   });

@@ -45,6 +45,8 @@ describe("the registration module", () => {
       "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
+      "registerBodyHydratorFactory",
+      "registerBackfillSchedulerFactory",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());

@@ -13,6 +13,9 @@ import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
+import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
+import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
+import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -57,6 +60,12 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
   () => registerDesktopSqlHost(invoke),
+  // Message bodies fetched in the background and on open, once the engine starts.
+  registerBodyHydration,
+  // Older mail, folder ids and envelopes paged in while the user is idle.
+  registerBackfill,
+  // Accounts without push are pulled every minute and when the window returns.
+  registerNewMailPoller,
   // Screens that open on host events.
   registerCompose,
   // Last: the capability report, logged once.

@@ -3,6 +3,7 @@
 #include "alarms/alarm_state.h"
 #include "default_mailer/mailto_registration.h"
 #include "launch_args.h"
+#include "platform/session_end.h"
 #include "runtime_log.h"
 #include "tray/desktop_trays.h"
 #include "tray_badge/tray_badge_state.h"
@@ -32,6 +33,13 @@ void setup_app(shell::Shell& shell, const QStringList& arguments, const DeepLink
   tray_badge::init_tray_badge(shell.state().get<tray_badge::TrayBadgeState>(),
                               [&shell]() -> QWidget* { return shell.window("main"); });
   alarms::start_alarms(shell.state().get<alarms::AlarmState>());
+  // Logging out ends the process like the tray's Quit: the page finishes first.
+  new platform::SessionEndWatcher(
+      [&shell] {
+        append_runtime_log("session", "the desktop session is ending; quitting");
+        shell.requestExit(0);
+      },
+      &shell);
 }
 
 void on_second_instance(shell::Shell& shell, const DeepLinkPlugin& deepLinks,

@@ -1,7 +1,7 @@
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
 import { startReconciler } from "@corvanta/app-shell/startup/startReconciler";
 import { startSyncEngine } from "@corvanta/app-shell/startup/startSyncEngine";
-import { getAdapter } from "@corvanta/app-shell/startup/adapterRegistry";
+import { getAdapter, onAdapterRegistered } from "@corvanta/app-shell/startup/adapterRegistry";
 import { initActionQueueShared } from "@corvanta/app-shell/sync/actionQueueRegistry";
 import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
 import { registerMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry";
@@ -39,9 +39,13 @@ async function startMutationRunner(db: Database): Promise<void> {
   runner.start();
 }
 
+let drainOnRegistration: (() => void) | null = null;
+
 async function startActionQueue(): Promise<void> {
   try {
-    initActionQueueShared({ resolveAdapter: getAdapter });
+    const queue = initActionQueueShared({ resolveAdapter: getAdapter });
+    // Accounts load after the queue starts; changes left by the last run go out once their adapters exist.
+    drainOnRegistration ??= onAdapterRegistered((accountId) => void queue.drainAccount(accountId));
   } catch (error) {
     console.warn("[bootstrap] initActionQueueShared failed (non-fatal):", error);
   }

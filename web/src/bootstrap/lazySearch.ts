@@ -1,5 +1,6 @@
 import { isCalendarOnlyForRouting } from "@corvanta/app-shell/startup/accountRouting";
 import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
+import { getBackfillScheduler, hasBackfillScheduler } from "@corvanta/app-shell/sync/backfillScheduler";
 import type { Database } from "@corvanta/database/database";
 import type { DatabaseDriver } from "@corvanta/database/drivers/types";
 import { openWindowsSearchDatabase } from "@corvanta/database/openSearchIndex";
@@ -29,6 +30,8 @@ export function registerLazySearch(db: Database, openSearchDatabase?: () => Prom
     const search = await initSearchSubsystem({
       db,
       openSearchDatabase: openSearchDatabase ?? (() => openWindowsSearchDatabase()),
+      // The search index's own backfill pages run in the background scheduler.
+      scheduler: hasBackfillScheduler() ? getBackfillScheduler() : null,
     });
     await search
       .enqueueInitialBackfill(searchEntries())

@@ -1,13 +1,14 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 
 import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import { useTheme } from "@corvanta/ui/theme";
 
-import { HeroLogo, ReportProblemOverlay, type ThemedImage } from "../components";
+import { AuthDialog, HeroLogo, ReportProblemOverlay, type ThemedImage } from "../components";
 import { TITLEBAR_SAFE_TOP } from "../lib/windowChrome";
 import { ImapCredentialsForm } from "./ImapCredentialsForm";
 import { ScreenBackLink } from "../components/FormControls";
+import { useGlobalConfigResolved, useGlobalConfigStore } from "../stores/globalConfigStore";
 import { loadSessionToken } from "@corvanta/core/platform/backend/sessionToken";
 
 import { createOpenGuestSession, useAuthStore } from "../stores/authStore";
@@ -23,6 +24,7 @@ import {
 import { RecommendedBlock } from "./onboarding/RecommendedBlock";
 import { SignInFooter } from "./onboarding/SignInFooter";
 import { ThemeToggle } from "./onboarding/ThemeToggle";
+import { ConfigWait } from "./onboarding/ConfigWait";
 
 async function hasStoredSessionToken(): Promise<boolean> {
   try {
@@ -61,6 +63,10 @@ export function Onboarding(props: OnboardingProps) {
   const [hostBusy, setHostBusy] = useState(false);
   const [waitingProvider, setWaitingProvider] = useState<OnboardingProviderId | null>(null);
   const [reportOpen, setReportOpen] = useState(false);
+  // Sign-up waits for the public configuration, which the screen asks for once.
+  const [signUpWanted, setSignUpWanted] = useState(false);
+  const configResolved = useGlobalConfigResolved();
+  useEffect(() => void useGlobalConfigStore.getState().fetch(), []);
 
   const startFlow = (provider: OnboardingProviderId) => setFlow(FLOW_OF[provider] ?? "picker");
 
@@ -101,6 +107,7 @@ export function Onboarding(props: OnboardingProps) {
 
   const signedIn = authStatus === "signed-in";
   const openAuthDialog = () => useAuthStore.getState().openAuthDialog();
+  const openSignUp = () => setSignUpWanted(true);
   return (
     <div
       style={{
@@ -171,7 +178,7 @@ export function Onboarding(props: OnboardingProps) {
           </>
         )}
         {!compact && !signedIn ? (
-          <RecommendedBlock onSignUp={openAuthDialog} onSignIn={openAuthDialog} />
+          <RecommendedBlock onSignUp={openSignUp} onSignIn={openAuthDialog} />
         ) : (
           <p style={{ margin: 0, color: theme.colors.text2, fontSize: theme.typography.sizes.body }}>
             {compact ? "Pick a provider to connect." : "Add your first account to get started"}
@@ -190,12 +197,19 @@ export function Onboarding(props: OnboardingProps) {
         visible={waitingProvider !== null}
         onCreateAccount={() => {
           setWaitingProvider(null);
-          openAuthDialog();
+          openSignUp();
         }}
         onConnectAnyway={() => void connectAnyway()}
         onDismiss={() => setWaitingProvider(null)}
       />
       <ReportProblemOverlay visible={reportOpen} onClose={() => setReportOpen(false)} />
+      <AuthDialog
+        inline
+        visible={signUpWanted && configResolved}
+        initialMode="signup"
+        onClose={() => setSignUpWanted(false)}
+      />
+      {signUpWanted && !configResolved ? <ConfigWait /> : null}
     </div>
   );
 }

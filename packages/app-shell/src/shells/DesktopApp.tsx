@@ -7,7 +7,7 @@ import { getQueryClient } from "@corvanta/database/readCache/queryClient";
 import { TooltipOverlayHost } from "@corvanta/ui/components";
 import { ThemeProvider } from "@corvanta/ui/theme";
 
-import type { ThemedImage } from "../components";
+import { AuthDialog, type ThemedImage } from "../components";
 import { usePersistSettings } from "../settings";
 import { ShortcutRoot } from "../shortcuts";
 import { getActivityBus, hasActivityBus } from "../startup/activityBus";
@@ -19,7 +19,7 @@ import { DesktopLoading } from "./DesktopLoading";
 import { InboxShell } from "./InboxShell";
 import { useAuthStore } from "../stores/authStore";
 import { getDesktopVault } from "./desktopVault";
-import { ShellHooks, ShellSlot } from "./shellSlots";
+import { hasShellSlot, ShellHooks, ShellSlot } from "./shellSlots";
 import { useDesktopBoot } from "./useDesktopBoot";
 import { useForegroundVaultPull } from "./useForegroundVaultPull";
 
@@ -33,16 +33,10 @@ export interface DesktopAppProps {
   logoWordmark?: ThemedImage;
 }
 
-/** The backend account dialog, bound to the auth store, once its screen is installed. */
-function AuthDialogSlot() {
+/** The backend account dialog, bound to the auth store. */
+function BackendAccountDialog() {
   const visible = useAuthStore((state) => state.dialogOpen);
-  return (
-    <ShellSlot
-      name="authDialog"
-      visible={visible}
-      onClose={() => useAuthStore.getState().closeAuthDialog()}
-    />
-  );
+  return <AuthDialog visible={visible} onClose={() => useAuthStore.getState().closeAuthDialog()} />;
 }
 
 function notifyActivity(): void {
@@ -64,7 +58,7 @@ export function DesktopApp({ bootstrap, platformChrome, logoSymbol, logoWordmark
         <ThemeProvider mode={mode} variant={variant}>
           <DesktopScreen bootstrap={bootstrap} logoSymbol={logoSymbol} logoWordmark={logoWordmark} />
           {platformChrome}
-          <AuthDialogSlot />
+          <BackendAccountDialog />
           <TooltipOverlayHost />
         </ThemeProvider>
       </div>
@@ -113,6 +107,8 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
     sessionTokenMissing,
     vaultUnlocked: vault.endsWith("unlocked"),
     hasLockedDeferred: vault.startsWith("deferred"),
+    // An empty screen would strand a signed-in user until the vault's prompt exists.
+    vaultUnlockPromptAvailable: hasShellSlot("vaultUnlockPrompt"),
     deviceAccountCount,
   });
   // Keys reach dialogs on every screen, onboarding's included.

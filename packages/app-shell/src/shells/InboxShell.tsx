@@ -12,7 +12,8 @@ import { handleDesktopBackPress } from "./desktopBackPress";
 import { COLLAPSED_SIDEBAR_WIDTH, SIDEBAR_MAX, SIDEBAR_MIN } from "./inboxLayout";
 import { currentLocation, LocationHistory, type InboxView } from "./inbox/locationHistory";
 import { MailLayout } from "./inbox/MailLayout";
-import { RemoveAccountDialog, type PendingRemoval } from "./inbox/RemoveAccountDialog";
+import { clearAccountRemovalRequest, useAccountRemovalRequest } from "./inbox/accountRemovalRequest";
+import { RemoveAccountDialog } from "./inbox/RemoveAccountDialog";
 import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
 import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
 import { useListOnlyReading } from "./inbox/useListOnlyReading";
@@ -29,7 +30,7 @@ export function InboxShell() {
 
   const [inboxView, setInboxView] = useState<InboxView>("inbox");
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [pendingRemoval, setPendingRemoval] = useState<PendingRemoval | null>(null);
+  const pendingRemoval = useAccountRemovalRequest((state) => state.pending);
   const history = useMemo(() => new LocationHistory(useInboxStore, setInboxView), []);
 
   useCommand("app.commandPalette", () => setPaletteOpen(true));
@@ -129,10 +130,10 @@ export function InboxShell() {
       <RemoveAccountDialog
         pending={pendingRemoval}
         onRemove={(id) => {
-          setPendingRemoval(null);
+          clearAccountRemovalRequest();
           removeAccount(useInboxStore.getState(), id);
         }}
-        onCancel={() => setPendingRemoval(null)}
+        onCancel={clearAccountRemovalRequest}
       />
     </div>
   );

@@ -10,6 +10,8 @@ export interface DesktopScreenInputs {
   sessionTokenMissing: boolean;
   vaultUnlocked: boolean;
   hasLockedDeferred: boolean;
+  /** Whether the vault's unlock prompt is installed; without it its rule does not apply. */
+  vaultUnlockPromptAvailable: boolean;
 }
 
 /** Which of the four screens the main window shows; re-evaluated on every change. */
@@ -18,6 +20,7 @@ export function chooseDesktopScreen(inputs: DesktopScreenInputs): DesktopScreen 
   // Accounts restored from the previous session show the inbox before start-up settles.
   if (result === null && accountCount === 0) return "loading";
   if (
+    inputs.vaultUnlockPromptAvailable &&
     result !== null &&
     result !== "error" &&
     authStatus === "signed-in" &&

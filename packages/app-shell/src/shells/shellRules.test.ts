@@ -13,6 +13,7 @@ describe("chooseDesktopScreen", () => {
     sessionTokenMissing: false,
     vaultUnlocked: true,
     hasLockedDeferred: false,
+    vaultUnlockPromptAvailable: true,
   };
   it.each<[string, Partial<DesktopScreenInputs>, DesktopScreen]>([
     ["start-up still running, nothing restored", { result: null, accountCount: 0 }, "loading"],
@@ -35,6 +36,17 @@ describe("chooseDesktopScreen", () => {
       "signed in, vault locked, one account deferred",
       { authStatus: "signed-in", vaultUnlocked: false, hasLockedDeferred: true },
       "vault-unlock",
+    ],
+    [
+      "signed in with the vault locked and no account, but no unlock prompt on this build",
+      {
+        authStatus: "signed-in",
+        vaultUnlocked: false,
+        accountCount: 0,
+        result: "no-accounts",
+        vaultUnlockPromptAvailable: false,
+      },
+      "onboarding",
     ],
     ["signed in, vault locked, nothing deferred", { authStatus: "signed-in", vaultUnlocked: false }, "inbox"],
     [

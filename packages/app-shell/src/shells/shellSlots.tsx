@@ -6,7 +6,6 @@ type EmptyProps = Record<never, never>;
 
 /** The props each later screen gets from the shells. */
 export interface ShellSlotProps {
-  authDialog: { visible: boolean; onClose: () => void; initialMode?: "sign-in" | "sign-up" };
   vaultUnlockPrompt: { logoSymbol?: ThemedImage; logoWordmark?: ThemedImage };
   autoUpdate: EmptyProps;
   topBar: EmptyProps;

@@ -5,6 +5,7 @@ type Unregister = (accountId: string) => void;
 
 let wiring: { register: Register; unregister: Unregister } | null = null;
 const adapters = new Map<string, EmailAdapter>();
+const registeredListeners = new Set<(accountId: string) => void>();
 
 const NOT_WIRED = "AdapterRegistry not wired. Call registerAdapterRegistry() during app bootstrap.";
 
@@ -19,6 +20,17 @@ export function hasAdapterRegistry(): boolean {
 export function registerAdapter(accountId: string, adapter: EmailAdapter): void {
   if (!wiring) throw new Error(NOT_WIRED);
   wiring.register(accountId, adapter);
+  for (const listener of [...registeredListeners]) listener(accountId);
+}
+
+/**
+ * Called after each account's adapter is registered: work queued for an
+ * account before its adapter existed (mail left in the outbox by the last
+ * run) can start then rather than at its next timer.
+ */
+export function onAdapterRegistered(listener: (accountId: string) => void): () => void {
+  registeredListeners.add(listener);
+  return () => registeredListeners.delete(listener);
 }
 
 export function unregisterAdapter(accountId: string): void {

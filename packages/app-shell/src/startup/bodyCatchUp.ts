@@ -44,7 +44,9 @@ export function armBodyCatchUp(engine: SyncEngine, bus: ActivityBus, clock: Sync
         },
         shouldContinue: () => !stopped,
       });
-    })().catch((error: unknown) => console.warn("[startSyncEngine] body catch-up seeding failed:", error));
+    })().catch((error: unknown) =>
+      console.warn("[startSyncEngine] body-hydration catch-up failed (non-fatal):", error),
+    );
   }, BODY_CATCH_UP_DELAY_MS);
   return () => {
     stopped = true;

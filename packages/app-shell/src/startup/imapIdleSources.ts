@@ -16,5 +16,6 @@ export function registerStartupImapIdleSources(): void {
     subscribe: (listener) => useInboxStore.subscribe(listener),
     pullChanges: (accountId) => getSyncEngine().pullChanges(accountId),
     setPushDisabled: (accountId, disabled) => useInboxStore.getState().setPushDisabled(accountId, disabled),
+    refreshTrackedFolderIds: (accountId) => getSyncEngine().refreshTrackedFolderIds(accountId),
   });
 }

@@ -140,7 +140,8 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   registerSyncEngine(engine);
   wireSyncStatusToStore();
 
-  setBackfillScheduler(getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null);
+  const backfill = getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null;
+  setBackfillScheduler(backfill);
   registerStartupNeighbours();
   const stopCatchUp = hydrator ? armBodyCatchUp(engine, activity.bus, clock) : () => undefined;
 
@@ -151,6 +152,8 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   addDrains(barrier, engine, db, () => {
     stopCatchUp();
     activity.stop();
+    hydrator?.stop?.();
+    backfill?.stop?.();
   });
   return engine;
 }

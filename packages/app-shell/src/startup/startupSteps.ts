@@ -8,6 +8,8 @@ export type StartupStepName =
   | "deviceIdProvider"
   | "blobStore"
   | "calendarEngine"
+  /** The calendar popover's engine: writes only, no background polling. */
+  | "calendarWriteEngine"
   | "inPageReminders"
   | "startContactEngine"
   | "initSenderAvatars"

@@ -11,6 +11,8 @@ import type { ActivityBus } from "./activityBus";
 /** The body fetcher: built over the activity bus, told when a body landed. */
 export interface BodyHydrator extends BodyHydratorPort {
   setConcurrency(concurrency: number): void;
+  /** At shutdown: no fetch starts and no timer stays armed. */
+  stop?(): void;
 }
 export interface BodyHydratorFactoryOptions {
   bus: ActivityBus;
@@ -52,6 +54,8 @@ export interface WindowFillRequest {
 }
 export interface BackfillScheduler {
   enqueue(job: WindowFillRequest): void | Promise<void>;
+  /** At shutdown: no page starts and no timer stays armed. */
+  stop?(): void;
 }
 export type BackfillSchedulerFactory = (options: { bus: ActivityBus }) => BackfillScheduler;
 

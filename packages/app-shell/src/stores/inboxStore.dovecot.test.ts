@@ -242,4 +242,18 @@ describe("the inbox store over two Dovecot accounts", () => {
       timeout: 5_000,
     });
   });
+
+  it("a message trashed and the Trash emptied before the Trash syncs is gone from the server", async () => {
+    const subject = `Second for ${users.b}`;
+    const id = await idOf("B", "INBOX", subject);
+    const subjects = (mailbox: string) => doveadm(users.b, "fetch", "hdr.subject", "mailbox", mailbox, "ALL");
+    await store().trashEmail(id, "B");
+    // The row keeps its INBOX id until the Trash syncs; the delete names that id.
+    expect((await db.emails.listByMailbox("B", "Trash", { limit: 10 })).map((row) => row.id)).toEqual([id]);
+    expect(await store().permanentlyDeleteAllInMailbox("B", "Trash")).toEqual({ count: 1 });
+    await settle();
+    await vi.waitFor(() => expect(subjects("Trash")).not.toContain(subject), { timeout: 10_000 });
+    expect(subjects("INBOX")).not.toContain(subject);
+    expect(serverFlags(users.b, "INBOX")).toHaveLength(2);
+  });
 });

@@ -6,6 +6,9 @@ import type { EmailRow } from "../models/emailRow";
 import { createLogger } from "../observability/logger";
 import { getPowerEvents } from "../platform/powerEvents";
 import { AccountGates } from "./accountGates";
+import type { BackfillPageResult, BackfillTask } from "./backfill/backfillTask";
+import { runBackfillPage } from "./backfill/runBackfillPage";
+import { type FolderIdHooks, FolderIdSync } from "./folderIds/folderIdSync";
 import { type SyncClock, systemClock } from "./clock";
 import { runDeltaPull } from "./deltaPull";
 import { emailsToRows } from "./emailToRow";
@@ -16,7 +19,7 @@ import { getNewMailNotifier } from "./newMailNotifier";
 import { healOrphanedEnvelopes } from "./orphanHealing";
 import { PullAdmission } from "./pullAdmission";
 import type { RowMapper, SyncContext } from "./syncContext";
-import type { AccountState, SyncEngineDeps } from "./syncEngineDeps";
+import type { AccountState, FolderIdWalker, SyncEngineDeps } from "./syncEngineDeps";
 import { mapSyncFailure } from "./syncFailure";
 import { type AccountSyncStatus, type SyncStatusListener, SyncStatusBus } from "./syncStatus";
 import { armWatchdog } from "./watchdog";
@@ -44,6 +47,9 @@ export class SyncEngine {
   private readonly admission: PullAdmission;
   private readonly mailboxes: MailboxRefresher;
   private readonly ctx: SyncContext;
+  private readonly folderIds: FolderIdSync;
+  private readonly walker: FolderIdWalker;
+  private folderIdHooks: FolderIdHooks = {};
   private readonly bootstraps = new Map<string, Promise<void>>();
   private readonly knownAccounts = new Set<string>();
   private readonly sweptAccounts = new Set<string>();
@@ -81,6 +87,43 @@ export class SyncEngine {
       healOrphanedEnvelopes: (accountId, ids) => this.healOrphanedEnvelopes(accountId, ids),
       bootstrap: (accountId) => this.bootstrap(accountId),
     };
+    this.folderIds = new FolderIdSync({
+      ctx: this.ctx,
+      resolve: (accountId) => this.resolve(accountId),
+      hooks: () => this.folderIdHooks,
+    });
+    this.walker = deps.folderIdWalker ?? {
+      startInboxWalk: async (accountId) => {
+        const inbox = await deps.db.mailboxes.findByRole(accountId, "inbox");
+        if (inbox) await this.folderIds.startFolderIdWalk(accountId, inbox.id);
+      },
+      refreshTrackedFolders: (accountId) => this.folderIds.refreshAfterPull(accountId),
+    };
+  }
+
+  /** How walks and envelope requests reach the backfill scheduler; set by its wiring. */
+  setFolderIdHooks(hooks: FolderIdHooks): void {
+    this.folderIdHooks = hooks;
+  }
+
+  runBackfillPage(task: BackfillTask): Promise<BackfillPageResult> {
+    return runBackfillPage(
+      { ctx: this.ctx, resolve: (accountId) => this.resolve(accountId), folderIds: this.folderIds },
+      task,
+    );
+  }
+
+  startFolderIdWalk(accountId: string, mailboxId: string): Promise<void> {
+    return this.folderIds.startFolderIdWalk(accountId, mailboxId);
+  }
+
+  refreshFolderIds(accountId: string, mailboxId: string): Promise<void> {
+    return this.folderIds.refreshFolderIds(accountId, mailboxId);
+  }
+
+  /** On every push or poll wake-up. */
+  refreshTrackedFolderIds(accountId: string): Promise<void> {
+    return this.folderIds.refreshTrackedFolderIds(accountId);
   }
 
   start(): void {
@@ -167,10 +210,10 @@ export class SyncEngine {
 
   async bootstrapOrPull(accountId: string): Promise<void> {
     if (this.stopped) return;
-    const walker = this.deps.folderIdWalker;
+    const walker = this.walker;
     if ((await this.deps.db.emails.countForAccount(accountId)) === 0) {
       await this.bootstrap(accountId);
-      if (walker && this.canWalkFolders(accountId)) {
+      if (this.canWalkFolders(accountId)) {
         await walker.startInboxWalk(accountId).catch((error: unknown) => {
           this.log.warn(`[SyncEngine] folder_id_walk kickoff for ${accountId} failed (non-fatal):`, error);
         });
@@ -180,7 +223,7 @@ export class SyncEngine {
     const adapter = this.resolve(accountId);
     if (adapter) await this.mailboxes.refresh(accountId, adapter);
     await this.pullChanges(accountId);
-    if (walker && this.canWalkFolders(accountId)) {
+    if (this.canWalkFolders(accountId)) {
       walker.refreshTrackedFolders(accountId).catch((error: unknown) => {
         this.log.warn(`[SyncEngine] folder_id refresh for ${accountId} failed (non-fatal):`, error);
       });

@@ -28,6 +28,48 @@ export interface UnhydratedEnvelope {
   size: number;
 }
 
+export interface FolderQueryState {
+  /** The adapter's list cursor; null before the first complete walk. */
+  queryState: string | null;
+  total: number | null;
+}
+
+export interface IndexedFolderId {
+  emailId: string;
+  sortReceivedAt: number;
+}
+
+/** The server's member list of each folder, mirrored by the folder-id walk. */
+export interface FolderIdIndexStore {
+  upsertPage(
+    accountId: string,
+    mailboxId: string,
+    rows: readonly IndexedFolderId[],
+    observedAt: number,
+  ): Promise<void>;
+  applyDelta(
+    accountId: string,
+    mailboxId: string,
+    added: readonly IndexedFolderId[],
+    removedIds: readonly string[],
+    observedAt: number,
+  ): Promise<void>;
+  clearForMailbox(accountId: string, mailboxId: string): Promise<void>;
+  countForMailbox(accountId: string, mailboxId: string): Promise<number>;
+  /** Of these ids, those without a stored envelope. */
+  listMissingEnvelopesForIds(accountId: string, ids: readonly string[]): Promise<string[]>;
+  listMembershipIdsNotInIndex(accountId: string, mailboxId: string): Promise<string[]>;
+  /** Skips latched messages; answers the number of memberships removed. */
+  pruneMembershipForRemovedIds(
+    accountId: string,
+    mailboxId: string,
+    removedIds: readonly string[],
+    isLatched: (emailId: string) => boolean | Promise<boolean>,
+  ): Promise<number>;
+  reconcileMembershipForMailbox(accountId: string, mailboxId: string): Promise<number>;
+  reconcileMembershipForIds(accountId: string, ids: readonly string[]): Promise<number>;
+}
+
 /**
  * What the engine needs of the mail store. The database layer's `Database`
  * satisfies it as it is; every read answers with a promise.
@@ -60,6 +102,19 @@ export interface SyncStore {
   };
   readonly mailboxes: {
     findByRole(accountId: string, role: MailboxRole): Promise<SyncMailboxRow | null>;
+    listForAccount(accountId: string): Promise<{ id: string; role: MailboxRole | null }[]>;
+    /** Everything received at or after it is stored; null before any window fill. */
+    getBackfilledThroughAt(accountId: string, mailboxId: string): Promise<number | null>;
+    /** Lowers the mark only. */
+    setBackfilledThroughAt(accountId: string, mailboxId: string, throughAt: number): Promise<void>;
+    getFolderQueryState(accountId: string, mailboxId: string): Promise<FolderQueryState>;
+    setFolderQueryState(
+      accountId: string,
+      mailboxId: string,
+      queryState: string | null,
+      total: number | null,
+    ): Promise<void>;
+    clearFolderQueryState(accountId: string, mailboxId: string): Promise<void>;
     /** Upserts the list and deletes the account's other folders, in one transaction. */
     replaceForAccount(accountId: string, rows: readonly SyncMailboxRow[]): Promise<void>;
   };
@@ -72,6 +127,9 @@ export interface SyncStore {
       lastSyncedAt: number | null,
     ): Promise<void>;
   };
+  readonly folderIdIndex: FolderIdIndexStore;
+  /** The user moved the message moments ago: a server view may predate the move. */
+  isRecentMembershipMove(accountId: string, emailId: string): boolean;
   readonly accounts: {
     get(id: string): Promise<{ email: string; settings: { windowSize?: number } } | null>;
   };

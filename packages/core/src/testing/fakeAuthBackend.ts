@@ -30,6 +30,8 @@ export class FakeAuthBackend extends FakeBackend {
   readonly sessions = new Map<string, string>();
   readonly devices = new Map<string, { id: string; label: string; platform: string; deviceId: string }>();
   readonly answers = new Map<string, FakeAnswer>();
+  /** What "GET /api/config/public" answers. */
+  publicConfig: Record<string, unknown> = {};
   private serial = 0;
 
   constructor() {
@@ -111,6 +113,8 @@ export class FakeAuthBackend extends FakeBackend {
         return sessionEmail
           ? { status: 200, body: { authenticated: true, user: this.userOf(sessionEmail) } }
           : { status: 401, body: { error: "unauthorized" } };
+      case "GET /api/config/public":
+        return { status: 200, body: this.publicConfig };
       case "POST /api/auth/signin":
         return account && account.password === body.password
           ? this.signedIn(account)

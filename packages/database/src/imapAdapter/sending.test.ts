@@ -1,23 +1,14 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import type { Identity } from "@corvanta/core/models/identity";
 import type { OpenTracking } from "@corvanta/core/platform/openTracking";
-import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "@corvanta/desktop-shared/testing/loopbackPeers";
-import {
-  startSmtpServer,
-  type SmtpServer,
-  type SmtpServerEvent,
-} from "@corvanta/desktop-shared/testing/smtpServer";
+import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import type { DovecotPeer } from "@corvanta/desktop-shared/testing/loopbackPeers";
+import type { SmtpServer, SmtpServerEvent } from "@corvanta/desktop-shared/testing/smtpServer";
 
 import { openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
+import { SMTP_PASSWORD, startMailPeersForFile } from "../testing/mailPeersForFile";
 import {
   headerOf,
   parseAllWithPython,
@@ -26,7 +17,6 @@ import {
   type ParsedMessage,
 } from "../testing/parsedMessage";
 
-const SMTP_PASSWORD = "smtp-secret";
 const SPECIAL_FOLDERS =
   "namespace inbox {\n  inbox = yes\n" +
   "  mailbox Sent {\n    special_use = \\Sent\n    auto = create\n  }\n" +
@@ -36,29 +26,16 @@ const SPECIAL_FOLDERS =
 vi.setConfig({ testTimeout: 60_000 });
 
 let host: HostHarness;
-let pki: TestPki;
 let dovecot: DovecotPeer;
 let smtp: SmtpServer;
 const opened: ImapTestAccount[] = [];
 
-beforeAll(async () => {
-  pki = makeTestPki();
-  host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-  installHostTransport(host);
-  [dovecot, smtp] = await Promise.all([
-    startDovecot(pki, { imaps: true, configExtra: SPECIAL_FOLDERS }),
-    startSmtpServer(pki, SMTP_PASSWORD),
-  ]);
-}, 90_000);
+startMailPeersForFile(SPECIAL_FOLDERS, (peers) => {
+  ({ host, dovecot, smtp } = peers);
+});
 
 afterEach(async () => {
   await Promise.all(opened.splice(0).map((account) => account.dispose()));
-});
-
-afterAll(async () => {
-  await Promise.all([dovecot?.stop(), smtp?.stop()]);
-  await host?.close();
-  pki?.remove();
 });
 
 const identity = (accountId: string): Identity => ({

@@ -1,23 +1,21 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import { runMarkRead, runSetStarred, runTrashEmail } from "@corvanta/core/sync/mutations/entryPoints";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+import {
+  type MutationTestBed,
+  emailRow,
+  openMutationTestBedBeforeEach,
+  seedMailbox,
+} from "../testing/mutationTestBed";
 
-let host: HostHarness;
 let bed: MutationTestBed;
 
-beforeAll(() => {
-  host = new HostHarness();
+openMutationTestBedBeforeEach(async (opened) => {
+  bed = opened;
+  await seedMailbox(opened.db, [emailRow("m1"), emailRow("m2")], { m1: ["inbox"], m2: ["inbox"] });
 });
-afterAll(() => host.close());
-beforeEach(async () => {
-  bed = await openMutationTestBed(host);
-  await seedMailbox(bed.db, [emailRow("m1"), emailRow("m2")], { m1: ["inbox"], m2: ["inbox"] });
-});
-afterEach(() => bed.close());
 
 const transient = () => ({ error: new AdapterError("transient", "timed out") });
 const ok = () => ({ run: () => Promise.resolve() });

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import type { AdapterOperation } from "@corvanta/core/adapters/emailAdapter";
@@ -11,25 +11,23 @@ import {
 import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
 import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
 import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+import {
+  type MutationTestBed,
+  emailRow,
+  openMutationTestBedBeforeEach,
+  seedMailbox,
+} from "../testing/mutationTestBed";
 
-let host: HostHarness;
 let bed: MutationTestBed;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  bed = await openMutationTestBed(host);
-  await seedMailbox(bed.db, [emailRow("m1", { receivedAt: 3_000 }), emailRow("m2", { isRead: true })], {
+openMutationTestBedBeforeEach(async (opened) => {
+  bed = opened;
+  await seedMailbox(opened.db, [emailRow("m1", { receivedAt: 3_000 }), emailRow("m2", { isRead: true })], {
     m1: ["inbox", "work"],
     m2: ["inbox"],
   });
 });
-afterEach(() => bed.close());
 
 const succeed = () => ({ run: () => Promise.resolve() });
 

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import {
@@ -13,22 +13,20 @@ import {
 } from "@corvanta/core/sync/mutations/entryPoints";
 import { MarkReadMutation } from "@corvanta/core/sync/mutations/flagMutations";
 import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { mailboxRow } from "../testing/mailStoreFixtures";
-import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+import {
+  type MutationTestBed,
+  emailRow,
+  openMutationTestBedBeforeEach,
+  seedMailbox,
+} from "../testing/mutationTestBed";
 
-let host: HostHarness;
 let bed: MutationTestBed;
 
-beforeAll(() => {
-  host = new HostHarness();
+openMutationTestBedBeforeEach((opened) => {
+  bed = opened;
 });
-afterAll(() => host.close());
-beforeEach(async () => {
-  bed = await openMutationTestBed(host);
-});
-afterEach(() => bed.close());
 
 const seedThree = () =>
   seedMailbox(

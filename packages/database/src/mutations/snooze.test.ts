@@ -1,28 +1,26 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { CROSS_ACCOUNT } from "@corvanta/core/sync/mutations/queryCache";
 import { SnoozeWakeRunner, applySnooze } from "@corvanta/core/sync/mutations/snooze";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { ScriptedPowerEvents } from "@corvanta/core/testing/scriptedPowerEvents";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+import {
+  type MutationTestBed,
+  emailRow,
+  openMutationTestBedBeforeEach,
+  seedMailbox,
+} from "../testing/mutationTestBed";
 
-let host: HostHarness;
 let bed: MutationTestBed;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  bed = await openMutationTestBed(host);
-  await seedMailbox(bed.db, [emailRow("m1"), emailRow("m2", { isRead: true })], {
+openMutationTestBedBeforeEach(async (opened) => {
+  bed = opened;
+  await seedMailbox(opened.db, [emailRow("m1"), emailRow("m2", { isRead: true })], {
     m1: ["inbox"],
     m2: ["inbox"],
   });
 });
-afterEach(() => bed.close());
 
 const inboxCounts = async () => {
   const row = await bed.db.mailboxes.get("a1", "inbox");

@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import type { AdapterOperation } from "@corvanta/core/adapters/emailAdapter";
@@ -13,21 +13,20 @@ import {
   runTrashEmail,
 } from "@corvanta/core/sync/mutations/entryPoints";
 import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { type MutationTestBed, emailRow, openMutationTestBed, seedMailbox } from "../testing/mutationTestBed";
+import {
+  type MutationTestBed,
+  emailRow,
+  openMutationTestBedBeforeEach,
+  seedMailbox,
+} from "../testing/mutationTestBed";
 
-let host: HostHarness;
 let bed: MutationTestBed;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  bed = await openMutationTestBed(host);
+openMutationTestBedBeforeEach(async (opened) => {
+  bed = opened;
   await seedMailbox(
-    bed.db,
+    opened.db,
     [
       emailRow("m1", { receivedAt: 3_000 }),
       emailRow("m2", { receivedAt: 2_000, isRead: true }),
@@ -35,12 +34,11 @@ beforeEach(async () => {
     ],
     { m1: ["inbox", "work"], m2: ["inbox"], m3: ["inbox"] },
   );
-  await bed.db.bodies.upsert("a1", "m1", "hello", "<p>hello</p>");
-  await bed.db.driver.exec(
+  await opened.db.bodies.upsert("a1", "m1", "hello", "<p>hello</p>");
+  await opened.db.driver.exec(
     "INSERT INTO attachments (account_id, email_id, id, filename, content_type, size) VALUES ('a1', 'm1', 'att1', 'a.pdf', 'application/pdf', 10)",
   );
 });
-afterEach(() => bed.close());
 
 interface Change {
   kind: string;

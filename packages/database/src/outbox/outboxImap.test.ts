@@ -1,30 +1,20 @@
 import { createConnection, createServer, type Server, type Socket } from "node:net";
 
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { ImapSmtpOptions } from "@corvanta/core/adapters/imap";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
-import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "@corvanta/desktop-shared/testing/loopbackPeers";
-import {
-  startSmtpServer,
-  type SmtpServer,
-  type SmtpServerEvent,
-} from "@corvanta/desktop-shared/testing/smtpServer";
+import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import type { DovecotPeer } from "@corvanta/desktop-shared/testing/loopbackPeers";
+import type { SmtpServer, SmtpServerEvent } from "@corvanta/desktop-shared/testing/smtpServer";
 
 import { openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
+import { SMTP_PASSWORD, startMailPeersForFile } from "../testing/mailPeersForFile";
 import { headerOf, parseAllWithPython, parseWithPython } from "../testing/parsedMessage";
 
-const SMTP_PASSWORD = "smtp-secret";
 const SPECIAL_FOLDERS =
   "namespace inbox {\n  inbox = yes\n  mailbox Sent {\n    special_use = \\Sent\n    auto = create\n  }\n}";
 
@@ -32,30 +22,17 @@ const SPECIAL_FOLDERS =
 vi.setConfig({ testTimeout: 60_000 });
 
 let host: HostHarness;
-let pki: TestPki;
 let dovecot: DovecotPeer;
 let smtp: SmtpServer;
 const cleanups: Array<() => Promise<void> | void> = [];
 
-beforeAll(async () => {
-  pki = makeTestPki();
-  host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-  installHostTransport(host);
-  [dovecot, smtp] = await Promise.all([
-    startDovecot(pki, { imaps: true, configExtra: SPECIAL_FOLDERS }),
-    startSmtpServer(pki, SMTP_PASSWORD),
-  ]);
-}, 90_000);
+startMailPeersForFile(SPECIAL_FOLDERS, (peers) => {
+  ({ host, dovecot, smtp } = peers);
+});
 
 afterEach(async () => {
   for (const cleanup of cleanups.splice(0).reverse()) await cleanup();
   vi.restoreAllMocks();
-});
-
-afterAll(async () => {
-  await Promise.all([dovecot?.stop(), smtp?.stop()]);
-  await host?.close();
-  pki?.remove();
 });
 
 type Received = Extract<SmtpServerEvent, { event: "message" }>;

@@ -1,31 +1,23 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { beforeEach, describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
 import {
   addAccount,
   emailRow,
   mailboxRow,
-  openTestMailStore,
+  openMailStoreBeforeEach,
   type TestMailStore,
 } from "../testing/mailStoreFixtures";
 import { queryPlan, recordingQueries } from "../testing/queryPlans";
 import { DELETE_TOMBSTONE_TTL_MS, EmailRepo } from "./emailRepo";
 import { writeTransaction } from "./storeTx";
 
-let host: HostHarness;
 let store: TestMailStore;
 let db: Database;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  store = await openTestMailStore(host);
-  db = store.db;
-  await addAccount(db);
+openMailStoreBeforeEach((opened) => {
+  store = opened;
+  db = opened.db;
 });
 
 const DAY = 86_400_000;

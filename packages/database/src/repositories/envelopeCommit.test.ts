@@ -1,33 +1,25 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { Database } from "../database";
 import {
-  addAccount,
   emailRow,
   mailboxRow,
-  openTestMailStore,
+  openMailStoreBeforeEach,
   type TestMailStore,
 } from "../testing/mailStoreFixtures";
 import type { AttachmentRow } from "./attachmentRepo";
 import { RecentMoveGuard } from "./recentMoveGuard";
 import { writeTransaction } from "./storeTx";
 
-let host: HostHarness;
 let store: TestMailStore;
 let db: Database;
 const warnings: string[] = [];
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  store = await openTestMailStore(host);
-  db = store.db;
-  await addAccount(db);
+openMailStoreBeforeEach(async (opened) => {
+  store = opened;
+  db = opened.db;
   await db.mailboxes.upsertMany([mailboxRow("inbox"), mailboxRow("archive"), mailboxRow("trash")]);
   warnings.length = 0;
   setLogSink((level, namespace, message) => {

@@ -1,29 +1,21 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
 import {
   addAccount,
   emailRow,
   mailboxRow,
-  openTestMailStore,
+  openMailStoreBeforeEach,
   type TestMailStore,
 } from "../testing/mailStoreFixtures";
 import { ACCOUNT_WIDE } from "./syncStateRepo";
 
-let host: HostHarness;
 let store: TestMailStore;
 let db: Database;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  store = await openTestMailStore(host);
-  db = store.db;
-  await addAccount(db);
+openMailStoreBeforeEach((opened) => {
+  store = opened;
+  db = opened.db;
 });
 
 const count = async (table: string) =>

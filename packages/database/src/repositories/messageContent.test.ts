@@ -1,23 +1,15 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { beforeEach, describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
-import { addAccount, emailRow, openTestMailStore, type TestMailStore } from "../testing/mailStoreFixtures";
+import { emailRow, openMailStoreBeforeEach, type TestMailStore } from "../testing/mailStoreFixtures";
 import type { AttachmentRow } from "./attachmentRepo";
 
-let host: HostHarness;
 let store: TestMailStore;
 let db: Database;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  store = await openTestMailStore(host);
-  db = store.db;
-  await addAccount(db);
+openMailStoreBeforeEach(async (opened) => {
+  store = opened;
+  db = opened.db;
   await db.emails.insertMany([emailRow("m1")]);
 });
 

@@ -114,6 +114,15 @@ export class PendingActionRepo {
     return rows.map(fromSql);
   }
 
+  /** The account's actions that gave up, oldest first: the failure banner's rows. */
+  async listFailed(accountId: string): Promise<PendingActionRow[]> {
+    const rows = await this.store.driver.query<ActionSqlRow>(
+      "SELECT * FROM pending_actions WHERE account_id = ? AND status = 'failed_hard' ORDER BY id ASC",
+      [accountId],
+    );
+    return rows.map(fromSql);
+  }
+
   /** One UPDATE of the row, announced for the row's account. */
   private move(id: number, assignments: string, params: readonly SqlValue[]): Promise<void> {
     return writeTransaction(this.store, async (tx) => {

@@ -1,23 +1,15 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
-import { addAccount, openTestMailStore, type TestMailStore } from "../testing/mailStoreFixtures";
+import { addAccount, openMailStoreBeforeEach, type TestMailStore } from "../testing/mailStoreFixtures";
 import { writeTransaction } from "./storeTx";
 
-let host: HostHarness;
 let store: TestMailStore;
 let db: Database;
 
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  store = await openTestMailStore(host);
-  db = store.db;
-  await addAccount(db);
+openMailStoreBeforeEach(async (opened) => {
+  store = opened;
+  db = opened.db;
   await addAccount(db, "a2");
 });
 

@@ -1,5 +1,7 @@
 import { join } from "node:path";
 
+import { beforeEach } from "vitest";
+
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { Database } from "../database";
@@ -8,6 +10,7 @@ import type { EmailRow } from "../repositories/emailRow";
 import type { MailboxRow } from "../repositories/mailboxRepo";
 import { type HostCall, harnessPage, sqlOf } from "./harnessPage";
 import { TEST_STORE_KEY } from "./harnessStore";
+import { hostForFile } from "./hostForFile";
 
 let opened = 0;
 
@@ -34,6 +37,19 @@ export async function openTestMailStore(host: HostHarness): Promise<TestMailStor
     return () => sqlOf(calls.slice(start)).filter((sql) => sql.trimStart().startsWith(prefix));
   };
   return { db, calls, events, statementsFrom };
+}
+
+/**
+ * One host for the test file and, before each test, a fresh store holding account "a1", handed to `onOpen`
+ * (which assigns it and adds what the file's tests start from).
+ */
+export function openMailStoreBeforeEach(onOpen: (store: TestMailStore) => void | Promise<void>): void {
+  const host = hostForFile();
+  beforeEach(async () => {
+    const store = await openTestMailStore(host());
+    await addAccount(store.db);
+    await onOpen(store);
+  });
 }
 
 export async function addAccount(db: Database, id = "a1"): Promise<void> {

@@ -1,3 +1,5 @@
+import { afterEach, beforeEach } from "vitest";
+
 import { ActionQueue } from "@corvanta/core/sync/actionQueue/actionQueue";
 import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
 import { MutationRunner, logRollbackNotice } from "@corvanta/core/sync/mutations/mutationRunner";
@@ -18,6 +20,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import type { Database } from "../database";
 import { createDatabaseQueryClient } from "../readCache/queryClient";
 import type { EmailRow } from "../repositories/emailRow";
+import { hostForFile } from "./hostForFile";
 import { addAccount, emailRow, mailboxRow, openTestMailStore } from "./mailStoreFixtures";
 
 export interface MutationTestBed {
@@ -70,6 +73,20 @@ export async function openMutationTestBed(host: HostHarness): Promise<MutationTe
   const adapter = new FakeEmailAdapter({ accountId: "a1", accountEmail: "a1@example.org" });
   const clock = new ManualClock(Date.now());
   return { ...mutationTestBedOver(db, (id) => (id === "a1" ? adapter : null), clock), adapter, clock };
+}
+
+/** One host for the test file and, around each test, a fresh bed handed to `onOpen` and closed after it. */
+export function openMutationTestBedBeforeEach(onOpen: (bed: MutationTestBed) => void | Promise<void>): void {
+  const host = hostForFile();
+  let bed: MutationTestBed | undefined;
+  beforeEach(async () => {
+    bed = await openMutationTestBed(host());
+    await onOpen(bed);
+  });
+  afterEach(() => {
+    bed?.close();
+    bed = undefined;
+  });
 }
 
 /**

@@ -154,6 +154,29 @@ describe("EmailHtmlBody", () => {
     expect(frame()?.srcdoc).toContain("img-src data:;");
   });
 
+  it("loads the frame once for a document: a new environment with the same body reaches it without a reload", async () => {
+    const descriptor = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, "srcdoc");
+    const loads = vi.fn();
+    Object.defineProperty(HTMLIFrameElement.prototype, "srcdoc", {
+      ...descriptor,
+      set(value: string) {
+        loads();
+        descriptor?.set?.call(this, value);
+      },
+    });
+    try {
+      const first = environment();
+      await show(email(), first);
+      expect(loads).toHaveBeenCalledTimes(1);
+      // Another account's adapter appeared or an attachment was stored: the same document stays.
+      await show(email(), { ...first, openExternal: vi.fn() });
+      await show(email(), environment());
+      expect(loads).toHaveBeenCalledTimes(1);
+    } finally {
+      if (descriptor) Object.defineProperty(HTMLIFrameElement.prototype, "srcdoc", descriptor);
+    }
+  });
+
   it.each<[string, Partial<Email>, string]>([
     ["plain text in an empty HTML part", { bodyHtml: "", bodyText: "Just text" }, "Just text"],
     ["only a preview", { bodyHtml: " ", bodyText: "", preview: "Preview line" }, "Preview line"],

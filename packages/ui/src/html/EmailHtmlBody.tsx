@@ -136,6 +136,12 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
     messageFont,
   });
   const onLinkClick = useBodyLinkHandler(environment, confirmExternalLinks);
+  // The frame is loaded again only for a new document: a new environment
+  // (another account's adapter, a stored attachment) reaches it through here.
+  const latest = useRef({ environment, onLinkClick });
+  useLayoutEffect(() => {
+    latest.current = { environment, onLinkClick };
+  });
 
   useEffect(() => {
     const frame = frameRef.current;
@@ -149,15 +155,18 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
         if (shownAt.current.id !== forId) return;
         if (!shownAt.current.painted) {
           shownAt.current.painted = true;
-          environment.debug?.("iframe painted", {
+          latest.current.environment.debug?.("iframe painted", {
             emailId: forId,
             openToPaintMs: performance.now() - shownAt.current.at,
           });
         }
       },
-      { onLinkClick, ...(environment.onMouseGesture ? { onMouseGesture: environment.onMouseGesture } : {}) },
+      {
+        onLinkClick: (click) => latest.current.onLinkClick(click),
+        onMouseGesture: (gesture) => latest.current.environment.onMouseGesture?.(gesture),
+      },
     );
-  }, [documentText, onLinkClick, environment, email.id]);
+  }, [documentText, email.id]);
 
   useEffect(() => {
     if (bodyLoading || shownAt.current.ready) return;

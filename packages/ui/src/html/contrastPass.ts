@@ -24,15 +24,43 @@ const hasBackgroundImage = (style: CSSStyleDeclaration) => {
 
 type Backdrop = { kind: "color"; luma: number } | { kind: "image" } | { kind: "root" };
 
-function backdropOf(element: Element, view: Window): Backdrop {
-  const root = element.ownerDocument.documentElement;
-  for (let at: Element | null = element; at && at !== root; at = at.parentElement) {
-    const style = view.getComputedStyle(at);
-    if (hasBackgroundImage(style)) return { kind: "image" };
-    const rgba = parseCssColorNumbers(style.backgroundColor);
-    if (rgba && rgba.a > 0) return { kind: "color", luma: luma(style.backgroundColor) ?? 0 };
-  }
-  return { kind: "root" };
+const ROOT_BACKDROP: Backdrop = { kind: "root" };
+
+function ownBackdrop(style: CSSStyleDeclaration): Backdrop | null {
+  if (hasBackgroundImage(style)) return { kind: "image" };
+  const rgba = parseCssColorNumbers(style.backgroundColor);
+  return rgba && rgba.a > 0 ? { kind: "color", luma: luma(style.backgroundColor) ?? 0 } : null;
+}
+
+/**
+ * The nearest background behind an element: its own, else its parent's.
+ * Each element's is read once and kept: the pass changes text colours only,
+ * never a background, so asking every element's ancestors again (a style
+ * read per ancestor per element) would only repeat the same answers.
+ */
+function backdropReader(view: Window): (element: Element) => Backdrop {
+  const known = new Map<Element, Backdrop>();
+  return (element) => {
+    const root = element.ownerDocument.documentElement;
+    const unknown: Element[] = [];
+    let found = ROOT_BACKDROP;
+    for (let at: Element | null = element; at && at !== root; at = at.parentElement) {
+      const cached = known.get(at);
+      if (cached) {
+        found = cached;
+        break;
+      }
+      const own = ownBackdrop(view.getComputedStyle(at));
+      if (own) {
+        known.set(at, own);
+        found = own;
+        break;
+      }
+      unknown.push(at);
+    }
+    for (const at of unknown) known.set(at, found);
+    return found;
+  };
 }
 
 function darkRemap(body: HTMLElement, view: Window): void {
@@ -64,6 +92,7 @@ export function applyContrastPass(doc: Document): void {
   if (!config || !view || !body) return;
   const dark = config.mode === "dark";
   if (dark) darkRemap(body, view);
+  const backdropOf = backdropReader(view);
   for (const element of body.querySelectorAll<HTMLElement>("*")) {
     const colorAttribute = element.getAttribute("color");
     if (colorAttribute !== null) {
@@ -73,7 +102,7 @@ export function applyContrastPass(doc: Document): void {
     const textLuma = luma(view.getComputedStyle(element).color);
     if (textLuma === null) continue;
     const invisible = dark ? textLuma < config.darkThreshold : textLuma > config.lightThreshold;
-    const backdrop = backdropOf(element, view);
+    const backdrop = backdropOf(element);
     if (invisible) {
       const matching =
         backdrop.kind === "root" ||

@@ -85,8 +85,9 @@ export function driveEmailIframe(
       const height = measureFrameDocument(doc);
       if (height > 0) onHeight(height);
     };
-    forceEagerImages(doc);
+    // The first height goes out before the images are touched: that is the paint the reader waits for.
     measure();
+    forceEagerImages(doc);
     cleanups.push(scheduleWebRemeasureBurst(measure, view, doc.fonts?.ready ?? null));
     const listen = (target: EventTarget, type: string, capture = false) => {
       target.addEventListener(type, measure, capture);

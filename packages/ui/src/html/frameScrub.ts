@@ -13,22 +13,37 @@ const REMOVED_ELEMENTS = new Set([
 const SCRIPT_URL_ATTRIBUTES = new Set(["href", "src", "formaction", "action", "xlink:href", "data"]);
 const SCRIPT_URL = /^\s*javascript:/i;
 
-function scrubElement(element: Element): void {
-  for (const child of [...element.children]) {
+/** Drops the removed kinds among the children of `parent`; the others are returned to be walked. */
+function keptChildren(parent: ParentNode, kept: Element[]): void {
+  let child = parent.firstElementChild;
+  while (child) {
+    const next = child.nextElementSibling;
     if (REMOVED_ELEMENTS.has(child.localName.toLowerCase())) child.remove();
-    else scrubElement(child);
+    else kept.push(child);
+    child = next;
   }
-  if (element.localName === "template") {
-    for (const child of [...(element as HTMLTemplateElement).content.children]) {
-      if (REMOVED_ELEMENTS.has(child.localName.toLowerCase())) child.remove();
-      else scrubElement(child);
-    }
-  }
-  for (const attribute of [...element.attributes]) {
+}
+
+function scrubAttributes(element: Element): void {
+  const attributes = element.attributes;
+  // Backwards, so a removal does not move the ones still to be read.
+  for (let at = attributes.length - 1; at >= 0; at--) {
+    const attribute = attributes[at];
+    if (!attribute) continue;
     const name = attribute.name.toLowerCase();
     if (name.startsWith("on") || (SCRIPT_URL_ATTRIBUTES.has(name) && SCRIPT_URL.test(attribute.value))) {
       element.removeAttribute(attribute.name);
     }
+  }
+}
+
+/** Every element under `root`, template contents included, walked once without recursion. */
+function scrubElement(root: Element): void {
+  const pending: Element[] = [root];
+  for (let element = pending.pop(); element; element = pending.pop()) {
+    keptChildren(element, pending);
+    if (element.localName === "template") keptChildren((element as HTMLTemplateElement).content, pending);
+    if (element.hasAttributes()) scrubAttributes(element);
   }
 }
 

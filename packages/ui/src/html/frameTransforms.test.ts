@@ -140,6 +140,26 @@ describe("contrast pass", () => {
     expect(dark.getElementById("s")?.style.getPropertyValue("color")).toBe("rgb(224, 224, 224)");
   });
 
+  it("judges light text by the nearest background, however deep, for every element under it", () => {
+    const doc = renderedDoc(
+      [
+        '<div style="background-color: #202020"><table><tr><td>',
+        '<p id="deep" style="color: #fafafa">on dark</p><span id="nested" style="color: #fafafa">also</span>',
+        "</td></tr></table></div>",
+        '<div style="background-image: linear-gradient(#000, #000)"><p><b id="image" style="color: #fafafa">on image</b></p></div>',
+        '<div><p><b id="bare" style="color: #fafafa">on card</b></p></div>',
+      ].join(""),
+    );
+    applyContrastPass(doc);
+    const color = (id: string) => doc.getElementById(id)?.style.getPropertyValue("color");
+    expect([color("deep"), color("nested"), color("image"), color("bare")]).toEqual([
+      "rgb(250, 250, 250)",
+      "rgb(250, 250, 250)",
+      "rgb(250, 250, 250)",
+      "rgb(26, 26, 26)",
+    ]);
+  });
+
   it("does nothing without a readable configuration", () => {
     const doc = new DOMParser().parseFromString(
       '<html data-cv-contrast-config="{oops"><p style="color:#fff">x</p></html>',
@@ -160,6 +180,28 @@ describe("frame scrub", () => {
     expect(out.startsWith("<!doctype html>\n<html>")).toBe(true);
     expect(out).not.toMatch(/onerror|onclick|javascript|<script|<iframe|<object|<applet|refresh|<base/i);
     expect(out).toContain('<p data-ok="1">k</p>');
+  });
+
+  it.each([
+    [
+      "several handlers on one element",
+      '<p onclick="a" title="t" onmouseover="b" ONLOAD="c">x</p>',
+      '<p title="t">x</p>',
+    ],
+    [
+      "a template inside a template",
+      "<template><template><embed src=x><i onfocus=a>y</i></template></template>",
+      "<i>y</i>",
+    ],
+    [
+      "deep nesting",
+      `${"<div>".repeat(400)}<a href="javascript:x" id="d">z</a>${"</div>".repeat(400)}`,
+      '<a id="d">z</a>',
+    ],
+  ])("scrubs %s", (_case, body, kept) => {
+    const out = scrubFrameDocument(`<html><body>${body}</body></html>`);
+    expect(out).toContain(kept);
+    expect(out).not.toMatch(/onclick|onmouseover|onload|onfocus|javascript|<embed/i);
   });
 });
 

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useAuthStore } from "../../stores/authStore";
+import { useGlobalConfigStore } from "../../stores/globalConfigStore";
 import { CredentialField } from "../CredentialField";
 import { DialogButton } from "../DialogButton";
 import { DialogCard, DialogHost } from "../DialogHost";
@@ -64,6 +65,8 @@ export function AuthDialog({ visible, initialMode = "signin", onClose, onAuthed,
   // Each opening starts over at the mode it was opened with.
   useEffect(() => {
     if (visible && !wasVisible.current) {
+      // The switches it depends on must be live whenever it opens.
+      void useGlobalConfigStore.getState().fetch();
       setStep(initialMode);
       setError(null);
       setNotice(null);

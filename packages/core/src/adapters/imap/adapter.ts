@@ -20,6 +20,7 @@ import { newestUids, sinceCriterion, uidPage } from "./listing";
 import { stubOf, type ImapLocalEmails } from "./localEmails";
 import { listMailboxes } from "./mailboxListing";
 import { groupByMailbox, parseBlobId, requireEmailId } from "./messageIds";
+import { MovedIds } from "./movedIds";
 import { MoveTargets } from "./moveTargets";
 import { transferEncodingOf } from "./partEncoding";
 import type { ImapSession, StoreAction } from "./session";
@@ -72,6 +73,7 @@ export class IMAPAdapter implements EmailAdapter {
   private delimiterKnown = false;
   private identities: Identity[];
   private readonly moveTargets = new MoveTargets();
+  private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
 
   constructor(private readonly options: IMAPAdapterOptions) {
@@ -242,7 +244,7 @@ export class IMAPAdapter implements EmailAdapter {
   }
 
   private async storeFlags(ids: string[], action: StoreAction, flag: string): Promise<void> {
-    const groups = groupByMailbox(ids.map(requireEmailId));
+    const groups = groupByMailbox(ids.map((id) => this.currentRef(id)));
     for (const [mailbox, uids] of groups) {
       await this.inMailbox(mailbox, (session) => session.store(uids, action, [flag]));
     }
@@ -260,11 +262,17 @@ export class IMAPAdapter implements EmailAdapter {
     return this.storeFlags(ids, starred ? "+FLAGS" : "-FLAGS", "\\Flagged");
   }
 
+  /** Where a change to the message must go: its copy when this connection moved it. */
+  private currentRef(id: string) {
+    return requireEmailId(this.movedIds.current(id));
+  }
+
   async moveToMailbox(ids: string[], targetMailboxId: string): Promise<void> {
     for (const id of ids) {
-      const ref = requireEmailId(id);
+      const ref = this.currentRef(id);
       const copies = await this.inMailbox(ref.mailbox, (session) => session.move([ref.uid], targetMailboxId));
       this.moveTargets.record(targetMailboxId, 1, copies);
+      this.movedIds.record(ref.mailbox, targetMailboxId, copies);
     }
   }
 
@@ -284,7 +292,7 @@ export class IMAPAdapter implements EmailAdapter {
 
   async permanentlyDelete(ids: string[]): Promise<void> {
     for (const id of ids) {
-      const ref = requireEmailId(id);
+      const ref = this.currentRef(id);
       await this.inMailbox(ref.mailbox, (session) => session.expunge([ref.uid]));
     }
   }

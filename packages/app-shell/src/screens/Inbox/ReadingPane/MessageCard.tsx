@@ -3,7 +3,8 @@ import { useState, type ReactNode } from "react";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useInboxStore } from "../../../stores/inboxStore";
-import { bodyText, messageTime, recipientsLine, senderName } from "./messageFormat";
+import { MessageBody } from "../../../components/messageBody";
+import { messageTime, recipientsLine, senderName } from "./messageFormat";
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
 
 export interface MessageCardProps {
@@ -120,17 +121,7 @@ export function MessageCard({
         )}
       </header>
       {email.body ? (
-        <div
-          style={{
-            whiteSpace: "pre-wrap",
-            overflowWrap: "anywhere",
-            fontSize: typography.sizes.body,
-            lineHeight: 1.55,
-            color: colors.text,
-          }}
-        >
-          {bodyText(email.body)}
-        </div>
+        <MessageBody email={email} loading={loading} />
       ) : (
         <div
           role="status"

@@ -7,6 +7,7 @@ import { HeadersModal } from "../../../components/messageBody/HeadersModal";
 import { emailRowToEmail } from "../../../hooks/mailRows";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { MessageBodyProvider } from "../../../components/messageBody";
 import { useCommand, useShortcutScope } from "../../../shortcuts/useCommand";
 import { effectiveThreadingEnabled } from "../../../lib/threadGrouping";
 import { findEntry } from "../../../stores/inbox/accountRegistryModel";
@@ -170,29 +171,31 @@ export function ReadingPane() {
               }
             />
           )}
-          {threadId ? (
-            <ThreadView
-              accountId={selectedEmail.accountId}
-              threadId={threadId}
-              initialFocusEmailId={selectedEmailId}
-              selectedEmail={current}
-              bodyLoading={loading}
-              scroll={scroll}
-              onSenderMenuAction={(action, email) => setDialog({ action, email })}
-            />
-          ) : (
-            <ThreadItem
-              email={selectedEmail}
-              bodyLoading={loading}
-              mode="expanded"
-              onExpand={NOTHING}
-              folderLabel={null}
-              isFocused={false}
-              onSenderMenuAction={(action, email) => setDialog({ action, email })}
-              inTrash={mailboxes.some((mailbox) => mailbox.role === "trash")}
-              canPurge={canPurge}
-            />
-          )}
+          <MessageBodyProvider>
+            {threadId ? (
+              <ThreadView
+                accountId={selectedEmail.accountId}
+                threadId={threadId}
+                initialFocusEmailId={selectedEmailId}
+                selectedEmail={current}
+                bodyLoading={loading}
+                scroll={scroll}
+                onSenderMenuAction={(action, email) => setDialog({ action, email })}
+              />
+            ) : (
+              <ThreadItem
+                email={selectedEmail}
+                bodyLoading={loading}
+                mode="expanded"
+                onExpand={NOTHING}
+                folderLabel={null}
+                isFocused={false}
+                onSenderMenuAction={(action, email) => setDialog({ action, email })}
+                inTrash={mailboxes.some((mailbox) => mailbox.role === "trash")}
+                canPurge={canPurge}
+              />
+            )}
+          </MessageBodyProvider>
         </div>
         <OverlayScrollbar container={scrollNode} />
       </div>

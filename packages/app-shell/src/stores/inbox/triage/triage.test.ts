@@ -10,6 +10,7 @@ import {
   seedMailbox,
 } from "@corvanta/database/testing/mutationTestBed";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { resetMutationRunnerRegistry } from "@corvanta/core/sync/mutations/runnerRegistry";
 
 import { inboxStoreInitialState, useInboxStore } from "../../inboxStore";
 import { hiddenEmailKey } from "../hiddenEmails";
@@ -189,6 +190,27 @@ describe("providers that cannot purge", () => {
     );
     await store().permanentlyDeleteEmail("g1", "a1");
     expect(await bed.db.emails.get("a1", "g1")).not.toBeNull();
+  });
+});
+
+describe("a permanent delete before the mutation runner exists", () => {
+  it("queues the delete, removes the row with a tombstone, and a later sync does not bring it back", async () => {
+    resetMutationRunnerRegistry();
+    await seedMailbox(bed.db, [emailRow("p1", { isRead: false })], { p1: ["trash"] });
+    await bed.db.mailboxes.recomputeCounts("a1", ["trash"]);
+    await store().permanentlyDeleteEmail("p1", "a1");
+
+    const queued = await bed.db.pendingActions.listPending("a1");
+    expect(queued.map((row) => [row.op, row.payload])).toEqual([["permanent_delete", { emailIds: ["p1"] }]]);
+    expect(await bed.db.emails.get("a1", "p1")).toBeNull();
+    expect([...(await bed.db.emails.listDeleteTombstoned("a1", ["p1"]))]).toEqual(["p1"]);
+    expect((await bed.db.mailboxes.listForAccount("a1")).find((row) => row.id === "trash")?.totalCount).toBe(
+      0,
+    );
+
+    // The server still lists it until the queued delete runs: the sync must not restore it.
+    await bed.db.commitEnvelopes("a1", "trash", [emailRow("p1")], [["trash"]]);
+    expect(await bed.db.emails.get("a1", "p1")).toBeNull();
   });
 });
 

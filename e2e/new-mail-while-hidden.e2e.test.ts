@@ -1,0 +1,106 @@
+import { rmSync } from "node:fs";
+import { join } from "node:path";
+
+import type { Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, newDataRoot, requestWindowClose, runToExit, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { signInWithImap } from "./support/imapSignIn";
+import { readRuntimeLog } from "./support/runtimeLog";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { startXvfb, type Display } from "./support/xvfb";
+
+const USER = "lin";
+const ADDRESS = `${USER}@example.test`;
+
+let display: Display;
+let dataRoot: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let app: RunningApp;
+
+function message(subject: string, id: string): string {
+  return [
+    "From: Grace Hopper <grace@example.test>",
+    `To: ${ADDRESS}`,
+    `Subject: ${subject}`,
+    `Date: ${new Date().toUTCString()}`,
+    `Message-ID: <${id}@example.test>`,
+    "",
+    "Hello.",
+    "",
+  ].join("\r\n");
+}
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+  ]);
+  dataRoot = newDataRoot();
+  dovecot.deliver(USER, message("Before the tray", "before"));
+  process.env.QTKEYCHAIN_BACKEND = "libsecret";
+  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
+  await signInWithImap(app.page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+  // The account as a returning user has it: restored at launch.
+  await app.stop();
+  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+const listText = (page: Page) =>
+  page.evaluate(() => document.querySelector('[role="listbox"][aria-label="Messages"]')?.textContent ?? "");
+
+async function waitForListed(page: Page, subject: string): Promise<void> {
+  try {
+    await page.waitForFunction(
+      (text) =>
+        document.querySelector('[role="listbox"][aria-label="Messages"]')?.textContent?.includes(text),
+      { timeout: 60_000 },
+      subject,
+    );
+  } catch (error) {
+    await page.screenshot({ path: join(artifactsDir, "new-mail-while-hidden-failure.png") });
+    throw new Error(
+      `"${subject}" never listed; the list shows:\n${await listText(page)}\n${readRuntimeLog(dataRoot)}`,
+      {
+        cause: error,
+      },
+    );
+  }
+}
+
+describe("new mail while the window is in the tray", () => {
+  it("lists a message delivered while hidden once the window is shown again", async () => {
+    const { page } = app;
+    await waitForListed(page, "Before the tray");
+
+    await requestWindowClose(display.name, "Corvanta");
+    await page.waitForFunction(() => document.visibilityState === "hidden", { timeout: 15_000 });
+    dovecot.deliver(USER, message("Arrived in the tray", "tray"));
+
+    // A second launch brings the running window back, as the tray icon does.
+    expect((await runToExit(display.name, dataRoot, [])).code).toBe(0);
+    await page.waitForFunction(() => document.visibilityState === "visible", { timeout: 15_000 });
+    await waitForListed(page, "Arrived in the tray");
+    expect(await listText(page)).toContain("Before the tray");
+    await page.screenshot({ path: join(artifactsDir, "new-mail-while-hidden.png") });
+  });
+});

@@ -1,0 +1,37 @@
+import type { Page } from "puppeteer-core";
+
+export interface ImapSignIn {
+  address: string;
+  user: string;
+  password: string;
+  /** A plaintext IMAP port on 127.0.0.1: the shipped binary trusts only public roots. */
+  port: number;
+}
+
+async function fill(page: Page, label: string, text: string): Promise<void> {
+  const selector = `input[aria-label="${label}"]`;
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.type(selector, text);
+}
+
+/** Connects an IMAP account from onboarding without a Corvanta account, as a new user does. */
+export async function signInWithImap(page: Page, account: ImapSignIn): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await page.waitForSelector("::-p-text(Connect anyway)", { timeout: 15_000 });
+  await page.click("::-p-text(Connect anyway)");
+  await page.waitForSelector('input[aria-label="Email"]', { timeout: 15_000 });
+  await fill(page, "Email", account.address);
+  await fill(page, "Username", account.user);
+  await fill(page, "Password", account.password);
+  await fill(page, "IMAP Server", "127.0.0.1");
+  // TLS off: the port follows to 143, then takes the server's own.
+  await page.focus('[aria-label="TLS"]');
+  await page.keyboard.press("Space");
+  await fill(page, "IMAP Port", String(account.port));
+  await fill(page, "SMTP Server", "127.0.0.1");
+  // Enter in a field submits the form, as the Connect button does.
+  await page.focus('input[aria-label="Password"]');
+  await page.keyboard.press("Enter");
+}

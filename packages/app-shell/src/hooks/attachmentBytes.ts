@@ -1,0 +1,99 @@
+import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
+import type { Attachment } from "@corvanta/core/models/attachment";
+import type { BlobStore } from "@corvanta/core/sync/blobs/blobStore";
+import type { Database } from "@corvanta/database/database";
+
+/** Above this size a file-backed blob is handed out as its file, without bytes. */
+export const FILE_BACKED_BLOB_THRESHOLD = 262_144;
+
+export interface AttachmentContentContext {
+  accountId: string;
+  emailId: string;
+}
+
+export interface AttachmentContent {
+  bytes: Uint8Array | null;
+  fileUri: string | null;
+}
+
+export interface AttachmentSources {
+  blobs: BlobStore;
+  db: Pick<Database, "attachments">;
+  adapter: EmailAdapter | null;
+}
+
+/** The blob of each attachment seen in this run, by account, message and attachment id. */
+const hotShas = new Map<string, string>();
+
+export function attachmentKey(
+  attachment: Pick<Attachment, "id">,
+  context: AttachmentContentContext | null,
+): string {
+  return context ? `${context.accountId}|${context.emailId}|${attachment.id}` : attachment.id;
+}
+
+/** For tests: a new run. */
+export function forgetHotAttachmentBlobs(): void {
+  hotShas.clear();
+}
+
+/** The stored blob by the size rule, or null when it is gone. */
+async function fromBlob(
+  blobs: BlobStore,
+  sha: string,
+  declaredSize: number,
+): Promise<AttachmentContent | null> {
+  const fileUri = await blobs.getFileUri(sha);
+  if (fileUri && declaredSize > FILE_BACKED_BLOB_THRESHOLD) return { bytes: null, fileUri };
+  const bytes = await blobs.readBytes(sha);
+  return bytes ? { bytes, fileUri } : null;
+}
+
+/**
+ * An attachment's bytes: from this run's memory of its blob, then its stored
+ * row's blob, then the provider (stored, and remembered on the row so the
+ * next launch need not download it again).
+ */
+export async function loadAttachmentContent(
+  attachment: Attachment,
+  context: AttachmentContentContext | null,
+  sources: AttachmentSources,
+): Promise<AttachmentContent> {
+  const key = attachmentKey(attachment, context);
+  const hot = hotShas.get(key);
+  if (hot) {
+    const found = await fromBlob(sources.blobs, hot, attachment.size);
+    if (found) return found;
+    hotShas.delete(key);
+  }
+  if (context) {
+    try {
+      const rows = await sources.db.attachments.listForEmail(context.accountId, context.emailId);
+      const sha = rows.find((row) => row.id === attachment.id)?.blobRef ?? null;
+      if (sha) {
+        const found = await fromBlob(sources.blobs, sha, attachment.size);
+        if (found) {
+          hotShas.set(key, sha);
+          return found;
+        }
+        await sources.db.attachments.setBlobRef(context.accountId, context.emailId, attachment.id, null);
+      }
+    } catch {
+      // The provider still has it.
+    }
+  }
+  if (!sources.adapter) throw new Error("No adapter available");
+  const bytes = await sources.adapter.downloadBlob(
+    attachment.id,
+    attachment.contentType,
+    attachment.filename || "blob",
+  );
+  const { sha } = await sources.blobs.put(bytes, attachment.contentType);
+  hotShas.set(key, sha);
+  const fileUri = await sources.blobs.getFileUri(sha);
+  if (context)
+    await sources.db.attachments
+      .setBlobRef(context.accountId, context.emailId, attachment.id, sha)
+      .catch(() => undefined);
+  return { bytes: fileUri && bytes.length > FILE_BACKED_BLOB_THRESHOLD ? null : bytes, fileUri };
+}

@@ -1,0 +1,172 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { Attachment } from "@corvanta/core/models/attachment";
+import type { Email } from "@corvanta/core/models/email";
+import { registerSaveToDownloads, resetSaveToDownloads } from "@corvanta/core/platform/downloads";
+import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
+import type { Database } from "@corvanta/database/database";
+import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
+import { addAccount, emailRow, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import { sha256Hex } from "@corvanta/core/utils/hashHex";
+
+import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
+import { initWebBlobStore } from "../sync/blobStoreRegistry";
+import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
+import { forgetHotAttachmentBlobs } from "./attachmentBytes";
+import { useAttachmentContent } from "./useAttachmentContent";
+import { usePrefetchAttachments } from "./usePrefetchAttachments";
+
+const BYTES = new TextEncoder().encode("the report");
+const CONTEXT = { accountId: "a1", emailId: "m1" };
+const REPORT: Attachment = {
+  id: "part-2",
+  filename: "report.txt",
+  contentType: "text/plain",
+  size: BYTES.length,
+  inline: false,
+  contentId: null,
+};
+
+let host: HostHarness;
+let db: Database;
+let adapter: FakeEmailAdapter;
+const mounted: RenderedHook<unknown>[] = [];
+
+function render<T>(useHook: () => T): RenderedHook<T> {
+  const hook = renderHookOver(db, useHook);
+  mounted.push(hook);
+  return hook;
+}
+
+async function until(check: () => boolean | Promise<boolean>): Promise<void> {
+  const deadline = Date.now() + 10_000;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error("condition never held");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+  }
+}
+
+function connect(withAdapter: boolean): void {
+  useInboxStore.setState({
+    accounts: [
+      {
+        account: {
+          id: "a1",
+          provider: "imap",
+          email: "a1@example.org",
+          displayName: "a1",
+          identities: [],
+          tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
+          session: null,
+        },
+        adapter: withAdapter ? adapter : null,
+        syncSkipUntil: null,
+        capabilities: { mail: true, calendar: false, contacts: false },
+      },
+    ],
+  });
+}
+
+beforeAll(() => {
+  host = new HostHarness();
+});
+afterAll(() => host.close());
+beforeEach(async () => {
+  useInboxStore.setState(inboxStoreInitialState, true);
+  forgetHotAttachmentBlobs();
+  ({ db } = await openTestMailStore(host));
+  registerDatabase(db);
+  initWebBlobStore();
+  await addAccount(db, "a1");
+  await db.emails.insertMany([emailRow("m1", { accountId: "a1" })]);
+  await db.attachments.setForEmail("a1", "m1", [
+    { ...REPORT, accountId: "a1", emailId: "m1", blobRef: null },
+  ]);
+  adapter = new FakeEmailAdapter({ accountId: "a1" });
+  adapter.server.put(adapter.server.newEmail({ id: "m1", attachments: [{ ...REPORT, data: BYTES }] }));
+  connect(true);
+});
+afterEach(() => {
+  for (const hook of mounted.splice(0)) hook.unmount();
+  resetSaveToDownloads();
+  resetDatabase();
+});
+
+const blobRefOnRow = async () => (await db.attachments.listForEmail("a1", "m1"))[0]?.blobRef ?? null;
+
+describe("useAttachmentContent", () => {
+  it("downloads once, keeps the blob on the row, and serves the next asks from the caches", async () => {
+    const first = render(() => useAttachmentContent(REPORT, CONTEXT));
+    expect(first.current().loading).toBe(true);
+    await until(() => first.current().bytes !== null);
+    expect(first.current()).toEqual({ bytes: BYTES, fileUri: null, loading: false, error: null });
+    expect(await blobRefOnRow()).toBe(sha256Hex(BYTES));
+
+    const hot = render(() => useAttachmentContent(REPORT, CONTEXT));
+    await until(() => hot.current().bytes !== null);
+    forgetHotAttachmentBlobs();
+    const warm = render(() => useAttachmentContent(REPORT, CONTEXT));
+    await until(() => warm.current().bytes !== null);
+    expect(adapter.callsOf("downloadBlob")).toEqual([["part-2", "text/plain", "report.txt"]]);
+  });
+
+  it("downloads again when the row's blob is gone, and clears nothing it cannot replace", async () => {
+    await db.attachments.setBlobRef("a1", "m1", "part-2", "f".repeat(64));
+    const hook = render(() => useAttachmentContent(REPORT, CONTEXT));
+    await until(() => hook.current().bytes !== null);
+    expect(adapter.callsOf("downloadBlob")).toHaveLength(1);
+    expect(await blobRefOnRow()).toBe(sha256Hex(BYTES));
+  });
+
+  it.each([
+    ["without an adapter", false, "No adapter available"],
+    ["when the provider fails", true, "no blob missing"],
+  ])("reports the failure %s", async (_name, withAdapter, message) => {
+    connect(withAdapter);
+    const attachment = withAdapter ? { ...REPORT, id: "missing" } : REPORT;
+    const hook = render(() => useAttachmentContent(attachment, CONTEXT));
+    await until(() => hook.current().error !== null);
+    expect(hook.current()).toMatchObject({ bytes: null, loading: false, error: message });
+  });
+
+  it("stays idle when disabled", () => {
+    expect(render(() => useAttachmentContent(REPORT, CONTEXT, false)).current()).toEqual({
+      bytes: null,
+      fileUri: null,
+      loading: false,
+      error: null,
+    });
+  });
+});
+
+describe("usePrefetchAttachments", () => {
+  const email = () => ({ ...adapter.server.messages.get("m1"), accountId: "a1" }) as Email;
+
+  it("saves each attachment of the open message once per run while automatic download is on", async () => {
+    useInboxStore.setState({ autoDownloadAttachments: true });
+    const saves: string[] = [];
+    registerSaveToDownloads(async (bytes, name) => void saves.push(`${name}:${bytes.length}`));
+    const open = email();
+    render(() => usePrefetchAttachments(open));
+    await until(() => saves.length === 1);
+    render(() => usePrefetchAttachments(email()));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(saves).toEqual([`report.txt:${BYTES.length}`]);
+  });
+
+  it("logs and saves nothing while no downloads service is registered", async () => {
+    useInboxStore.setState({ autoDownloadAttachments: true });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    // A message of its own: the one above was saved in this run already.
+    adapter.server.put(
+      adapter.server.newEmail({ id: "m2", attachments: [{ ...REPORT, id: "part-3", data: BYTES }] }),
+    );
+    const other = { ...adapter.server.messages.get("m2"), accountId: "a1" } as Email;
+    render(() => usePrefetchAttachments(other));
+    await until(() => warn.mock.calls.some(([line]) => line === "[autoDownload] failed for"));
+    warn.mockRestore();
+  });
+});
