@@ -795,7 +795,13 @@ describe("a conversation in the reading pane", () => {
         "Saturday works for me.",
       ),
     ];
-    for (const message of thread) dovecot.deliver(USER, message, "Staging");
+    // Each arrives a second after the one before, so the server's arrival
+    // times (which order a conversation) agree with the replies.
+    const nextSecond = () => new Promise((settle) => setTimeout(settle, 1_100));
+    for (const message of thread) {
+      dovecot.deliver(USER, message, "Staging");
+      await nextSecond();
+    }
     doveadm("flags", "add", "-u", USER, "\\Seen", "mailbox", "Staging", "all");
     doveadm("move", "-u", USER, "INBOX", "mailbox", "Staging", "all");
     dovecot.deliver(
