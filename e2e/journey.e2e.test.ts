@@ -704,3 +704,204 @@ describe("reading a message's body", () => {
     await page.waitForFunction(() => !document.body.innerText.includes("Open external link?"));
   });
 });
+
+describe("a conversation in the reading pane", () => {
+  const TRIP = "Trip to the coast";
+  const threadRow = `[role="option"][aria-label*="${TRIP}"]`;
+  const doveadm = (...args: string[]) =>
+    execFileSync("doveadm", ["-c", dovecot.config, ...args], { encoding: "utf8" });
+  /** The server's flags of the INBOX message with this Message-ID. */
+  const flagsOf = (id: string) => () =>
+    doveadm("fetch", "-u", USER, "flags", "mailbox", "INBOX", "header", "Message-ID", `<${id}@example.test>`);
+
+  function reply(from: string, id: string, date: string, chain: string[], body: string): string {
+    const refs = chain.map((ref) => `<${ref}@example.test>`);
+    return [
+      `From: ${from}`,
+      `To: ${ADDRESS}`,
+      `Subject: ${chain.length ? "Re: " : ""}${TRIP}`,
+      `Date: ${date}`,
+      `Message-ID: <${id}@example.test>`,
+      ...(refs.length ? [`In-Reply-To: ${refs[refs.length - 1]}`, `References: ${refs.join(" ")}`] : []),
+      "",
+      body,
+      "",
+    ].join("\r\n");
+  }
+
+  async function waitForShape(page: Page, shape: string[]): Promise<void> {
+    try {
+      await page.waitForFunction(
+        (want) =>
+          JSON.stringify(
+            [...document.querySelectorAll("[data-thread-card]")].map((card) =>
+              card.tagName === "BUTTON" ? "collapsed" : "open",
+            ),
+          ) === JSON.stringify(want),
+        { timeout: 10_000 },
+        shape,
+      );
+    } catch (error) {
+      await shot(page, "thread-failure");
+      throw new Error(`cards are ${JSON.stringify(await cardShape(page))}, not ${JSON.stringify(shape)}`, {
+        cause: error,
+      });
+    }
+  }
+
+  const cardShape = (page: Page) =>
+    page.$$eval("[data-thread-card]", (cards) =>
+      cards.map((card) => `${card.tagName === "BUTTON" ? "collapsed" : "open"}`),
+    );
+
+  /** Opens the well named `label`, behind "More actions" when the pane is narrow. */
+  async function pressWell(page: Page, label: string): Promise<void> {
+    if (!(await page.$(`[role="toolbar"] button[aria-label="${label}"]`)))
+      await page.click('[role="toolbar"] button[aria-label="Show more actions"]');
+    await page.click(`[role="toolbar"] button[aria-label="${label}"]`);
+  }
+
+  it("opens a thread of three with the older two folded to lines and the newest open, read after a second", async () => {
+    const { page } = app;
+    doveadm("mailbox", "create", "-u", USER, "Projects");
+    doveadm("mailbox", "create", "-u", USER, "Staging");
+    // The two older messages are read before they reach the inbox, so the
+    // client never sees them unread (it watches the inbox as mail arrives).
+    const thread = [
+      reply(
+        "Grace Hopper <grace@example.test>",
+        "trip1",
+        "Wed, 16 Dec 2026 08:00:00 +0000",
+        [],
+        "Shall we go on Saturday?",
+      ),
+      reply(
+        "Linus <linus@example.test>",
+        "trip2",
+        "Wed, 16 Dec 2026 08:30:00 +0000",
+        ["trip1"],
+        "Saturday works for me.",
+      ),
+    ];
+    // Each arrives a second after the one before, so the server's arrival
+    // times (which order a conversation) agree with the replies.
+    const nextSecond = () => new Promise((settle) => setTimeout(settle, 1_100));
+    for (const message of thread) {
+      dovecot.deliver(USER, message, "Staging");
+      await nextSecond();
+    }
+    doveadm("flags", "add", "-u", USER, "\\Seen", "mailbox", "Staging", "all");
+    doveadm("move", "-u", USER, "INBOX", "mailbox", "Staging", "all");
+    dovecot.deliver(
+      USER,
+      reply(
+        "Grace Hopper <grace@example.test>",
+        "trip3",
+        "Wed, 16 Dec 2026 09:00:00 +0000",
+        ["trip1", "trip2"],
+        "Then I will book the train.",
+      ),
+    );
+    // The draft of the step before may still be open over the list.
+    if (await page.$('[data-testid="compose-pane"]')) await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'), {
+      timeout: 10_000,
+    });
+    // A sync already running (the steps before queued mail) takes the first refresh; ask again until it lands.
+    const deadline = Date.now() + 60_000;
+    while (!(await page.$(threadRow))) {
+      if (Date.now() > deadline) {
+        await shot(page, "thread-failure");
+        throw new Error(
+          `no thread row; the page shows:\n${await rootText(page)}\n${readRuntimeLog(dataRoot)}`,
+        );
+      }
+      await page.click('button[aria-label="Refresh — check for new mail"]');
+      await page.waitForSelector(threadRow, { timeout: 5_000 }).catch(() => undefined);
+    }
+    await page.click(threadRow);
+    await page.waitForFunction(() => document.querySelectorAll("[data-thread-card]").length === 3, {
+      timeout: 15_000,
+    });
+    await waitForShape(page, ["collapsed", "collapsed", "open"]);
+    await waitForText(page, "3 messages · 1 unread · 3 participants");
+    const firstLabel = await page.$eval("[data-thread-card]", (card) => card.getAttribute("aria-label"));
+    // Until the body arrives the message has no preview, so the label ends with the time.
+    expect(firstLabel).toMatch(/^Grace Hopper, \d{1,2}:00\s?(AM|PM)?$/);
+    await waitForServerFlags(flagsOf("trip3"), "\\Seen", true);
+    await shot(page, "thread-collapsed");
+  });
+
+  it("moves the focus with j and k and opens the focused message with Enter", async () => {
+    const { page } = app;
+    await page.click("h1");
+    await page.keyboard.press("j");
+    await page.keyboard.press("j");
+    await page.keyboard.press("k");
+    await page.keyboard.press("Enter");
+    await waitForShape(page, ["open", "collapsed", "open"]);
+    expect(await page.$eval("[data-thread-card]", (card) => card.textContent)).toContain(
+      "<grace@example.test>",
+    );
+    await shot(page, "thread-expanded");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await shot(page, "thread-expanded-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+
+  it("offers the snooze presets and closes the menu on Escape, focus back on its well", async () => {
+    const { page } = app;
+    await pressWell(page, "Snooze");
+    await page.waitForSelector('[role="menu"][aria-label="Snooze"]', { timeout: 5_000 });
+    const rows = await page.$$eval('[role="menu"][aria-label="Snooze"] [role="menuitem"]', (items) =>
+      items.map((item) => item.getAttribute("aria-label") ?? ""),
+    );
+    expect(rows.map((row) => row.split("  ·  ")[0])).toEqual([
+      "Later today",
+      "Tonight",
+      "Tomorrow morning",
+      "This weekend",
+      "Next week",
+    ]);
+    expect(rows[2]).toMatch(/^Tomorrow morning {2}· {2}\w{3} (8am|08:00)$/);
+    await shot(page, "snooze-menu");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[role="menu"]'), { timeout: 5_000 });
+    expect(await focusedName(page)).toBe("Snooze");
+  });
+
+  it("shows the raw source as text", async () => {
+    const { page } = app;
+    await pressWell(page, "Source");
+    // Enter made the first message the selected one.
+    await page.waitForFunction(
+      () => document.querySelector("pre")?.textContent?.toLowerCase().includes("message-id: <trip1@"),
+      { timeout: 15_000 },
+    );
+    expect(await page.$eval("pre", (pre) => pre.textContent)).toContain("Shall we go on Saturday?");
+    await shot(page, "view-source");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector("pre"), { timeout: 5_000 });
+  });
+
+  it("moves the whole thread to another folder on the server", async () => {
+    const { page } = app;
+    await pressWell(page, "Move");
+    await page.waitForSelector('[role="dialog"][aria-label="Move to folder"]', { timeout: 5_000 });
+    expect(await page.evaluate(() => document.activeElement?.getAttribute("placeholder"))).toBe(
+      "Move to folder…",
+    );
+    await page.waitForSelector('[role="dialog"] button[aria-label="Projects"]', { timeout: 15_000 });
+    await shot(page, "move-picker");
+    await page.keyboard.type("zz");
+    await waitForText(page, "No folders match");
+    await retype(page, "proj");
+    await page.click('[role="dialog"] button[aria-label="Projects"]');
+    const inProjects = () => doveadm("search", "-u", USER, "mailbox", "Projects", "all");
+    const deadline = Date.now() + 15_000;
+    while (inProjects().trim().split("\n").filter(Boolean).length < 3) {
+      if (Date.now() > deadline) throw new Error(`the thread never reached Projects: ${inProjects()}`);
+      await new Promise((settle) => setTimeout(settle, 200));
+    }
+  });
+});

@@ -23,6 +23,9 @@ async function main(): Promise<void> {
   armSentryFromConsent();
   bootTrace("sentry armed");
 
+  const { startTimePrefsSync } = await import("@corvanta/app-shell/settings/timePrefsSync");
+  startTimePrefsSync();
+
   bootTrace("importing App");
   const { App, ErrorScreenChrome } = await import("./App");
   const { AppErrorBoundary } = await import("@corvanta/app-shell/components");

@@ -263,7 +263,7 @@ describe("the command queue", () => {
 describe("command texts", () => {
   const headerItems =
     "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM TO CC BCC SUBJECT DATE MESSAGE-ID " +
-    "IN-REPLY-TO REFERENCES CONTENT-TYPE)])";
+    "IN-REPLY-TO REFERENCES CONTENT-TYPE LIST-UNSUBSCRIBE LIST-UNSUBSCRIBE-POST)])";
   it.each([
     [
       "list with SPECIAL-USE",

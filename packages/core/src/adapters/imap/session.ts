@@ -69,7 +69,7 @@ export type StoreAction = "+FLAGS" | "-FLAGS" | "FLAGS";
 
 const HEADER_ITEMS =
   "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM TO CC BCC SUBJECT DATE MESSAGE-ID " +
-  "IN-REPLY-TO REFERENCES CONTENT-TYPE)])";
+  "IN-REPLY-TO REFERENCES CONTENT-TYPE LIST-UNSUBSCRIBE LIST-UNSUBSCRIBE-POST)])";
 
 function tagged(responses: ImapResponse[]): ImapResponse {
   return responses[responses.length - 1] as ImapResponse;

@@ -1,96 +1,14 @@
 // @vitest-environment jsdom
-import { QueryClientProvider } from "@tanstack/react-query";
 import { act } from "react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import type { Database } from "@corvanta/database/database";
-import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
-import { startDatabaseQueryBridge } from "@corvanta/database/readCache/queryBridge";
-import { createDatabaseQueryClient } from "@corvanta/database/readCache/queryClient";
 import type { EmailRow } from "@corvanta/database/repositories/emailRow";
-import {
-  addAccount,
-  emailRow,
-  mailboxRow,
-  openTestMailStore,
-} from "@corvanta/database/testing/mailStoreFixtures";
-import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
-import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
+import { emailRow } from "@corvanta/database/testing/mailStoreFixtures";
 
-import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
-import { ReadingPane } from "./ReadingPane";
+import { useInboxStore } from "../../../stores/inboxStore";
+import { setUpReadingPane } from "../../../testing/readingPaneKit";
 
-let host: HostHarness;
-let db: Database;
-let stopBridge: () => void = () => undefined;
-const view = reactRootPerTest();
-
-beforeAll(() => {
-  host = new HostHarness();
-});
-afterAll(() => host.close());
-beforeEach(async () => {
-  useInboxStore.setState(inboxStoreInitialState, true);
-  ({ db } = await openTestMailStore(host));
-  registerDatabase(db);
-  await addAccount(db, "a1");
-  useInboxStore.setState({
-    accounts: [
-      {
-        account: {
-          id: "a1",
-          provider: "imap",
-          email: "ada@example.org",
-          displayName: "Ada",
-          identities: [],
-          tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
-          session: null,
-        },
-        adapter: null,
-        syncSkipUntil: null,
-        capabilities: { mail: true, calendar: false, contacts: false },
-      },
-    ],
-    focusedAccountIdOfMailbox: "a1",
-    threadingEnabled: false,
-  });
-  await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox", name: "INBOX" }));
-  await db.mailboxes.upsert(mailboxRow("junk", { role: "spam", name: "Junk" }));
-});
-afterEach(() => {
-  stopBridge();
-  resetDatabase();
-  vi.restoreAllMocks();
-});
-
-function renderPane(): void {
-  const client = createDatabaseQueryClient();
-  stopBridge = startDatabaseQueryBridge(db.events, client);
-  act(() =>
-    view.root.render(
-      <QueryClientProvider client={client}>
-        <ReadingPane />
-      </QueryClientProvider>,
-    ),
-  );
-}
-
-async function open(row: EmailRow, mailboxId = "inbox"): Promise<void> {
-  await db.emails.insertMany([row]);
-  await db.emailMailboxes.setMemberships("a1", row.id, [mailboxId]);
-  renderPane();
-  act(() => useInboxStore.getState().setSelectedEmailId(row.id));
-  await vi.waitFor(() => expect(view.container.querySelector("h1")).not.toBeNull());
-}
-
-const text = () => view.container.textContent ?? "";
-const labels = () =>
-  [...view.container.querySelectorAll('[role="toolbar"] button')].map((b) => b.getAttribute("aria-label"));
-const button = (name: string) => {
-  const found = view.container.querySelector<HTMLButtonElement>(`button[aria-label="${name}"]`);
-  if (!found) throw new Error(`no button "${name}" among ${labels().join(", ")}`);
-  return found;
-};
+const { kit, renderPane, open, text, labels, button } = setUpReadingPane();
 
 /** Opens the second toolbar row; a pane with no laid-out width keeps only the first group. */
 function showMoreActions(): void {
@@ -123,7 +41,7 @@ describe("ReadingPane", () => {
       }),
     );
     await vi.waitFor(() => expect(text()).toContain("INBOX · Ada"));
-    expect(view.container.querySelector("h1")?.textContent).toBe("(no subject)");
+    expect(kit.view.container.querySelector("h1")?.textContent).toBe("(no subject)");
     expect(text()).toContain("Grace Hopper<grace@example.test>");
     expect(text()).toContain("to ada@example.org");
     act(() =>

@@ -1,9 +1,13 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 
+import { parseUnsubscribeHeaders } from "@corvanta/core/mail/unsubscribe";
+
 import { LetterpressWell } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useCommandChord } from "../../../shortcuts/useCommand";
+import { anchorOf, type AnchorBox } from "./AnchoredPopover";
+import { ToolbarPopover, type ToolbarPopoverKind } from "./ToolbarPopover";
 import {
   archive,
   spam,
@@ -14,11 +18,17 @@ import {
   type ToolbarEmail,
 } from "./toolbarActions";
 import { groupsInFirstRow, TOOLBAR_GROUP_GAP } from "./toolbarLayout";
+import { unsubscribe } from "./unsubscribeAction";
 
 export interface ReadingPaneToolbarProps {
-  email: ToolbarEmail & { isDraft: boolean };
+  email: ToolbarEmail & { isDraft: boolean; headers: Record<string, string> };
   bodyLoading: boolean;
   inSpam: boolean;
+  /** The mailboxes holding the shown message. */
+  mailboxIds: readonly string[];
+  /** Whether the account edits labels (its adapter has the label model). */
+  labelModel: boolean;
+  onViewSource?: () => void;
 }
 
 interface WellSpec {
@@ -26,12 +36,14 @@ interface WellSpec {
   label: string;
   glyph: string;
   command?: string;
-  onPress?: () => void;
+  /** Receives the well's box, for the popovers that open under it. */
+  onPress?: (anchor: AnchorBox) => void;
   active?: boolean;
 }
 
 function ToolbarWell({ spec }: { spec: WellSpec }) {
   const theme = useTheme();
+  const box = useRef<HTMLDivElement>(null);
   const chord = useCommandChord(spec.command ?? "");
   const hint = spec.command ? chord : null;
   const caption: CSSProperties = {
@@ -43,14 +55,23 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
     lineHeight: 1.1,
   };
   return (
-    <div style={{ display: "flex", flexDirection: "column", alignItems: "center", width: 38, gap: 2 }}>
+    <div
+      ref={box}
+      style={{ display: "flex", flexDirection: "column", alignItems: "center", width: 38, gap: 2 }}
+    >
       <LetterpressWell
         size={38}
         caption={hint ? `${spec.caption} (${hint})` : spec.caption}
         aria-label={spec.label}
         disabled={!spec.onPress}
         activeStamp={spec.active ? theme.colors.accent : null}
-        {...(spec.onPress ? { onPress: spec.onPress } : {})}
+        {...(spec.onPress
+          ? {
+              onPress: () => {
+                if (box.current) spec.onPress?.(anchorOf(box.current));
+              },
+            }
+          : {})}
       >
         <span aria-hidden="true">{spec.glyph}</span>
       </LetterpressWell>
@@ -61,7 +82,10 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
   );
 }
 
-function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
+function groupsFor(
+  { email, inSpam, labelModel, onViewSource }: ReadingPaneToolbarProps,
+  open: (kind: ToolbarPopoverKind, anchor: AnchorBox) => void,
+): WellSpec[][] {
   const triage: WellSpec[] = [
     {
       caption: "Archive",
@@ -151,7 +175,40 @@ function groupsFor({ email, inSpam }: ReadingPaneToolbarProps): WellSpec[][] {
           onPress: () => toggleThreadFlag(email, "pinned"),
         },
   ];
-  return [triage, reply];
+  const unsubscribeIntent = parseUnsubscribeHeaders(email.headers);
+  const organize: WellSpec[] = [
+    { caption: "Snooze", label: "Snooze", glyph: "☾", onPress: (anchor) => open("snooze", anchor) },
+    {
+      caption: "Source",
+      label: "Source",
+      glyph: "</>",
+      command: "mail.viewSource",
+      ...(onViewSource ? { onPress: onViewSource } : {}),
+    },
+    { caption: "Move", label: "Move", glyph: "⇥", onPress: (anchor) => open("move", anchor) },
+    ...(labelModel
+      ? [
+          {
+            caption: "Labels",
+            label: "Edit labels",
+            glyph: "⌗",
+            onPress: (anchor: AnchorBox) => open("labels", anchor),
+          },
+        ]
+      : []),
+    ...(unsubscribeIntent
+      ? [
+          {
+            caption: "Unsubscribe",
+            label: "Unsubscribe from this list",
+            glyph: "⊘",
+            onPress: () => void unsubscribe(unsubscribeIntent),
+          },
+        ]
+      : []),
+    { caption: "Actions", label: "More actions", glyph: "⋯", onPress: (anchor) => open("overflow", anchor) },
+  ];
+  return [triage, reply, organize];
 }
 
 function useMeasuredWidth() {
@@ -173,7 +230,8 @@ function useMeasuredWidth() {
 /** The triage and reply actions over the shown message; groups that do not fit wrap behind a chevron. */
 export function ReadingPaneToolbar(props: ReadingPaneToolbarProps) {
   const theme = useTheme();
-  const groups = groupsFor(props);
+  const [popover, setPopover] = useState<{ kind: ToolbarPopoverKind; anchor: AnchorBox } | null>(null);
+  const groups = groupsFor(props, (kind, anchor) => setPopover({ kind, anchor }));
   const { node, width } = useMeasuredWidth();
   const [expanded, setExpanded] = useState(false);
   const kept =
@@ -220,6 +278,16 @@ export function ReadingPaneToolbar(props: ReadingPaneToolbarProps) {
         )}
       </div>
       {wraps && expanded && <div style={rowStyle}>{row(groups.slice(kept))}</div>}
+      {popover && (
+        <ToolbarPopover
+          kind={popover.kind}
+          anchor={popover.anchor}
+          email={props.email}
+          mailboxIds={props.mailboxIds}
+          onViewSource={props.onViewSource}
+          onClose={() => setPopover(null)}
+        />
+      )}
     </div>
   );
 }

@@ -105,3 +105,15 @@ export function toggleThreadFlag(email: ToolbarEmail, flag: "replyLater" | "pinn
     void (email.replyLater ? state.clearReplyLater(target) : state.flagReplyLater(target));
   else void (email.pinned ? state.clearPinned(target) : state.flagPinned(target));
 }
+
+/** Moves the selected thread in thread mode, else the shown message. */
+export function moveTo(email: ToolbarEmail, mailboxId: string): void {
+  const state = useInboxStore.getState();
+  if (isThreadMode(state, email) && state.selectedThreadId)
+    void state.moveThread(
+      state.selectedThreadId,
+      mailboxId,
+      state.selectedThreadAccountId ?? email.accountId,
+    );
+  else void state.moveEmailToMailbox(email.id, mailboxId, email.accountId);
+}

@@ -1,0 +1,41 @@
+import { ActionMenuRow, ActionMenuSeparator } from "../../../components";
+import { useCommandChord } from "../../../shortcuts/useCommand";
+import { AnchoredPopover, type AnchorBox } from "./AnchoredPopover";
+
+export interface OverflowMenuProps {
+  anchor: AnchorBox;
+  onViewSource: (() => void) | undefined;
+  onDelete: () => void;
+  onClose: () => void;
+}
+
+/** The toolbar's "Actions" menu; hints come from the effective key bindings. */
+export function OverflowMenu({ anchor, onViewSource, onDelete, onClose }: OverflowMenuProps) {
+  const hint = (chord: string | null) => (chord ? { shortcut: chord } : {});
+  const reply = useCommandChord("mail.reply");
+  const replyAll = useCommandChord("mail.replyAll");
+  const forward = useCommandChord("mail.forward");
+  const source = useCommandChord("mail.viewSource");
+  const trash = useCommandChord("mail.trash");
+  const run = (action: () => void) => () => {
+    onClose();
+    action();
+  };
+  return (
+    <AnchoredPopover anchor={anchor} width={240} role="menu" label="More actions" onClose={onClose}>
+      {/* Replying opens the composer's reply builder, which is not here yet. */}
+      <ActionMenuRow label="Reply" disabled onPress={onClose} {...hint(reply)} />
+      <ActionMenuRow label="Reply to all" disabled onPress={onClose} {...hint(replyAll)} />
+      <ActionMenuRow label="Forward" disabled onPress={onClose} {...hint(forward)} />
+      <ActionMenuSeparator />
+      <ActionMenuRow
+        label="Show raw message"
+        disabled={!onViewSource}
+        onPress={run(() => onViewSource?.())}
+        {...hint(source)}
+      />
+      <ActionMenuSeparator />
+      <ActionMenuRow label="Delete" destructive onPress={run(onDelete)} {...hint(trash)} />
+    </AnchoredPopover>
+  );
+}
