@@ -1,8 +1,7 @@
 import type { AddressRow } from "@corvanta/core/models/emailRow";
 import { useTheme } from "@corvanta/ui/theme";
 
-import { avatarColor } from "../MessageList/rowStyle";
-import { senderColorIndex, senderInitials } from "../MessageList/rowText";
+import { senderColor, senderInitials } from "../MessageList/rowText";
 
 /** The message list's letter avatar at the card's size. */
 export function LetterAvatar({ from, size }: { from: AddressRow; size: number }) {
@@ -22,7 +21,7 @@ export function LetterAvatar({ from, size }: { from: AddressRow; size: number })
         fontSize: Math.round(size * 0.38),
         fontWeight: 700,
         color: theme.colors.onAccent,
-        background: avatarColor(senderColorIndex(from.address)),
+        background: senderColor(from.address),
       }}
     >
       {senderInitials({ email: from.address, ...(name ? { name } : {}) })}
