@@ -449,10 +449,15 @@ describe("two accounts in the sidebar", () => {
     const { page } = app;
     await selectMessage(page, "Gamma");
     for (let press = 0; press < 5; press++) await page.keyboard.press("l");
-    await waitForText(page, "Reply Later set");
-    expect((await toastTexts(page)).filter((text) => text.startsWith("Reply Later"))).toEqual([
-      "Reply Later set",
-    ]);
+    // The presses are handled one after another after the keys went in: wait for the last one's toast.
+    const replyLaterToasts = async () =>
+      (await toastTexts(page)).filter((text) => text.startsWith("Reply Later")).join(" | ");
+    await eventually(
+      "one toast for the fifth press",
+      async () => (await replyLaterToasts()) === "Reply Later set",
+    );
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(await replyLaterToasts()).toBe("Reply Later set");
     await shot(page, "toast");
     await chord(page, "m", "Control", "Shift");
     await waitForText(page, 'No recent move target. Use "Move to…" once first.');

@@ -8,21 +8,20 @@
 
 namespace corvanta::shell {
 
-// A large success value made mostly of long strings (a body, base64 data)
-// reaches the page as a structure inside the channel's own message, which
-// the page decodes once, rather than as text inside it, decoded twice. Many
-// small values (rows of a query) stay text: the channel walks a structure
-// value by value on both sides, which costs more than the second decoding.
+// A long string answer (a body, base64 data) reaches the page as a value inside
+// the channel's own message, which the page decodes once, rather than as JSON
+// text inside it, decoded twice. Everything else stays text: Qt 6.4's web
+// channel hands an object or an array inside a signal's QJsonValue to the page
+// as an empty object.
 inline constexpr std::size_t kStructuredAnswerBytes = 64 * 1024;
-inline constexpr std::size_t kStructuredBytesPerValue = 1024;
 
-// Whether `value` goes as a structure by the rule above. Strings count their
-// bytes, other values a rough width, so no text is written to find out.
+// Whether `value` is a string of at least kStructuredAnswerBytes.
 bool answersAsStructure(const Json& value);
 
 // The same value as Qt's JSON model. Integers keep 64 bits (the page reads
 // every number as a double either way); text that is not UTF-8 is replaced,
 // as the wire text replaces it.
+// The string `value`, for which answersAsStructure holds, as the channel carries it.
 QJsonValue toQJsonValue(const Json& value);
 
 }  // namespace corvanta::shell

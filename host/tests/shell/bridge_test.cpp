@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       {"flag", true},
                                       {"none", nullptr},
                                       {"ratio", 0.5}}}),
-                        true},
+                        false},
         LargeAnswerCase{"ManySmallRows", rows(20000), false},
         LargeAnswerCase{"BlobAsNumbers", Json(std::vector<int>(300 * 1024, 255)), false}),
     [](const auto& info) { return std::string(info.param.name); });
