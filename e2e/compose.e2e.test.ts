@@ -13,7 +13,7 @@ import {
 } from "../desktop-shared/src/testing/loopbackPeers";
 import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
 import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
-import { launchAppOnBus } from "./support/dbusSession";
+import { launchAppWithKeyring } from "./support/dbusSession";
 import { readMessage } from "./support/mimeParts";
 import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
 import { focusedName, tabTo } from "./support/pageActions";
@@ -36,16 +36,7 @@ let dovecot: DovecotPeer;
 let smtp: SmtpServer;
 let app: RunningApp;
 
-async function launch(): Promise<RunningApp> {
-  const previous = process.env.QTKEYCHAIN_BACKEND;
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  try {
-    return await launchAppOnBus(display.name, dataRoot, secrets.bus);
-  } finally {
-    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
-    else process.env.QTKEYCHAIN_BACKEND = previous;
-  }
-}
+const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `compose-${name}.png`) });

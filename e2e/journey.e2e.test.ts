@@ -14,7 +14,7 @@ import {
 import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
 import { type CountingSink, startCountingSink } from "./support/countingSink";
 import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
-import { launchAppOnBus } from "./support/dbusSession";
+import { launchAppWithKeyring } from "./support/dbusSession";
 import { focusedName, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
@@ -33,16 +33,7 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 let app: RunningApp;
 
-async function launch(): Promise<RunningApp> {
-  const previous = process.env.QTKEYCHAIN_BACKEND;
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  try {
-    return await launchAppOnBus(display.name, dataRoot, secrets.bus);
-  } finally {
-    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
-    else process.env.QTKEYCHAIN_BACKEND = previous;
-  }
-}
+const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 beforeAll(async () => {
   pki = makeTestPki();

@@ -13,7 +13,7 @@ import {
 } from "../desktop-shared/src/testing/loopbackPeers";
 import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
 
-import { launchAppOnBus } from "./support/dbusSession";
+import { launchAppWithKeyring } from "./support/dbusSession";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -104,15 +104,7 @@ function appendWithDates(port: number, seeds: readonly Seed[]): void {
 
 /** Starts the application with its page's clock at PAGE_NOW (the page is reloaded under it). */
 async function launchOnPageClock(): Promise<RunningApp> {
-  const previous = process.env.QTKEYCHAIN_BACKEND;
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  let running: RunningApp;
-  try {
-    running = await launchAppOnBus(display.name, dataRoot, secrets.bus);
-  } finally {
-    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
-    else process.env.QTKEYCHAIN_BACKEND = previous;
-  }
+  const running = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
   await running.page.evaluateOnNewDocument((now: number) => {
     // The page's clock starts at `now` and runs on from there.
     const RealDate = Date;

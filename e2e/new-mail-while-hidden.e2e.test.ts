@@ -11,7 +11,7 @@ import {
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
 import { artifactsDir, newDataRoot, requestWindowClose, runToExit, type RunningApp } from "./support/app";
-import { launchAppOnBus } from "./support/dbusSession";
+import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
@@ -49,13 +49,12 @@ beforeAll(async () => {
   ]);
   dataRoot = newDataRoot();
   dovecot.deliver(USER, message("Before the tray", "before"));
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
+  app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
   await signInWithImap(app.page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
   // The account as a returning user has it: restored at launch.
   await app.stop();
-  app = await launchAppOnBus(display.name, dataRoot, secrets.bus);
+  app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 }, 180_000);
 
 afterAll(async () => {

@@ -18,7 +18,7 @@ import {
   newDataRoot,
   type RunningApp,
 } from "./support/app";
-import { launchAppOnBus } from "./support/dbusSession";
+import { launchAppWithKeyring } from "./support/dbusSession";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -40,16 +40,7 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 let app: RunningApp;
 
-async function launch(): Promise<RunningApp> {
-  const previous = process.env.QTKEYCHAIN_BACKEND;
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  try {
-    return await launchAppOnBus(display.name, dataRoot, secrets.bus);
-  } finally {
-    if (previous === undefined) delete process.env.QTKEYCHAIN_BACKEND;
-    else process.env.QTKEYCHAIN_BACKEND = previous;
-  }
-}
+const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 function message(user: string, subject: string, id: string): string {
   return [
@@ -448,15 +439,14 @@ describe("two accounts in the sidebar", () => {
   it("keeps one Reply Later toast for five presses, and says when there is no move target", async () => {
     const { page } = app;
     await selectMessage(page, "Gamma");
-    for (let press = 0; press < 5; press++) await page.keyboard.press("l");
-    // The presses are handled one after another after the keys went in: wait for the last one's toast.
+    // Each press toggles and replaces the one Reply Later toast; the next press waits for it to show.
     const replyLaterToasts = async () =>
       (await toastTexts(page)).filter((text) => text.startsWith("Reply Later")).join(" | ");
-    await eventually(
-      "one toast for the fifth press",
-      async () => (await replyLaterToasts()) === "Reply Later set",
-    );
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    for (let press = 1; press <= 5; press++) {
+      await page.keyboard.press("l");
+      const expected = press % 2 === 1 ? "Reply Later set" : "Reply Later cleared";
+      await eventually(`the toast of press ${press}`, async () => (await replyLaterToasts()) === expected);
+    }
     expect(await replyLaterToasts()).toBe("Reply Later set");
     await shot(page, "toast");
     await chord(page, "m", "Control", "Shift");

@@ -16,7 +16,7 @@ import {
   type TestPki,
 } from "../../desktop-shared/src/testing/loopbackPeers";
 import { hostBridgeModulePath, invokeScript, newDataRoot, type RunningApp } from "../../e2e/support/app";
-import { launchAppOnBus } from "../../e2e/support/dbusSession";
+import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
 import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
 import { startXvfb, type Display } from "../../e2e/support/xvfb";
 
@@ -31,10 +31,7 @@ let dovecot: DovecotPeer;
 let dataRoot: string;
 let app: RunningApp;
 
-async function launch(): Promise<RunningApp> {
-  process.env.QTKEYCHAIN_BACKEND = "libsecret";
-  return launchAppOnBus(display.name, dataRoot, secrets.bus);
-}
+const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
   const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {

@@ -53,3 +53,12 @@ export async function launchAppOnBus(
     else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
   }
 }
+
+/** The application on `bus`, keeping its secrets in that bus's Secret Service, as a logged-in desktop does. */
+export function launchAppWithKeyring(
+  display: string,
+  dataRoot: string,
+  bus: DBusSession,
+): Promise<RunningApp> {
+  return launchAppOnBus(display, dataRoot, bus, { QTKEYCHAIN_BACKEND: "libsecret" });
+}
