@@ -266,17 +266,25 @@ async function closeMenu(page: Page) {
 const messageRow = (subject: string) =>
   `::-p-xpath(//*[@role="listbox"][@aria-label="Messages"]//*[@role="option"][contains(@aria-label, "subject ${subject},")])`;
 
+/**
+ * Clicks the row until it is the selected one: a folder's rows can still
+ * arrive and move under the pointer right after the folder opens.
+ */
 async function selectMessage(page: Page, subject: string) {
-  const row = await page.waitForSelector(messageRow(subject), { timeout: 20_000 });
-  await row?.click();
-  await page.waitForFunction(
-    (s) =>
-      [...document.querySelectorAll('[role="option"][aria-selected="true"]')].some((o) =>
-        (o.getAttribute("aria-label") ?? "").includes(`subject ${s},`),
-      ),
-    {},
-    subject,
-  );
+  const selected = (s: string) =>
+    [...document.querySelectorAll('[role="option"][aria-selected="true"]')].some((o) =>
+      (o.getAttribute("aria-label") ?? "").includes(`subject ${s},`),
+    );
+  for (let attempt = 1; ; attempt += 1) {
+    const row = await page.waitForSelector(messageRow(subject), { timeout: 20_000 });
+    await row?.click();
+    try {
+      await page.waitForFunction(selected, { timeout: 5_000 }, subject);
+      return;
+    } catch (error) {
+      if (attempt === 4) throw error;
+    }
+  }
 }
 
 const toastTexts = (page: Page) =>

@@ -89,6 +89,13 @@ describe("signing in to a Corvanta account from onboarding", () => {
     await waitForText(page, "Already have an account?");
     // Onboarding asks for the switches once on mount; the dialog again when it opens.
     await expect.poll(() => backend.requestsTo("/api/config/public").length, { timeout: 20_000 }).toBe(1);
+    // A dialog opened while that read is still on its way joins it instead of asking again.
+    await page.waitForFunction(
+      () =>
+        performance.getEntriesByType("resource").some((entry) => entry.name.endsWith("/api/config/public")),
+      { timeout: 20_000 },
+    );
+    await new Promise((settled) => setTimeout(settled, 250));
     await clickButton(page, "Sign in");
     await page.waitForSelector('[role="dialog"]');
     expect(await dialogTitle(page)).toBe("Sign in");
