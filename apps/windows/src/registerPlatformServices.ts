@@ -11,6 +11,7 @@ import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDri
 import "@corvanta/desktop-shared/platform/createAdapterFor";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
+import { registerDesktopVaultKeychain } from "@corvanta/desktop-shared/platform/vault/registerDesktopVaultKeychain";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
@@ -53,6 +54,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.
   () => registerSecretStorage(getConsolidatedWindowsFallbackStorage()),
+  // The vault key cache over the same chain, so a restart unlocks without the password.
+  () => registerDesktopVaultKeychain(getConsolidatedWindowsFallbackStorage()),
   // The installation's id, before any backend call; the session token kept in the secret storage.
   () => registerDeviceIdProvider(createDeviceIdProvider()),
   () => registerSessionTokenService(secretSessionTokenService),
