@@ -41,6 +41,7 @@ describe("the registration module", () => {
       // the module's own statements
       "registerVaultCipher",
       "registerSecretStorage",
+      "registerVaultKeychain",
       "registerDeviceIdProvider",
       "registerSessionTokenService",
       "registerPlatformFetch",
