@@ -256,7 +256,7 @@ describe("vaultToStored", () => {
       { dav: { baseUrl: "https://dav.example.com" }, davPass: "dp" },
       { dav: { baseUrl: "https://dav.example.com", passwordConfigured: true }, davPass: "dp" },
     ],
-  ])("%s", (_name, over, secret, expected) => {
+  ] as [string, Partial<VaultAccount>, SecretBlob, object][])("%s", (_name, over, secret, expected) => {
     const healable = over.provider === "gmail" ? { tokenSource: "backend" as const } : {};
     expect(vaultToStored(remote({ ...over, ...healable }, secret), { allowBackendHeal: true })).toMatchObject(
       expected,
