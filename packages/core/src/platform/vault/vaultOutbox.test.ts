@@ -89,6 +89,11 @@ const account = (id: string, secret = { accessToken: `token-of-${id}` }): VaultA
 const upsert = (id: string): VaultMutation => ({ op: "upsertAccount", account: account(id) });
 const settings = (patch: Record<string, unknown>): VaultMutation => ({ op: "patchSettings", patch });
 
+function setServerKekVersion(version: number): void {
+  const material = backend.accounts.get(EMAIL)?.vaultMaterial;
+  if (material) material.kekVersion = version;
+}
+
 const batches = () =>
   backend.requestsTo("/api/vault/batch").map((request) => JSON.parse(request.text) as VaultBatchRequest);
 
@@ -121,8 +126,8 @@ describe("the vault outbox", () => {
   });
 
   it("sends a change made during a send in a second batch, the first batch's clean-up leaving it", async () => {
-    let release = () => undefined as void;
-    gate = new Promise((done) => (release = done));
+    let release: () => void = () => undefined;
+    gate = new Promise<void>((done) => (release = done));
     outbox.enqueue(settings({ themeMode: "dark" }));
     await advance(400);
     outbox.enqueue(settings({ themeMode: "light" }));
@@ -187,7 +192,7 @@ describe("the vault outbox", () => {
   });
 
   it("stops after a stale key version until the next sign-in resumes it", async () => {
-    backend.accounts.get(EMAIL)!.vaultMaterial!.kekVersion = 3;
+    setServerKekVersion(3);
     outbox.enqueue(upsert("a1"));
     await advance(400);
     expect(stale).toBe(1);
@@ -195,7 +200,7 @@ describe("the vault outbox", () => {
     outbox.enqueue(settings({ themeMode: "dark" }));
     await advance(600_000);
     expect(batches()).toHaveLength(1);
-    backend.accounts.get(EMAIL)!.vaultMaterial!.kekVersion = 2;
+    setServerKekVersion(2);
     outbox.resumeAfterKekRefresh();
     await advance(400);
     expect(batches()).toHaveLength(2);
