@@ -21,6 +21,8 @@ describe("the registration module", () => {
     expect(registrationHistory()).toEqual([
       // the desktop adapter factory, registered by its import
       "registerCreateAdapterFor",
+      // the sign-in store's session control, registered by its import
+      "registerSessionControl",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
       "registerAccountRowStore",
@@ -46,6 +48,11 @@ describe("the registration module", () => {
       "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
+      // the account vault's outbox behind the token store, the settings and the sign-in lifecycle
+      "registerAccountVaultSync",
+      "registerPushSettings",
+      "registerVaultFlusher",
+      "registerAuthLifecycleHooks",
       "registerBodyHydratorFactory",
       "registerBackfillSchedulerFactory",
     ]);

@@ -17,6 +17,7 @@ import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPl
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
 import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
+import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -63,6 +64,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
   () => registerDesktopSqlHost(invoke),
+  // Accounts and settings go to the account vault through its outbox.
+  registerVaultSync,
   // Message bodies fetched in the background and on open, once the engine starts.
   registerBodyHydration,
   // Older mail, folder ids and envelopes paged in while the user is idle.
