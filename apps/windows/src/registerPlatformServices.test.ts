@@ -53,6 +53,7 @@ describe("the registration module", () => {
       "registerPushSettings",
       "registerVaultFlusher",
       "registerAuthLifecycleHooks",
+      "registerDesktopVault",
       "registerBodyHydratorFactory",
       "registerBackfillSchedulerFactory",
     ]);

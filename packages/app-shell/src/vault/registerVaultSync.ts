@@ -6,8 +6,9 @@ import {
 } from "@corvanta/core/platform/backend/accountClaims";
 import { loadSessionToken } from "@corvanta/core/platform/backend/sessionToken";
 import { registerAccountVaultSync } from "@corvanta/core/platform/tokenStore/accountVaultSync";
-import { subscribeVaultUnlocked } from "@corvanta/core/platform/vault/vaultCrypto";
+import { isVaultUnlocked, subscribeVaultUnlocked } from "@corvanta/core/platform/vault/vaultCrypto";
 
+import { registerDesktopVault } from "../shells/desktopVault";
 import { registerSettingsVaultBridge } from "../settings/settingsVaultBridge";
 import { registerVaultFlusher } from "../startup/syncSeams";
 import { registerAuthLifecycleHooks } from "../stores/auth/authHooks";
@@ -65,6 +66,16 @@ export function registerVaultSync(): void {
       await resetVaultBridgeForSignOut();
     },
     resumeVaultOutboxAfterKekStale: resumeVaultOutbox,
+  });
+  // What the shell reads to choose the unlock prompt; the vault pull extends it with its own parts.
+  registerDesktopVault({
+    isUnlocked: isVaultUnlocked,
+    hasLockedDeferred: () => false,
+    pullDelta: () => Promise.resolve(),
+    subscribe(listener) {
+      const unsubscribes = [subscribeVaultUnlocked(listener), useAuthStore.subscribe(() => listener())];
+      return () => unsubscribes.forEach((unsubscribe) => unsubscribe());
+    },
   });
   // A session restored at start replays what the last run left queued.
   onSignedIn(() => void ensureVaultSession());
