@@ -49,6 +49,8 @@ export function VaultUnlockPrompt({ logoSymbol, logoWordmark }: ShellSlotProps["
     <main
       aria-label="Unlock your accounts"
       style={{
+        flex: 1,
+        width: "100%",
         height: "100%",
         display: "flex",
         flexDirection: "column",
