@@ -71,7 +71,8 @@ export function registerVaultSync(): void {
   registerDesktopVault({
     isUnlocked: isVaultUnlocked,
     hasLockedDeferred: () => false,
-    pullDelta: () => Promise.resolve(),
+    // Runs while signed in: a store opened after the sign-in check still gets its rows replayed.
+    pullDelta: async () => void (isSignedIn() && ensureVaultSession()),
     subscribe(listener) {
       const unsubscribes = [subscribeVaultUnlocked(listener), useAuthStore.subscribe(() => listener())];
       return () => unsubscribes.forEach((unsubscribe) => unsubscribe());
