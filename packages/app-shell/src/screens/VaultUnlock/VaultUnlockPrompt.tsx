@@ -17,6 +17,7 @@ export function VaultUnlockPrompt({ logoSymbol, logoWordmark }: ShellSlotProps["
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const [focused, setFocused] = useState(false);
   const field = useRef<HTMLInputElement>(null);
 
   useEffect(() => field.current?.focus(), []);
@@ -109,6 +110,8 @@ export function VaultUnlockPrompt({ logoSymbol, logoWordmark }: ShellSlotProps["
           placeholder="Password"
           value={password}
           onChange={(event) => setPassword(event.target.value)}
+          onFocus={() => setFocused(true)}
+          onBlur={() => setFocused(false)}
           onKeyDown={(event) => {
             if (event.key === "Enter") {
               event.preventDefault();
@@ -118,7 +121,8 @@ export function VaultUnlockPrompt({ logoSymbol, logoWordmark }: ShellSlotProps["
           style={{
             padding: `${theme.spacing[8]}px ${theme.spacing[12]}px`,
             borderRadius: theme.radius.md,
-            border: `1px solid ${error ? theme.colors.danger : theme.colors.border}`,
+            outline: "none",
+            border: `1px solid ${error ? theme.colors.danger : focused ? theme.colors.accent : theme.colors.border}`,
             background: theme.colors.readBg,
             color: theme.colors.text,
             fontSize: theme.typography.sizes.body,
