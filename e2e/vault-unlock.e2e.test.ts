@@ -3,10 +3,23 @@ import { join } from "node:path";
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { base64ToBytes } from "../packages/core/src/utils/base64";
+import {
+  decryptSecretBlob,
+  initVaultCrypto,
+  setUnlockedVek,
+} from "../packages/core/src/platform/vault/vaultCrypto";
+import { createWebCryptoPlatform } from "../packages/core/src/platform/vault/webCryptoPlatform";
 import { FakeAuthBackend, SIGNUP_CODE } from "../packages/core/src/testing/fakeAuthBackend";
 import { artifactsDir } from "./support/app";
 import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
-import { callHost } from "./support/hostCalls";
+import { callHost, queryMailStore } from "./support/hostCalls";
 import { focusedName, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession } from "./support/session";
@@ -23,14 +36,23 @@ const LOCAL_CHECK = "corvanta:vault-local-wrap-check";
 
 let backend: FakeAuthBackend;
 let proxy: BackendThroughProxy;
+let pki: TestPki;
+let dovecot: DovecotPeer;
 
 beforeAll(async () => {
+  pki = makeTestPki();
   backend = await new FakeAuthBackend().start();
-  proxy = await startBackendThroughProxy(backend.base);
-});
+  [proxy, dovecot] = await Promise.all([
+    startBackendThroughProxy(backend.base),
+    // The shipped binary trusts only public roots: plaintext IMAP, allowed only on 127.0.0.1.
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+  ]);
+}, 120_000);
 afterAll(async () => {
   await proxy?.stop();
   await backend?.stop();
+  await dovecot?.stop();
+  pki?.remove();
 });
 
 const session = startAppSession({
@@ -155,5 +177,67 @@ describe("the vault key across restarts", () => {
     expect(await page.evaluate(() => document.body.innerText.includes("Welcome back"))).toBe(false);
     expect((await readBag(page))[RAW_VEK]).toMatch(/^[A-Za-z0-9+/]{43}=$/);
     await shot(page, "unlocked");
+  });
+});
+
+/** The IMAP form from onboarding; signed in, no guest nudge comes first. */
+async function connectImap(page: Page): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await page.waitForSelector('input[aria-label="Email"]', { timeout: 15_000 });
+  await typeInto(page, 'input[aria-label="Email"]', "ada@example.test");
+  await typeInto(page, 'input[aria-label="Username"]', "ada");
+  await typeInto(page, 'input[aria-label="Password"]', "pass");
+  await typeInto(page, 'input[aria-label="IMAP Server"]', "127.0.0.1");
+  // TLS off: the port follows to 143, then takes the server's own.
+  await page.focus('[aria-label="TLS"]');
+  await page.keyboard.press("Space");
+  await typeInto(page, 'input[aria-label="IMAP Port"]', String(dovecot.port));
+  await typeInto(page, 'input[aria-label="SMTP Server"]', "127.0.0.1");
+  await page.focus('input[aria-label="Password"]');
+  await page.keyboard.press("Enter");
+}
+
+describe("an account added while signed in", () => {
+  it("is claimed and reaches the vault sealed under the device's key, retried across a restart", async () => {
+    const { page } = session.app;
+    // The backend is down for vault writes: the push stays queued, in the store without its password.
+    backend.answers.set("POST /api/vault/batch", { status: 503, body: "maintenance" });
+    await connectImap(page);
+    await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
+    await expect
+      .poll(() => backend.requestsTo("/api/vault/batch").length, { timeout: 30_000 })
+      .toBeGreaterThan(0);
+    const [account] = await queryMailStore<{ id: string }>(page, "SELECT id FROM accounts");
+    expect(backend.vault.registry.get(account?.id ?? "")).toMatchObject({ owner: ADA, provider: "imap" });
+    const rows = await queryMailStore<{ key: string; mutation_json: string }>(
+      page,
+      "SELECT key, mutation_json FROM vault_outbox",
+    );
+    const upsert = rows.find((row) => row.key === `upsert:${account?.id}`);
+    expect(upsert?.mutation_json).toContain('"op":"upsertAccount"');
+    for (const row of rows) expect(row.mutation_json).not.toMatch(/"secret"|imapPass/);
+
+    const restarted = await restart();
+    backend.answers.delete("POST /api/vault/batch");
+    await restarted.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
+    await expect
+      .poll(() => backend.vault.vaultOf(ADA).accounts.has(account?.id ?? ""), { timeout: 60_000 })
+      .toBe(true);
+    await expect
+      .poll(async () => (await queryMailStore(restarted, "SELECT key FROM vault_outbox")).length)
+      .toBe(0);
+
+    const record = backend.vault.vaultOf(ADA).accounts.get(account?.id ?? "");
+    initVaultCrypto(createWebCryptoPlatform());
+    setUnlockedVek(base64ToBytes((await readBag(restarted))[RAW_VEK] ?? ""));
+    expect(await decryptSecretBlob(record?.secretCiphertext ?? "")).toMatchObject({
+      imapPass: "pass",
+      imapConfig: { host: "127.0.0.1", port: dovecot.port, user: "ada" },
+    });
+    for (const request of backend.received) expect(request.text).not.toMatch(/"imapPass"|"secret"/);
+    expect(backend.vault.plaintextSeen).toEqual([]);
+    expect(readRuntimeLog(session.dataRoot)).not.toMatch(/imapPass/);
+    await shot(restarted, "account-pushed");
   });
 });
