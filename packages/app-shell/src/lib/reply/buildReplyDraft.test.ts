@@ -298,11 +298,11 @@ describe("the quote", () => {
       bodyText: "",
       bodyHtml: "<p>One&nbsp;&amp;</p><p>Two<br>Three</p><p></p><p></p>",
     });
-    expect(fromHtml.bodyText.endsWith("> One &\n> \n> Two\n> Three\n")).toBe(true);
+    expect((fromHtml.bodyText ?? "").endsWith("> One &\n> \n> Two\n> Three\n")).toBe(true);
     const fromPreview = quote({ bodyText: "", bodyHtml: "", preview: "Just a preview" });
     expect(fromPreview.bodyText).toContain("> Just a preview");
     expect(fromPreview.bodyHtml).toContain('<blockquote type="cite">Just a preview</blockquote>');
     const empty = quote({ bodyText: "", bodyHtml: "", preview: "" });
-    expect(empty.bodyHtml.endsWith('<blockquote type="cite"></blockquote>')).toBe(true);
+    expect((empty.bodyHtml ?? "").endsWith('<blockquote type="cite"></blockquote>')).toBe(true);
   });
 });
