@@ -147,7 +147,7 @@ async function openBobsMessage(page: Page): Promise<void> {
     { timeout: 15_000 },
     SUBJECT,
   );
-  await waitForText(page, "Here is the");
+  await waitForText(page, "plan.pdf");
 }
 
 /** Tabs to the button named `name` and presses Enter, as a keyboard user does; returns the editor frame. */
@@ -195,7 +195,9 @@ describe("replying", () => {
     const attribution = `On ${date}, Bob <bob@x.test> wrote:`;
     await frame.waitForFunction((t) => document.body.innerText.includes(t), { timeout: 10_000 }, attribution);
     const html = await editorHtml(frame);
-    const order = ["<p><br></p>", "Lin at home", "corvanta-attribution", "<blockquote"].map((part) =>
+    // The editor keeps the signature entity whole; the quote's marker classes give way to its own markup.
+    const quotedAttribution = attribution.replace("<", "&lt;").replace(">", "&gt;");
+    const order = ["<p><br></p>", "Lin at home", quotedAttribution, "<blockquote"].map((part) =>
       html.indexOf(part),
     );
     expect(order.every((at) => at >= 0)).toBe(true);
@@ -233,7 +235,8 @@ describe("replying", () => {
     const html = await editorHtml(frame);
     expect(html).toContain("Sounds good to me.");
     expect(html).not.toContain("Lin at home");
-    expect(html.indexOf("Lin Park")).toBeLessThan(html.indexOf("corvanta-attribution"));
+    expect(html.indexOf("Lin Park")).toBeGreaterThan(html.indexOf("Sounds good to me."));
+    expect(html.indexOf("Lin Park")).toBeLessThan(html.indexOf(" wrote:</p>"));
     await shot(page, "reply-identity");
     const seen = smtp.events.length;
     await page.focus('input[aria-label="Add a subject"]');
