@@ -165,6 +165,30 @@ async function pressByKeyboard(page: Page, name: string): Promise<Frame> {
   return frame;
 }
 
+/** Waits for the editor frame rebuilt in the colour scheme `scheme` ("dark" or "light only"). */
+async function editorIn(page: Page, scheme: string): Promise<void> {
+  await page.waitForFunction(
+    (wanted) =>
+      document.querySelector('iframe[title="compose-editor"]')?.getAttribute("srcdoc")?.includes(wanted),
+    { timeout: 10_000 },
+    `content="${scheme}"`,
+  );
+  const frame = await (await page.$('iframe[title="compose-editor"]'))?.contentFrame();
+  await frame?.waitForFunction(() => document.getElementById("editor")?.isContentEditable === true, {
+    timeout: 10_000,
+  });
+}
+
+/** A screenshot of the state in the light theme and one in the dark theme. */
+async function shotBothThemes(page: Page, name: string): Promise<void> {
+  await shot(page, `${name}-light`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  await editorIn(page, "dark");
+  await shot(page, `${name}-dark`);
+  await page.emulateMediaFeatures([]);
+  await editorIn(page, "light only");
+}
+
 const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
 
 async function pickIdentity(page: Page, address: string): Promise<void> {
@@ -213,12 +237,7 @@ describe("replying", () => {
     ).toBe("Bob <bob@x.test>");
     await new Promise((settle) => setTimeout(settle, 1_000));
     expect(sink.connections()).toBe(before);
-    await shot(page, "reply-light");
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-    await frame.waitForFunction(() => true);
-    await new Promise((settle) => setTimeout(settle, 800));
-    await shot(page, "reply-dark");
-    await page.emulateMediaFeatures([]);
+    await shotBothThemes(page, "reply");
   });
 
   it("swaps the signature for the chosen identity's, keeps what was typed, and sends the thread headers and quote", async () => {
@@ -292,7 +311,8 @@ describe("forwarding", () => {
     ).toBe(`Fwd: ${SUBJECT}`);
     expect(await focusedName(page)).toBe("Recipients");
     await page.waitForSelector('[aria-label="Remove plan.pdf"]', { timeout: 10_000 });
-    await shot(page, "forward");
+    await shotBothThemes(page, "forward");
+    await page.focus('input[aria-label="Recipients"]');
     await page.keyboard.type("grace@example.test");
     const seen = smtp.events.length;
     await page.focus('input[aria-label="Add a subject"]');
@@ -348,7 +368,7 @@ describe("editing a saved draft", () => {
     expect(await editorHtml(frame)).not.toContain("Lin at home");
     await page.focus('input[aria-label="Add a subject"]');
     await page.keyboard.type(" for Friday");
-    await shot(page, "edit-draft");
+    await shotBothThemes(page, "edit-draft");
     await page.click("::-p-text(Save draft)");
     const deadline = Date.now() + 20_000;
     let subjects = draftSubjects();
