@@ -183,7 +183,7 @@ describe("IMAPAdapter bodies asked for together", () => {
     });
     const adapter = scripted(server);
     const [five, six] = await Promise.allSettled(ids([5, 6]).map((id) => adapter.getEmail(id)));
-    expect(five.status === "fulfilled" && five.value.bodyText.trim()).toBe("Body of five.");
+    expect(five?.status === "fulfilled" ? five.value.bodyText.trim() : five).toBe("Body of five.");
     expect(six).toMatchObject({ status: "rejected", reason: { provider: "imap" } });
     expect(server.commands.filter((command) => /^UID FETCH \d+ \(BODY\.PEEK\[\]\)/.test(command))).toEqual([
       "UID FETCH 5 (BODY.PEEK[])",
