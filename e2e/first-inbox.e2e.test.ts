@@ -1,21 +1,16 @@
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
+import { startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import type { SecretServiceSession } from "./support/secretService";
+import type { Display } from "./support/xvfb";
 
 // The inbox a new user sees in the same session as adding the account: no
 // restart between the IMAP form and the message list.
@@ -45,22 +40,13 @@ function message(subject: string, day: number): string {
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   SUBJECTS.forEach((subject, i) => dovecot.deliver(USER, message(subject, 7 + i)));
   app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 }, 120_000);
 
 afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+  await stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot });
 });
 
 const shot = (page: Page, name: string) =>
