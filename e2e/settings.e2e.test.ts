@@ -1,0 +1,321 @@
+import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import type { ElementHandle, Frame, Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
+import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { launchAppWithKeyring } from "./support/dbusSession";
+import { signInWithImap } from "./support/imapSignIn";
+import { readMessage } from "./support/mimeParts";
+import { focusedName } from "./support/pageActions";
+import { readRuntimeLog } from "./support/runtimeLog";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { usePlainSmtp } from "./support/smtpSettings";
+import { startXvfb, type Display } from "./support/xvfb";
+
+// The settings window and the account settings dialog in the running
+// application, with an IMAP account on Dovecot and an SMTP server on loopback.
+
+const USER = "lin";
+const ADDRESS = `${USER}@example.test`;
+const PASSWORD = "pass";
+
+let display: Display;
+let dataRoot: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let smtp: SmtpServer;
+let app: RunningApp;
+
+const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifactsDir, `settings-${name}.png`) });
+const settingsCard = '[role="dialog"][aria-label="Settings"]';
+const named = (name: string) => `[aria-label="${name}"]`;
+
+async function waitForText(page: Page, text: string, timeout = 20_000): Promise<void> {
+  try {
+    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
+  } catch (error) {
+    await shot(page, "failure");
+    const shown = await page.evaluate(() => document.body.innerText);
+    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
+      cause: error,
+    });
+  }
+}
+
+async function openSettings(page: Page): Promise<void> {
+  await page.click('[role="navigation"][aria-label="Primary"] button[aria-label="Settings"]');
+  await page.waitForSelector(settingsCard, { timeout: 10_000 });
+}
+
+async function section(page: Page, label: string): Promise<void> {
+  await page.click(
+    `::-p-xpath(//nav[@aria-label="Settings sections"]//button[normalize-space(.)="${label}"])`,
+  );
+  await page.waitForFunction(
+    (l) => document.querySelector('[role="dialog"][aria-label="Settings"] h2')?.textContent === l,
+    {},
+    label === "Problem Report" ? label : label,
+  );
+}
+
+const closed = (page: Page) =>
+  page.waitForFunction((s) => document.querySelector(s) === null, { timeout: 10_000 }, settingsCard);
+const bodyColor = (page: Page) => page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+const checked = (page: Page, name: string) =>
+  page.$eval(named(name), (element) => element.getAttribute("aria-checked"));
+
+async function retype(page: Page, selector: string, text: string): Promise<void> {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  if (text) await page.type(selector, text);
+}
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot, smtp] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+    startSmtpServer(pki, PASSWORD),
+  ]);
+  dataRoot = newDataRoot();
+  app = await launch();
+  await signInWithImap(app.page, { address: ADDRESS, user: USER, password: PASSWORD, port: dovecot.port });
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+  await usePlainSmtp(app.page, smtp.ports.plain);
+  await app.stop();
+  app = await launch();
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([smtp?.stop(), dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+describe("the settings window", () => {
+  it("opens on General from the sidebar, keeps Tab inside, and closes on Escape and the dimmed area", async () => {
+    const { page } = app;
+    await openSettings(page);
+    expect(await page.$eval(`${settingsCard} h2`, (h) => h.textContent)).toBe("General");
+    for (let press = 0; press < 60; press++) {
+      await page.keyboard.press("Tab");
+      const inside = await page.evaluate(
+        (s) => document.querySelector(s)?.contains(document.activeElement),
+        settingsCard,
+      );
+      expect(inside).toBe(true);
+    }
+    await page.keyboard.press("Escape");
+    await closed(page);
+    await openSettings(page);
+    await page.mouse.click(8, 300);
+    await closed(page);
+  });
+
+  it("paints Midnight at once, and the 12-hour clock reaches the snooze times", async () => {
+    const { page } = app;
+    await openSettings(page);
+    await section(page, "Appearance");
+    await page.click(named("Midnight"));
+    await page.waitForFunction(() => getComputedStyle(document.body).backgroundColor === "rgb(22, 23, 28)");
+    expect(await bodyColor(page)).toBe("rgb(22, 23, 28)");
+    await page.click(named("12-hour"));
+    await section(page, "General");
+    expect(await page.$eval(named("Tonight time"), (e) => e.textContent)).toBe("7:00 PM");
+    await page.click(named("Tonight: 15 minutes later"));
+    expect(await page.$eval(named("Tonight time"), (e) => e.textContent)).toBe("7:15 PM");
+    await page.click("::-p-text(Reset to defaults)");
+    await page.waitForFunction(
+      () => document.querySelector('[aria-label="Tonight time"]')?.textContent === "7:00 PM",
+    );
+    expect(await page.$("::-p-text(Reset to defaults)")).toBeNull();
+  });
+
+  it("keeps the auto-mark-read seconds it can, and says how long", async () => {
+    const { page } = app;
+    const field = named("Seconds before marking read");
+    await retype(page, field, "0");
+    await page.keyboard.press("Enter");
+    expect(await page.$eval(field, (input) => (input as HTMLInputElement).value)).toBe("1");
+    await retype(page, field, "3");
+    await page.keyboard.press("Enter");
+    await waitForText(page, "Mark read after 3 seconds.");
+  });
+
+  it("writes and removes the autostart entry, and a blocked folder flips the switch back with a toast", async () => {
+    const { page } = app;
+    const folder = join(dataRoot, "xdg-config", "autostart");
+    const toggle = named("Open Corvanta at login");
+    expect(await checked(page, "Open Corvanta at login")).toBe("false");
+    await page.click(toggle);
+    await page.waitForFunction(() => !document.body.innerText.includes("Saving preference."));
+    expect(readdirSync(folder)).toContain("com.corvanta.desktop");
+    await page.click(toggle);
+    await page.waitForFunction(() => !document.body.innerText.includes("Saving preference."));
+    expect(existsSync(join(folder, "com.corvanta.desktop"))).toBe(false);
+
+    rmSync(folder, { recursive: true, force: true });
+    mkdirSync(join(dataRoot, "xdg-config"), { recursive: true });
+    writeFileSync(folder, "a file where the folder goes");
+    await page.click(toggle);
+    await waitForText(page, "Could not update the launch-at-login setting.");
+    await page.waitForFunction(
+      (t) => document.querySelector(t)?.getAttribute("aria-checked") === "false",
+      {},
+      toggle,
+    );
+    rmSync(folder, { force: true });
+  });
+
+  it("asks a signed-out user for a real address before sending a report", async () => {
+    const { page } = app;
+    await section(page, "Problem Report");
+    await page.type(named("What happened?"), "The list stopped updating.");
+    const replyTo = named("Email so we can reply (required)");
+    await page.type(replyTo, "a@b");
+    const disabled = () =>
+      page.$eval(named("Send report"), (button) => (button as HTMLButtonElement).disabled);
+    expect(await disabled()).toBe(true);
+    await page.type(replyTo, ".example");
+    expect(await disabled()).toBe(false);
+  });
+
+  it("shows every section in both themes", async () => {
+    const { page } = app;
+    const sections = ["General", "Appearance", "Privacy", "Security", "Offline", "Search", "Problem Report"];
+    for (const theme of ["Midnight", "Porcelain Air"]) {
+      await section(page, "Appearance");
+      await page.click(named(theme));
+      for (const label of sections) {
+        await section(page, label);
+        await shot(
+          page,
+          `${label.toLowerCase().replace(/ /g, "-")}-${theme === "Midnight" ? "dark" : "light"}`,
+        );
+      }
+    }
+    await page.keyboard.press("Escape");
+    await closed(page);
+  });
+});
+
+async function openAccountSettings(page: Page): Promise<void> {
+  const row = (await page.waitForSelector(
+    'aside[aria-label="Sidebar"] [aria-label="Accounts"] [role="button"]',
+    {
+      timeout: 15_000,
+    },
+  )) as ElementHandle<Element>;
+  await row.hover();
+  await row.click({ button: "right" });
+  await page.waitForSelector('[role="menu"]', { timeout: 10_000 });
+  await page.click('[role="menu"] [aria-label="Account settings…"]');
+  await page.waitForSelector('[role="dialog"][aria-label="Account Settings"]', { timeout: 10_000 });
+}
+
+async function openCompose(page: Page): Promise<Frame> {
+  const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
+  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  try {
+    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+  } finally {
+    if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
+    else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
+  }
+  const element = await page.waitForSelector('iframe[title="compose-editor"]', { timeout: 15_000 });
+  if (!element) throw new Error("no editor frame");
+  const frame = await element.contentFrame();
+  await frame.waitForFunction(() => document.getElementById("editor")?.isContentEditable === true, {
+    timeout: 15_000,
+  });
+  return frame;
+}
+
+async function sendOne(page: Page, subject: string) {
+  await openCompose(page);
+  await page.keyboard.type("grace@example.test");
+  await page.keyboard.press("Tab");
+  await page.type(named("Add a subject"), subject);
+  const seen = smtp.events.length;
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Enter");
+  await page.keyboard.up("Control");
+  const message = await smtp.next("message", seen);
+  return readMessage(Buffer.from(message.data, "base64"));
+}
+
+describe("the account settings dialog", () => {
+  it("names the account and its kind, and Cancel and Escape keep everything", async () => {
+    const { page } = app;
+    await openAccountSettings(page);
+    await waitForText(page, `${ADDRESS} · IMAP`);
+    await shot(page, "account-dialog-light");
+    await retype(page, named("Account name"), "Thrown away");
+    await page.click(
+      "::-p-xpath(//*[@role='dialog'][@aria-label='Account Settings']//button[normalize-space(.)='Cancel'])",
+    );
+    await page.waitForFunction(() => !document.querySelector('[aria-label="Account Settings"]'));
+    await openAccountSettings(page);
+    expect(await page.$eval(named("Account name"), (input) => (input as HTMLInputElement).value)).not.toBe(
+      "Thrown away",
+    );
+    await retype(page, named("Account name"), "Thrown away");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.querySelector('[aria-label="Account Settings"]'));
+    expect(
+      await page.evaluate(() => document.querySelector('aside[aria-label="Sidebar"]')?.textContent),
+    ).not.toContain("Thrown away");
+  });
+
+  it("puts the colour and name in the sidebar, and the sender name and Reply-To on the next message, after a restart too", async () => {
+    const { page } = app;
+    await openAccountSettings(page);
+    await page.click(named("Color #3F8F4A"));
+    await retype(page, named("Account name"), "Work mail");
+    await retype(page, named("Sender name"), "Lin Park");
+    await retype(page, named("Reply-To address"), "desk@example.test");
+    await page.click(named("Signature"));
+    await page.keyboard.type("Lin Park\nExample Ltd");
+    await shot(page, "account-dialog-filled");
+    await page.click(
+      "::-p-xpath(//*[@role='dialog'][@aria-label='Account Settings']//button[normalize-space(.)='Save'])",
+    );
+    await page.waitForFunction(() => !document.querySelector('[aria-label="Account Settings"]'));
+    await page.waitForFunction(() =>
+      document.querySelector('aside[aria-label="Sidebar"]')?.textContent?.includes("Work mail"),
+    );
+    const sent = await sendOne(page, "Settings reach the next message");
+    expect(sent.from).toBe(`Lin Park <${ADDRESS}>`);
+    expect(sent.replyTo).toBe("desk@example.test");
+
+    await app.stop();
+    app = await launch();
+    await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+    await app.page.waitForFunction(() =>
+      document.querySelector('aside[aria-label="Sidebar"]')?.textContent?.includes("Work mail"),
+    );
+    const again = await sendOne(app.page, "After a restart");
+    expect(again.from).toBe(`Lin Park <${ADDRESS}>`);
+    expect(again.replyTo).toBe("desk@example.test");
+    await openAccountSettings(app.page);
+    expect(await app.page.$eval(named("Signature"), (area) => (area as HTMLTextAreaElement).value)).toBe(
+      "Lin Park\nExample Ltd",
+    );
+    await app.page.keyboard.press("Escape");
+  });
+});
