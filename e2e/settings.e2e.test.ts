@@ -180,6 +180,12 @@ describe("the settings window", () => {
       toggle,
     );
     rmSync(folder, { force: true });
+    // The system holds nothing of the failed write: the switch reads off when the section opens again.
+    await section(page, "Privacy");
+    await section(page, "General");
+    await page.waitForSelector(toggle);
+    await new Promise((settle) => setTimeout(settle, 300));
+    expect(await checked(page, "Open Corvanta at login")).toBe("false");
   });
 
   it("asks a signed-out user for a real address before sending a report", async () => {
