@@ -4,22 +4,13 @@ import { join } from "node:path";
 import type { ElementHandle, Frame, Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
-import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { artifactsDir, runToExit, type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
+import { startMailPeers, stopMailPeers, type MailPeersWithSmtp } from "./support/mailPeers";
 import { readMessage } from "./support/mimeParts";
-import { focusedName } from "./support/pageActions";
-import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { retype, textWaiter } from "./support/pageActions";
 import { usePlainSmtp } from "./support/smtpSettings";
-import { startXvfb, type Display } from "./support/xvfb";
 
 // The settings window and the account settings dialog in the running
 // application, with an IMAP account on Dovecot and an SMTP server on loopback.
@@ -28,31 +19,20 @@ const USER = "lin";
 const ADDRESS = `${USER}@example.test`;
 const PASSWORD = "pass";
 
-let display: Display;
-let dataRoot: string;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
-let smtp: SmtpServer;
+let peers: MailPeersWithSmtp;
 let app: RunningApp;
 
-const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+const launch = (): Promise<RunningApp> =>
+  launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `settings-${name}.png`) });
 const settingsCard = '[role="dialog"][aria-label="Settings"]';
 const named = (name: string) => `[aria-label="${name}"]`;
 
-async function waitForText(page: Page, text: string, timeout = 20_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    const shown = await page.evaluate(() => document.body.innerText);
-    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => peers.dataRoot,
+);
 
 async function openSettings(page: Page): Promise<void> {
   await page.click('[role="navigation"][aria-label="Primary"] button[aria-label="Settings"]');
@@ -76,36 +56,28 @@ const bodyColor = (page: Page) => page.evaluate(() => getComputedStyle(document.
 const checked = (page: Page, name: string) =>
   page.$eval(named(name), (element) => element.getAttribute("aria-checked"));
 
-async function retype(page: Page, selector: string, text: string): Promise<void> {
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  if (text) await page.type(selector, text);
+async function retypeIn(page: Page, selector: string, text: string): Promise<void> {
+  await page.focus(selector);
+  await retype(page, text);
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot, smtp] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-    startSmtpServer(pki, PASSWORD),
-  ]);
-  dataRoot = newDataRoot();
+  peers = await startMailPeers({ smtpPassword: PASSWORD });
   app = await launch();
-  await signInWithImap(app.page, { address: ADDRESS, user: USER, password: PASSWORD, port: dovecot.port });
+  await signInWithImap(app.page, {
+    address: ADDRESS,
+    user: USER,
+    password: PASSWORD,
+    port: peers.dovecot.port,
+  });
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
-  await usePlainSmtp(app.page, smtp.ports.plain);
+  await usePlainSmtp(app.page, peers.smtp.ports.plain);
   await app.stop();
   app = await launch();
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
 }, 180_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([smtp?.stop(), dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ ...peers, app }));
 
 describe("the settings window", () => {
   it("opens on General from the sidebar, keeps Tab inside, and closes on Escape and the dimmed area", async () => {
@@ -149,17 +121,17 @@ describe("the settings window", () => {
   it("keeps the auto-mark-read seconds it can, and says how long", async () => {
     const { page } = app;
     const field = named("Seconds before marking read");
-    await retype(page, field, "0");
+    await retypeIn(page, field, "0");
     await page.keyboard.press("Enter");
     expect(await page.$eval(field, (input) => (input as HTMLInputElement).value)).toBe("1");
-    await retype(page, field, "3");
+    await retypeIn(page, field, "3");
     await page.keyboard.press("Enter");
     await waitForText(page, "Mark read after 3 seconds.");
   });
 
   it("writes and removes the autostart entry, and a blocked folder flips the switch back with a toast", async () => {
     const { page } = app;
-    const folder = join(dataRoot, "xdg-config", "autostart");
+    const folder = join(peers.dataRoot, "xdg-config", "autostart");
     const toggle = named("Open Corvanta at login");
     expect(await checked(page, "Open Corvanta at login")).toBe("false");
     await page.click(toggle);
@@ -170,7 +142,7 @@ describe("the settings window", () => {
     expect(existsSync(join(folder, "com.corvanta.desktop"))).toBe(false);
 
     rmSync(folder, { recursive: true, force: true });
-    mkdirSync(join(dataRoot, "xdg-config"), { recursive: true });
+    mkdirSync(join(peers.dataRoot, "xdg-config"), { recursive: true });
     writeFileSync(folder, "a file where the folder goes");
     await page.click(toggle);
     await waitForText(page, "Could not update the launch-at-login setting.");
@@ -236,9 +208,9 @@ async function openAccountSettings(page: Page): Promise<void> {
 
 async function openCompose(page: Page): Promise<Frame> {
   const previous = process.env.DBUS_SESSION_BUS_ADDRESS;
-  process.env.DBUS_SESSION_BUS_ADDRESS = secrets.bus.address;
+  process.env.DBUS_SESSION_BUS_ADDRESS = peers.secrets.bus.address;
   try {
-    expect((await runToExit(display.name, dataRoot, ["--compose"])).code).toBe(0);
+    expect((await runToExit(peers.display.name, peers.dataRoot, ["--compose"])).code).toBe(0);
   } finally {
     if (previous === undefined) delete process.env.DBUS_SESSION_BUS_ADDRESS;
     else process.env.DBUS_SESSION_BUS_ADDRESS = previous;
@@ -257,11 +229,11 @@ async function sendOne(page: Page, subject: string) {
   await page.keyboard.type("grace@example.test");
   await page.keyboard.press("Tab");
   await page.type(named("Add a subject"), subject);
-  const seen = smtp.events.length;
+  const seen = peers.smtp.events.length;
   await page.keyboard.down("Control");
   await page.keyboard.press("Enter");
   await page.keyboard.up("Control");
-  const message = await smtp.next("message", seen);
+  const message = await peers.smtp.next("message", seen);
   return readMessage(Buffer.from(message.data, "base64"));
 }
 
@@ -271,7 +243,7 @@ describe("the account settings dialog", () => {
     await openAccountSettings(page);
     await waitForText(page, `${ADDRESS} · IMAP`);
     await shot(page, "account-dialog-light");
-    await retype(page, named("Account name"), "Thrown away");
+    await retypeIn(page, named("Account name"), "Thrown away");
     await page.click(
       "::-p-xpath(//*[@role='dialog'][@aria-label='Account Settings']//button[normalize-space(.)='Cancel'])",
     );
@@ -280,7 +252,7 @@ describe("the account settings dialog", () => {
     expect(await page.$eval(named("Account name"), (input) => (input as HTMLInputElement).value)).not.toBe(
       "Thrown away",
     );
-    await retype(page, named("Account name"), "Thrown away");
+    await retypeIn(page, named("Account name"), "Thrown away");
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => !document.querySelector('[aria-label="Account Settings"]'));
     expect(
@@ -292,9 +264,9 @@ describe("the account settings dialog", () => {
     const { page } = app;
     await openAccountSettings(page);
     await page.click(named("Color #3F8F4A"));
-    await retype(page, named("Account name"), "Work mail");
-    await retype(page, named("Sender name"), "Lin Park");
-    await retype(page, named("Reply-To address"), "desk@example.test");
+    await retypeIn(page, named("Account name"), "Work mail");
+    await retypeIn(page, named("Sender name"), "Lin Park");
+    await retypeIn(page, named("Reply-To address"), "desk@example.test");
     await page.click(named("Signature"));
     await page.keyboard.type("Lin Park\nExample Ltd");
     await shot(page, "account-dialog-filled");

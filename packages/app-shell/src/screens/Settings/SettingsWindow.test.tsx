@@ -52,7 +52,17 @@ describe("the settings window", () => {
     const items = [...(nav?.querySelectorAll("button, hr") ?? [])].map((node) =>
       node.tagName === "HR" ? "—" : node.textContent,
     );
-    expect(items).toEqual(["General", "Appearance", "Privacy", "Security", "Offline", "—", "Search", "—", "Problem Report"]);
+    expect(items).toEqual([
+      "General",
+      "Appearance",
+      "Privacy",
+      "Security",
+      "Offline",
+      "—",
+      "Search",
+      "—",
+      "Problem Report",
+    ]);
     act(() => [...(nav?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "Search")?.click());
     expect(store().settingsSection).toBe("search");
     expect(heading()).toBe("Search");
@@ -60,7 +70,10 @@ describe("the settings window", () => {
 
   it.each([
     ["Escape", () => act(() => void dispatch({ key: "escape" }))],
-    ["the dimmed area", () => act(() => document.querySelector<HTMLElement>("[data-testid=settings-scrim]")?.click())],
+    [
+      "the dimmed area",
+      () => act(() => document.querySelector<HTMLElement>("[data-testid=settings-scrim]")?.click()),
+    ],
     ["the close button", () => press("Close")],
   ])("%s closes it", (_case, close) => {
     open();
@@ -105,12 +118,16 @@ describe("the snooze times", () => {
     useInboxStore.setState({ timeFormat: "12h", weekStart: "monday" });
     open("general");
     expect(shown("Tonight")).toBe("7:00 PM");
-    const chips = [...(named("This weekend day")?.querySelectorAll("button") ?? [])].map((chip) => chip.textContent);
+    const chips = [...(named("This weekend day")?.querySelectorAll("button") ?? [])].map(
+      (chip) => chip.textContent,
+    );
     expect(chips).toEqual(["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]);
     expect(named("Reset to defaults")).toBeNull();
     press("This weekend: Sun");
     expect(times().weekendDay).toBe(0);
-    act(() => [...document.querySelectorAll("button")].find((b) => b.textContent === "Reset to defaults")?.click());
+    act(() =>
+      [...document.querySelectorAll("button")].find((b) => b.textContent === "Reset to defaults")?.click(),
+    );
     expect(times()).toEqual(DEFAULT_SNOOZE_TIMES);
   });
 });
@@ -161,7 +178,10 @@ describe("general rows", () => {
     await act(async () => fail(new Error("read-only folder")));
     expect(named("Open Corvanta at login")?.getAttribute("aria-checked")).toBe("false");
     expect(store().launchAtLoginEnabled).toBe(false);
-    expect(store().toasts[0]).toMatchObject({ message: "Could not update the launch-at-login setting.", kind: "error" });
+    expect(store().toasts[0]).toMatchObject({
+      message: "Could not update the launch-at-login setting.",
+      kind: "error",
+    });
   });
 
   it("picking Midnight writes variant and mode together", () => {
@@ -174,6 +194,8 @@ describe("general rows", () => {
   it("rebuilding without a search engine says so and touches nothing", () => {
     open("search");
     act(() => [...document.querySelectorAll("button")].find((b) => b.textContent === "Rebuild")?.click());
-    return vi.waitFor(() => expect(document.body.textContent).toContain("Search is not available on this device."));
+    return vi.waitFor(() =>
+      expect(document.body.textContent).toContain("Search is not available on this device."),
+    );
   });
 });

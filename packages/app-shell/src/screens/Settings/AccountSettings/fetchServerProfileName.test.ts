@@ -35,7 +35,11 @@ describe("fetchServerProfileName", () => {
   });
 
   it.each([
-    ["only MailboxConfig.DisplayName", { Body: { UserConfiguration: { MailboxConfig: { DisplayName: "Ann from OWA" } } } }, "Ann from OWA"],
+    [
+      "only MailboxConfig.DisplayName",
+      { Body: { UserConfiguration: { MailboxConfig: { DisplayName: "Ann from OWA" } } } },
+      "Ann from OWA",
+    ],
     [
       "a response message whose session name is blank",
       {
@@ -52,13 +56,20 @@ describe("fetchServerProfileName", () => {
   ])("reads the Outlook on the web configuration with %s", async (_case, answer, name) => {
     server.route = () => ({ status: 200, body: answer });
     const before = server.received.length;
-    expect(await fetchServerProfileName(account("microsoft", { owaBaseUrl: `${server.base}/` }), deps())).toBe(name);
+    expect(
+      await fetchServerProfileName(account("microsoft", { owaBaseUrl: `${server.base}/` }), deps()),
+    ).toBe(name);
     const request = server.received[before];
     expect(request?.method).toBe("POST");
     expect(request?.url).toBe("/owa/service.svc?action=GetOwaUserConfiguration");
-    expect(request?.headers).toMatchObject({ action: "GetOwaUserConfiguration", "x-anchormailbox": "ann@example.org" });
+    expect(request?.headers).toMatchObject({
+      action: "GetOwaUserConfiguration",
+      "x-anchormailbox": "ann@example.org",
+    });
     expect(request?.headers["user-agent"]).toMatch(/OutlookWebApp\/16\.0 Corvanta\/1\.0$/);
-    expect(JSON.parse(request?.text ?? "{}")).toMatchObject({ Body: { __type: "GetOwaUserConfigurationRequest:#Exchange" } });
+    expect(JSON.parse(request?.text ?? "{}")).toMatchObject({
+      Body: { __type: "GetOwaUserConfigurationRequest:#Exchange" },
+    });
   });
 
   it.each([

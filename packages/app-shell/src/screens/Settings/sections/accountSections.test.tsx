@@ -43,7 +43,9 @@ async function signIn(): Promise<void> {
 
 const text = () => dom.container.textContent ?? "";
 const button = (label: string) =>
-  [...dom.container.querySelectorAll("button")].find((b) => (b.getAttribute("aria-label") ?? b.textContent) === label);
+  [...dom.container.querySelectorAll("button")].find(
+    (b) => (b.getAttribute("aria-label") ?? b.textContent) === label,
+  );
 const click = (label: string) =>
   act(() => {
     const found = button(label) ?? document.querySelector<HTMLElement>(`[aria-label="${label}"]`);
@@ -51,13 +53,18 @@ const click = (label: string) =>
     found.click();
   });
 const confirmButton = (label: string) =>
-  [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].find((b) => b.textContent === label);
+  [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].find(
+    (b) => b.textContent === label,
+  );
 
 function typeInto(label: string, value: string) {
-  const field = dom.container.querySelector<HTMLInputElement | HTMLTextAreaElement>(`[aria-label="${label}"]`);
+  const field = dom.container.querySelector<HTMLInputElement | HTMLTextAreaElement>(
+    `[aria-label="${label}"]`,
+  );
   if (!field) throw new Error(`no field ${label}`);
   act(() => {
-    const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    const proto =
+      field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
     Object.getOwnPropertyDescriptor(proto, "value")?.set?.call(field, value);
     field.dispatchEvent(new Event("input", { bubbles: true }));
   });
@@ -73,7 +80,12 @@ describe("the device list", () => {
 
   it("lists the devices, signs one out after asking, and reloads", async () => {
     await signIn();
-    env.backend.devices.set("other", { id: "row-other", label: "Laptop", platform: "windows", deviceId: "other" });
+    env.backend.devices.set("other", {
+      id: "row-other",
+      label: "Laptop",
+      platform: "windows",
+      deviceId: "other",
+    });
     env.backend.sessionsByDevice.set("other", 3);
     env.backend.unknownSessionCount = 2;
     act(() => dom.root.render(<SecuritySection />));
@@ -120,7 +132,10 @@ describe("the problem report", () => {
     expect(body).toMatchObject({ description: "Sync stopped", category: "sync" });
     const [request] = env.backend.requestsTo("/api/support/report");
     expect(request?.headers.authorization).toMatch(/^Bearer session-/);
-    if (status === 200) expect((dom.container.querySelector('[aria-label="What happened?"]') as HTMLTextAreaElement).value).toBe("");
+    if (status === 200)
+      expect(
+        (dom.container.querySelector('[aria-label="What happened?"]') as HTMLTextAreaElement).value,
+      ).toBe("");
   });
 
   it("signed out, it needs a reply address with a dot in its domain and sends anonymously", async () => {
