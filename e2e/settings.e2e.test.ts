@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
@@ -18,6 +19,7 @@ import { usePlainSmtp } from "./support/smtpSettings";
 const USER = "lin";
 const ADDRESS = `${USER}@example.test`;
 const PASSWORD = "pass";
+const SUBJECT = "Quarterly figures";
 
 let peers: MailPeersWithSmtp;
 let app: RunningApp;
@@ -63,6 +65,17 @@ async function retypeIn(page: Page, selector: string, text: string): Promise<voi
 
 beforeAll(async () => {
   peers = await startMailPeers({ smtpPassword: PASSWORD });
+  execFileSync("doveadm", ["-c", peers.dovecot.config, "save", "-u", USER, "-m", "INBOX"], {
+    input: [
+      "From: Sam Lee <sam@example.test>",
+      `To: ${ADDRESS}`,
+      `Subject: ${SUBJECT}`,
+      "Message-ID: <read-later@example.test>",
+      "",
+      "Read me slowly.",
+      "",
+    ].join("\r\n"),
+  });
   app = await launch();
   await signInWithImap(app.page, {
     address: ADDRESS,
@@ -127,6 +140,42 @@ describe("the settings window", () => {
     await retypeIn(page, field, "3");
     await page.keyboard.press("Enter");
     await waitForText(page, "Mark read after 3 seconds.");
+  });
+
+  it("marks an opened message read on the server after the chosen seconds, and the snooze menu reads the 12-hour clock", async () => {
+    const { page } = app;
+    await page.keyboard.press("Escape");
+    await closed(page);
+    const row = `::-p-xpath(//*[@role="listbox"][@aria-label="Messages"]//*[@role="option"][contains(@aria-label, "subject ${SUBJECT},")])`;
+    await (await page.waitForSelector(row, { timeout: 30_000 }))?.click();
+    const flags = () =>
+      execFileSync(
+        "doveadm",
+        ["-c", peers.dovecot.config, "fetch", "-u", USER, "flags", "mailbox", "INBOX", "all"],
+        {
+          encoding: "utf8",
+        },
+      );
+    const opened = Date.now();
+    expect(flags()).not.toContain("\\Seen");
+    while (!flags().includes("\\Seen") && Date.now() - opened < 20_000)
+      await new Promise((settle) => setTimeout(settle, 250));
+    expect(flags()).toContain("\\Seen");
+    expect(Date.now() - opened).toBeGreaterThanOrEqual(2_500);
+
+    // A narrow toolbar keeps the well behind "Show more actions".
+    if (!(await page.$('[role="toolbar"] button[aria-label="Snooze"]')))
+      await page.click('[role="toolbar"] button[aria-label="Show more actions"]');
+    await page.click('[role="toolbar"] button[aria-label="Snooze"]');
+    await page.waitForSelector('[role="menu"][aria-label="Snooze"]', { timeout: 5_000 });
+    const rows = await page.$$eval('[role="menu"][aria-label="Snooze"] [role="menuitem"]', (items) =>
+      items.map((item) => item.getAttribute("aria-label") ?? ""),
+    );
+    // Tonight is offered only before seven in the evening.
+    expect(["Tonight", "Tonight  ·  7pm"]).toContain(rows[1]);
+    expect(rows[2]).toMatch(/^Tomorrow morning {2}· {2}\w{3} 8am$/);
+    await page.keyboard.press("Escape");
+    await openSettings(page);
   });
 
   it("writes and removes the autostart entry, and a blocked folder flips the switch back with a toast", async () => {
@@ -277,6 +326,10 @@ describe("the account settings dialog", () => {
     await page.waitForFunction(() =>
       document.querySelector('aside[aria-label="Sidebar"]')?.textContent?.includes("Work mail"),
     );
+    const painted = await page.$$eval('aside[aria-label="Sidebar"] *', (nodes) =>
+      nodes.some((node) => getComputedStyle(node).backgroundColor === "rgb(63, 143, 74)"),
+    );
+    expect(painted).toBe(true);
     const sent = await sendOne(page, "Settings reach the next message");
     expect(sent.from).toBe(`Lin Park <${ADDRESS}>`);
     expect(sent.replyTo).toBe("desk@example.test");

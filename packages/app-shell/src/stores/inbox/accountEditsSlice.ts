@@ -162,8 +162,10 @@ export const createAccountEditsSlice: InboxSliceCreator<AccountEditsSlice> = (se
       if (!entry) return;
       const previous = entry.account;
       let next = applySettingsPatch(previous, patch);
-      // The next message signs with these at once: the adapter sends as its identities.
-      const senderChanged = patch.senderName !== undefined || patch.replyTo !== undefined;
+      // The next message signs with these at once: the adapter sends as its
+      // identities, and compose takes the primary identity's signature first.
+      const senderChanged =
+        patch.senderName !== undefined || patch.replyTo !== undefined || patch.signature !== undefined;
       if (senderChanged && entry.capabilities.mail)
         next = withIdentities(next, identitiesWithSenderFields(next));
       const identitiesChanged = next.identities !== previous.identities;

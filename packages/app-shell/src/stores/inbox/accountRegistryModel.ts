@@ -134,9 +134,10 @@ function primaryIdentityOf(account: StoredAccount): StoredIdentity {
 }
 
 /**
- * The identities after the account's sender name or Reply-To changed: the
- * primary one (made when the account had none) signs with the sender name,
- * else the account name, and carries the Reply-To; the others stay as they are.
+ * The identities after the account's sender name, Reply-To or plain signature
+ * changed: the primary one (made when the account had none) signs with the
+ * sender name, else the account name, and carries the Reply-To and the
+ * signature; the others stay as they are.
  */
 export function identitiesWithSenderFields(account: StoredAccount): StoredIdentity[] {
   const primary: StoredIdentity = {
@@ -145,6 +146,8 @@ export function identitiesWithSenderFields(account: StoredAccount): StoredIdenti
   };
   if (account.replyTo) primary.replyTo = account.replyTo;
   else delete primary.replyTo;
+  if (account.signature) primary.signature = account.signature;
+  else delete primary.signature;
   return account.identities.some((identity) => identity.isPrimary)
     ? account.identities.map((identity) => (identity.isPrimary ? primary : identity))
     : [primary, ...account.identities];

@@ -159,7 +159,7 @@ export function SettingsFieldRow({
     ...style,
   };
   return (
-    <div style={{ borderBottom: `1px solid ${theme.colors.borderSoft}` }}>
+    <div data-settings-row style={{ borderBottom: `1px solid ${theme.colors.borderSoft}` }}>
       {pressable ? (
         <div
           role={role}
