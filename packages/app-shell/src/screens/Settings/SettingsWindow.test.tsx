@@ -2,6 +2,8 @@
 import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
+import type { StoredAccount } from "@corvanta/core/models/storedAccount";
+import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { DEFAULT_SNOOZE_TIMES, type SnoozeTimes } from "@corvanta/core/utils/snoozeTimes";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
@@ -91,6 +93,50 @@ describe("the settings window", () => {
     act(() => void dispatch({ key: "escape" }));
     expect(document.activeElement).toBe(opener);
     opener.remove();
+  });
+});
+
+describe("the default account chooser", () => {
+  const mailAccount = (id: string): StoredAccount => ({
+    id,
+    provider: "imap",
+    email: `${id}@example.org`,
+    displayName: id,
+    identities: [],
+    tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
+    session: null,
+  });
+  const alertButtons = () =>
+    [...document.querySelectorAll('[role="dialog"][aria-label="Open to which account?"] button')].map(
+      (button) => button.textContent,
+    );
+
+  it("offers Auto and each mail account, and its Escape closes it alone", () => {
+    store().setAdapter(mailAccount("a1"), new FakeEmailAdapter());
+    open("general");
+    act(() =>
+      [...document.querySelectorAll("button")]
+        .find((b) => b.textContent === "Auto (best mail account)")
+        ?.click(),
+    );
+    expect(document.body.textContent).toContain("DEFAULT INBOX");
+    expect(alertButtons()).toEqual(["✓ Auto (best mail account)", "a1@example.org (IMAP)", "Cancel"]);
+    act(() => void dispatch({ key: "escape" }));
+    expect(alertButtons()).toEqual([]);
+    expect(store().showSettings).toBe(true);
+
+    act(() =>
+      [...document.querySelectorAll("button")]
+        .find((b) => b.textContent === "Auto (best mail account)")
+        ?.click(),
+    );
+    act(() =>
+      [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')]
+        .find((b) => b.textContent === "a1@example.org (IMAP)")
+        ?.click(),
+    );
+    expect(store().defaultAccountId).toBe("a1");
+    expect(document.body.textContent).toContain("a1@example.org · IMAP");
   });
 });
 
