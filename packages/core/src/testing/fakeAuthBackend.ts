@@ -178,7 +178,9 @@ export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
         return { status: 200, body: { ok: true, device: { ...row, userId: this.userOf(sessionEmail).id } } };
       }
       default:
-        return deviceAndSupportAnswer(this, request, sessionEmail) ?? { status: 404, body: { error: "not_found" } };
+        return (
+          deviceAndSupportAnswer(this, request, sessionEmail) ?? { status: 404, body: { error: "not_found" } }
+        );
     }
   }
 }

@@ -33,7 +33,9 @@ export function deviceAndSupportAnswer(
   const key = `${request.method} ${request.url.split("?")[0]}`;
   if (key === "POST /api/support/report") {
     const status = state.supportReportStatus;
-    return status === 200 ? { status, body: { success: true } } : { status, body: { error: `status ${status}` } };
+    return status === 200
+      ? { status, body: { success: true } }
+      : { status, body: { error: `status ${status}` } };
   }
   if (!key.includes(" /api/devices/")) return null;
   if (!sessionEmail) return unauthorized;
