@@ -21,6 +21,8 @@ describe("the registration module", () => {
     expect(registrationHistory()).toEqual([
       // the desktop adapter factory, registered by its import
       "registerCreateAdapterFor",
+      // the backend session's control, registered by the account store's import (the settings screens use it)
+      "registerSessionControl",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
       "registerAccountRowStore",
