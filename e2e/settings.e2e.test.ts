@@ -236,6 +236,9 @@ describe("the settings window", () => {
         );
       }
     }
+    // Back to following the system, so the dialog below can be seen in both schemes.
+    await section(page, "Appearance");
+    await page.click(named("Match system"));
     await page.keyboard.press("Escape");
     await closed(page);
   });
@@ -292,6 +295,12 @@ describe("the account settings dialog", () => {
     await openAccountSettings(page);
     await waitForText(page, `${ADDRESS} · IMAP`);
     await shot(page, "account-dialog-light");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await page.waitForFunction(
+      () => getComputedStyle(document.body).backgroundColor !== "rgb(238, 244, 247)",
+    );
+    await shot(page, "account-dialog-dark");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
     await retypeIn(page, named("Account name"), "Thrown away");
     await page.click(
       "::-p-xpath(//*[@role='dialog'][@aria-label='Account Settings']//button[normalize-space(.)='Cancel'])",
