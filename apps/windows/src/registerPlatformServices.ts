@@ -26,6 +26,7 @@ import { registerConsoleForwarding } from "./platform/registrations/consoleForwa
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
+import { registerSettings } from "./platform/registrations/settings";
 import { registerSupportLogs } from "./platform/registrations/supportLogs";
 import { registerTcpTransport } from "./platform/registrations/tcpTransport";
 import { registerTelemetryConsent } from "./platform/registrations/telemetryConsent";
@@ -74,6 +75,7 @@ const platformRegistrations: readonly (() => void)[] = [
   registerNewMailPoller,
   // Screens that open on host events.
   registerCompose,
+  registerSettings,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];

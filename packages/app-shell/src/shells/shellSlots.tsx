@@ -24,6 +24,8 @@ export interface ShellSlotProps {
   contacts: EmptyProps;
   outbox: EmptyProps;
   overlays: EmptyProps;
+  /** The settings window and the account settings dialog. */
+  settings: EmptyProps;
   commandPalette: { visible: boolean; onClose: () => void };
 }
 
