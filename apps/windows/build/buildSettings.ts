@@ -6,6 +6,8 @@ export interface BuildSettings {
   apiBase: string;
   supportEmail: string;
   errorReportingDsn: string;
+  /** The favicon service for senders' logos; empty: letters only. */
+  faviconServiceBase: string;
   origins: {
     googleApis: string;
     googleUserContent: string;
@@ -29,6 +31,7 @@ export function loadBuildSettings(env: Record<string, string | undefined>): Buil
     apiBase: env.VITE_CORVANTA_API_BASE || settings.apiBase,
     supportEmail: env.VITE_CORVANTA_SUPPORT_EMAIL || settings.supportEmail,
     errorReportingDsn: env.VITE_CORVANTA_ERROR_REPORTING_DSN || settings.errorReportingDsn,
+    faviconServiceBase: env.VITE_CORVANTA_FAVICON_BASE ?? settings.faviconServiceBase,
   };
 }
 
