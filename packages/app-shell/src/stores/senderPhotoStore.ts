@@ -1,10 +1,6 @@
 import { create } from "zustand";
 
-import type {
-  SenderPhotoEntry,
-  SenderPhotoRow,
-  SenderPhotoSource,
-} from "@corvanta/core/models/senderPhoto";
+import type { SenderPhotoEntry, SenderPhotoRow, SenderPhotoSource } from "@corvanta/core/models/senderPhoto";
 
 import { photoKey } from "../lib/senderAvatars/resolveSenderAvatar";
 

@@ -60,7 +60,10 @@ export class PhotoFetchQueue<T extends { key: string }> {
     const key = item.key.toLowerCase();
     if (this.queued.has(key) || this.inFlight.has(key)) return;
     this.queued.set(key, { ...item, key });
-    this.draining ??= this.drain().finally(() => (this.draining = null));
+    // On the next microtask, so a burst of enqueues (a list's rows) fills whole batches.
+    this.draining ??= Promise.resolve()
+      .then(() => this.drain())
+      .finally(() => (this.draining = null));
   }
 
   /** Drops queued keys; with a filter only those it accepts. */
