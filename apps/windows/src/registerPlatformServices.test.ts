@@ -46,6 +46,7 @@ describe("the registration module", () => {
       "registerPlatformFetch",
       "registerDesktopSqlHost",
       "registerBodyHydratorFactory",
+      "registerImagePreloaderFactory",
       "registerBackfillSchedulerFactory",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
