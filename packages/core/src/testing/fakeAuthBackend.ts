@@ -1,5 +1,6 @@
 import type { VaultUnlockMaterial } from "../platform/vault/vaultKeychain";
 import { FakeBackend, type FakeAnswer, type ReceivedRequest } from "./fakeBackend";
+import { FakePrivacyRoutes } from "./fakePrivacyRoutes";
 
 export interface FakeAccount {
   user: {
@@ -32,6 +33,7 @@ export class FakeAuthBackend extends FakeBackend {
   readonly answers = new Map<string, FakeAnswer>();
   /** What "GET /api/config/public" answers. */
   publicConfig: Record<string, unknown> = {};
+  readonly privacy = new FakePrivacyRoutes(() => this.base);
   private serial = 0;
 
   constructor() {
@@ -108,6 +110,8 @@ export class FakeAuthBackend extends FakeBackend {
     const sessionEmail = bearer ? this.sessions.get(bearer) : undefined;
     const account = typeof body.email === "string" ? this.accounts.get(body.email) : undefined;
 
+    const privacyAnswer = this.privacy.answer(key, body, sessionEmail !== undefined);
+    if (privacyAnswer) return privacyAnswer;
     switch (key) {
       case "GET /api/auth/session":
         return sessionEmail

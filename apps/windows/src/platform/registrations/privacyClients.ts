@@ -2,6 +2,10 @@ import {
   createImageProxyClient,
   setImageProxyClient,
 } from "@corvanta/core/features/imageProxy/imageProxyClient";
+import {
+  createSecureSendClient,
+  registerSecureSendClient,
+} from "@corvanta/core/features/secureSend/secureSendClient";
 import { apiBase } from "@corvanta/core/platform/backend/backendBuildSettings";
 import { hasSessionTokenService, loadSessionToken } from "@corvanta/core/platform/backend/sessionToken";
 
@@ -9,14 +13,12 @@ import { hasSessionTokenService, loadSessionToken } from "@corvanta/core/platfor
 const sessionToken = (): Promise<string | null> =>
   hasSessionTokenService() ? loadSessionToken() : Promise.resolve(null);
 
-/** The backend's image proxy client, over the backend's base URL and the session token. */
+// The page's own fetch: the backend's origin is in the page's connect list and answers CORS.
+const pageFetch: typeof fetch = (input, init) => fetch(input, init);
+
+/** The backend's image proxy and secure-send clients, over its base URL and the session token. */
 export function registerPrivacyClients(): void {
-  setImageProxyClient(
-    createImageProxyClient({
-      baseUrl: apiBase(),
-      getSessionToken: sessionToken,
-      // The page's own fetch: the backend's origin is in the page's connect list and answers CORS.
-      fetchImpl: (input, init) => fetch(input, init),
-    }),
-  );
+  const options = { baseUrl: apiBase(), getSessionToken: sessionToken, fetchImpl: pageFetch };
+  setImageProxyClient(createImageProxyClient(options));
+  registerSecureSendClient(createSecureSendClient(options));
 }
