@@ -34,11 +34,13 @@ export function isSecureSendPasswordAcceptable(password: string): boolean {
   return evaluateSecureSendStrength(password) !== "weak";
 }
 
+export const SECURE_SEND_EMPTY = "Enter a Secure Send password, or turn Secure Send off.";
+export const SECURE_SEND_WEAK =
+  "Choose a stronger Secure Send password (at least 8 characters, not easily guessed).";
+
 /** What compose says before sending; null when Secure Send is off or the password will do. */
 export function validateComposeSecureSend(password: string | null): string | null {
   if (password === null) return null;
-  if (password === "") return "Enter a Secure Send password, or turn Secure Send off.";
-  if (!isSecureSendPasswordAcceptable(password))
-    return "Choose a stronger Secure Send password (at least 8 characters, not easily guessed).";
-  return null;
+  if (password === "") return SECURE_SEND_EMPTY;
+  return isSecureSendPasswordAcceptable(password) ? null : SECURE_SEND_WEAK;
 }
