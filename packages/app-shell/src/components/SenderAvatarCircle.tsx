@@ -1,3 +1,5 @@
+import { useState } from "react";
+
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useAvatarEnqueue, useSenderAvatar } from "../hooks/useSenderAvatar";
@@ -23,7 +25,10 @@ export function SenderAvatarCircle({
 }: SenderAvatarCircleProps) {
   const theme = useTheme();
   const avatar = useSenderAvatar(email, useAvatarEnqueue(), name);
-  const uri = avatar.sha ? getCachedBlobUri(avatar.sha) : null;
+  // Bytes the engine cannot draw leave the letters in place, never an empty circle.
+  const [broken, setBroken] = useState<string | null>(null);
+  const cached = avatar.sha ? getCachedBlobUri(avatar.sha) : null;
+  const uri = cached !== broken ? cached : null;
   return (
     <div
       aria-hidden
@@ -52,6 +57,7 @@ export function SenderAvatarCircle({
           src={uri}
           alt=""
           draggable={false}
+          onError={() => setBroken(uri)}
           style={{ width: "72%", height: "72%", objectFit: "contain" }}
         />
       ) : (
