@@ -125,7 +125,12 @@ export function ComposeActionBar({ styles, onDiscard, onMinimize, onSave, onSend
         </button>
         {menuOpen && <SendLaterMenu styles={styles} onClose={closeMenu} />}
       </div>
-      <button type="button" disabled={sending || secureBlocked} style={styles.send} onClick={onSend}>
+      <button
+        type="button"
+        disabled={sending || secureBlocked}
+        style={secureBlocked ? { ...styles.send, opacity: 0.5, cursor: "not-allowed" } : styles.send}
+        onClick={onSend}
+      >
         {sendText}
       </button>
     </div>
