@@ -87,6 +87,20 @@ const AIMS = [
     met: (f) => f < 0.1,
   },
   {
+    line: "secure send seal",
+    aim: "sealing 10 MB of attachments under a second",
+    figure: (r) => r.medianMs,
+    met: (f) => f < 1000,
+    unit: "ms",
+  },
+  {
+    line: "secure send seal",
+    aim: "no frame over 16 ms while sealing",
+    figure: (r) => r.longestFrameGapMs,
+    met: (f) => f <= 16,
+    unit: "ms",
+  },
+  {
     line: (r) => typeof r.aimMs === "number",
     aim: "median within the line's own aim",
     figure: (r) => r.medianMs,

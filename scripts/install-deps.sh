@@ -34,6 +34,8 @@ DEBIAN_PACKAGES=(
   isync
   # the link checker's tests compare with the system's public suffix list
   publicsuffix
+  # the secure-send tests decrypt an upload independently: Argon2id, HKDF and AES-GCM in Python
+  python3-argon2 python3-cryptography
   # the page build
   nodejs
 )

@@ -39,6 +39,8 @@ export default defineConfig(({ mode }) => {
       "import.meta.env.VITE_CORVANTA_API_BASE": JSON.stringify(settings.apiBase),
       "import.meta.env.VITE_CORVANTA_SUPPORT_EMAIL": JSON.stringify(settings.supportEmail),
       "import.meta.env.VITE_CORVANTA_ERROR_REPORTING_DSN": JSON.stringify(settings.errorReportingDsn),
+      "import.meta.env.VITE_CORVANTA_FAVICON_BASE": JSON.stringify(settings.faviconServiceBase),
+      "import.meta.env.VITE_CORVANTA_SECURE_VIEWER_BASE": JSON.stringify(settings.secureSendViewerBase),
     },
     build: {
       outDir: "dist",

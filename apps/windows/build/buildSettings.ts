@@ -6,6 +6,10 @@ export interface BuildSettings {
   apiBase: string;
   supportEmail: string;
   errorReportingDsn: string;
+  /** The favicon service for senders' logos; empty: letters only. */
+  faviconServiceBase: string;
+  /** Where a Secure Send link's recipient opens the message. */
+  secureSendViewerBase: string;
   origins: {
     googleApis: string;
     googleUserContent: string;
@@ -29,6 +33,8 @@ export function loadBuildSettings(env: Record<string, string | undefined>): Buil
     apiBase: env.VITE_CORVANTA_API_BASE || settings.apiBase,
     supportEmail: env.VITE_CORVANTA_SUPPORT_EMAIL || settings.supportEmail,
     errorReportingDsn: env.VITE_CORVANTA_ERROR_REPORTING_DSN || settings.errorReportingDsn,
+    faviconServiceBase: env.VITE_CORVANTA_FAVICON_BASE ?? settings.faviconServiceBase,
+    secureSendViewerBase: env.VITE_CORVANTA_SECURE_VIEWER_BASE || settings.secureSendViewerBase,
   };
 }
 

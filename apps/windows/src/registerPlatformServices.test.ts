@@ -55,6 +55,7 @@ describe("the registration module", () => {
       "registerAuthLifecycleHooks",
       "registerDesktopVault",
       "registerBodyHydratorFactory",
+      "registerImagePreloaderFactory",
       "registerBackfillSchedulerFactory",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);

@@ -16,6 +16,7 @@ import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
+import { registerImagePreloading } from "@corvanta/app-shell/sync/imagePreloading";
 import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
 import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
 
@@ -25,6 +26,7 @@ import { registerCompose } from "./platform/registrations/compose";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
+import { registerPrivacyClients } from "./platform/registrations/privacyClients";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
 import { registerSettings } from "./platform/registrations/settings";
 import { registerSupportLogs } from "./platform/registrations/supportLogs";
@@ -69,6 +71,9 @@ const platformRegistrations: readonly (() => void)[] = [
   registerVaultSync,
   // Message bodies fetched in the background and on open, once the engine starts.
   registerBodyHydration,
+  // Their images next, through the backend's image proxy, whose client comes first.
+  registerPrivacyClients,
+  registerImagePreloading,
   // Older mail, folder ids and envelopes paged in while the user is idle.
   registerBackfill,
   // Accounts without push are pulled every minute and when the window returns.

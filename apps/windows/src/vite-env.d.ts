@@ -6,6 +6,8 @@ interface ImportMetaEnv {
   readonly VITE_CORVANTA_SUPPORT_EMAIL?: string;
   readonly VITE_CORVANTA_API_BASE?: string;
   readonly VITE_CORVANTA_COMPANY_LOOKUP_BASE?: string;
+  readonly VITE_CORVANTA_FAVICON_BASE?: string;
+  readonly VITE_CORVANTA_SECURE_VIEWER_BASE?: string;
   readonly VITE_CORVANTA_GUEST_EMAIL_DOMAIN?: string;
   readonly VITE_CORVANTA_MAIL_DOMAIN?: string;
   readonly VITE_CORVANTA_GOOGLE_API_ORIGIN?: string;

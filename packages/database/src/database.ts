@@ -19,6 +19,7 @@ import { PendingActionRepo } from "./repositories/pendingActionRepo";
 import { RecentMoveGuard } from "./repositories/recentMoveGuard";
 import { RemoteImageRepo } from "./repositories/remoteImageRepo";
 import { SenderPermissionsRepo } from "./repositories/senderPermissionsRepo";
+import { SenderPhotoRepo } from "./repositories/senderPhotoRepo";
 import { SyncStateRepo } from "./repositories/syncStateRepo";
 import { VaultOutboxRepo } from "./repositories/vaultOutboxRepo";
 import { type StoreTx, writeTransaction } from "./repositories/storeTx";
@@ -55,6 +56,7 @@ export class Database {
   readonly blobs: BlobRepo;
   readonly remoteImages: RemoteImageRepo;
   readonly senderPermissions: SenderPermissionsRepo;
+  readonly senderPhotos: SenderPhotoRepo;
   readonly syncState: SyncStateRepo;
   readonly pendingActions: PendingActionRepo;
   readonly outbox: OutboxRepo;
@@ -77,6 +79,7 @@ export class Database {
     this.blobs = new BlobRepo(this);
     this.remoteImages = new RemoteImageRepo(this);
     this.senderPermissions = new SenderPermissionsRepo(this);
+    this.senderPhotos = new SenderPhotoRepo(this);
     this.syncState = new SyncStateRepo(this);
     this.pendingActions = new PendingActionRepo(this);
     this.outbox = new OutboxRepo(this);

@@ -1,5 +1,7 @@
+import { createSecureSendOutboxHooks } from "@corvanta/core/features/secureSend/secureSendOutboxHooks";
 import { getPowerEvents } from "@corvanta/core/platform/powerEvents";
 import { getSecretStorage, hasSecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 import type { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
 import { getDatabase } from "@corvanta/database/databaseSlot";
 
@@ -16,11 +18,19 @@ let drainOnRegistration: (() => void) | null = null;
  * queued by the last run leaves without waiting for a screen to mount.
  */
 export async function startMainOutbox(): Promise<OutboxService | null> {
+  const secrets = hasSecretStorage() ? getSecretStorage() : undefined;
   const service = await initOutboxServiceShared({
     db: getDatabase(),
     resolveAdapter: getAdapter,
     powerEvents: getPowerEvents(),
-    ...(hasSecretStorage() && { secrets: getSecretStorage() }),
+    ...(secrets && {
+      secrets,
+      secureSend: createSecureSendOutboxHooks({
+        secrets,
+        platform: createWebCryptoPlatform(),
+        viewerBaseUrl: import.meta.env.VITE_CORVANTA_SECURE_VIEWER_BASE ?? "https://corvanta.app",
+      }),
+    }),
     pushToast: (toast) => void store().pushToast(toast),
     surface: "main",
     autoArchive: {

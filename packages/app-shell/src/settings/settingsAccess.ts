@@ -15,6 +15,8 @@ export const EXTERNAL_FIELD_KEYS = [
   "contactWriteBannerDismissed",
   "senderAvatarsScopeBannerDismissed",
   "lastAppliedAccountOrderVersion",
+  // Read by the sender avatars at start-up; no store holds it.
+  "faviconServiceBase",
 ] as const;
 
 function service(): SettingsService {

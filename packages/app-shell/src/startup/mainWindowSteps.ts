@@ -6,6 +6,7 @@ import { initWebBlobStore } from "../sync/blobStoreRegistry";
 import { type JanitorGates, startJanitor } from "../sync/janitorService";
 import { startSnoozeWakeRunner } from "../sync/snooze";
 import { getActivityBus, hasActivityBus } from "./activityBus";
+import { initSenderAvatars } from "./initSenderAvatars";
 import { registerStartupStep } from "./startupSteps";
 
 /** The janitor sweeps only while the user is idle or away and no account is bootstrapping. */
@@ -17,12 +18,13 @@ export const janitorGates: Required<Omit<JanitorGates, "clock">> = {
 };
 
 /**
- * The main window's own start-up steps: the blob store, the outbox, the
- * snooze waker and the janitor. The calendar popover registers none of
+ * The main window's own start-up steps: the blob store, the sender avatars,
+ * the outbox, the snooze waker and the janitor. The calendar popover registers none of
  * them, so only one page sends mail and sweeps the store.
  */
 export function registerMainWindowStartupSteps(options: { clock?: SyncClock } = {}): void {
   registerStartupStep("blobStore", initWebBlobStore);
+  registerStartupStep("desktopSenderAvatars", initSenderAvatars);
   registerStartupStep("initOutboxServiceShared", startMainOutbox);
   registerStartupStep("startSnoozeWakeRunner", startSnoozeWakeRunner);
   registerStartupStep("startJanitor", () =>

@@ -2,6 +2,7 @@ import type { VaultUnlockMaterial } from "../platform/vault/vaultKeychain";
 import { FakeBackend, type FakeAnswer, type ReceivedRequest } from "./fakeBackend";
 import { deviceAndSupportAnswer, type FakeDeviceState } from "./fakeDeviceRoutes";
 import { FakeVaultBackend } from "./fakeVaultBackend";
+import { FakePrivacyRoutes } from "./fakePrivacyRoutes";
 
 export interface FakeAccount {
   user: {
@@ -38,6 +39,7 @@ export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
   /** What "GET /api/config/public" answers. */
   publicConfig: Record<string, unknown> = {};
   readonly vault = new FakeVaultBackend(this);
+  readonly privacy = new FakePrivacyRoutes(() => this.base);
   private serial = 0;
 
   constructor() {
@@ -118,6 +120,8 @@ export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
     const sessionEmail = bearer ? this.sessions.get(bearer) : undefined;
     const account = typeof body.email === "string" ? this.accounts.get(body.email) : undefined;
 
+    const privacyAnswer = this.privacy.answer(key, body, sessionEmail !== undefined);
+    if (privacyAnswer) return privacyAnswer;
     switch (key) {
       case "GET /api/auth/session":
         return sessionEmail

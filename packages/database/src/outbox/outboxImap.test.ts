@@ -4,7 +4,16 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import type { ImapSmtpOptions } from "@corvanta/core/adapters/imap";
 import type { DraftEmail } from "@corvanta/core/models/draft";
-import { OutboxService } from "@corvanta/core/sync/outbox/outboxService";
+import { OutboxService, type OutboxServiceOptions } from "@corvanta/core/sync/outbox/outboxService";
+import { createSecureSendOutboxHooks } from "@corvanta/core/features/secureSend/secureSendOutboxHooks";
+import {
+  createSecureSendClient,
+  registerSecureSendClient,
+} from "@corvanta/core/features/secureSend/secureSendClient";
+import { InMemorySecretStorage } from "@corvanta/core/platform/secretStorage/secretStorage";
+import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
+import { securePasswordName, secureResultName } from "@corvanta/core/sync/outbox/secureSend";
+import { FakeAuthBackend } from "@corvanta/core/testing/fakeAuthBackend";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { createDesktopTcpTransport } from "@corvanta/desktop-shared/platform/tcp";
 import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
@@ -13,7 +22,7 @@ import type { SmtpServer, SmtpServerEvent } from "@corvanta/desktop-shared/testi
 
 import { openImapAccount, type ImapTestAccount } from "../testing/imapAccounts";
 import { SMTP_PASSWORD, startMailPeersForFile } from "../testing/mailPeersForFile";
-import { headerOf, parseAllWithPython, parseWithPython } from "../testing/parsedMessage";
+import { headerOf, parseAllWithPython, parseWithPython, partBytes } from "../testing/parsedMessage";
 
 const SPECIAL_FOLDERS =
   "namespace inbox {\n  inbox = yes\n  mailbox Sent {\n    special_use = \\Sent\n    auto = create\n  }\n}";
@@ -57,6 +66,7 @@ interface Bed {
 
 async function bed(
   smtpSettings: ImapSmtpOptions = { ...implicitTls, port: smtp.ports.implicit },
+  more: Partial<OutboxServiceOptions> = {},
 ): Promise<Bed> {
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
   const account = await openImapAccount(host, dovecot, { smtp: smtpSettings, openTracking: null });
@@ -74,6 +84,7 @@ async function bed(
     db: account.db,
     resolveAdapter: (id) => (id === account.accountId ? account.adapter : null),
     clock,
+    ...more,
   });
   cleanups.push(
     () => account.dispose(),
@@ -264,3 +275,98 @@ async function startHoldingProxy(targetPort: number) {
       }),
   };
 }
+
+describe("a Secure Send message through the outbox", () => {
+  const PASSWORD = "Tangerine-Kite-42";
+
+  it("leaves as the notice after one failed submission, with one upload and the password nowhere in the row or the log", async () => {
+    const backend = await new FakeAuthBackend().start();
+    cleanups.push(() => backend.stop());
+    const token = backend.openSession("ann@example.org");
+    registerSecureSendClient(
+      createSecureSendClient({
+        fetchImpl: (input, init) => fetch(input, init),
+        baseUrl: backend.base,
+        getSessionToken: async () => token,
+      }),
+    );
+    cleanups.push(() => registerSecureSendClient(null));
+    const secrets = new InMemorySecretStorage();
+    let connections = 0;
+    const subject = await bed(
+      {
+        ...implicitTls,
+        port: smtp.ports.implicit,
+        createTransport: () => {
+          connections += 1;
+          const transport = createDesktopTcpTransport();
+          // The first submission finds nothing listening.
+          return connections === 1
+            ? { ...transport, connect: (h, _p, s) => transport.connect(h, 1, s) }
+            : transport;
+        },
+      },
+      {
+        secrets,
+        secureSend: {
+          ...createSecureSendOutboxHooks({
+            secrets,
+            platform: createWebCryptoPlatform(),
+            viewerBaseUrl: "https://view.example/",
+          }),
+          resolveSenderName: () => "Ann",
+        },
+      },
+    );
+    const logged: unknown[][] = [];
+    for (const level of ["log", "info", "warn", "error"] as const)
+      vi.spyOn(console, level).mockImplementation((...args: unknown[]) => void logged.push(args));
+    const from = smtp.events.length;
+    const id = await subject.outbox.enqueue(
+      subject.account.accountId,
+      draft(subject.account.accountId, "Contract", {
+        bodyText: "The confidential terms",
+        bodyHtml: "<p>The confidential terms</p>",
+        attachments: [
+          {
+            id: "c",
+            filename: "terms.pdf",
+            contentType: "application/pdf",
+            size: 4,
+            inline: false,
+            contentId: null,
+            data: new Uint8Array([1, 2, 3, 4]),
+          },
+        ],
+        secureSend: { password: PASSWORD, hint: "fruit and toy" },
+      }),
+    );
+    const messageId = await storedMessageId(subject, id);
+    await subject.outbox.start();
+    await settle(subject);
+    expect(await subject.account.db.outbox.get(id)).toMatchObject({ status: "pending", attempts: 1 });
+    // The first upload is kept for the retry beside the password, in the secret storage.
+    expect(await secrets.get(secureResultName(messageId))).toContain("sec1");
+    const queuedRows = await subject.account.db.driver.query("SELECT * FROM outbox");
+    subject.clock.advance(60_000);
+    await settle(subject);
+
+    expect(backend.privacy.uploads).toHaveLength(1);
+    const received = receivedSince(from);
+    expect(received).toHaveLength(1);
+    const parsed = parseWithPython(Buffer.from(received[0]?.data as string, "base64"));
+    expect(parsed.parts.map((part) => part.type)).toEqual(["text/plain", "text/html"]);
+    const text = partBytes(parsed.parts[0]).toString("utf8");
+    expect(text).toMatch(/https:\/\/view\.example\/s\/sec1#[A-Za-z0-9_-]{22}\b/);
+    expect(text).toContain("Hint: fruit and toy");
+    expect(partBytes(parsed.parts[1]).toString("utf8")).toContain("Corvanta Secure Send");
+    for (const part of parsed.parts) expect(partBytes(part).toString("utf8")).not.toContain("confidential");
+
+    expect(await subject.account.db.outbox.get(id)).toBeNull();
+    expect(JSON.stringify(queuedRows)).not.toContain(PASSWORD);
+    expect(JSON.stringify(logged)).not.toContain(PASSWORD);
+    // The password and the link secret left with the row.
+    expect(await secrets.get(securePasswordName(messageId))).toBeNull();
+    expect(await secrets.get(secureResultName(messageId))).toBeNull();
+  });
+});

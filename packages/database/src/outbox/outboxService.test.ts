@@ -300,6 +300,9 @@ describe("scheduling and the network", () => {
 });
 
 describe("secure send", () => {
+  // The transforms here stand in for the upload, so the client is never called.
+  const idleClient = { upload: () => Promise.reject(new Error("not called")) };
+
   it("keeps the password out of the row, in the secret storage, and drops it once sent", async () => {
     const secrets = new InMemorySecretStorage();
     const transform = vi.fn(async (sent: DraftEmail) => ({
@@ -309,7 +312,7 @@ describe("secure send", () => {
     }));
     const outbox = startService({
       secrets,
-      secureSend: { getClient: () => ({}), resolveSenderName: () => "Ann", transform },
+      secureSend: { getClient: () => idleClient, resolveSenderName: () => "Ann", transform },
     });
     const id = await outbox.enqueue(
       "a1",
@@ -353,7 +356,7 @@ describe("secure send", () => {
       secrets: new InMemorySecretStorage(),
       ...(withTransform && {
         secureSend: {
-          getClient: () => ({}),
+          getClient: () => idleClient,
           resolveSenderName: () => "",
           transform: async (d: DraftEmail) => d,
         },

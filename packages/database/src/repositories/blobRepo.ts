@@ -32,7 +32,11 @@ export interface BlobRepoOptions {
 const PUT = `INSERT INTO blobs (id, content_type, size, bytes, file_path, created_at, last_accessed_at)
   VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET last_accessed_at = excluded.last_accessed_at`;
 
-/** Content-addressed bytes shared by attachments, cached images and contact photos. */
+// Contact and sender photos name their blobs without a reference count; no sweep may take them.
+const NOT_A_PHOTO = `NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+  AND NOT EXISTS (SELECT 1 FROM sender_photos p WHERE p.sha = blobs.id)`;
+
+/** Content-addressed bytes shared by attachments, cached images, contact and sender photos. */
 export class BlobRepo {
   private readonly now: () => number;
 
@@ -95,11 +99,11 @@ export class BlobRepo {
     });
   }
 
-  /** Unreferenced blobs last used before `cutoffMs`, that no contact photo names. */
+  /** Unreferenced blobs last used before `cutoffMs`, that no contact or sender photo names. */
   async listOrphanIds(cutoffMs: number): Promise<string[]> {
     const rows = await this.store.driver.query<{ id: string }>(
       `SELECT id FROM blobs WHERE ref_count = 0 AND last_accessed_at < ?
-         AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+         AND ${NOT_A_PHOTO}
        ORDER BY last_accessed_at, id`,
       [cutoffMs],
     );
@@ -117,7 +121,7 @@ export class BlobRepo {
   async listByLastAccess(referenced: boolean): Promise<{ id: string; size: number }[]> {
     const rows = await this.store.driver.query<{ id: string; size: number }>(
       `SELECT id, size FROM blobs WHERE ${referenced ? "ref_count > 0" : "ref_count = 0"}
-         AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+         AND ${NOT_A_PHOTO}
        ORDER BY last_accessed_at, id`,
     );
     return rows.map((row) => ({ id: row.id, size: Number(row.size) }));
@@ -138,14 +142,15 @@ export class BlobRepo {
 
   /**
    * Deletes every blob nothing references and answers their ids. A blob that
-   * a contact still names as its photo stays even when its count says 0: the
-   * photo's foreign key would otherwise fail the whole delete.
+   * a contact still names as its photo stays even when its count says 0 (the
+   * photo's foreign key would otherwise fail the whole delete), and so does a
+   * sender photo, which holds no count of its own.
    */
   deleteUnreferencedNow(): Promise<string[]> {
     return writeTransaction(this.store, async (tx) => {
       const rows = await tx.query<{ id: string }>(
         `DELETE FROM blobs WHERE ref_count = 0
-           AND NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
+           AND ${NOT_A_PHOTO}
          RETURNING id`,
       );
       const ids = rows.map((row) => row.id);

@@ -1,3 +1,8 @@
+import {
+  SECURE_SEND_EMPTY,
+  SECURE_SEND_WEAK,
+  validateComposeSecureSend,
+} from "@corvanta/core/features/secureSend/passwordStrength";
 import { parseAddressList } from "@corvanta/core/mail/addressList";
 import type { Address } from "@corvanta/core/models/address";
 import type { DraftEmail } from "@corvanta/core/models/draft";
@@ -60,25 +65,12 @@ export const RECIPIENT_REQUIRED = "At least one recipient is required";
 export const RECONNECT_BEFORE_SENDING =
   "This account needs to be reconnected — open its Reconnect prompt in the account list, then try again.";
 export const UNLOCK_BEFORE_SENDING = "Account is locked — unlock it before sending.";
-export const SECURE_SEND_EMPTY = "Enter a Secure Send password, or turn Secure Send off.";
-export const SECURE_SEND_WEAK =
-  "Choose a stronger Secure Send password (at least 8 characters, not easily guessed).";
+export { SECURE_SEND_EMPTY, SECURE_SEND_WEAK, validateComposeSecureSend };
 const SAVE_LOCKED = "Couldn't save draft — the account is locked on this device.";
 const RECOVER_TOAST_MS = 12_000;
 
 export function validateComposeRecipients(...lists: readonly Address[][]): string | null {
   return lists.some((list) => list.length > 0) ? null : RECIPIENT_REQUIRED;
-}
-
-// Guessable at a glance: one repeated character, a run of the keyboard or digits, or a stock word.
-const GUESSABLE = /^(.)\1*$|^(?:0?123456789?|abcdefgh?|qwertyu?i?o?p?|password\d*|passwort\d*)$/i;
-
-/** Null when the secure-send setting may be sent; otherwise the message that blocks it. */
-export function validateComposeSecureSend(password: string | null): string | null {
-  if (password === null) return null;
-  if (password === "") return SECURE_SEND_EMPTY;
-  if (password.length < 8 || GUESSABLE.test(password)) return SECURE_SEND_WEAK;
-  return null;
 }
 
 function randomBase36(length: number): string {

@@ -12,6 +12,7 @@ import {
   assertNotPlaintextSecureSend,
   secureNoticeDraft,
   securePasswordName,
+  secureResultName,
   stashSecurePassword,
   withSecurePassword,
   type SecureSendOutboxDeps,
@@ -298,11 +299,16 @@ export class OutboxService {
     if (draft.secureSendIntended) await this.forgetSecurePassword(draft);
   }
 
+  /** The password and any upload's link secret leave with the row. */
   private async forgetSecurePassword(draft: DraftEmail): Promise<void> {
-    if (!draft.messageId || !this.options.secrets) return;
-    await this.options.secrets.remove(securePasswordName(draft.messageId)).catch((error: unknown) => {
-      console.warn("[outboxService] could not remove a secure-send password:", error);
-    });
+    const { messageId } = draft;
+    const secrets = this.options.secrets;
+    if (!messageId || !secrets) return;
+    for (const name of [securePasswordName(messageId), secureResultName(messageId)]) {
+      await secrets.remove(name).catch((error: unknown) => {
+        console.warn("[outboxService] could not remove a secure-send secret:", error);
+      });
+    }
   }
 
   private async failed(row: OutboxRecord, attempts: number, error: unknown): Promise<Outcome> {

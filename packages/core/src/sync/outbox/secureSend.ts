@@ -1,8 +1,8 @@
+import type { SecureSendClient } from "../../features/secureSend/secureSendClient";
 import type { DraftEmail } from "../../models/draft";
 import type { SecretStorage } from "../../platform/secretStorage/secretStorage";
 
-/** The secure-send service's client; opaque to the outbox. */
-export type SecureSendClient = object;
+export type { SecureSendClient };
 
 /** What the outbox needs to send a secure-send draft; the transform encrypts, uploads and returns a notice. */
 export interface SecureSendOutboxDeps {
@@ -28,6 +28,11 @@ const NO_SECRET_STORAGE =
 /** Where a queued message's secure-send password waits while its row does. */
 export function securePasswordName(messageId: string): string {
   return `corvanta:outbox-secure-send:${messageId}`;
+}
+
+/** Where a queued message's upload (its id and link secret) waits, so a retry sends the same link. */
+export function secureResultName(messageId: string): string {
+  return `corvanta:outbox-secure-send-result:${messageId}`;
 }
 
 /**

@@ -1,5 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
+import { isSecureSendPasswordAcceptable } from "@corvanta/core/features/secureSend/passwordStrength";
+
 import { useInboxStore } from "../../../stores/inboxStore";
 import type { ComposeStyles } from "./composeStyles";
 import { scheduledLabel, sendLaterPresets } from "./sendLater";
@@ -75,6 +77,9 @@ export function ComposeActionBar({ styles, onDiscard, onMinimize, onSave, onSend
   const sending = useInboxStore((state) => state.compose?.sending ?? false);
   const savedAt = useInboxStore((state) => state.compose?.savedAt ?? null);
   const scheduled = useInboxStore((state) => state.compose?.draft.scheduledSendAt ?? null);
+  // A Secure Send password that would be refused keeps Send off until it is strong enough or Secure Send is off.
+  const securePassword = useInboxStore((state) => state.compose?.draft.secureSendPassword ?? null);
+  const secureBlocked = securePassword !== null && !isSecureSendPasswordAcceptable(securePassword);
   const [menuOpen, setMenuOpen] = useState(false);
   const closeMenu = useCallback(() => setMenuOpen(false), []);
   const status = sending ? "Sending…" : savedAt ? savedLabel(savedAt) : "";
@@ -120,7 +125,12 @@ export function ComposeActionBar({ styles, onDiscard, onMinimize, onSave, onSend
         </button>
         {menuOpen && <SendLaterMenu styles={styles} onClose={closeMenu} />}
       </div>
-      <button type="button" disabled={sending} style={styles.send} onClick={onSend}>
+      <button
+        type="button"
+        disabled={sending || secureBlocked}
+        style={secureBlocked ? { ...styles.send, opacity: 0.5, cursor: "not-allowed" } : styles.send}
+        onClick={onSend}
+      >
         {sendText}
       </button>
     </div>

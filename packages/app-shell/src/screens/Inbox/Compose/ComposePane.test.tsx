@@ -222,3 +222,38 @@ describe("ComposePane", () => {
     expect(dom.container.querySelector('[role="menu"]')).toBeNull();
   });
 });
+
+describe("the Secure Send row", () => {
+  const placeholder = (text: string) =>
+    dom.container.querySelector(`input[placeholder="${text}"]`) as HTMLInputElement;
+  const PASSWORD = "The recipient types this to open the message";
+
+  it("turns on with an empty password, grades what is typed and holds Send while it is weak", async () => {
+    expect(placeholder(PASSWORD)).toBeNull();
+    act(() => button("🔒 Secure Send").click());
+    expect(store().compose?.draft.secureSendPassword).toBe("");
+    expect(button("🔒 Secure Send on").getAttribute("aria-pressed")).toBe("true");
+    expect(placeholder(PASSWORD).autocomplete).toBe("off");
+    expect(dom.container.textContent).toContain("never in this email.");
+    for (const [typed, badge, sendable] of [
+      ["short", "Weak", false],
+      ["abcdefg1", "OK", true],
+      ["Abcdefgh1234", "Good", true],
+    ] as const) {
+      type(placeholder(PASSWORD), typed);
+      expect(named(`Password strength: ${badge}`)?.textContent).toBe(badge);
+      expect(button("Send").disabled).toBe(!sendable);
+    }
+    type(placeholder("A reminder of the password — shown to the recipient"), "our dog");
+    expect(store().compose?.draft).toMatchObject({
+      secureSendPassword: "Abcdefgh1234",
+      secureSendHint: "our dog",
+    });
+
+    type(placeholder(PASSWORD), "short");
+    act(() => button("🔒 Secure Send on").click());
+    expect(store().compose?.draft.secureSendPassword).toBeNull();
+    expect(button("Send").disabled).toBe(false);
+    expect(placeholder(PASSWORD)).toBeNull();
+  });
+});

@@ -25,6 +25,7 @@ import {
 import { useAttachmentCheck } from "./draft/useAttachmentCheck";
 import { composeStyles } from "./composeStyles";
 import { LinkDialog } from "./LinkDialog";
+import { SecureSendRow } from "./SecureSendRow";
 
 const ESCAPE_CHORD = "escape";
 
@@ -194,6 +195,7 @@ export function ComposePane() {
         />
       </div>
       <AttachmentChips />
+      <SecureSendRow styles={styles} />
       {reminder.shouldRemind && draft.attachments.length === 0 && reminderKey !== dismissedReminder && (
         <div
           role="status"

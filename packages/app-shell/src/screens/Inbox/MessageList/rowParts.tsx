@@ -7,6 +7,7 @@ import { Pill } from "@corvanta/ui/components";
 import { Icon } from "@corvanta/ui/icons";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { SenderAvatarCircle } from "../../../components/SenderAvatarCircle";
 import { buildLabelDisplay } from "../../../lib/labelUtils";
 import { useInboxStore } from "../../../stores/inboxStore";
 import {
@@ -15,8 +16,6 @@ import {
   formatMessageCount,
   formatRowTimestamp,
   sanitizePreview,
-  senderColor,
-  senderInitials,
 } from "./rowText";
 import { oneLine } from "./rowStyle";
 import { isTouchTriageEnabled } from "./swipe/useRowTouchSwipe";
@@ -24,31 +23,16 @@ import { isTouchTriageEnabled } from "./swipe/useRowTouchSwipe";
 /** The quick actions' width plus their gap from the text, kept free at the end of the text lines while hovered. */
 export const QUICK_ACTIONS_RESERVE_PX = 90;
 
-/** A circle in the sender's colour with their initials (photos come from the avatar lookup, later). */
+/** The sender's picture, else a circle in their colour with their initials. */
 export function SenderAvatar({ sender, size = 30 }: { sender: Address; size?: number }) {
   const theme = useTheme();
   return (
-    <div
-      aria-hidden
-      data-avatar={senderInitials(sender)}
-      style={{
-        width: size,
-        height: size,
-        borderRadius: size / 2,
-        flexShrink: 0,
-        display: "flex",
-        alignItems: "center",
-        justifyContent: "center",
-        fontSize: Math.round(size * 0.4),
-        fontWeight: 700,
-        color: theme.colors.onAccent,
-        background: senderColor(sender.email),
-        boxSizing: "border-box",
-        border: `1.5px solid ${theme.colors.panel}`,
-      }}
-    >
-      {senderInitials(sender)}
-    </div>
+    <SenderAvatarCircle
+      email={sender.email}
+      {...(sender.name ? { name: sender.name } : {})}
+      size={size}
+      ringColor={theme.colors.panel}
+    />
   );
 }
 

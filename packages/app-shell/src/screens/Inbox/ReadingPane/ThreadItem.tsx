@@ -5,6 +5,7 @@ import { useTheme } from "@corvanta/ui/theme";
 import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 
 import { ActionMenuRow, ActionMenuSeparator } from "../../../components";
+import { SenderAvatarCircle } from "../../../components/SenderAvatarCircle";
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
 import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
 import { openReplyCompose, openStoredDraftForEditing } from "../../../lib/reply/openReply";
@@ -12,7 +13,6 @@ import { useInboxStore } from "../../../stores/inboxStore";
 import { formatRowTimestamp } from "../MessageList/rowText";
 import { AnchoredPopover, anchorOf, type AnchorBox } from "./AnchoredPopover";
 import { AttachmentList, visibleAttachments } from "./AttachmentList";
-import { LetterAvatar } from "./LetterAvatar";
 import { SaveSenderButton } from "./SaveSenderButton";
 import { MessageCard } from "./MessageCard";
 import { senderName } from "./messageFormat";
@@ -76,7 +76,7 @@ function CollapsedItem({ email, onExpand, isFocused }: ThreadItemProps) {
         textAlign: "left",
       }}
     >
-      <LetterAvatar from={email.from} size={28} />
+      <CardAvatar from={email.from} size={28} />
       <span
         style={{
           flex: 1,
@@ -241,6 +241,18 @@ function deleteDraft(email: SelectedEmail): void {
   void state.trashEmail(email.id, email.accountId).then(() => state.pushToast({ message: "Draft deleted" }));
 }
 
+/** A card's sender picture, else their letters, at the card's size. */
+function CardAvatar({ from, size }: { from: SelectedEmail["from"]; size: number }) {
+  return (
+    <SenderAvatarCircle
+      email={from.address}
+      {...(from.displayName ? { name: from.displayName } : {})}
+      size={size}
+      letterScale={0.38}
+    />
+  );
+}
+
 /** The avatar; on the card that stays open it opens the sender menu. */
 function SenderAvatar({
   email,
@@ -280,10 +292,10 @@ function SenderAvatar({
             borderRadius: 18,
           }}
         >
-          <LetterAvatar from={email.from} size={36} />
+          <CardAvatar from={email.from} size={36} />
         </button>
       ) : (
-        <LetterAvatar from={email.from} size={36} />
+        <CardAvatar from={email.from} size={36} />
       )}
       <SaveSenderButton
         receivingAccountId={email.accountId}

@@ -1,0 +1,3 @@
+// The sealing of a Secure Send message, bundled for the real web engine by its benchmark.
+export { encryptSecureMessage } from "../../packages/core/src/features/secureSend/secureSendCrypto";
+export { createWebCryptoPlatform } from "../../packages/core/src/platform/vault/webCryptoPlatform";

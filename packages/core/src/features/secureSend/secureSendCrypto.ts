@@ -1,0 +1,166 @@
+import { argon2idAsync } from "@noble/hashes/argon2.js";
+import { hkdf } from "@noble/hashes/hkdf.js";
+import { sha256 } from "@noble/hashes/sha2.js";
+
+import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
+import { openEnvelope, sealEnvelope } from "../../platform/vault/envelope";
+import { KEK_SALT_LENGTH, KEY_LENGTH } from "../../platform/vault/vaultCrypto";
+import { base64ToBytes, bytesToBase64 } from "../../utils/base64";
+import { utf8Decode, utf8Encode } from "../../utils/utf8";
+
+/** The JSON body of an upload: only ciphertext, the salt and the hint. */
+export interface SecureSendUpload {
+  salt: string;
+  wrappedCek: string;
+  bodyBlob: string;
+  hint: string;
+  attachments: { size: number; metaBlob?: string; blob: string; name?: string; mime?: string }[];
+  expiresAt: number;
+}
+
+export interface SecureAttachment {
+  name: string;
+  mime: string;
+  bytes: Uint8Array;
+}
+
+export const SECURE_SEND_ARGON2 = { t: 2, m: 19_456, p: 1, dkLen: 32 } as const;
+export const SECURE_SEND_HKDF_INFO = "corvanta-secure-send-v1";
+const FRAGMENT_SECRET_LENGTH = 16;
+// The derivation gives the script thread back this often.
+const ARGON2_YIELD_MS = 10;
+
+export function bytesToBase64Url(bytes: Uint8Array): string {
+  return bytesToBase64(bytes).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+}
+
+export function base64UrlToBytes(text: string): Uint8Array {
+  const standard = text.replace(/-/g, "+").replace(/_/g, "/");
+  return base64ToBytes(standard + "=".repeat((4 - (standard.length % 4)) % 4));
+}
+
+/** Argon2id over the password, then HKDF-SHA256 over that key and the link's secret. */
+export async function deriveWrappingKey(
+  password: string,
+  salt: Uint8Array,
+  fragmentSecret: Uint8Array,
+): Promise<Uint8Array> {
+  const kek = await argon2idAsync(utf8Encode(password), salt, {
+    ...SECURE_SEND_ARGON2,
+    asyncTick: ARGON2_YIELD_MS,
+  });
+  const material = new Uint8Array(kek.length + fragmentSecret.length);
+  material.set(kek);
+  material.set(fragmentSecret, kek.length);
+  return hkdf(sha256, material, new Uint8Array(), utf8Encode(SECURE_SEND_HKDF_INFO), KEY_LENGTH);
+}
+
+export interface EncryptSecureMessageInput {
+  bodyHtml: string;
+  attachments: readonly SecureAttachment[];
+  password: string;
+  hint: string;
+  expiresAt: number;
+}
+
+/** Seals the body and attachments under a fresh content key; the fragment secret never leaves in the upload. */
+export async function encryptSecureMessage(
+  platform: CryptoPlatform,
+  input: EncryptSecureMessageInput,
+): Promise<{ upload: SecureSendUpload; fragmentSecretB64: string }> {
+  const contentKey = platform.getRandomBytes(KEY_LENGTH);
+  const fragmentSecret = platform.getRandomBytes(FRAGMENT_SECRET_LENGTH);
+  const salt = platform.getRandomBytes(KEK_SALT_LENGTH);
+  const wrappingKey = await deriveWrappingKey(input.password, salt, fragmentSecret);
+  const attachments: SecureSendUpload["attachments"] = [];
+  for (const attachment of input.attachments) {
+    attachments.push({
+      size: attachment.bytes.length,
+      metaBlob: await sealEnvelope(
+        platform,
+        contentKey,
+        utf8Encode(JSON.stringify({ name: attachment.name, mime: attachment.mime })),
+      ),
+      blob: await sealEnvelope(platform, contentKey, attachment.bytes),
+    });
+  }
+  return {
+    upload: {
+      salt: bytesToBase64(salt),
+      wrappedCek: await sealEnvelope(platform, wrappingKey, contentKey),
+      bodyBlob: await sealEnvelope(platform, contentKey, utf8Encode(input.bodyHtml)),
+      hint: input.hint,
+      attachments,
+      expiresAt: input.expiresAt,
+    },
+    fragmentSecretB64: bytesToBase64Url(fragmentSecret),
+  };
+}
+
+/** The content key; a wrong password or fragment fails the envelope's tag check here. */
+export async function unwrapContentKey(
+  platform: CryptoPlatform,
+  upload: Pick<SecureSendUpload, "salt" | "wrappedCek">,
+  password: string,
+  fragmentSecretB64: string,
+): Promise<Uint8Array> {
+  const wrappingKey = await deriveWrappingKey(
+    password,
+    base64ToBytes(upload.salt),
+    base64UrlToBytes(fragmentSecretB64),
+  );
+  return openEnvelope(platform, wrappingKey, upload.wrappedCek);
+}
+
+export async function decryptSecureBody(
+  platform: CryptoPlatform,
+  contentKey: Uint8Array,
+  bodyBlob: string,
+): Promise<string> {
+  return utf8Decode(await openEnvelope(platform, contentKey, bodyBlob));
+}
+
+export function decryptSecureAttachment(
+  platform: CryptoPlatform,
+  contentKey: Uint8Array,
+  blob: string,
+): Promise<Uint8Array> {
+  return openEnvelope(platform, contentKey, blob);
+}
+
+/** Name and type; older messages carry them in the clear (defaults "" and "application/octet-stream"). */
+export async function decryptSecureAttachmentMeta(
+  platform: CryptoPlatform,
+  contentKey: Uint8Array,
+  attachment: SecureSendUpload["attachments"][number],
+): Promise<{ name: string; mime: string }> {
+  if (!attachment.metaBlob)
+    return { name: attachment.name ?? "", mime: attachment.mime ?? "application/octet-stream" };
+  const meta = JSON.parse(utf8Decode(await openEnvelope(platform, contentKey, attachment.metaBlob))) as {
+    name?: unknown;
+    mime?: unknown;
+  };
+  return {
+    name: typeof meta.name === "string" ? meta.name : "",
+    mime: typeof meta.mime === "string" ? meta.mime : "application/octet-stream",
+  };
+}
+
+/** The viewer's side: the body and every attachment back. */
+export async function decryptSecureMessage(
+  platform: CryptoPlatform,
+  upload: SecureSendUpload,
+  password: string,
+  fragmentSecretB64: string,
+): Promise<{ bodyHtml: string; attachments: SecureAttachment[] }> {
+  const contentKey = await unwrapContentKey(platform, upload, password, fragmentSecretB64);
+  const attachments: SecureAttachment[] = [];
+  for (const attachment of upload.attachments) {
+    const meta = await decryptSecureAttachmentMeta(platform, contentKey, attachment);
+    attachments.push({
+      ...meta,
+      bytes: await decryptSecureAttachment(platform, contentKey, attachment.blob),
+    });
+  }
+  return { bodyHtml: await decryptSecureBody(platform, contentKey, upload.bodyBlob), attachments };
+}
