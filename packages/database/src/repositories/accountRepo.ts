@@ -93,6 +93,25 @@ const UPSERT = `INSERT INTO accounts (${COLUMNS.join(", ")}) VALUES (${placehold
     .map((c) => `${c} = excluded.${c}`)
     .join(", ")}`;
 
+/**
+ * Tables keyed by an account that no foreign key ties to its row, so the
+ * cascade would leave them behind: indexes, the undo journal, tombstones,
+ * reminders, event links and the notification rules.
+ */
+const UNCASCADED_ACCOUNT_TABLES = [
+  "folder_id_index",
+  "thread_search_rowids",
+  "thread_search_versions",
+  "mutation_journal",
+  "email_delete_tombstones",
+  "event_thread_links",
+  "scheduled_reminders",
+  "notification_rules",
+  "notification_device_overrides",
+  "account_notification_suggestion_state",
+  "account_notification_rule_history",
+] as const;
+
 /** The device-local record of each account. */
 export class AccountRepo implements AccountRowStore {
   constructor(private readonly store: StoreContext) {}
@@ -119,10 +138,18 @@ export class AccountRepo implements AccountRowStore {
     return rows.map(fromSql);
   }
 
-  /** The row, its folder-index rows (outside the cascades) and, by cascade, everything else of the account. */
+  /** The row, the rows keyed by it outside the cascades and, by cascade, everything else of the account. */
   delete(id: string): Promise<void> {
     return writeTransaction(this.store, async (tx) => {
-      await tx.exec("DELETE FROM folder_id_index WHERE account_id = ?", [id]);
+      // The thread documents first: they are found through the rowid mapping deleted below.
+      await tx.exec(
+        "DELETE FROM thread_search WHERE rowid IN (SELECT rowid FROM thread_search_rowids WHERE account_id = ?)",
+        [id],
+      );
+      for (const table of UNCASCADED_ACCOUNT_TABLES) {
+        await tx.exec(`DELETE FROM ${table} WHERE account_id = ?`, [id]);
+      }
+      await tx.exec("DELETE FROM mail_rules WHERE scope_account_id = ?", [id]);
       await tx.exec("DELETE FROM accounts WHERE id = ?", [id]);
       tx.batch.emit({ kind: "accounts", accountId: id, deletedIds: [id] });
     });
