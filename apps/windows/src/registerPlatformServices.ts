@@ -19,6 +19,7 @@ import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPolle
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
+import { registerAttachmentSaving } from "./platform/registrations/attachments";
 import { registerCompose } from "./platform/registrations/compose";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
@@ -68,6 +69,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerNewMailPoller,
   // Screens that open on host events.
   registerCompose,
+  // Attachments are saved where the user chooses in the system's dialog.
+  registerAttachmentSaving,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];
