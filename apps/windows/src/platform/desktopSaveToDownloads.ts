@@ -10,7 +10,7 @@ import { copyFile, writeFile } from "@corvanta/desktop-shared/platform/fs";
 export const desktopSaveToDownloads: SaveToDownloadsImpl = async (attachment, source) => {
   const path = await save({ defaultPath: `~/Downloads/${attachmentSaveName(attachment)}` });
   if (!path) throw new Error(SAVE_CANCELLED);
-  if (source instanceof Uint8Array) await writeFile(path, source);
-  else await copyFile(source.filePath, path);
+  if ("filePath" in source) await copyFile(source.filePath, path);
+  else await writeFile(path, source);
   return path;
 };

@@ -14,6 +14,11 @@ export function pickAttachmentFilename(attachment: Named): string {
 export const MAX_FILE_NAME_BYTES = 255;
 const MAX_EXTENSION_CHARS = 16;
 
+const isControl = (char: string): boolean => {
+  const code = char.codePointAt(0) ?? 0;
+  return code < 0x20 || (code >= 0x7f && code <= 0x9f);
+};
+
 const utf8Length = (text: string): number => new TextEncoder().encode(text).length;
 
 function withinBytes(text: string, limit: number): string {
@@ -33,9 +38,9 @@ function withinBytes(text: string, limit: number): string {
  */
 export function safeFileName(name: string): string {
   const last = name.split(/[/\\]/).pop() ?? "";
-  // eslint-disable-next-line no-control-regex
-  const cleaned = last
-    .replace(/[\u0000-\u001f\u007f-\u009f]/g, "")
+  const cleaned = [...last]
+    .filter((char) => !isControl(char))
+    .join("")
     .trim()
     .replace(/^\.+/, "")
     .trim();

@@ -136,6 +136,7 @@ export function InboxShell() {
         </main>
       </div>
       <ShellSlot name="overlays" />
+      <ShellSlot name="attachmentPreview" />
       <InboxOverlays />
       <ShellSlot name="composeDock" />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />

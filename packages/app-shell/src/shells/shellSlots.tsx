@@ -24,6 +24,8 @@ export interface ShellSlotProps {
   contacts: EmptyProps;
   outbox: EmptyProps;
   overlays: EmptyProps;
+  /** The full-window preview of an attachment. */
+  attachmentPreview: EmptyProps;
   commandPalette: { visible: boolean; onClose: () => void };
 }
 

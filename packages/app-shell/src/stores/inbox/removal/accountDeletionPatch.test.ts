@@ -4,12 +4,13 @@ import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 
 import { inboxStoreInitialState } from "../../inboxStore";
+import { bootstrappingStatus } from "../accountRegistrySlice";
 import { deriveAccountSelectors } from "../accountRegistryModel";
 import type { ConnectedAccount } from "../accountTypes";
 import type { InboxState } from "../inboxState";
 import { buildAccountDeletionStatePatch } from "./accountDeletionPatch";
 
-function entry(id: string, provider = "imap"): ConnectedAccount {
+function entry(id: string, provider: StoredAccount["provider"] = "imap"): ConnectedAccount {
   const account: StoredAccount = {
     id,
     provider,
@@ -39,9 +40,9 @@ function state(fields: Partial<InboxState> = {}): InboxState {
     account: a.account,
     adapter: a.adapter,
     syncStatusByAccount: new Map([
-      ["a", { state: "idle" }],
-      ["b", { state: "idle" }],
-    ]) as InboxState["syncStatusByAccount"],
+      ["a", bootstrappingStatus()],
+      ["b", bootstrappingStatus()],
+    ]),
     hoveredAccountId: "b",
     hoveredMailboxId: "INBOX",
     hoveredMailboxAccountId: "b",

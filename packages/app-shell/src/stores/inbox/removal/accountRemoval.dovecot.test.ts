@@ -85,7 +85,11 @@ const messageWithAttachment = (user: string, subject: string) =>
     "",
   ].join("\r\n");
 
-function storedAccount(id: string, user: string, provider = "imap"): StoredAccount {
+function storedAccount(
+  id: string,
+  user: string,
+  provider: StoredAccount["provider"] = "imap",
+): StoredAccount {
   return {
     id,
     provider,
