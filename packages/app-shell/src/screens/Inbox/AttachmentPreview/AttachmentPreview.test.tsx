@@ -114,7 +114,8 @@ async function until(check: () => boolean): Promise<void> {
 }
 
 function open(file: Attachment): void {
-  const { data: _data, ...row } = file as Attachment & { data?: Uint8Array };
+  // The row as the store keeps it: the bytes come from the adapter.
+  const row: Attachment = { ...file, data: undefined };
   act(() => useInboxStore.getState().openAttachmentPreview("a1", "m1", row));
 }
 
