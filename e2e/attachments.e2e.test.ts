@@ -63,7 +63,7 @@ const GIF = Buffer.from(
     { index: 1, delayCs: 20 },
   ]),
 );
-const LATIN1 = Buffer.from("Grüße aus Köln — £5\n", "latin1");
+const LATIN1 = Buffer.from("Grüße aus Köln, £5\n", "latin1");
 
 function part(name: string, type: string, bytes: Buffer): string {
   return [
@@ -166,6 +166,15 @@ async function closePreview(page: Page): Promise<void> {
   await waitFor(page, "the preview closing", () => document.querySelector('[role="dialog"]') === null);
 }
 
+async function clickButton(page: Page, label: string): Promise<void> {
+  const clicked = await page.evaluate((text) => {
+    const button = [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+    button?.click();
+    return button !== undefined;
+  }, label);
+  if (!clicked) throw new Error(`no "${label}" button`);
+}
+
 const xdotool = (...args: string[]) =>
   execFileSync("xdotool", args, { encoding: "utf8", env: { ...process.env, DISPLAY: display.name } });
 
@@ -173,13 +182,14 @@ const xdotool = (...args: string[]) =>
 async function answerSaveDialog(path: string | null): Promise<void> {
   const window =
     xdotool("search", "--sync", "--onlyvisible", "--name", "Save").trim().split("\n").pop() ?? "";
-  xdotool("windowactivate", "--sync", window);
+  // No window manager runs here: the dialog is given the keyboard directly.
+  xdotool("windowfocus", "--sync", window);
   await new Promise((settle) => setTimeout(settle, 500));
   if (path !== null) {
-    xdotool("key", "--window", window, "ctrl+a");
-    xdotool("type", "--window", window, "--delay", "20", path);
+    xdotool("key", "--clearmodifiers", "ctrl+a");
+    xdotool("type", "--delay", "20", path);
   }
-  xdotool("key", "--window", window, "Return");
+  xdotool("key", "Return");
 }
 
 const sha256 = (bytes: Buffer) => createHash("sha256").update(bytes).digest("hex");
@@ -187,6 +197,7 @@ const sha256 = (bytes: Buffer) => createHash("sha256").update(bytes).digest("hex
 describe("attachments in the real application", () => {
   it("previews each attachment with its viewer", async () => {
     const { page } = app;
+    await page.waitForSelector("::-p-text(Quarterly files)", { timeout: 60_000 });
     await page.click("::-p-text(Quarterly files)");
     await waitFor(page, "the attachments", () => document.body.innerText.includes("report.pdf"));
 
@@ -268,10 +279,9 @@ describe("attachments in the real application", () => {
     await page.click('[role="menu"] ::-p-text(Remove account)');
     await page.waitForSelector("::-p-text(Remove this account?)", { timeout: 10_000 });
     await bothThemes(page, "remove-confirmation");
-    await page.click("::-p-text(Remove)");
-    await waitFor(page, "the removal toast", () =>
-      document.body.innerText.includes("Removed ines@example.test"),
-    );
+    await clickButton(page, "Remove");
+    // It was the only account: the window goes back to onboarding at once.
+    await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 15_000 });
     await shot(page, "removed");
     for (const table of ["accounts", "emails", "attachments", "mailboxes", "pending_actions", "outbox"]) {
       const rows = await queryMailStore<{ n: number }>(
