@@ -7,6 +7,7 @@ import { useAttachmentContent } from "../../../hooks/useAttachmentContent";
 import { saveToDownloads } from "../../../lib/saveToDownloads";
 import { useModalEscape } from "../../../shortcuts/useCommand";
 import { useInboxStore } from "../../../stores/inboxStore";
+import { DialogButton } from "../../../components/DialogButton";
 import { scrimBlack } from "../../../components/surfaces";
 import { AttachmentPreviewBody } from "./AttachmentPreviewBody";
 import { PreviewSpinner } from "./PreviewSpinner";
@@ -136,10 +137,27 @@ function PreviewCard({ accountId, emailId, attachment, onClose }: PreviewCardPro
               {previewMetaLine(attachment.contentType, attachment.size, savedPath)}
             </div>
           </div>
-          <button type="button" onClick={() => void save()} disabled={!hasContent || saving}>
-            {saveButtonLabel(saving, savedPath)}
-          </button>
-          <button ref={closeButton} type="button" aria-label="Close preview" onClick={onClose}>
+          <DialogButton
+            label={saveButtonLabel(saving, savedPath)}
+            variant="primary"
+            onPress={() => void save()}
+            disabled={!hasContent || saving}
+          />
+          <button
+            ref={closeButton}
+            type="button"
+            aria-label="Close preview"
+            onClick={onClose}
+            style={{
+              border: "none",
+              background: "transparent",
+              cursor: "pointer",
+              color: theme.colors.text2,
+              fontSize: theme.typography.sizes.title,
+              lineHeight: 1,
+              padding: theme.spacing[4],
+            }}
+          >
             ×
           </button>
         </header>

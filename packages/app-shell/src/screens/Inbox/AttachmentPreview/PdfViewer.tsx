@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { useTheme } from "@corvanta/ui/theme";
 
+import { DialogButton } from "../../../components/DialogButton";
 import { PreviewSpinner } from "./PreviewSpinner";
 import { pdfPageWidth, renderPdfPages } from "./pdfPages";
 
@@ -63,9 +64,7 @@ export function PdfViewer({ bytes, filename, onSave, saving }: PdfViewerProps) {
       {failed !== null && (
         <div style={{ padding: 24, textAlign: "center", color: theme.colors.onAccent }}>
           <p>{failed}</p>
-          <button type="button" onClick={onSave} disabled={saving}>
-            Save to Downloads
-          </button>
+          <DialogButton label="Save to Downloads" variant="primary" onPress={onSave} disabled={saving} />
         </div>
       )}
       <div ref={pages} />

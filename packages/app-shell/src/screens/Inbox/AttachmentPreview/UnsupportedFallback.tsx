@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { Attachment } from "@corvanta/core/models/attachment";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { DialogButton } from "../../../components/DialogButton";
 import { openAttachment } from "../../../lib/attachmentActions";
 
 export interface UnsupportedFallbackProps {
@@ -41,12 +42,12 @@ export function UnsupportedFallback({ attachment, emailId, onSave, saving }: Uns
     >
       <p style={{ margin: 0 }}>{`Preview not available for ${attachment.contentType || "this file type"}`}</p>
       <div style={{ display: "flex", gap: 8 }}>
-        <button type="button" onClick={() => void open()} disabled={opening}>
-          {opening ? "Opening…" : "Open in default app"}
-        </button>
-        <button type="button" onClick={onSave} disabled={saving}>
-          Save to Downloads
-        </button>
+        <DialogButton
+          label={opening ? "Opening…" : "Open in default app"}
+          onPress={() => void open()}
+          disabled={opening}
+        />
+        <DialogButton label="Save to Downloads" variant="primary" onPress={onSave} disabled={saving} />
       </div>
       {error && (
         <p role="alert" style={{ margin: 0, color: theme.colors.danger }}>
