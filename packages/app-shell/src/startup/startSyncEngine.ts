@@ -22,7 +22,7 @@ import {
   getNewMailCursorSeeder,
   getVaultFlusher,
 } from "./syncSeams";
-import { registerSignOutWipe } from "../stores/inbox/removal/signOutWipe";
+import { registerAccountRemovalWiring } from "./accountRemovalWiring";
 import { registerStartupNeighbours } from "./startupNeighbours";
 import { wireSyncStatusToStore } from "./syncStatusBridge";
 
@@ -144,7 +144,7 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   const backfill = getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null;
   setBackfillScheduler(backfill);
   registerStartupNeighbours();
-  registerSignOutWipe();
+  registerAccountRemovalWiring();
   const stopCatchUp = hydrator ? armBodyCatchUp(engine, activity.bus, clock) : () => undefined;
 
   const delay = options.folderIdIndexBootstrap?.initialDelayMs ?? 0;
