@@ -1,6 +1,15 @@
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
@@ -105,6 +114,7 @@ let secrets: SecretServiceSession;
 let pki: TestPki;
 let dovecot: DovecotPeer;
 let app: RunningApp;
+const openerMarker = () => join(dataRoot, "opener-ran");
 
 beforeAll(async () => {
   pki = makeTestPki();
@@ -117,6 +127,11 @@ beforeAll(async () => {
   home = join(dataRoot, "home");
   mkdirSync(join(home, "Downloads"), { recursive: true });
   mkdirSync(join(home, ".config", "autostart"), { recursive: true });
+  // A stand-in for the desktop's opener: if anything hands it a file, the marker says so.
+  const bin = join(dataRoot, "bin");
+  mkdirSync(bin);
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\ntouch "${openerMarker()}"\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
   dovecot.deliver(USER, MESSAGE);
   app = await launchAppOnBus(display.name, dataRoot, secrets.bus, {
     QTKEYCHAIN_BACKEND: "libsecret",
@@ -264,6 +279,21 @@ describe("attachments in the real application", () => {
     );
     expect(existsSync(join(home, "Downloads", "x.desktop"))).toBe(true);
     expect(readdirSync(join(home, ".config", "autostart"))).toEqual([]);
+    await closePreview(page);
+  });
+
+  it('downloads what it cannot show for "Open in default app", not executable, and runs no other program', async () => {
+    const { page } = app;
+    await openPreview(page, "data.foo");
+    await waitFor(page, "the fallback", () => document.body.innerText.includes("Open in default app"));
+    await clickButton(page, "Open in default app");
+    const saved = join(home, "Downloads", "data.foo");
+    const deadline = Date.now() + 15_000;
+    while (!existsSync(saved) && Date.now() < deadline)
+      await new Promise((settle) => setTimeout(settle, 200));
+    expect(readFileSync(saved)).toEqual(Buffer.from([1, 2, 3]));
+    expect(statSync(saved).mode & 0o111).toBe(0);
+    expect(existsSync(openerMarker())).toBe(false);
     await closePreview(page);
   });
 

@@ -71,8 +71,11 @@ const pageDeps: BrowserAttachmentDeps = {
   setTimeout: (run, ms) => void setTimeout(run, ms),
 };
 
-/** The attachment's bytes from the caches or the account's adapter; null (after a toast for the cap) when none. */
-async function bytesFor(attachment: Attachment, emailId: string): Promise<Uint8Array | null> {
+/**
+ * The attachment's bytes from the caches or the account's adapter; null when
+ * none, "capped" when the cap's toast already said why.
+ */
+async function bytesFor(attachment: Attachment, emailId: string): Promise<Uint8Array | null | "capped"> {
   if (!hasDatabase()) return null;
   const state = useInboxStore.getState();
   const accountId = await getDatabase().emails.findAccountIdForEmail(emailId);
@@ -84,7 +87,7 @@ async function bytesFor(attachment: Attachment, emailId: string): Promise<Uint8A
       "error",
       `"${displayName(attachment)}" is ${formatCapSize(attachment.size)} — the web app caps downloads at ${formatCapSize(ATTACHMENT_DOWNLOAD_CAP)}. Open this email on the desktop or mobile app instead.`,
     );
-    return null;
+    return "capped";
   }
   try {
     const content = await loadAttachmentContent(
@@ -107,21 +110,27 @@ export function createBrowserAttachmentActions(deps: BrowserAttachmentDeps = pag
     return url;
   };
 
-  const open = async (attachment: Attachment, emailId: string) => {
+  /** The bytes, or null after a toast saying why there are none. */
+  const fetched = async (attachment: Attachment, emailId: string) => {
     const bytes = await bytesFor(attachment, emailId);
-    if (!bytes) {
-      toast("error", `Couldn't fetch "${displayName(attachment)}"`);
-      return;
-    }
-    deps.open(objectUrl(bytes, safeOpenType(attachment.contentType), OPEN_URL_LIFETIME_MS));
+    if (bytes === "capped") return null;
+    if (!bytes) toast("error", `Couldn't fetch "${displayName(attachment)}"`);
+    return bytes;
+  };
+
+  const open = async (attachment: Attachment, emailId: string) => {
+    const bytes = await fetched(attachment, emailId);
+    if (!bytes) return;
+    const type = safeOpenType(attachment.contentType);
+    const url = objectUrl(bytes, type, OPEN_URL_LIFETIME_MS);
+    // What the web view cannot show it downloads: no other program is handed a sender's file.
+    if (type === "application/octet-stream") deps.download(url, attachmentSaveName(attachment));
+    else deps.open(url);
   };
 
   const save = async (attachment: Attachment, emailId: string) => {
-    const bytes = await bytesFor(attachment, emailId);
-    if (!bytes) {
-      toast("error", `Couldn't fetch "${displayName(attachment)}"`);
-      return null;
-    }
+    const bytes = await fetched(attachment, emailId);
+    if (!bytes) return null;
     try {
       const fileName = attachmentSaveName(attachment);
       const type = attachment.contentType || "application/octet-stream";
