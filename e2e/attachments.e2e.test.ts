@@ -67,10 +67,13 @@ function pdfOf(pages: number): Buffer {
 
 const PDF = pdfOf(3);
 const GIF = Buffer.from(
-  tinyGif([
-    { index: 0, delayCs: 20 },
-    { index: 1, delayCs: 20 },
-  ]),
+  tinyGif(
+    [
+      { index: 0, delayCs: 20 },
+      { index: 1, delayCs: 20 },
+    ],
+    96,
+  ),
 );
 const LATIN1 = Buffer.from("Grüße aus Köln, £5\n", "latin1");
 

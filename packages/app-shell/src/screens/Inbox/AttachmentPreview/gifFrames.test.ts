@@ -23,6 +23,13 @@ describe("animated GIFs", () => {
     ]);
   });
 
+  it("decodes a larger picture whole", () => {
+    const [frame] = decodeGifFrames(tinyGif([{ index: 1, delayCs: 5 }], 9), imageData);
+    expect(frame?.image.width).toBe(9);
+    const pixels = frame ? [...frame.image.data] : [];
+    expect(pixels.filter((_, n) => n % 4 === 2).every((blue) => blue === 255)).toBe(true);
+  });
+
   it("throws on bytes that are no GIF, so the viewer can show the still image", () => {
     expect(() => decodeGifFrames(Uint8Array.from([1, 2, 3, 4]), imageData)).toThrow();
   });
