@@ -112,6 +112,13 @@ const UNCASCADED_ACCOUNT_TABLES = [
   "account_notification_rule_history",
 ] as const;
 
+/** The account's largest tables, deleted ahead of the row in slices of this many rows. */
+const MESSAGE_DELETE_SLICE = 250;
+const SLICED_TABLES = [
+  ["folder_id_index", "mailbox_id, email_id"],
+  ["emails", "id"],
+] as const;
+
 /** The device-local record of each account. */
 export class AccountRepo implements AccountRowStore {
   constructor(private readonly store: StoreContext) {}
@@ -138,8 +145,26 @@ export class AccountRepo implements AccountRowStore {
     return rows.map(fromSql);
   }
 
-  /** The row, the rows keyed by it outside the cascades and, by cascade, everything else of the account. */
-  delete(id: string): Promise<void> {
+  /**
+   * The row, the rows keyed by it outside the cascades and, by cascade,
+   * everything else of the account. The messages go first in short slices,
+   * each its own transaction, so a large account never holds the host's
+   * connection (and every other caller) for one long cascade.
+   */
+  async delete(id: string): Promise<void> {
+    for (const [table, key] of SLICED_TABLES) {
+      let removed = MESSAGE_DELETE_SLICE;
+      while (removed === MESSAGE_DELETE_SLICE) {
+        removed = await writeTransaction(this.store, async (tx) => {
+          const gone = await tx.query(
+            `DELETE FROM ${table} WHERE account_id = ? AND (${key}) IN
+               (SELECT ${key} FROM ${table} WHERE account_id = ? LIMIT ?) RETURNING 1`,
+            [id, id, MESSAGE_DELETE_SLICE],
+          );
+          return gone.length;
+        });
+      }
+    }
     return writeTransaction(this.store, async (tx) => {
       // The thread documents first: they are found through the rowid mapping deleted below.
       await tx.exec(
