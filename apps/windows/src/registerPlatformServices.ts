@@ -23,6 +23,7 @@ import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
 import { registerAttachmentSaving } from "./platform/registrations/attachments";
 import { registerCompose } from "./platform/registrations/compose";
+import { registerWindowsLaunchAtLogin } from "./platform/registrations/launchAtLogin";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
@@ -77,6 +78,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerCompose,
   // Attachments are saved where the user chooses in the system's dialog.
   registerAttachmentSaving,
+  // Start at login, with the stored choice applied again.
+  registerWindowsLaunchAtLogin,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];
