@@ -105,6 +105,7 @@ const MESSAGE = [
   part("anim.gif", "image/gif", GIF),
   part("notes.txt", "text/plain", LATIN1),
   part("data.foo", "application/x-foo", Buffer.from([1, 2, 3])),
+  part("broken.pdf", "application/pdf", Buffer.from("%PDF-1.4 this is not a document")),
   part(HOSTILE, "application/x-desktop", Buffer.from("[Desktop Entry]\nExec=touch /tmp/owned\n")),
   "--b1--",
   "",
@@ -245,6 +246,16 @@ describe("attachments in the real application", () => {
       document.body.innerText.includes("Preview not available for application/x-foo"),
     );
     await bothThemes(page, "unsupported");
+    await closePreview(page);
+
+    await openPreview(page, "broken.pdf");
+    await waitFor(page, "the PDF's failure", () => {
+      const area = document.querySelector('[aria-label="PDF preview: broken.pdf"]');
+      return (
+        area?.querySelector("button")?.textContent === "Save to Downloads" && !area.querySelector("canvas")
+      );
+    });
+    await bothThemes(page, "error");
     await closePreview(page);
   });
 

@@ -56,6 +56,8 @@ describe("the registration module", () => {
       "registerDesktopVault",
       "registerBodyHydratorFactory",
       "registerBackfillSchedulerFactory",
+      // start at login, with the stored choice applied again
+      "registerLaunchAtLogin",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());
