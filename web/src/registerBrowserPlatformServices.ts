@@ -1,3 +1,4 @@
+import { registerBrowserAttachmentActions } from "./registrations/attachmentActions";
 import { registerBrowserCapabilityReport } from "./registrations/capabilities";
 import { registerBrowserPowerEvents } from "./registrations/powerEvents";
 import { registerBrowserSettingsService } from "./registrations/settingsService";
@@ -11,6 +12,7 @@ const browserRegistrations: readonly (() => void)[] = [
   registerBrowserTokenStore,
   registerBrowserSettingsService,
   registerBrowserPowerEvents,
+  registerBrowserAttachmentActions,
 ];
 
 export function registerBrowserPlatformServices(): void {

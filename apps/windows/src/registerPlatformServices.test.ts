@@ -57,6 +57,8 @@ describe("the registration module", () => {
       "registerBodyHydratorFactory",
       "registerImagePreloaderFactory",
       "registerBackfillSchedulerFactory",
+      // start at login, with the stored choice applied again
+      "registerLaunchAtLogin",
     ]);
     expect(getPlatformFetch()).toBe(platformFetch);
     expect(getSecretStorage()).toBe(getConsolidatedWindowsFallbackStorage());

@@ -22,7 +22,9 @@ import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
+import { registerAttachmentSaving } from "./platform/registrations/attachments";
 import { registerCompose } from "./platform/registrations/compose";
+import { registerWindowsLaunchAtLogin } from "./platform/registrations/launchAtLogin";
 import { registerConsoleForwarding } from "./platform/registrations/consoleForwarding";
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
@@ -81,6 +83,10 @@ const platformRegistrations: readonly (() => void)[] = [
   // Screens that open on host events.
   registerCompose,
   registerSettings,
+  // Attachments are saved where the user chooses in the system's dialog.
+  registerAttachmentSaving,
+  // Start at login, with the stored choice applied again.
+  registerWindowsLaunchAtLogin,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];

@@ -23,8 +23,9 @@ export interface SecretDevice {
   close(): Promise<void>;
 }
 
-async function open(root: string, owned: boolean): Promise<SecretDevice> {
+async function open(root: string, owned: boolean, env: Record<string, string>): Promise<SecretDevice> {
   const host = new HostHarness({
+    ...env,
     LOCALAPPDATA: root,
     CORVANTA_HARNESS_CREDENTIAL_STORE: `file:${join(root, "credentials.json")}`,
   });
@@ -43,7 +44,7 @@ async function open(root: string, owned: boolean): Promise<SecretDevice> {
     secrets,
     async restart() {
       await host.close();
-      return open(root, owned);
+      return open(root, owned, env);
     },
     async close() {
       await host.close();
@@ -53,6 +54,9 @@ async function open(root: string, owned: boolean): Promise<SecretDevice> {
   return device;
 }
 
-/** A device with the real secret chain through the bridge harness, in a fresh folder removed on close. */
-export const startSecretDevice = (): Promise<SecretDevice> =>
-  open(mkdtempSync(join(tmpdir(), "corvanta-device-")), true);
+/**
+ * A device with the real secret chain through the bridge harness, in a fresh folder removed on close;
+ * `env` adds to the harness's environment (a test authority, say).
+ */
+export const startSecretDevice = (env: Record<string, string> = {}): Promise<SecretDevice> =>
+  open(mkdtempSync(join(tmpdir(), "corvanta-device-")), true, env);

@@ -2,6 +2,7 @@
 
 #include "asset_scheme.h"
 #include "bridge.h"
+#include "engine_downloads.h"
 
 #include <QApplication>
 #include <QFile>
@@ -35,6 +36,7 @@ Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& c
   profile_->setPersistentStoragePath(config_.storagePath + QStringLiteral("/webview"));
   profile_->setCachePath(config_.storagePath + QStringLiteral("/webview-cache"));
   profile_->installUrlSchemeHandler(kAppScheme, schemeHandler_);
+  acceptEngineDownloads(*profile_);
 }
 
 Shell::~Shell() {

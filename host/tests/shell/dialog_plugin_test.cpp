@@ -129,6 +129,25 @@ TEST_F(DialogPluginTest, ASaveGrantsExactlyTheChosenPathForWriting) {
             writeRefusal(proposed));
 }
 
+// A sender's file name arrives inside the proposal: it must not climb out of
+// Downloads nor name a hidden file there, and Enter writes only in Downloads.
+TEST_F(DialogPluginTest, AHostileProposalStaysInDownloads) {
+  fs::create_directories(home() / ".config" / "autostart");
+  auto answer = call("plugin:dialog|save",
+                     {{"defaultPath", "~/Downloads/../../.config/autostart/x.desktop"}});
+  auto* dialog = shownDialog<QFileDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(fs::path(dialog->directory().absolutePath().toStdString()), downloads());
+  acceptDialog(dialog);
+  const Answer chosen = settled(answer);
+  ASSERT_TRUE(chosen.ok());
+  EXPECT_EQ(fs::path(chosen.value().get<std::string>()), downloads() / "x.desktop");
+  EXPECT_TRUE(callAndWait("plugin:fs|write_text_file",
+                          {{"path", chosen.value().get<std::string>()}, {"data", "x"}})
+                  .ok());
+  EXPECT_FALSE(fs::exists(home() / ".config" / "autostart" / "x.desktop"));
+}
+
 TEST_F(DialogPluginTest, ACancelledSaveAnswersNullAndGrantsNothing) {
   const fs::path proposed = downloads() / "cancelled.pdf";
   auto answer = call("plugin:dialog|save", {{"defaultPath", proposed.string()}});

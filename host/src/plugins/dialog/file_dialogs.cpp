@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace corvanta::dialogs {
 
@@ -22,13 +25,31 @@ QString homeExpanded(const std::string& path) {
   return text;
 }
 
+// A proposal whose name came from a message ("~/Downloads/" + a sender's file
+// name) must not pick the folder: a "." or ".." part ends the folder there,
+// and the file keeps only its last part without leading dots, so
+// "~/Downloads/../../.config/autostart/x.desktop" proposes Downloads/x.desktop.
+QString confinedProposal(const QString& path) {
+  const QStringList parts = path.split(QRegularExpression(QStringLiteral("[/\\\\]")));
+  const auto climbing = std::find_if(parts.begin(), parts.end(), [](const QString& part) {
+    return part == QLatin1String(".") || part == QLatin1String("..");
+  });
+  if (climbing == parts.end()) return path;
+  QString name = parts.last();
+  while (name.startsWith(QLatin1Char('.'))) name.remove(0, 1);
+  QStringList folder(parts.begin(), climbing);
+  if (name.isEmpty()) name = QStringLiteral("attachment");
+  folder << name;
+  return folder.join(QLatin1Char('/'));
+}
+
 // Parented to the calling window, so it is modal to that window only and
 // goes with it; deleted once closed.
 QFileDialog* newDialog(QWidget* parent, const FileDialogRequest& request) {
   auto* dialog = new QFileDialog(parent, QString::fromStdString(request.title.value_or("")));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   if (request.defaultPath) {
-    const QFileInfo proposed(homeExpanded(*request.defaultPath));
+    const QFileInfo proposed(confinedProposal(homeExpanded(*request.defaultPath)));
     if (proposed.isDir()) {
       dialog->setDirectory(proposed.absoluteFilePath());
     } else {

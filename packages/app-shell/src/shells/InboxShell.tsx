@@ -137,6 +137,7 @@ export function InboxShell() {
       </div>
       <ShellSlot name="overlays" />
       <ShellSlot name="settings" />
+      <ShellSlot name="attachmentPreview" />
       <InboxOverlays />
       <ShellSlot name="composeDock" />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />

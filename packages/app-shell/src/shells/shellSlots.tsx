@@ -26,6 +26,8 @@ export interface ShellSlotProps {
   overlays: EmptyProps;
   /** The settings window and the account settings dialog. */
   settings: EmptyProps;
+  /** The full-window preview of an attachment. */
+  attachmentPreview: EmptyProps;
   commandPalette: { visible: boolean; onClose: () => void };
 }
 

@@ -22,6 +22,7 @@ import {
   getNewMailCursorSeeder,
   getVaultFlusher,
 } from "./syncSeams";
+import { registerAccountRemovalWiring } from "./accountRemovalWiring";
 import { registerStartupNeighbours } from "./startupNeighbours";
 import { wireSyncStatusToStore } from "./syncStatusBridge";
 
@@ -143,6 +144,7 @@ export function startSyncEngine(options: StartSyncEngineOptions): SyncEngine {
   const backfill = getBackfillSchedulerFactory()?.({ bus: activity.bus }) ?? null;
   setBackfillScheduler(backfill);
   registerStartupNeighbours();
+  registerAccountRemovalWiring();
   const stopCatchUp = hydrator ? armBodyCatchUp(engine, activity.bus, clock) : () => undefined;
 
   const delay = options.folderIdIndexBootstrap?.initialDelayMs ?? 0;

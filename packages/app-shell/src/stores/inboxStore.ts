@@ -13,6 +13,7 @@ import { createNavHistorySlice } from "./inbox/navHistorySlice";
 import { createSettingsSlice } from "./inbox/settingsSlice";
 import { createTriageSlice } from "./inbox/triage/triageSlice";
 import { createUiSlice } from "./inbox/uiSlice";
+import { createAccountRemovalSlice } from "./inbox/removal/accountRemovalSlice";
 
 export type { InboxState };
 
@@ -35,6 +36,7 @@ export const useInboxStore = create<InboxState>()((...args) => ({
   ...createFocusSlice(...args),
   ...createTriageSlice(...args),
   ...createComposeSlice(...args),
+  ...createAccountRemovalSlice(...args),
 }));
 
 /** The store's state before anything happened, for sign-out and tests. */

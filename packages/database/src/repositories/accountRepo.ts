@@ -93,6 +93,32 @@ const UPSERT = `INSERT INTO accounts (${COLUMNS.join(", ")}) VALUES (${placehold
     .map((c) => `${c} = excluded.${c}`)
     .join(", ")}`;
 
+/**
+ * Tables keyed by an account that no foreign key ties to its row, so the
+ * cascade would leave them behind: indexes, the undo journal, tombstones,
+ * reminders, event links and the notification rules.
+ */
+const UNCASCADED_ACCOUNT_TABLES = [
+  "folder_id_index",
+  "thread_search_rowids",
+  "thread_search_versions",
+  "mutation_journal",
+  "email_delete_tombstones",
+  "event_thread_links",
+  "scheduled_reminders",
+  "notification_rules",
+  "notification_device_overrides",
+  "account_notification_suggestion_state",
+  "account_notification_rule_history",
+] as const;
+
+/** The account's largest tables, deleted ahead of the row in slices of this many rows. */
+const MESSAGE_DELETE_SLICE = 250;
+const SLICED_TABLES = [
+  ["folder_id_index", "mailbox_id, email_id"],
+  ["emails", "id"],
+] as const;
+
 /** The device-local record of each account. */
 export class AccountRepo implements AccountRowStore {
   constructor(private readonly store: StoreContext) {}
@@ -119,10 +145,36 @@ export class AccountRepo implements AccountRowStore {
     return rows.map(fromSql);
   }
 
-  /** The row, its folder-index rows (outside the cascades) and, by cascade, everything else of the account. */
-  delete(id: string): Promise<void> {
+  /**
+   * The row, the rows keyed by it outside the cascades and, by cascade,
+   * everything else of the account. The messages go first in short slices,
+   * each its own transaction, so a large account never holds the host's
+   * connection (and every other caller) for one long cascade.
+   */
+  async delete(id: string): Promise<void> {
+    for (const [table, key] of SLICED_TABLES) {
+      let removed = MESSAGE_DELETE_SLICE;
+      while (removed === MESSAGE_DELETE_SLICE) {
+        removed = await writeTransaction(this.store, async (tx) => {
+          const gone = await tx.query(
+            `DELETE FROM ${table} WHERE account_id = ? AND (${key}) IN
+               (SELECT ${key} FROM ${table} WHERE account_id = ? LIMIT ?) RETURNING 1`,
+            [id, id, MESSAGE_DELETE_SLICE],
+          );
+          return gone.length;
+        });
+      }
+    }
     return writeTransaction(this.store, async (tx) => {
-      await tx.exec("DELETE FROM folder_id_index WHERE account_id = ?", [id]);
+      // The thread documents first: they are found through the rowid mapping deleted below.
+      await tx.exec(
+        "DELETE FROM thread_search WHERE rowid IN (SELECT rowid FROM thread_search_rowids WHERE account_id = ?)",
+        [id],
+      );
+      for (const table of UNCASCADED_ACCOUNT_TABLES) {
+        await tx.exec(`DELETE FROM ${table} WHERE account_id = ?`, [id]);
+      }
+      await tx.exec("DELETE FROM mail_rules WHERE scope_account_id = ?", [id]);
       await tx.exec("DELETE FROM accounts WHERE id = ?", [id]);
       tx.batch.emit({ kind: "accounts", accountId: id, deletedIds: [id] });
     });

@@ -80,6 +80,11 @@ export class OutboxRepo {
     return row ?? null;
   }
 
+  /** Every row of the account, whatever its status. */
+  listForAccount(accountId: string): Promise<OutboxRow[]> {
+    return this.select("WHERE account_id = ? ORDER BY id", [accountId]);
+  }
+
   listPending(accountId: string): Promise<OutboxRow[]> {
     return this.listByStatus(accountId, "pending");
   }

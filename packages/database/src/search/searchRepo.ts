@@ -134,7 +134,14 @@ export class SearchRepo {
         rows.map((r) => r.emailId),
       );
       if (rows.length === limit) return false;
-      await tx.exec("DELETE FROM search_pending_deletions WHERE account_id = ?", [accountId]);
+      // Documents whose metadata row was never written, and the account's progress row.
+      await tx.exec(
+        "DELETE FROM message_fts WHERE rowid IN (SELECT rowid FROM message_rowid WHERE account_id = ?)",
+        [accountId],
+      );
+      for (const table of ["message_rowid", "search_index_state", "search_pending_deletions"]) {
+        await tx.exec(`DELETE FROM ${table} WHERE account_id = ?`, [accountId]);
+      }
       return true;
     });
   }

@@ -7,7 +7,7 @@ import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { DEFAULT_SNOOZE_TIMES, type SnoozeTimes } from "@corvanta/core/utils/snoozeTimes";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
-import { registerLaunchAtLogin } from "../../services/launchAtLogin";
+import { registerLaunchAtLogin, resetLaunchAtLogin } from "../../services/launchAtLogin";
 import { dispatch, resetShortcutsForTests } from "../../shortcuts/dispatcher";
 import { inboxStoreInitialState, useInboxStore } from "../../stores/inboxStore";
 import { registerSettingsScreens } from "./registerSettingsScreens";
@@ -20,7 +20,7 @@ beforeAll(() => registerSettingsScreens());
 beforeEach(() => useInboxStore.setState(inboxStoreInitialState, true));
 afterEach(() => {
   resetShortcutsForTests();
-  registerLaunchAtLogin(null);
+  resetLaunchAtLogin();
   vi.restoreAllMocks();
 });
 

@@ -1,13 +1,12 @@
 import type { InboxState } from "../../stores/inboxStore";
 
 /**
- * The store fields the shell reads that later screens add (compose, account
- * removal); absent until they land, and then read through here.
+ * The store fields the shell reads that later screens add (compose); absent
+ * until they land, and then read through here.
  */
 interface LaterFields {
   compose?: unknown;
   minimizeCompose?: () => Promise<unknown>;
-  removeAccount?: (accountId: string) => unknown;
 }
 
 const later = (state: InboxState): LaterFields => state as InboxState & LaterFields;
@@ -18,7 +17,7 @@ export const minimizeCompose = (state: InboxState): Promise<unknown> =>
   later(state).minimizeCompose?.() ?? Promise.resolve();
 
 export function removeAccount(state: InboxState, accountId: string): void {
-  void Promise.resolve(later(state).removeAccount?.(accountId)).catch((error: unknown) =>
+  void Promise.resolve(state.removeAccount(accountId)).catch((error: unknown) =>
     console.warn("[inbox-shell] removeAccount failed:", error),
   );
 }

@@ -15,6 +15,10 @@ export interface InboxNeighbours {
   inReconnectCooldown: (accountId: string) => boolean;
   breadcrumb: (category: string, message: string, data?: Record<string, unknown>) => void;
   evictCalendarAndContacts: (accountId: string) => void;
+  /** Account removal: the calendar adapter's cache, the contact engine and the Tuta bootstrap cache drop it. */
+  deleteCalendarAdapterCacheEntry: (accountId: string) => void;
+  evictContactEngine: (accountId: string) => void;
+  forgetTutaBootstrap: (accountId: string) => void;
   resetCalendarAndContactsStatus: (accountId: string) => void;
   bootstrapCalendar: (accountId: string) => Promise<void> | void;
   openBackendSignIn: () => void;

@@ -10,6 +10,7 @@ import type { NavHistorySlice } from "./navHistorySlice";
 import type { SettingsSlice } from "./settingsSlice";
 import type { TriageSlice } from "./triage/triageSlice";
 import type { UiSlice } from "./uiSlice";
+import type { AccountRemovalSlice } from "./removal/accountRemovalSlice";
 
 export type InboxState = AccountPrefsSlice &
   CacheSlice &
@@ -22,4 +23,5 @@ export type InboxState = AccountPrefsSlice &
   AccountHandoffSlice &
   FocusSlice &
   TriageSlice &
-  ComposeSlice;
+  ComposeSlice &
+  AccountRemovalSlice;

@@ -20,10 +20,12 @@ export const hasTokenStore = (): boolean => slot.has();
  */
 export function makeTokenStore(storage: SecretStorage): TokenStore {
   if (built) return built;
+  const onSave = createVaultPushOnSave(getAccountVaultSync);
   built = new SqliteTokenStore({
     metadata: mailStoreAccountMetadata,
     storage,
-    onSave: createVaultPushOnSave(getAccountVaultSync),
+    onSave,
+    onRemove: onSave.forget,
   });
   registerTokenStore(built);
   return built;

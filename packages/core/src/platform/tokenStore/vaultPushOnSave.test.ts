@@ -75,6 +75,17 @@ describe("saves on their way to the vault", () => {
     expect(state.pushed).toHaveLength(16);
   });
 
+  it("pushes nothing at sign-in for an account removed while it waited in the buffer", async () => {
+    const state = signInState();
+    const onSave = createVaultPushOnSave(() => state.sync);
+    onSave(account("kept"));
+    onSave(account("removed"));
+    onSave.forget("removed");
+    state.signIn();
+    await settle();
+    expect(state.pushed).toEqual(["kept:kept"]);
+  });
+
   it("logs a failed row write or push and never throws at the saver", async () => {
     const state = signInState();
     state.signIn();

@@ -11,7 +11,12 @@ const warnFailure = (prefix: string) => (error: unknown) => console.warn(prefix,
  * background, and the account goes to the vault, or, before sign-in, into a
  * small buffer (newest save per account) pushed at the next sign-in.
  */
-export function createVaultPushOnSave(vaultSync: () => AccountVaultSync): (account: StoredAccount) => void {
+export type VaultPushOnSave = ((account: StoredAccount) => void) & {
+  /** A removed account leaves the buffer, else the next sign-in would push it back. */
+  forget(accountId: string): void;
+};
+
+export function createVaultPushOnSave(vaultSync: () => AccountVaultSync): VaultPushOnSave {
   const buffered = new Map<string, StoredAccount>();
   let subscribed = false;
 
@@ -45,9 +50,10 @@ export function createVaultPushOnSave(vaultSync: () => AccountVaultSync): (accou
     }
   };
 
-  return (account) => {
+  const onSave = (account: StoredAccount): void => {
     persistAccount(account).catch(warnFailure("[tokenStore.onSave] persistAccount failed:"));
     if (vaultSync().isSignedIn()) push(account);
     else buffer(account);
   };
+  return Object.assign(onSave, { forget: (accountId: string) => void buffered.delete(accountId) });
 }

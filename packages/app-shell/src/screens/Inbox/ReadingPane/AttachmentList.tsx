@@ -1,6 +1,7 @@
 import { useTheme } from "@corvanta/ui/theme";
 
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
+import { useInboxStore } from "../../../stores/inboxStore";
 
 type AttachmentRow = SelectedEmail["attachments"][number];
 
@@ -24,7 +25,7 @@ export function formatAttachmentSize(bytes: number): string {
   return `${value.toFixed(1)} ${UNITS[unit]}`;
 }
 
-/** The card's attachments; rows are not pressable until the preview exists. */
+/** The card's attachments; pressing one opens its preview over the inbox. */
 export function AttachmentList({ attachments }: { attachments: readonly AttachmentRow[] }) {
   const theme = useTheme();
   return (
@@ -33,20 +34,29 @@ export function AttachmentList({ attachments }: { attachments: readonly Attachme
       style={{ listStyle: "none", margin: 0, padding: 0, display: "flex", flexWrap: "wrap", gap: 8 }}
     >
       {attachments.map((attachment) => (
-        <li
-          key={attachment.id}
-          style={{
-            padding: "6px 10px",
-            border: `1px solid ${theme.colors.borderSoft}`,
-            borderRadius: theme.radius.md,
-            fontSize: theme.typography.sizes.msgMeta,
-            color: theme.colors.text2,
-          }}
-        >
-          <span style={{ color: theme.colors.text, fontWeight: 600 }}>
-            {attachment.filename || "attachment"}
-          </span>
-          {` ${formatAttachmentSize(attachment.size)} · ${attachment.contentType}`}
+        <li key={attachment.id}>
+          <button
+            type="button"
+            onClick={() =>
+              useInboxStore
+                .getState()
+                .openAttachmentPreview(attachment.accountId, attachment.emailId, attachment)
+            }
+            style={{
+              padding: "6px 10px",
+              border: `1px solid ${theme.colors.borderSoft}`,
+              borderRadius: theme.radius.md,
+              background: "transparent",
+              cursor: "pointer",
+              fontSize: theme.typography.sizes.msgMeta,
+              color: theme.colors.text2,
+            }}
+          >
+            <span style={{ color: theme.colors.text, fontWeight: 600 }}>
+              {attachment.filename || "attachment"}
+            </span>
+            {` ${formatAttachmentSize(attachment.size)} · ${attachment.contentType}`}
+          </button>
         </li>
       ))}
     </ul>

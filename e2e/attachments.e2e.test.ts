@@ -1,0 +1,338 @@
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import {
+  chmodSync,
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
+import { join } from "node:path";
+
+import type { Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { tinyGif } from "../packages/app-shell/src/testing/tinyGif";
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { launchAppOnBus } from "./support/dbusSession";
+import { queryMailStore } from "./support/hostCalls";
+import { signInWithImap } from "./support/imapSignIn";
+import { readRuntimeLog } from "./support/runtimeLog";
+import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { startXvfb, type Display } from "./support/xvfb";
+
+// One message with a PDF, an animated GIF, Latin-1 text, an unknown type and
+// a file named to climb out of Downloads: each previewed, the PDF saved
+// through the system dialog, then the account removed from the sidebar.
+
+const USER = "ines";
+const ADDRESS = `${USER}@example.test`;
+const HOSTILE = "../../.config/autostart/x.desktop";
+
+/** A PDF of `pages` pages, each saying its number, with its cross-reference table computed. */
+function pdfOf(pages: number): Buffer {
+  const objects: string[] = [];
+  const pageIds = Array.from({ length: pages }, (_, n) => 4 + n * 2);
+  objects.push("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push(`<< /Type /Pages /Kids [${pageIds.map((id) => `${id} 0 R`).join(" ")}] /Count ${pages} >>`);
+  objects.push("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (let n = 0; n < pages; n++) {
+    const content = `BT /F1 48 Tf 72 700 Td (Page ${n + 1}) Tj ET`;
+    objects.push(
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents ${5 + n * 2} 0 R >>`,
+    );
+    objects.push(`<< /Length ${content.length} >>\nstream\n${content}\nendstream`);
+  }
+  let body = "%PDF-1.4\n";
+  const offsets: number[] = [];
+  objects.forEach((object, index) => {
+    offsets.push(body.length);
+    body += `${index + 1} 0 obj\n${object}\nendobj\n`;
+  });
+  const xref = body.length;
+  body += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const offset of offsets) body += `${String(offset).padStart(10, "0")} 00000 n \n`;
+  body += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(body, "latin1");
+}
+
+const PDF = pdfOf(3);
+const GIF = Buffer.from(
+  tinyGif(
+    [
+      { index: 0, delayCs: 20 },
+      { index: 1, delayCs: 20 },
+    ],
+    96,
+  ),
+);
+const LATIN1 = Buffer.from("Grüße aus Köln, £5\n", "latin1");
+
+function part(name: string, type: string, bytes: Buffer): string {
+  return [
+    "--b1",
+    `Content-Type: ${type}; name="${name}"`,
+    `Content-Disposition: attachment; filename="${name}"`,
+    "Content-Transfer-Encoding: base64",
+    "",
+    bytes.toString("base64").replace(/.{76}/g, "$&\r\n"),
+  ].join("\r\n");
+}
+
+const MESSAGE = [
+  "From: Grace Hopper <grace@example.test>",
+  `To: ${ADDRESS}`,
+  "Subject: Quarterly files",
+  "Date: Tue, 15 Dec 2026 09:00:00 +0000",
+  "Message-ID: <files@example.test>",
+  "MIME-Version: 1.0",
+  'Content-Type: multipart/mixed; boundary="b1"',
+  "",
+  "--b1",
+  "Content-Type: text/plain; charset=utf-8",
+  "",
+  "The files.",
+  part("report.pdf", "application/pdf", PDF),
+  part("anim.gif", "image/gif", GIF),
+  part("notes.txt", "text/plain", LATIN1),
+  part("data.foo", "application/x-foo", Buffer.from([1, 2, 3])),
+  part("broken.pdf", "application/pdf", Buffer.from("%PDF-1.4 this is not a document")),
+  part(HOSTILE, "application/x-desktop", Buffer.from("[Desktop Entry]\nExec=touch /tmp/owned\n")),
+  "--b1--",
+  "",
+].join("\r\n");
+
+let display: Display;
+let dataRoot: string;
+let home: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let app: RunningApp;
+const openerMarker = () => join(dataRoot, "opener-ran");
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+  ]);
+  dataRoot = newDataRoot();
+  home = join(dataRoot, "home");
+  mkdirSync(join(home, "Downloads"), { recursive: true });
+  mkdirSync(join(home, ".config", "autostart"), { recursive: true });
+  // A stand-in for the desktop's opener: if anything hands it a file, the marker says so.
+  const bin = join(dataRoot, "bin");
+  mkdirSync(bin);
+  writeFileSync(join(bin, "xdg-open"), `#!/bin/sh\ntouch "${openerMarker()}"\n`);
+  chmodSync(join(bin, "xdg-open"), 0o755);
+  dovecot.deliver(USER, MESSAGE);
+  app = await launchAppOnBus(display.name, dataRoot, secrets.bus, {
+    QTKEYCHAIN_BACKEND: "libsecret",
+    HOME: home,
+  });
+  await signInWithImap(app.page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+}, 180_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifactsDir, `attachments-${name}.png`) });
+
+async function bothThemes(page: Page, name: string): Promise<void> {
+  await shot(page, name);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  await new Promise((settle) => setTimeout(settle, 300));
+  await shot(page, `${name}-dark`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+}
+
+async function waitFor(page: Page, what: string, check: () => boolean, timeout = 30_000): Promise<void> {
+  try {
+    await page.waitForFunction(check, { timeout });
+  } catch (error) {
+    await shot(page, "failure");
+    const body = await page.evaluate(() => document.body.innerText);
+    throw new Error(`${what} never happened; the page shows:\n${body}\n${readRuntimeLog(dataRoot)}`, {
+      cause: error,
+    });
+  }
+}
+
+async function openPreview(page: Page, name: string): Promise<void> {
+  await page.click(`::-p-text(${name})`);
+  await page.waitForSelector('[role="dialog"]', { timeout: 15_000 });
+}
+
+async function closePreview(page: Page): Promise<void> {
+  await page.keyboard.press("Escape");
+  await waitFor(page, "the preview closing", () => document.querySelector('[role="dialog"]') === null);
+}
+
+async function clickButton(page: Page, label: string): Promise<void> {
+  const clicked = await page.evaluate((text) => {
+    const button = [...document.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+    button?.click();
+    return button !== undefined;
+  }, label);
+  if (!clicked) throw new Error(`no "${label}" button`);
+}
+
+const xdotool = (...args: string[]) =>
+  execFileSync("xdotool", args, { encoding: "utf8", env: { ...process.env, DISPLAY: display.name } });
+
+/** Waits for the system's save dialog, types `path` when given (else keeps the proposal) and presses Enter. */
+async function answerSaveDialog(path: string | null): Promise<void> {
+  const window =
+    xdotool("search", "--sync", "--onlyvisible", "--name", "Save").trim().split("\n").pop() ?? "";
+  // No window manager runs here: the dialog is given the keyboard directly.
+  xdotool("windowfocus", "--sync", window);
+  await new Promise((settle) => setTimeout(settle, 500));
+  if (path !== null) {
+    xdotool("key", "--clearmodifiers", "ctrl+a");
+    xdotool("type", "--delay", "20", path);
+  }
+  xdotool("key", "Return");
+}
+
+const sha256 = (bytes: Buffer) => createHash("sha256").update(bytes).digest("hex");
+
+describe("attachments in the real application", () => {
+  it("previews each attachment with its viewer", async () => {
+    const { page } = app;
+    await page.waitForSelector("::-p-text(Quarterly files)", { timeout: 60_000 });
+    await page.click("::-p-text(Quarterly files)");
+    await waitFor(page, "the attachments", () => document.body.innerText.includes("report.pdf"));
+
+    await openPreview(page, "report.pdf");
+    await waitFor(
+      page,
+      "three PDF pages",
+      () => document.querySelectorAll('[aria-label="PDF preview: report.pdf"] canvas').length === 3,
+    );
+    await bothThemes(page, "pdf");
+    await closePreview(page);
+
+    await openPreview(page, "anim.gif");
+    await waitFor(page, "the animated GIF", () => document.querySelector('[role="dialog"] canvas') !== null);
+    await bothThemes(page, "gif");
+    await closePreview(page);
+
+    await openPreview(page, "notes.txt");
+    await waitFor(page, "the Latin-1 text", () =>
+      (document.querySelector('[aria-label="Text preview"]')?.textContent ?? "").includes("Grüße aus Köln"),
+    );
+    await bothThemes(page, "text");
+    await closePreview(page);
+
+    await openPreview(page, "data.foo");
+    await waitFor(page, "the fallback", () =>
+      document.body.innerText.includes("Preview not available for application/x-foo"),
+    );
+    await bothThemes(page, "unsupported");
+    await closePreview(page);
+
+    await openPreview(page, "broken.pdf");
+    await waitFor(page, "the PDF's failure", () => {
+      const area = document.querySelector('[aria-label="PDF preview: broken.pdf"]');
+      return (
+        area?.querySelector("button")?.textContent === "Save to Downloads" && !area.querySelector("canvas")
+      );
+    });
+    await bothThemes(page, "error");
+    await closePreview(page);
+  });
+
+  it("saves the PDF through the system dialog, whole, where the user typed", async () => {
+    const { page } = app;
+    await openPreview(page, "report.pdf");
+    await waitFor(page, "the content", () =>
+      [...document.querySelectorAll('[role="dialog"] button')].some(
+        (b) => b.textContent === "Save to Downloads" && !(b as HTMLButtonElement).disabled,
+      ),
+    );
+    await page.click('[role="dialog"] header ::-p-text(Save to Downloads)');
+    const target = join(home, "Downloads", "report.pdf");
+    await answerSaveDialog(target);
+    await waitFor(page, "the saved place", () =>
+      document.body.innerText.includes(" · Saved to Downloads/report.pdf"),
+    );
+    expect(sha256(readFileSync(target))).toBe(sha256(PDF));
+    await shot(page, "pdf-saved");
+    await closePreview(page);
+  });
+
+  it("keeps Enter on a hostile name's proposal inside Downloads", async () => {
+    const { page } = app;
+    await openPreview(page, "x.desktop");
+    await waitFor(page, "the content", () =>
+      [...document.querySelectorAll('[role="dialog"] header button')].some(
+        (b) => b.textContent === "Save to Downloads" && !(b as HTMLButtonElement).disabled,
+      ),
+    );
+    await page.click('[role="dialog"] header ::-p-text(Save to Downloads)');
+    await answerSaveDialog(null);
+    await waitFor(page, "the saved place", () =>
+      document.body.innerText.includes("Saved to Downloads/x.desktop"),
+    );
+    expect(existsSync(join(home, "Downloads", "x.desktop"))).toBe(true);
+    expect(readdirSync(join(home, ".config", "autostart"))).toEqual([]);
+    await closePreview(page);
+  });
+
+  it('downloads what it cannot show for "Open in default app", not executable, and runs no other program', async () => {
+    const { page } = app;
+    await openPreview(page, "data.foo");
+    await waitFor(page, "the fallback", () => document.body.innerText.includes("Open in default app"));
+    await clickButton(page, "Open in default app");
+    const saved = join(home, "Downloads", "data.foo");
+    const deadline = Date.now() + 15_000;
+    while (!existsSync(saved) && Date.now() < deadline)
+      await new Promise((settle) => setTimeout(settle, 200));
+    expect(readFileSync(saved)).toEqual(Buffer.from([1, 2, 3]));
+    expect(statSync(saved).mode & 0o111).toBe(0);
+    expect(existsSync(openerMarker())).toBe(false);
+    await closePreview(page);
+  });
+
+  it("removes the account from the sidebar, leaving none of its rows", async () => {
+    const { page } = app;
+    const [account] = await queryMailStore<{ id: string }>(page, "SELECT id FROM accounts");
+    expect(account).toBeDefined();
+    const row = await page.waitForSelector(
+      `aside[aria-label="Sidebar"] [role="button"][aria-label*="${ADDRESS}"]`,
+    );
+    await row?.click({ button: "right" });
+    await page.waitForSelector('[role="menu"]', { timeout: 10_000 });
+    await page.click('[role="menu"] ::-p-text(Remove account)');
+    await page.waitForSelector("::-p-text(Remove this account?)", { timeout: 10_000 });
+    await bothThemes(page, "remove-confirmation");
+    await clickButton(page, "Remove");
+    // It was the only account: the window goes back to onboarding at once.
+    await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 15_000 });
+    await shot(page, "removed");
+    for (const table of ["accounts", "emails", "attachments", "mailboxes", "pending_actions", "outbox"]) {
+      const rows = await queryMailStore<{ n: number }>(
+        page,
+        `SELECT count(*) AS n FROM ${table}${table === "accounts" ? "" : ` WHERE account_id = '${account?.id}'`}`,
+      );
+      expect([table, Number(rows[0]?.n)]).toEqual([table, 0]);
+    }
+  });
+});

@@ -1,0 +1,50 @@
+import { useMemo } from "react";
+
+import type { Attachment } from "@corvanta/core/models/attachment";
+import { bytesToDataUrl } from "@corvanta/core/rendering/imageBytes";
+
+import { ImageViewer } from "./ImageViewer";
+import { PdfViewer } from "./PdfViewer";
+import { viewerKindOf } from "./previewModel";
+import { TextViewer } from "./TextViewer";
+import { UnsupportedFallback } from "./UnsupportedFallback";
+
+export interface AttachmentPreviewBodyProps {
+  attachment: Attachment;
+  emailId: string;
+  bytes: Uint8Array | null;
+  fileUri: string | null;
+  onSave: () => void;
+  saving: boolean;
+}
+
+/** The viewer for the attachment's type. */
+export function AttachmentPreviewBody({
+  attachment,
+  emailId,
+  bytes,
+  fileUri,
+  onSave,
+  saving,
+}: AttachmentPreviewBodyProps) {
+  const kind = viewerKindOf(attachment.contentType);
+  const imageUri = useMemo(
+    () => (kind !== "image" ? "" : (fileUri ?? (bytes ? bytesToDataUrl(bytes, attachment.contentType) : ""))),
+    [kind, fileUri, bytes, attachment.contentType],
+  );
+  const empty = new Uint8Array();
+  switch (kind) {
+    case "image":
+      return <ImageViewer uri={imageUri} contentType={attachment.contentType} bytes={bytes} />;
+    case "pdf":
+      return (
+        <PdfViewer bytes={bytes ?? empty} filename={attachment.filename} onSave={onSave} saving={saving} />
+      );
+    case "text":
+      return <TextViewer bytes={bytes ?? empty} />;
+    default:
+      return (
+        <UnsupportedFallback attachment={attachment} emailId={emailId} onSave={onSave} saving={saving} />
+      );
+  }
+}

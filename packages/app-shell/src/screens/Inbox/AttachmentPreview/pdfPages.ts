@@ -1,0 +1,67 @@
+import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
+
+export const PDF_MIN_WIDTH = 320;
+export const PDF_MAX_WIDTH = 1100;
+export const PDF_ASSUMED_WIDTH = 800;
+
+/** A page's width on screen: the area less 32 px, within 320–1100 (800 when the area is unknown). */
+export function pdfPageWidth(availableWidth: number | null): number {
+  if (!availableWidth || availableWidth <= 0) return PDF_ASSUMED_WIDTH;
+  return Math.min(PDF_MAX_WIDTH, Math.max(PDF_MIN_WIDTH, availableWidth - 32));
+}
+
+export interface PdfRendering {
+  /** Resolves once every page is drawn; rejects when the document cannot be read. */
+  done: Promise<void>;
+  /** Stops rendering and releases the document. */
+  cancel(): void;
+}
+
+/**
+ * Renders every page in order into its own canvas made by `addCanvas`. The
+ * renderer's worker comes from the page's own assets, and the document may
+ * run no code: no eval, no scripting, no XFA forms.
+ */
+export function renderPdfPages(
+  bytes: Uint8Array,
+  width: number,
+  pixelRatio: number,
+  addCanvas: (pageNumber: number) => HTMLCanvasElement,
+): PdfRendering {
+  let cancelled = false;
+  let release: () => void = () => undefined;
+  let currentTask: { cancel(): void } | null = null;
+  const done = (async () => {
+    const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
+    pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
+    const loading = pdfjs.getDocument({
+      data: bytes.slice(),
+      isEvalSupported: false,
+      enableXfa: false,
+    });
+    release = () => void loading.destroy();
+    if (cancelled) return release();
+    const document = await loading.promise;
+    for (let number = 1; number <= document.numPages && !cancelled; number++) {
+      const page = await document.getPage(number);
+      const natural = page.getViewport({ scale: 1 });
+      const viewport = page.getViewport({ scale: (width / natural.width) * pixelRatio });
+      const canvas = addCanvas(number);
+      canvas.width = Math.floor(viewport.width);
+      canvas.height = Math.floor(viewport.height);
+      canvas.style.width = `${width}px`;
+      const task = page.render({ canvas, viewport });
+      currentTask = task;
+      await task.promise;
+      currentTask = null;
+    }
+  })();
+  return {
+    done,
+    cancel: () => {
+      cancelled = true;
+      currentTask?.cancel();
+      release();
+    },
+  };
+}
