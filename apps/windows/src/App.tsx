@@ -3,6 +3,9 @@ import { useState } from "react";
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sidebar/registerSidebar";
+import { registerGlobalSearch } from "@corvanta/app-shell/screens/Inbox/GlobalSearch/registerGlobalSearch";
+import { registerTopBar } from "@corvanta/app-shell/screens/Inbox/TopBar/registerTopBar";
+import { InboxTitleBarControls } from "@corvanta/app-shell/screens/Inbox/TopBar/titleBarControlsPresence";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
@@ -20,6 +23,8 @@ import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 registerMessageListScreen();
 registerReadingPane();
 registerSidebarScreens();
+registerTopBar();
+registerGlobalSearch();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {
@@ -45,7 +50,12 @@ async function startMainWindow() {
 /** The caption buttons in the theme's colours. */
 function ThemedTitleBar() {
   const { colors } = useTheme();
-  return <WindowsTitleBar colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }} />;
+  return (
+    <WindowsTitleBar
+      colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }}
+      leading={<InboxTitleBarControls />}
+    />
+  );
 }
 
 /** The caption buttons over the error screen, which is always dark. */
