@@ -16,14 +16,26 @@ export function SearchResultsBanner() {
       style={{
         display: "flex",
         alignItems: "center",
-        gap: theme.spacing[8],
+        flexWrap: "wrap",
+        gap: `${theme.spacing[6]}px ${theme.spacing[8]}px`,
         padding: `${theme.spacing[10]}px ${theme.spacing[14]}px`,
         borderBottom: `1px solid ${theme.colors.borderSoft}`,
         fontSize: theme.typography.sizes.body,
       }}
     >
-      <div role="status" style={{ flex: 1, minWidth: 0, display: "flex", gap: theme.spacing[4] }}>
-        <span style={{ fontWeight: theme.typography.weights.semibold, color: theme.colors.text }}>
+      <div
+        role="status"
+        style={{
+          flex: "1 1 160px",
+          minWidth: 0,
+          display: "flex",
+          gap: theme.spacing[4],
+          whiteSpace: "nowrap",
+        }}
+      >
+        <span
+          style={{ flexShrink: 0, fontWeight: theme.typography.weights.semibold, color: theme.colors.text }}
+        >
           {searchCountText(isSearching, count)}
         </span>
         {query.trim() ? (
