@@ -26,7 +26,7 @@ export function SearchResultsBanner() {
       <div
         role="status"
         style={{
-          flex: "1 1 160px",
+          flex: "1 1 120px",
           minWidth: 0,
           display: "flex",
           gap: theme.spacing[4],
@@ -51,21 +51,23 @@ export function SearchResultsBanner() {
           </span>
         ) : null}
       </div>
-      <SearchScopeToggle />
-      <button
-        type="button"
-        onClick={clearSearch}
-        style={{
-          border: "none",
-          background: "transparent",
-          cursor: "pointer",
-          color: theme.colors.accent,
-          fontSize: theme.typography.sizes.body,
-          fontWeight: theme.typography.weights.semibold,
-        }}
-      >
-        Clear
-      </button>
+      <div style={{ display: "flex", alignItems: "center", gap: theme.spacing[8], marginLeft: "auto" }}>
+        <SearchScopeToggle />
+        <button
+          type="button"
+          onClick={clearSearch}
+          style={{
+            border: "none",
+            background: "transparent",
+            cursor: "pointer",
+            color: theme.colors.accent,
+            fontSize: theme.typography.sizes.body,
+            fontWeight: theme.typography.weights.semibold,
+          }}
+        >
+          Clear
+        </button>
+      </div>
     </div>
   );
 }
