@@ -287,14 +287,7 @@ describe("the top bar and the search screen", () => {
   it("opens compose, hides the sidebar and shows the signed-out account menu", async () => {
     const { page } = app;
     await page.click('button[aria-label="Compose New Email"]');
-    await waitFor(
-      page,
-      "compose opening",
-      () =>
-        (document.querySelector('[aria-label="To"], input[placeholder="To"]') !== null ||
-          document.body.textContent) ??
-        "".includes("Send"),
-    );
+    await page.waitForSelector('[aria-label="Compose"]', { timeout: 15_000 });
     await shot(page, "compose-open");
     await page.click('button[aria-label="Hide sidebar"]');
     await page.waitForSelector('button[aria-label="Show sidebar"]');

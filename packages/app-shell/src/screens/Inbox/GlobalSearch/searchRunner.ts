@@ -18,6 +18,9 @@ export const DEBOUNCE_MS = 80;
 
 const log = createLogger("corvanta.search");
 
+/** The performance entry each settled query leaves. */
+export const SEARCH_MEASURE = "corvanta.search.query";
+
 /** The two indexes and their start-up, as the search box reaches them. */
 export interface SearchEngines {
   ensureStarted(): Promise<void>;
@@ -67,6 +70,7 @@ export function createSearchRunner(
   };
 
   async function execute(query: string, scope: SearchScope, id: number): Promise<void> {
+    const firedAt = performance.now();
     try {
       await engines.ensureStarted();
       if (store().queryId !== id) return;
@@ -75,6 +79,8 @@ export function createSearchRunner(
         return;
       }
       const { results, matchExpr } = await resultsFor(engines, query, scope);
+      // The query's own time from the debounce firing, for the benchmarks to read beside the paint.
+      performance.measure(SEARCH_MEASURE, { start: firedAt, detail: { query, results: results.length } });
       store().setResults(results, matchExpr, id);
       if (store().queryId === id) store().pushHistory(query);
     } catch (error) {
