@@ -135,6 +135,7 @@ export function InboxShell() {
         <main aria-label="Mail" style={{ flex: 1, minWidth: 0, display: "flex" }}>
           {paneArea}
         </main>
+        <ShellSlot name="panesCorner" />
       </div>
       <ShellSlot name="overlays" />
       <InboxOverlays />

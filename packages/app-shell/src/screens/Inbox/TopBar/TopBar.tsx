@@ -4,7 +4,6 @@ import { DRAG_REGION } from "../../../lib/dragRegion";
 import { composeOf } from "../../../shells/inbox/shellStore";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { GlobalSearchPill } from "../GlobalSearch/GlobalSearchPill";
-import { AccountAvatarCorner } from "./AccountAvatarButton";
 import {
   DESKTOP_TITLE_BAR_HEIGHT,
   isDesktopWindowsShell,
@@ -81,9 +80,6 @@ export function TopBar() {
         }}
       >
         <SignInUpsellBanner />
-      </div>
-      <div style={{ position: "absolute", top: DESKTOP_TITLE_BAR_HEIGHT, right: 0 }}>
-        <AccountAvatarCorner />
       </div>
     </header>
   );
