@@ -30,7 +30,8 @@ const USER = "bench";
 const WARM_UP = 2;
 const REPETITIONS = 12;
 const INSERT_CHUNK = 200;
-const INDEX_WAIT_MS = 600_000;
+/** The thread index fills at once; the message index follows in the background scheduler's idle time. */
+const INDEX_WAIT_MS = 300_000;
 /** The generated corpus is kept here between runs: generating it takes longer than the benchmark. */
 const CACHE_DIR = join(tmpdir(), "corvanta-search-screen-bench");
 
@@ -144,6 +145,7 @@ async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> 
 async function waitForIndexes(page: Page, threads: number): Promise<Record<string, unknown>> {
   const started = Date.now();
   let figures: Record<string, unknown> = {};
+  let lastReport = started;
   while (Date.now() - started < INDEX_WAIT_MS) {
     const [indexedThreads] = await sql<{ n: number }>(
       page,
@@ -163,6 +165,10 @@ async function waitForIndexes(page: Page, threads: number): Promise<Record<strin
     };
     if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete && figures.bodiesPassComplete)
       return figures;
+    if (Date.now() - lastReport > 30_000) {
+      console.log(`[bench] indexes so far: ${JSON.stringify(figures)}`);
+      lastReport = Date.now();
+    }
     await new Promise((settle) => setTimeout(settle, 2_000));
   }
   return figures;
