@@ -1,5 +1,5 @@
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
+import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
@@ -340,6 +340,37 @@ describe("the top bar and the search screen", () => {
       page,
       "the banner going",
       () => !(document.body.textContent ?? "").includes("No network connection"),
+    );
+  });
+});
+
+describe("the reconnect banner", () => {
+  it("asks to reconnect once the server turns the stored password down, and Dismiss hides it", async () => {
+    const { page } = app;
+    const config = readFileSync(dovecot.config, "utf8");
+    writeFileSync(dovecot.config, config.replace("password=pass", "password=changed"));
+    execFileSync("doveadm", ["-c", dovecot.config, "reload"]);
+    // Open connections keep their login; kicking them makes the next one log in again.
+    try {
+      execFileSync("doveadm", ["-c", dovecot.config, "kick", USER], { stdio: "ignore" });
+    } catch {
+      // Nobody was connected.
+    }
+    const banner = `Reconnect ${ADDRESS} to continue syncing.`;
+    const deadline = Date.now() + 90_000;
+    while (!(await bodyText(page)).includes(banner)) {
+      if (Date.now() > deadline) throw new Error(`no reconnect banner:\n${readRuntimeLog(dataRoot)}`);
+      await page.click('[aria-label="Refresh"], [aria-label^="Refresh"]').catch(() => undefined);
+      await new Promise((settle) => setTimeout(settle, 3_000));
+    }
+    await page.waitForSelector('[role="region"][aria-label="Reconnect account"] button');
+    await bothThemes(page, "reconnect-banner");
+    await page.click('[aria-label="Reconnect account"] [aria-label="Dismiss"]');
+    await waitFor(
+      page,
+      "the banner going",
+      (text) => !(document.body.textContent ?? "").includes(text),
+      banner,
     );
   });
 });
