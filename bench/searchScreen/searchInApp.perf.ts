@@ -272,7 +272,8 @@ it("first results painted after the debounce, at 100,000 messages", async () => 
   await app.stop();
   app = await launch();
   const { page } = app;
-  await page.waitForSelector('input[aria-label="Search mail"]', { timeout: 120_000 });
+  // The search subsystem indexes the accounts loaded when it starts: the inbox first.
+  await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]', { timeout: 120_000 });
   // The first query starts the search subsystem, which then indexes the stored mail.
   await runOnce(page, "seed").catch(() => undefined);
   const index = await waitForIndexes(page, new Set(rows.map((row) => row[1])).size);
