@@ -1,24 +1,17 @@
 import { execFileSync } from "node:child_process";
-import { readFileSync, rmSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { artifactsDir, type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
-import { signInWithImap } from "./support/imapSignIn";
 import { queryMailStore } from "./support/hostCalls";
+import { signInWithImap } from "./support/imapSignIn";
+import { startMailPeers, stopMailPeers, type MailPeers } from "./support/mailPeers";
 import { focusedName } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
 
 // The top bar and the search screen of a new user's inbox with a few hundred
 // messages on a real IMAP server.
@@ -28,11 +21,7 @@ const ADDRESS = `${USER}@example.test`;
 const FILLER = 240;
 const INVOICES = ["Invoice 1001 for March", "Invoice 1002 for April", "Your invoice is ready"];
 
-let display: Display;
-let dataRoot: string;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
+let peers: MailPeers;
 let app: RunningApp;
 
 function rfc822(index: number, subject: string): string {
@@ -66,26 +55,15 @@ function seedInbox(port: number): void {
   });
 }
 
-const launch = () => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+const launch = () => launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
-  seedInbox(dovecot.port);
+  peers = await startMailPeers();
+  seedInbox(peers.dovecot.port);
   app = await launch();
 }, 120_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ ...peers, app }));
 
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `search-${name}.png`) });
@@ -103,7 +81,7 @@ async function waitFor(page: Page, what: string, test: string | ((arg: string) =
   } catch (error) {
     await shot(page, "failure");
     const text = await page.evaluate(() => document.body.textContent ?? "");
-    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
+    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(peers.dataRoot)}`, {
       cause: error,
     });
   }
@@ -169,7 +147,7 @@ async function searchUntilFound(page: Page, query: string, count: number): Promi
 describe("the top bar and the search screen", () => {
   it("greets the first account, shows it syncing and lists the inbox after a restart", async () => {
     const { page } = app;
-    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: peers.dovecot.port });
     await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
     await waitForText(page, "That\u2019s one.");
     expect(await bodyText(page)).toContain("Corvanta works best with every inbox you own in one place.");
@@ -347,19 +325,19 @@ describe("the top bar and the search screen", () => {
 describe("the reconnect banner", () => {
   it("asks to reconnect once the server turns the stored password down, and Dismiss hides it", async () => {
     const { page } = app;
-    const config = readFileSync(dovecot.config, "utf8");
-    writeFileSync(dovecot.config, config.replace("password=pass", "password=changed"));
-    execFileSync("doveadm", ["-c", dovecot.config, "reload"]);
+    const config = readFileSync(peers.dovecot.config, "utf8");
+    writeFileSync(peers.dovecot.config, config.replace("password=pass", "password=changed"));
+    execFileSync("doveadm", ["-c", peers.dovecot.config, "reload"]);
     // Open connections keep their login; kicking them makes the next one log in again.
     try {
-      execFileSync("doveadm", ["-c", dovecot.config, "kick", USER], { stdio: "ignore" });
+      execFileSync("doveadm", ["-c", peers.dovecot.config, "kick", USER], { stdio: "ignore" });
     } catch {
       // Nobody was connected.
     }
     const banner = `Reconnect ${ADDRESS} to continue syncing.`;
     const deadline = Date.now() + 90_000;
     while (!(await bodyText(page)).includes(banner)) {
-      if (Date.now() > deadline) throw new Error(`no reconnect banner:\n${readRuntimeLog(dataRoot)}`);
+      if (Date.now() > deadline) throw new Error(`no reconnect banner:\n${readRuntimeLog(peers.dataRoot)}`);
       await page.click('[aria-label="Refresh"], [aria-label^="Refresh"]').catch(() => undefined);
       await new Promise((settle) => setTimeout(settle, 3_000));
     }
