@@ -6,6 +6,7 @@ import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sideba
 import { registerGlobalSearch } from "@corvanta/app-shell/screens/Inbox/GlobalSearch/registerGlobalSearch";
 import { registerTopBar } from "@corvanta/app-shell/screens/Inbox/TopBar/registerTopBar";
 import { InboxTitleBarControls } from "@corvanta/app-shell/screens/Inbox/TopBar/titleBarControlsPresence";
+import { registerVaultUnlockPrompt } from "@corvanta/app-shell/screens/VaultUnlock/registerVaultUnlockPrompt";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
@@ -25,6 +26,7 @@ registerReadingPane();
 registerSidebarScreens();
 registerTopBar();
 registerGlobalSearch();
+registerVaultUnlockPrompt();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

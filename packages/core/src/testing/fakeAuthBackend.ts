@@ -1,5 +1,6 @@
 import type { VaultUnlockMaterial } from "../platform/vault/vaultKeychain";
 import { FakeBackend, type FakeAnswer, type ReceivedRequest } from "./fakeBackend";
+import { FakeVaultBackend } from "./fakeVaultBackend";
 
 export interface FakeAccount {
   user: {
@@ -32,6 +33,7 @@ export class FakeAuthBackend extends FakeBackend {
   readonly answers = new Map<string, FakeAnswer>();
   /** What "GET /api/config/public" answers. */
   publicConfig: Record<string, unknown> = {};
+  readonly vault = new FakeVaultBackend(this);
   private serial = 0;
 
   constructor() {
@@ -170,7 +172,7 @@ export class FakeAuthBackend extends FakeBackend {
         return { status: 200, body: { ok: true, device: { ...row, userId: this.userOf(sessionEmail).id } } };
       }
       default:
-        return { status: 404, body: { error: "not_found" } };
+        return this.vault.answer(request) ?? { status: 404, body: { error: "not_found" } };
     }
   }
 }
