@@ -68,14 +68,14 @@ let app: RunningApp;
 const launch = () => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 async function corpusRows(): Promise<StoredRow[]> {
-  const file = join(CACHE_DIR, `corpus-${MESSAGES}.json`);
+  const file = join(CACHE_DIR, `corpus-v2-${MESSAGES}.json`);
   if (existsSync(file)) return JSON.parse(readFileSync(file, "utf8")) as StoredRow[];
   const rows = (await corpusMail(MESSAGES)).map(({ email, bodyText }): StoredRow => [
     email.id,
     email.threadId,
     email.messageId ?? `<${email.id}@bench>`,
-    JSON.stringify({ email: email.from.address, name: email.from.displayName ?? undefined }),
-    JSON.stringify(email.to.map((to) => ({ email: to.address, name: to.displayName ?? undefined }))),
+    JSON.stringify(email.from),
+    JSON.stringify(email.to),
     email.subject,
     email.preview,
     email.receivedAt,
