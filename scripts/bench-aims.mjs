@@ -60,6 +60,13 @@ const AIMS = [
     unit: "ms",
   },
   {
+    line: /^search screen: /,
+    aim: "search screen: first results painted under 100 ms (p95) at 100,000 messages",
+    figure: (r) => get(r, "firstResultsPainted.p95Ms"),
+    met: (f) => f < 100,
+    unit: "ms",
+  },
+  {
     line: "search indexing",
     aim: "indexing at least 10,000 messages/s at 100,000",
     figure: (r) => r.messagesPerSecond,

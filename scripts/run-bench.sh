@@ -75,6 +75,8 @@ bench() {
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
   bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments, and the longest gap between animation frames meanwhile:" \
     timeout 600 npx vitest run --silent=false --config bench/secureSend/vitest.config.ts
+  bench search-screen "the search screen in the application over 100,000 stored messages: debounce firing to the first result row painted for six kinds of query, beside the query's own time in the page:" \
+    timeout 1500 npx vitest run --silent=false --config bench/searchScreen/vitest.config.ts
   bench startup "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:" \
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts
   left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 | head -n 5)"

@@ -4,6 +4,9 @@ import { registerAttachmentPreview } from "@corvanta/app-shell/screens/Inbox/Att
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sidebar/registerSidebar";
+import { registerGlobalSearch } from "@corvanta/app-shell/screens/Inbox/GlobalSearch/registerGlobalSearch";
+import { registerTopBar } from "@corvanta/app-shell/screens/Inbox/TopBar/registerTopBar";
+import { InboxTitleBarControls } from "@corvanta/app-shell/screens/Inbox/TopBar/titleBarControlsPresence";
 import { registerVaultUnlockPrompt } from "@corvanta/app-shell/screens/VaultUnlock/registerVaultUnlockPrompt";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
@@ -23,6 +26,8 @@ registerMessageListScreen();
 registerReadingPane();
 registerAttachmentPreview();
 registerSidebarScreens();
+registerTopBar();
+registerGlobalSearch();
 registerVaultUnlockPrompt();
 
 /** The root component: refuses to run outside the desktop shell. */
@@ -49,7 +54,12 @@ async function startMainWindow() {
 /** The caption buttons in the theme's colours. */
 function ThemedTitleBar() {
   const { colors } = useTheme();
-  return <WindowsTitleBar colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }} />;
+  return (
+    <WindowsTitleBar
+      colors={{ text: colors.text2, hover: colors.hover, danger: colors.danger }}
+      leading={<InboxTitleBarControls />}
+    />
+  );
 }
 
 /** The caption buttons over the error screen, which is always dark. */

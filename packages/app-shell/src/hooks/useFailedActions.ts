@@ -4,13 +4,42 @@ import { getDatabase } from "@corvanta/database/databaseSlot";
 import type { OutboxRow } from "@corvanta/database/repositories/outboxRepo";
 import type { PendingActionRow } from "@corvanta/database/repositories/pendingActionRepo";
 
+import { drainOutboxForAccount } from "../outbox/outboxRegistry";
+import { drainPendingActionsForAccount } from "../sync/actionQueueRegistry";
+
+const drainQuietly = (what: string, drain: Promise<void>) =>
+  void drain.catch((error: unknown) => console.warn(`[useFailedActions] ${what} drain failed:`, error));
+
+export type FailedActionRow = PendingActionRow;
+export type FailedOutboxRow = OutboxRow;
+
 export interface FailedActionsResult {
   failedActions: PendingActionRow[];
   failedOutbox: OutboxRow[];
   /** Every failed row back to pending with a full retry window. */
   retry(): Promise<void>;
   dismiss(): Promise<void>;
+  retryAction(row: PendingActionRow): Promise<void>;
+  discardAction(row: PendingActionRow): Promise<void>;
+  retryOutbox(row: OutboxRow): Promise<void>;
+  discardOutbox(row: OutboxRow): Promise<void>;
 }
+
+async function retryAction(row: PendingActionRow): Promise<void> {
+  await getDatabase().pendingActions.retryFailed(row.id);
+  drainQuietly("action", drainPendingActionsForAccount(row.accountId));
+}
+
+// Releases the actions queued behind it before it goes: deleting it alone
+// would cascade them away and their changes would never be sent.
+const discardAction = (row: PendingActionRow) => getDatabase().pendingActions.complete(row.id);
+
+async function retryOutbox(row: OutboxRow): Promise<void> {
+  await getDatabase().outbox.retryFailed(row.id);
+  drainQuietly("outbox", drainOutboxForAccount(row.accountId));
+}
+
+const discardOutbox = (row: OutboxRow) => getDatabase().outbox.delete(row.id);
 
 interface Failures {
   failedActions: PendingActionRow[];
@@ -50,18 +79,14 @@ export function useFailedActions(): FailedActionsResult {
   }, []);
 
   const retry = useCallback(async () => {
-    const db = getDatabase();
-    for (const row of failures.failedActions) await db.pendingActions.retryFailed(row.id);
-    for (const row of failures.failedOutbox) await db.outbox.retryFailed(row.id);
+    for (const row of failures.failedActions) await retryAction(row);
+    for (const row of failures.failedOutbox) await retryOutbox(row);
   }, [failures]);
 
   const dismiss = useCallback(async () => {
-    const db = getDatabase();
-    // Releases the actions queued behind each one before it goes: deleting it
-    // alone would cascade them away and their changes would never be sent.
-    for (const row of failures.failedActions) await db.pendingActions.complete(row.id);
-    for (const row of failures.failedOutbox) await db.outbox.delete(row.id);
+    for (const row of failures.failedActions) await discardAction(row);
+    for (const row of failures.failedOutbox) await discardOutbox(row);
   }, [failures]);
 
-  return { ...failures, retry, dismiss };
+  return { ...failures, retry, dismiss, retryAction, discardAction, retryOutbox, discardOutbox };
 }

@@ -7,3 +7,6 @@ export const DRAG_REGION_ATTRIBUTE = "data-corvanta-drag-region";
 
 /** Props for an element inside a drag region that must keep its own clicks. */
 export const NOT_A_DRAG_REGION = { [DRAG_REGION_ATTRIBUTE]: "false" } as const;
+
+/** Props for an element that moves the window when dragged. */
+export const DRAG_REGION = { [DRAG_REGION_ATTRIBUTE]: "true" } as const;

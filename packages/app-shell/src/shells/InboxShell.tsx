@@ -11,6 +11,7 @@ import { useQuickFilterStore } from "../screens/Inbox/QuickFilterBar/quickFilter
 import { useMouseNavHandler } from "../services/nativeInput";
 import { useCommand } from "../shortcuts";
 import { useInboxStore } from "../stores/inboxStore";
+import { isSearchActive, useSearchStore } from "../stores/searchStore";
 import { handleDesktopBackPress } from "./desktopBackPress";
 import { COLLAPSED_SIDEBAR_WIDTH, SIDEBAR_MAX, SIDEBAR_MIN } from "./inboxLayout";
 import { currentLocation, LocationHistory, type InboxView } from "./inbox/locationHistory";
@@ -64,7 +65,7 @@ export function InboxShell() {
       showSettings: state.showSettings,
       showAddAccount: state.showAddAccount,
       listOnlyReaderOpen: state.readingPanePosition === "none" && listOnlyReading,
-      searchActive: (state as { searchActive?: boolean }).searchActive === true,
+      searchActive: isSearchActive(useSearchStore.getState()),
       paletteOpen,
       inboxViewIsDefault: inboxView === "inbox",
       closeAttachmentPreview: state.closeAttachmentPreview,
@@ -73,7 +74,7 @@ export function InboxShell() {
       setShowSettings: state.setShowSettings,
       setShowAddAccount: state.setShowAddAccount,
       setListOnlyReaderOpen: state.setListOnlyReaderOpen,
-      clearSearch: () => (state as { clearSearch?: () => void }).clearSearch?.(),
+      clearSearch: () => useSearchStore.getState().clearSearch(),
       closePalette: () => setPaletteOpen(false),
       resetInboxView: () => setInboxView("inbox"),
     });
@@ -134,6 +135,7 @@ export function InboxShell() {
         <main aria-label="Mail" style={{ flex: 1, minWidth: 0, display: "flex" }}>
           {paneArea}
         </main>
+        <ShellSlot name="panesCorner" />
       </div>
       <ShellSlot name="overlays" />
       <ShellSlot name="settings" />

@@ -9,6 +9,8 @@ export interface ShellSlotProps {
   vaultUnlockPrompt: { logoSymbol?: ThemedImage; logoWordmark?: ThemedImage };
   autoUpdate: EmptyProps;
   topBar: EmptyProps;
+  /** Drawn over the top right corner of the panes row (the account avatar). */
+  panesCorner: EmptyProps;
   banners: EmptyProps;
   quickFilterBar: EmptyProps;
   sidebar: { width: number; collapsed: boolean };

@@ -4,6 +4,7 @@ import { PaneDivider } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { useInboxStore } from "../../stores/inboxStore";
+import { isSearchActive, useSearchStore } from "../../stores/searchStore";
 import {
   bottomPaneHeight,
   bottomPaneMax,
@@ -17,7 +18,7 @@ import { leaveListOnlyReader } from "./useListOnlyReading";
 
 /** The message list, or the search results while a search is active. */
 function ListPane() {
-  const searching = useInboxStore((state) => (state as { searchActive?: boolean }).searchActive === true);
+  const searching = useSearchStore(isSearchActive);
   return <ShellSlot name={searching ? "searchResults" : "messageList"} />;
 }
 

@@ -1,0 +1,298 @@
+// The search screen in the real application over 100,000 stored messages of
+// the search benchmark's corpus: for six kinds of query, the time from the
+// search's debounce firing to the first result row painted, median and 95th
+// percentile, beside the query's own time in the page (index and hydration).
+// Aim: first results painted under 100 ms.
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+import type { Page } from "puppeteer-core";
+import { afterAll, beforeAll, it } from "vitest";
+
+import {
+  makeTestPki,
+  startDovecot,
+  type DovecotPeer,
+  type TestPki,
+} from "../../desktop-shared/src/testing/loopbackPeers";
+import { newDataRoot, type RunningApp } from "../../e2e/support/app";
+import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
+import { callHost } from "../../e2e/support/hostCalls";
+import { signInWithImap } from "../../e2e/support/imapSignIn";
+import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
+import { startXvfb, type Display } from "../../e2e/support/xvfb";
+import { corpusMail } from "../search/corpusMail";
+
+/** A smaller count (CORVANTA_SEARCH_SCREEN_MESSAGES) serves a quick trial run. */
+const MESSAGES = Number(process.env.CORVANTA_SEARCH_SCREEN_MESSAGES ?? 100_000);
+const USER = "bench";
+const WARM_UP = 2;
+const REPETITIONS = 12;
+const INSERT_CHUNK = 200;
+/** The thread index fills at once; the message index follows in the background scheduler's idle time. */
+const INDEX_WAIT_MS = 300_000;
+/** The generated corpus is kept here between runs: generating it takes longer than the benchmark. */
+const CACHE_DIR = join(tmpdir(), "corvanta-search-screen-bench");
+
+const QUERIES: [name: string, query: string][] = [
+  ["rare word", "zürich"],
+  ["common word", "thanks"],
+  ["from:", "from:okafor"],
+  ["phrase", '"budget review"'],
+  ["prefix", "migrat"],
+  ["is:unread", "is:unread"],
+];
+
+type StoredRow = [
+  id: string,
+  threadId: string,
+  messageId: string,
+  from: string,
+  to: string,
+  subject: string,
+  preview: string,
+  receivedAt: number,
+  isRead: number,
+  isStarred: number,
+  body: string,
+];
+
+let display: Display;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let dataRoot: string;
+let app: RunningApp;
+
+const launch = () => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+
+async function corpusRows(): Promise<StoredRow[]> {
+  const file = join(CACHE_DIR, `corpus-v2-${MESSAGES}.json`);
+  if (existsSync(file)) return JSON.parse(readFileSync(file, "utf8")) as StoredRow[];
+  const rows = (await corpusMail(MESSAGES)).map(({ email, bodyText }): StoredRow => [
+    email.id,
+    email.threadId,
+    email.messageId ?? `<${email.id}@bench>`,
+    JSON.stringify(email.from),
+    JSON.stringify(email.to),
+    email.subject,
+    email.preview,
+    email.receivedAt,
+    email.isRead ? 1 : 0,
+    email.isStarred ? 1 : 0,
+    bodyText,
+  ]);
+  mkdirSync(CACHE_DIR, { recursive: true });
+  writeFileSync(file, JSON.stringify(rows));
+  return rows;
+}
+
+async function storePath(page: Page, file: string): Promise<string> {
+  return join(await callHost<string>(page, "corvanta_data_path", { filename: "" }), file);
+}
+
+const sql = async <T>(page: Page, file: string, text: string, params: unknown[] = []): Promise<T[]> =>
+  callHost<T[]>(page, "db_query", { path: await storePath(page, file), sql: text, params });
+
+const exec = async (page: Page, text: string, params: unknown[]) =>
+  callHost(page, "db_exec", { path: await storePath(page, "corvanta.db"), sql: text, params });
+
+/** The corpus as a synchronisation leaves it: envelopes in INBOX with their bodies. */
+async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> {
+  const [account] = await sql<{ id: string }>(page, "corvanta.db", "SELECT id FROM accounts LIMIT 1");
+  if (!account) throw new Error("no account was stored");
+  const placeholders = (n: number, width: number) =>
+    Array.from({ length: n }, () => `(${Array(width).fill("?").join(", ")})`).join(", ");
+  for (let at = 0; at < rows.length; at += INSERT_CHUNK) {
+    const chunk = rows.slice(at, at + INSERT_CHUNK);
+    await exec(
+      page,
+      `INSERT INTO emails (account_id, id, thread_id, message_id, from_json, to_json, subject, preview,
+         received_at, sent_at, last_synced_at, is_read, is_starred, body_hydrated)
+       VALUES ${placeholders(chunk.length, 14)}`,
+      chunk.flatMap((r) => [
+        account.id,
+        r[0],
+        r[1],
+        r[2],
+        r[3],
+        r[4],
+        r[5],
+        r[6],
+        r[7],
+        r[7],
+        0,
+        r[8],
+        r[9],
+        1,
+      ]),
+    );
+    await exec(
+      page,
+      `INSERT INTO email_mailboxes (account_id, email_id, mailbox_id) VALUES ${placeholders(chunk.length, 3)}`,
+      chunk.flatMap((r) => [account.id, r[0], "INBOX"]),
+    );
+    await exec(
+      page,
+      `INSERT INTO email_bodies (account_id, email_id, body_text, body_html) VALUES ${placeholders(chunk.length, 4)}`,
+      chunk.flatMap((r) => [account.id, r[0], r[10], ""]),
+    );
+  }
+}
+
+/** Waits for both indexes to hold the corpus; answers what they held when the wait ended. */
+async function waitForIndexes(page: Page, threads: number): Promise<Record<string, unknown>> {
+  const started = Date.now();
+  let figures: Record<string, unknown> = {};
+  let lastReport = started;
+  while (Date.now() - started < INDEX_WAIT_MS) {
+    const [indexedThreads] = await sql<{ n: number }>(
+      page,
+      "corvanta.db",
+      "SELECT count(*) AS n FROM thread_search_versions",
+    );
+    const state = await sql<{ envelopes: number; bodies: number }>(
+      page,
+      "corvanta-search.db",
+      "SELECT envelopes_pass_complete AS envelopes, bodies_pass_complete AS bodies FROM search_index_state",
+    ).catch(() => []);
+    figures = {
+      threadsIndexed: indexedThreads?.n ?? 0,
+      envelopesPassComplete: state.some((s) => s.envelopes === 1),
+      bodiesPassComplete: state.some((s) => s.bodies === 1),
+      indexWaitSeconds: Math.round((Date.now() - started) / 1000),
+    };
+    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete && figures.bodiesPassComplete)
+      return figures;
+    if (Date.now() - lastReport > 30_000) {
+      console.log(`[bench] indexes so far: ${JSON.stringify(figures)}`);
+      lastReport = Date.now();
+    }
+    await new Promise((settle) => setTimeout(settle, 2_000));
+  }
+  return figures;
+}
+
+interface RunFigures {
+  paintMs: number;
+  queryMs: number;
+  results: number;
+}
+
+/**
+ * One query typed into the field as a whole (after the field was cleared and
+ * the list went back), timed inside the page: the query's performance entry
+ * starts when the debounce fires; the first frame after its first row is in
+ * the document is the paint.
+ */
+function runOnce(page: Page, query: string): Promise<RunFigures> {
+  return page.evaluate(
+    (text: string) =>
+      new Promise<RunFigures>((done, fail) => {
+        const field = document.querySelector('input[aria-label="Search mail"]') as HTMLInputElement;
+        const setValue = (value: string) => {
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(field, value);
+          field.dispatchEvent(new Event("input", { bubbles: true }));
+        };
+        const entries = () => performance.getEntriesByName("corvanta.search.query");
+        setValue("");
+        const before = entries().length;
+        const deadline = performance.now() + 30_000;
+        const waitForList = () => {
+          if (document.querySelector('[aria-label="Search results"]')) {
+            requestAnimationFrame(waitForList);
+            return;
+          }
+          setValue(text);
+          requestAnimationFrame(waitForRow);
+        };
+        const waitForRow = () => {
+          if (performance.now() > deadline) return fail(new Error(`no rows for ${text}`));
+          const entry = entries()[before];
+          const row = document.querySelector('[aria-label="Search results"] [role="option"]');
+          const settledEmpty = entry && (entry as PerformanceMeasure).detail?.results === 0;
+          if (!entry || (!row && !settledEmpty)) {
+            requestAnimationFrame(waitForRow);
+            return;
+          }
+          requestAnimationFrame((paintedAt) =>
+            done({
+              paintMs: paintedAt - entry.startTime,
+              queryMs: entry.duration,
+              results: ((entry as PerformanceMeasure).detail as { results: number }).results,
+            }),
+          );
+        };
+        waitForList();
+      }),
+    query,
+  );
+}
+
+function percentile(values: readonly number[], fraction: number): number {
+  const ordered = [...values].sort((a, b) => a - b);
+  return ordered[Math.min(ordered.length - 1, Math.round(fraction * (ordered.length - 1)))] ?? 0;
+}
+
+const figures = (values: readonly number[]) => ({
+  medianMs: Math.round(percentile(values, 0.5) * 10) / 10,
+  p95Ms: Math.round(percentile(values, 0.95) * 10) / 10,
+});
+
+beforeAll(async () => {
+  pki = makeTestPki();
+  [display, secrets, dovecot] = await Promise.all([
+    startXvfb(),
+    startSecretService(),
+    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
+  ]);
+  dataRoot = newDataRoot();
+  dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
+  app = await launch();
+  await signInWithImap(app.page, {
+    address: `${USER}@example.test`,
+    user: USER,
+    password: "pass",
+    port: dovecot.port,
+  });
+  await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
+}, 300_000);
+
+afterAll(async () => {
+  await app?.stop();
+  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
+  pki?.remove();
+  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+});
+
+it("first results painted after the debounce, at 100,000 messages", async () => {
+  const rows = await corpusRows();
+  await fillStore(app.page, rows);
+  await app.stop();
+  app = await launch();
+  const { page } = app;
+  // The search subsystem indexes the accounts loaded when it starts: the inbox first.
+  await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]', { timeout: 120_000 });
+  // The first query starts the search subsystem, which then indexes the stored mail.
+  await runOnce(page, "seed").catch(() => undefined);
+  const index = await waitForIndexes(page, new Set(rows.map((row) => row[1])).size);
+  console.log(JSON.stringify({ name: "search screen indexes", messages: rows.length, ...index }));
+  for (const [name, query] of QUERIES) {
+    const runs: RunFigures[] = [];
+    for (let i = 0; i < WARM_UP + REPETITIONS; i++) {
+      const run = await runOnce(page, query);
+      if (i >= WARM_UP) runs.push(run);
+    }
+    console.log(
+      JSON.stringify({
+        name: `search screen: ${name}`,
+        query,
+        messages: rows.length,
+        results: runs[0]?.results ?? 0,
+        firstResultsPainted: figures(runs.map((run) => run.paintMs)),
+        queryInPage: figures(runs.map((run) => run.queryMs)),
+      }),
+    );
+  }
+});
