@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { registerOutboxScreen } from "@corvanta/app-shell/screens/Inbox/Outbox/registerOutboxScreen";
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sidebar/registerSidebar";
@@ -20,6 +21,7 @@ import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 registerMessageListScreen();
 registerReadingPane();
 registerSidebarScreens();
+registerOutboxScreen();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

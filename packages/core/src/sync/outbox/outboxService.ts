@@ -294,7 +294,7 @@ export class OutboxService {
 
   private async remove(row: OutboxRecord, draft: DraftEmail): Promise<void> {
     this.notBefore.delete(row.id);
-    await this.options.db.outbox.delete(row.id);
+    await this.options.db.outbox.deleteSent(row.id);
     if (draft.secureSendIntended) await this.forgetSecurePassword(draft);
   }
 
