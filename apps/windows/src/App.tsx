@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { registerFlaggedThreadScreens } from "@corvanta/app-shell/screens/Inbox/FlaggedDock/registerFlaggedThreadScreens";
 import { registerOutboxScreen } from "@corvanta/app-shell/screens/Inbox/Outbox/registerOutboxScreen";
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
@@ -22,6 +23,7 @@ registerMessageListScreen();
 registerReadingPane();
 registerSidebarScreens();
 registerOutboxScreen();
+registerFlaggedThreadScreens();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

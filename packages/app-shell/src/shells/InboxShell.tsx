@@ -21,6 +21,7 @@ import {
   useAccountRemovalRequest,
 } from "./inbox/accountRemovalRequest";
 import { RemoveAccountDialog } from "./inbox/RemoveAccountDialog";
+import { promoteFocusReply } from "./inbox/promoteFocusReply";
 import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
 import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
 import { useListOnlyReading } from "./inbox/useListOnlyReading";
@@ -87,7 +88,11 @@ export function InboxShell() {
 
   const paneArea =
     inboxView === "focusAndReply" ? (
-      <ShellSlot name="focusAndReply" onClose={backToInbox} />
+      <ShellSlot
+        name="focusAndReply"
+        onClose={backToInbox}
+        onPromoteToFullCompose={(row, typedText) => void promoteFocusReply(row, typedText, backToInbox)}
+      />
     ) : inboxView === "pinned" ? (
       <ShellSlot name="pinned" onClose={backToInbox} />
     ) : focus === CALENDAR_VIEW ? (
@@ -134,6 +139,14 @@ export function InboxShell() {
         <main aria-label="Mail" style={{ flex: 1, minWidth: 0, display: "flex" }}>
           {paneArea}
         </main>
+        {/* Over every view; clicks outside the dock's cards reach what lies below. */}
+        <div style={{ position: "absolute", inset: 0, zIndex: 1, pointerEvents: "none" }}>
+          <ShellSlot
+            name="flaggedDock"
+            onOpenFocusAndReply={() => setInboxView("focusAndReply")}
+            onOpenPinned={() => setInboxView("pinned")}
+          />
+        </div>
       </div>
       <ShellSlot name="overlays" />
       <InboxOverlays />
