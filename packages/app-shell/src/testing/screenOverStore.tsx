@@ -9,7 +9,29 @@ import { createDatabaseQueryClient } from "@corvanta/database/readCache/queryCli
 import { addAccount, openMailStoreBeforeEach } from "@corvanta/database/testing/mailStoreFixtures";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
+import type { StoredIdentity } from "@corvanta/core/models/storedAccount";
+import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
+
+import type { ConnectedAccount } from "../stores/inbox/accountTypes";
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
+
+/** A signed-in IMAP account "{id}@example.org" with a fake adapter. */
+export function connectedAccount(id: string, identities: StoredIdentity[] = []): ConnectedAccount {
+  return {
+    account: {
+      id,
+      provider: "imap",
+      email: `${id}@example.org`,
+      displayName: id,
+      identities,
+      tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
+      session: null,
+    },
+    adapter: new FakeEmailAdapter({ accountId: id }),
+    syncSkipUntil: null,
+    capabilities: { mail: true, calendar: false, contacts: false },
+  };
+}
 
 /** Waits as long as a loaded machine needs for reads through the harness to reach the screen. */
 export const untilShown = (check: () => void) => vi.waitFor(check, { timeout: 10_000 });
