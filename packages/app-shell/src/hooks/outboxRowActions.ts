@@ -1,6 +1,6 @@
 import { getDatabase } from "@corvanta/database/databaseSlot";
 
-import { drainOutboxForAccount } from "../outbox/outboxRegistry";
+import { retryOutboxRowNow } from "../outbox/outboxRegistry";
 
 interface RowRef {
   id: number;
@@ -8,8 +8,8 @@ interface RowRef {
 }
 
 /**
- * Queues a failed or waiting message again and asks the outbox to send the
- * account's queue now. A row the outbox is sending at this moment is left as
+ * Queues a failed or waiting message again with a fresh count and asks the
+ * outbox to send it now, past any back-off, with the rest of its account. A row the outbox is sending at this moment is left as
  * it is, so it never goes out twice.
  */
 export async function sendOutboxRowAgain(row: RowRef): Promise<void> {
@@ -24,7 +24,7 @@ export async function sendOutboxRowAgain(row: RowRef): Promise<void> {
     console.warn(`[outbox-screen] row ${row.id} is being sent; not queued again`);
     return;
   }
-  await drainOutboxForAccount(row.accountId).catch((error: unknown) =>
+  await retryOutboxRowNow(row.id, row.accountId).catch((error: unknown) =>
     console.error(`[outbox-screen] sending ${row.accountId}'s outbox failed:`, error),
   );
 }

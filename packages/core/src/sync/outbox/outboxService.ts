@@ -159,6 +159,15 @@ export class OutboxService {
     return state.draining;
   }
 
+  /**
+   * The user asked for this row now (the outbox screen's Send Again): its
+   * back-off ends and its account's queue drains at once.
+   */
+  retryNow(rowId: number, accountId: string): Promise<void> {
+    this.notBefore.delete(rowId);
+    return this.drainAccount(accountId);
+  }
+
   private stateOf(accountId: string): AccountState {
     let state = this.accounts.get(accountId);
     if (!state) {

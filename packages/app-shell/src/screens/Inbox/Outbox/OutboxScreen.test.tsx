@@ -18,9 +18,9 @@ const text = () => kit.view.container.textContent ?? "";
 const button = (name: string) => kit.byName<HTMLButtonElement>(name);
 
 describe("OutboxScreen over the real store", () => {
-  it("reads a failed send in full, and Send Again queues it afresh and drains its account", async () => {
-    const drainAccount = vi.fn(() => Promise.resolve());
-    registerOutboxService({ drainAccount } as unknown as OutboxService);
+  it("reads a failed send in full, and Send Again queues it afresh and sends it now", async () => {
+    const retryNow = vi.fn(() => Promise.resolve());
+    registerOutboxService({ retryNow } as unknown as OutboxService);
     const id = await kit.db.outbox.enqueue({ accountId: "a2", draft: draft("bo@x.org", "Budget") });
     await kit.db.outbox.markSending(id);
     await kit.db.outbox.markFailedHard(id, "550 5.1.1 mailbox unavailable");
@@ -33,7 +33,7 @@ describe("OutboxScreen over the real store", () => {
     expect(kit.byName("Last error")?.textContent).toContain("550 5.1.1 mailbox unavailable");
 
     act(() => button("Send Again")?.click());
-    await untilShown(() => expect(drainAccount).toHaveBeenCalledWith("a2"));
+    await untilShown(() => expect(retryNow).toHaveBeenCalledWith(id, "a2"));
     expect(await kit.db.outbox.get(id)).toMatchObject({ status: "pending", attempts: 0, lastError: null });
     await untilShown(() => expect(text()).toContain("Queued"));
     expect(text()).not.toContain("Last error");
