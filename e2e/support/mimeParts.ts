@@ -2,6 +2,7 @@ import { execFileSync } from "node:child_process";
 
 export interface ReceivedMessage {
   subject: string;
+  inReplyTo: string;
   plain: string;
   html: string;
   attachments: { filename: string; contentType: string; size: number }[];
@@ -11,7 +12,7 @@ export interface ReceivedMessage {
 const READER = `
 import email, email.policy, json, sys
 message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
-out = {"subject": str(message["subject"] or ""), "plain": "", "html": "", "attachments": []}
+out = {"subject": str(message["subject"] or ""), "inReplyTo": str(message["in-reply-to"] or ""), "plain": "", "html": "", "attachments": []}
 for part in message.walk():
     if part.is_multipart():
         continue

@@ -33,7 +33,7 @@ export function OutboxList({ rows, selectedId, hour12, onSelect }: OutboxListPro
   const [now] = useState(() => Date.now());
   return (
     <section
-      aria-label="Outbox messages"
+      aria-label="Outbox list"
       style={{
         width: OUTBOX_LIST_WIDTH,
         flexShrink: 0,
@@ -64,7 +64,7 @@ export function OutboxList({ rows, selectedId, hour12, onSelect }: OutboxListPro
           Outbox is empty.
         </div>
       ) : (
-        <div role="listbox" aria-label="Outbox" style={{ overflowY: "auto", flex: 1 }}>
+        <div role="listbox" aria-label="Outbox messages" style={{ overflowY: "auto", flex: 1 }}>
           {rows.map((row) => (
             <OutboxListRow
               key={row.id}

@@ -20,20 +20,18 @@ export function OutboxRow({ selected, onPress }: { selected: boolean; onPress():
   const badge = outboxRowBadge(rows.map((row) => row.status));
   const trailing = badge.failed ? (
     <span
-      aria-label="Sending failed"
+      aria-hidden
       style={{ width: 8, height: 8, borderRadius: 4, background: theme.colors.danger, flexShrink: 0 }}
     />
   ) : (
-    <span
-      aria-label={`${badge.waiting} waiting`}
-      style={{ fontSize: theme.typography.sizes.caption, color: theme.colors.text3 }}
-    >
+    <span aria-hidden style={{ fontSize: theme.typography.sizes.caption, color: theme.colors.text3 }}>
       {badge.waiting}
     </span>
   );
   return (
     <SidebarRow
       label="Outbox"
+      accessibilityLabel={badge.failed ? "Outbox, sending failed" : `Outbox, ${badge.waiting} waiting`}
       selected={selected}
       onPress={onPress}
       trailing={trailing}
