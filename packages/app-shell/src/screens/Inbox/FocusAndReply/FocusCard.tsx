@@ -7,7 +7,7 @@ import { ParticipantAvatars } from "../FlaggedDock/ParticipantAvatars";
 import { participantsForThread, senderName, subjectOrPlaceholder } from "../FlaggedDock/flaggedThreadModel";
 
 /** Each card's fixed height, so the list can draw only the cards on screen. */
-export const FOCUS_CARD_HEIGHT = 268;
+export const FOCUS_CARD_HEIGHT = 220;
 export const FOCUS_CARD_GAP = 12;
 
 export interface FocusCardProps {

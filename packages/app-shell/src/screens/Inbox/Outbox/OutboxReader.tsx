@@ -69,7 +69,6 @@ export function OutboxReader({ row, hour12, onSendAgain, onDelete }: OutboxReade
         >
           Delete
         </button>
-        <span style={{ flex: 1 }} />
         <StatusPill kind={pill.kind} label={pill.label} />
       </div>
       <h2
