@@ -1,25 +1,21 @@
 import { execFileSync } from "node:child_process";
-import { rmSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Frame, Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
-import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
+import { artifactsDir, runToExit, type RunningApp } from "./support/app";
+import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { readMessage } from "./support/mimeParts";
 import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
-import { focusedName, tabTo } from "./support/pageActions";
+import { focusedName, retype, tabTo, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type SecretServiceSession } from "./support/secretService";
+import { type Display } from "./support/xvfb";
 
 // Writing and sending a message in the running application, as a new user
 // does, against Dovecot and an SMTP submission server on loopback.
@@ -41,25 +37,10 @@ const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dat
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `compose-${name}.png`) });
 
-async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    const shown = await page.evaluate(() => document.body.innerText);
-    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
-
-async function retype(page: Page, text: string): Promise<void> {
-  await page.keyboard.down("Control");
-  await page.keyboard.press("a");
-  await page.keyboard.up("Control");
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type(text);
-}
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 /** A second launch with "--compose", as the tray's Compose does. */
 async function openCompose(page: Page): Promise<Frame> {
@@ -115,16 +96,8 @@ async function addAccount(page: Page): Promise<void> {
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot, smtp] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-    startSmtpServer(pki, PASSWORD),
-  ]);
-  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
-  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Sent"]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, smtp, dataRoot } = await startMailPeers({ smtpPassword: PASSWORD }));
+  createMailboxes(dovecot, USER, "Drafts", "Sent");
   app = await launch();
   await addAccount(app.page);
   // The shipped binary trusts only public roots, and the form offers TLS for
@@ -148,12 +121,7 @@ beforeAll(async () => {
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
 }, 180_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([smtp?.stop(), dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, smtp, dovecot, secrets, display, pki, dataRoot }));
 
 /** The next message the SMTP server receives after event `seen`; fails with the runtime log after `timeout`. */
 async function nextMessage(seen: number, timeout = 30_000) {

@@ -1,24 +1,19 @@
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, runToExit, type RunningApp } from "./support/app";
+import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { type CountingSink, startCountingSink } from "./support/countingSink";
 import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
 import { launchAppWithKeyring } from "./support/dbusSession";
-import { focusedName, tabTo } from "./support/pageActions";
+import { focusedName, retype, tabTo, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type SecretServiceSession } from "./support/secretService";
+import { type Display } from "./support/xvfb";
 
 // The journey a new user takes, from an empty data folder to the inbox. Later
 // screens extend it where their step of the journey begins.
@@ -36,27 +31,14 @@ let app: RunningApp;
 const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    // The shipped binary trusts only public roots, so the journey signs in
-    // without TLS, which only a server on 127.0.0.1 is allowed.
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   dovecot.deliver(USER, welcomeMessage());
   // A mailbox as a new user's server has one, for the drafts compose saves.
-  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Drafts"]);
+  createMailboxes(dovecot, USER, "Drafts");
   app = await launch();
 }, 120_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 function welcomeMessage(): string {
   return [
@@ -87,28 +69,10 @@ async function waitForInboxShell(page: Page): Promise<void> {
   }
 }
 
-async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    throw new Error(
-      `"${text}" never appeared; the page shows:\n${await rootText(page)}\n${readRuntimeLog(dataRoot)}`,
-      {
-        cause: error,
-      },
-    );
-  }
-}
-
-/** Replaces the focused field's text, as a user selecting it and typing does. */
-async function retype(page: Page, text: string): Promise<void> {
-  await page.keyboard.down("Control");
-  await page.keyboard.press("a");
-  await page.keyboard.up("Control");
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type(text);
-}
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 async function secretBag(page: Page): Promise<Record<string, string>> {
   const text = await call<string | null>(page, "keychain_get", { account: "corvanta:vault-bag-v1" });

@@ -1,22 +1,17 @@
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, type RunningApp } from "./support/app";
+import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type SecretServiceSession } from "./support/secretService";
+import { type Display } from "./support/xvfb";
 
 // The message list of a real inbox, seen on a fixed page clock: Wednesday
 // 2026-03-18 10:00 UTC, so every date bucket has a message in it.
@@ -127,23 +122,14 @@ async function launchOnPageClock(): Promise<RunningApp> {
 beforeAll(async () => {
   // Buckets are local days: the application runs in UTC like the page clock.
   process.env.TZ = "UTC";
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
-  execFileSync("doveadm", ["-c", dovecot.config, "mailbox", "create", "-u", USER, "Archive"]);
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
+  createMailboxes(dovecot, USER, "Archive");
   appendWithDates(dovecot.port, SEEDS);
   app = await launchOnPageClock();
 }, 120_000);
 
 afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
+  await stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot });
   if (previousTz === undefined) delete process.env.TZ;
   else process.env.TZ = previousTz;
 });

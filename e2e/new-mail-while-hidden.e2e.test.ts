@@ -1,21 +1,16 @@
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, requestWindowClose, runToExit, type RunningApp } from "./support/app";
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, requestWindowClose, runToExit, type RunningApp } from "./support/app";
+import { startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type SecretServiceSession } from "./support/secretService";
+import { type Display } from "./support/xvfb";
 
 const USER = "lin";
 const ADDRESS = `${USER}@example.test`;
@@ -41,13 +36,7 @@ function message(subject: string, id: string): string {
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   dovecot.deliver(USER, message("Before the tray", "before"));
   app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
   await signInWithImap(app.page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
@@ -57,12 +46,7 @@ beforeAll(async () => {
   app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 }, 180_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 const listText = (page: Page) =>
   page.evaluate(() => document.querySelector('[role="listbox"][aria-label="Messages"]')?.textContent ?? "");

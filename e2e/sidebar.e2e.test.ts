@@ -1,27 +1,21 @@
 import { execFileSync } from "node:child_process";
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { ElementHandle, Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, type RunningApp } from "./support/app";
 import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import {
-  artifactsDir,
-  hostBridgeModulePath,
-  invokeScript,
-  newDataRoot,
-  type RunningApp,
-} from "./support/app";
+  callHost as call,
+  mailStorePath as storePath,
+  queryMailStore as storeQuery,
+} from "./support/hostCalls";
+import { tabTo, textWaiter } from "./support/pageActions";
+import { startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { launchAppWithKeyring } from "./support/dbusSession";
-import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type SecretServiceSession } from "./support/secretService";
+import { type Display } from "./support/xvfb";
 
 // Two mail accounts on one Dovecot: the sidebar, its menus and drags, keyboard
 // triage and the command palette, each checked on the server.
@@ -79,13 +73,7 @@ async function eventually(what: string, check: () => boolean | Promise<boolean>,
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   for (const folder of ["Drafts", "Archive", "Trash", "Projects", "Clients"])
     doveadm("mailbox", "create", "-u", ADA, folder);
   dovecot.deliver(ADA, message(ADA, "Alpha", "alpha"));
@@ -97,12 +85,7 @@ beforeAll(async () => {
   app = await launch();
 }, 120_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `sidebar-${name}.png`) });
@@ -119,42 +102,10 @@ async function darkToo(page: Page, name: string, sidebarOnly = false) {
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
 }
 
-async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    const body = await page.evaluate(() => document.body.innerText);
-    throw new Error(`"${text}" never appeared; the page shows:\n${body}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
-
-async function call<T>(page: Page, command: string, args: unknown): Promise<T> {
-  const answer = (await page.evaluate(invokeScript(hostBridgeModulePath(), command, args))) as {
-    ok?: T;
-    err?: unknown;
-  };
-  if ("err" in answer && answer.err !== undefined) throw new Error(`${command}: ${String(answer.err)}`);
-  return answer.ok as T;
-}
-
-async function storePath(page: Page): Promise<string> {
-  return join(await call<string>(page, "corvanta_data_path", { filename: "" }), "corvanta.db");
-}
-
-const storeQuery = async <T>(page: Page, sql: string, params: unknown[] = []) =>
-  call<T[]>(page, "db_query", { path: await storePath(page), sql, params });
-
-async function tabTo(page: Page, name: string, limit = 20): Promise<void> {
-  for (let press = 0; press < limit; press++) {
-    const focused = await page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? "");
-    if (focused === name) return;
-    await page.keyboard.press("Tab");
-  }
-  throw new Error(`Tab never reached "${name}"`);
-}
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 async function chord(page: Page, key: string, ...modifiers: ("Control" | "Shift")[]) {
   for (const modifier of modifiers) await page.keyboard.down(modifier);
@@ -266,17 +217,25 @@ async function closeMenu(page: Page) {
 const messageRow = (subject: string) =>
   `::-p-xpath(//*[@role="listbox"][@aria-label="Messages"]//*[@role="option"][contains(@aria-label, "subject ${subject},")])`;
 
+/**
+ * Clicks the row until it is the selected one: a folder's rows can still
+ * arrive and move under the pointer right after the folder opens.
+ */
 async function selectMessage(page: Page, subject: string) {
-  const row = await page.waitForSelector(messageRow(subject), { timeout: 20_000 });
-  await row?.click();
-  await page.waitForFunction(
-    (s) =>
-      [...document.querySelectorAll('[role="option"][aria-selected="true"]')].some((o) =>
-        (o.getAttribute("aria-label") ?? "").includes(`subject ${s},`),
-      ),
-    {},
-    subject,
-  );
+  const selected = (s: string) =>
+    [...document.querySelectorAll('[role="option"][aria-selected="true"]')].some((o) =>
+      (o.getAttribute("aria-label") ?? "").includes(`subject ${s},`),
+    );
+  for (let attempt = 1; ; attempt += 1) {
+    const row = await page.waitForSelector(messageRow(subject), { timeout: 20_000 });
+    await row?.click();
+    try {
+      await page.waitForFunction(selected, { timeout: 5_000 }, subject);
+      return;
+    } catch (error) {
+      if (attempt === 4) throw error;
+    }
+  }
 }
 
 const toastTexts = (page: Page) =>

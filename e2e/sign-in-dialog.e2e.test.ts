@@ -10,6 +10,7 @@ import {
   startBackendThroughProxy,
   type BackendThroughProxy,
 } from "./support/backendThroughProxy";
+import { textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession } from "./support/session";
 
@@ -42,20 +43,10 @@ const session = startAppSession({
 const shot = (page: Page, name: string) =>
   page.screenshot({ path: join(artifactsDir, `sign-in-${name}.png`) });
 
-async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    const shown = await page.evaluate(() => document.body.innerText);
-    throw new Error(
-      `"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(session.dataRoot)}`,
-      {
-        cause: error,
-      },
-    );
-  }
-}
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => session.dataRoot,
+);
 
 /** Clicks the first button with this text inside `scope` (a CSS selector). */
 async function clickButton(page: Page, label: string, scope = "body"): Promise<void> {
@@ -89,6 +80,13 @@ describe("signing in to a Corvanta account from onboarding", () => {
     await waitForText(page, "Already have an account?");
     // Onboarding asks for the switches once on mount; the dialog again when it opens.
     await expect.poll(() => backend.requestsTo("/api/config/public").length, { timeout: 20_000 }).toBe(1);
+    // A dialog opened while that read is still on its way joins it instead of asking again.
+    await page.waitForFunction(
+      () =>
+        performance.getEntriesByType("resource").some((entry) => entry.name.endsWith("/api/config/public")),
+      { timeout: 20_000 },
+    );
+    await new Promise((settled) => setTimeout(settled, 250));
     await clickButton(page, "Sign in");
     await page.waitForSelector('[role="dialog"]');
     expect(await dialogTitle(page)).toBe("Sign in");

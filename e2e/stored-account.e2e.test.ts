@@ -1,22 +1,17 @@
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, type RunningApp } from "./support/app";
+import { startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { launchAppOnBus } from "./support/dbusSession";
 import { queryMailStore } from "./support/hostCalls";
 import { readRuntimeLog } from "./support/runtimeLog";
-import { startSecretService, type SecretServiceSession } from "./support/secretService";
+import { type SecretServiceSession } from "./support/secretService";
 import { storeImapAccount } from "./support/storedImapAccount";
-import { startXvfb, type Display } from "./support/xvfb";
+import { type Display } from "./support/xvfb";
 
 // A start with an IMAP account stored beforehand: no onboarding, the account
 // loaded from this device and its inbox's first page synced.
@@ -48,16 +43,8 @@ function message(subject: string, day: number): string {
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    // The shipped binary trusts only public roots, so the account logs in
-    // without TLS, which only a server on 127.0.0.1 is allowed.
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   SUBJECTS.forEach((subject, index) => dovecot.deliver(USER, message(subject, 10 + index)));
-  dataRoot = newDataRoot();
   await storeImapAccount(
     dataRoot,
     { ...KEYCHAIN, DBUS_SESSION_BUS_ADDRESS: secrets.bus.address },
@@ -75,12 +62,7 @@ beforeAll(async () => {
   );
 }, 120_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 const rootText = (page: Page) => page.evaluate(() => document.getElementById("root")?.innerText ?? "");
 

@@ -14,8 +14,12 @@ export async function callHost<T>(page: Page, command: string, args: unknown): P
   return answer.ok as T;
 }
 
+/** Where the running application keeps its mail store. */
+export async function mailStorePath(page: Page): Promise<string> {
+  return join(await callHost<string>(page, "corvanta_data_path", { filename: "" }), "corvanta.db");
+}
+
 /** Reads the running application's mail store through its own connection. */
-export async function queryMailStore<T>(page: Page, sql: string): Promise<T[]> {
-  const dataDir = await callHost<string>(page, "corvanta_data_path", { filename: "" });
-  return callHost<T[]>(page, "db_query", { path: join(dataDir, "corvanta.db"), sql, params: [] });
+export async function queryMailStore<T>(page: Page, sql: string, params: unknown[] = []): Promise<T[]> {
+  return callHost<T[]>(page, "db_query", { path: await mailStorePath(page), sql, params });
 }

@@ -32,3 +32,36 @@ export function readMessage(bytes: Buffer): ReceivedMessage {
     execFileSync("python3", ["-c", READER], { input: bytes, encoding: "utf8" }),
   ) as ReceivedMessage;
 }
+
+export interface ReceivedEnvelope {
+  /** Lower-case header name to its unfolded value, for the names asked for. */
+  headers: Record<string, string>;
+  /** Each named part's SHA-256 (hex) of its decoded bytes, in order. */
+  attachments: { filename: string; sha256: string }[];
+}
+
+const ENVELOPE_READER = `
+import email, email.policy, hashlib, json, sys
+names = json.loads(sys.argv[1])
+message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
+out = {"headers": {name: str(message[name] or "") for name in names}, "attachments": []}
+for part in message.walk():
+    if not part.is_multipart() and part.get_filename():
+        out["attachments"].append({"filename": part.get_filename(),
+                                   "sha256": hashlib.sha256(part.get_payload(decode=True) or b"").hexdigest()})
+print(json.dumps(out))
+`;
+
+/** The named headers and the attachments' digests of a received message, read by Python's e-mail package. */
+export function readEnvelope(bytes: Buffer, headerNames: readonly string[]): ReceivedEnvelope {
+  return JSON.parse(
+    execFileSync(
+      "python3",
+      ["-c", ENVELOPE_READER, JSON.stringify(headerNames.map((n) => n.toLowerCase()))],
+      {
+        input: bytes,
+        encoding: "utf8",
+      },
+    ),
+  ) as ReceivedEnvelope;
+}

@@ -1,5 +1,7 @@
 import type { Page } from "puppeteer-core";
 
+import { readRuntimeLog } from "./runtimeLog";
+
 /** The accessible name of the focused element, as the journeys compare it. */
 export const focusedName = (page: Page) =>
   page.evaluate(
@@ -17,4 +19,31 @@ export async function tabTo(page: Page, name: string, limit = 20, backwards = fa
   throw new Error(
     `${backwards ? "Shift+Tab" : "Tab"} never reached "${name}" (last: "${await focusedName(page)}")`,
   );
+}
+
+/**
+ * A wait for text anywhere on the page that, when it runs out, saves `shoot`'s
+ * screenshot and fails with what the page shows and the runtime log of `dataRoot`.
+ */
+export function textWaiter(shoot: (page: Page) => Promise<unknown>, dataRoot: () => string) {
+  return async (page: Page, text: string, timeout = 30_000): Promise<void> => {
+    try {
+      await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
+    } catch (error) {
+      await shoot(page);
+      const shown = await page.evaluate(() => document.body.innerText);
+      throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot())}`, {
+        cause: error,
+      });
+    }
+  };
+}
+
+/** Replaces the focused field's text, as a user selecting it and typing does. */
+export async function retype(page: Page, text: string): Promise<void> {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("a");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type(text);
 }

@@ -19,6 +19,9 @@
     // Elements report failed loads; of those, only scripts stop the page.
     var target = event.target;
     if (target && target.nodeType === 1 && target.tagName !== "SCRIPT") return;
+    // Another origin's script (one the web view injects) fails as a bare
+    // "Script error.": not the page's failure, and nothing to show.
+    if (!event.error && !event.filename && event.message === "Script error.") return;
     if (window.__corvantaBootError) return;
     var root = document.getElementById("root");
     if (root && root.childElementCount > 0) return;

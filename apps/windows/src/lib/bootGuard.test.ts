@@ -40,6 +40,12 @@ describe("the boot guard", () => {
     ]);
   });
 
+  it("ignores another origin's script failing as a bare script error", () => {
+    fail(null, { message: "Script error." });
+    expect(panels()).toEqual([]);
+    expect(scope.__corvantaBootError).toBeNull();
+  });
+
   it("ignores other resources and stands down once the application has drawn", () => {
     const image = document.createElement("img");
     document.body.append(image);

@@ -59,6 +59,14 @@ describe("the start-up failure panel", () => {
     expect(panelText()).toContain("lost");
   });
 
+  it("ignores another origin's script failing as a bare script error", async () => {
+    await import("./startupGuard");
+    window.dispatchEvent(new ErrorEvent("error", { message: "Script error." }));
+    expect(panelText()).toBeNull();
+    window.dispatchEvent(new ErrorEvent("error", { error: new TypeError("ours"), message: "ours" }));
+    expect(panelText()).toContain("TypeError: ours");
+  });
+
   it("leaves a running application alone", async () => {
     const { renderStartupFailure } = await import("./startupGuard");
     document.getElementById("root")?.append(document.createElement("main"));

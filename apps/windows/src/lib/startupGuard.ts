@@ -17,8 +17,20 @@ export function renderStartupFailure(error: unknown): void {
   }
 }
 
+/**
+ * The engine reports an error of a script from another origin (an injected
+ * script of the web view, say) as a bare "Script error." with nothing else:
+ * it is not the page's failure, and painting it would hide the real one.
+ */
+function isMutedForeignError(event: ErrorEvent): boolean {
+  return event.error == null && !event.filename && event.message === "Script error.";
+}
+
 export function installStartupGuard(scope: Window = window): void {
-  scope.addEventListener("error", (event) => renderStartupFailure(event.error ?? event.message));
+  scope.addEventListener("error", (event) => {
+    if (isMutedForeignError(event)) return;
+    renderStartupFailure(event.error ?? event.message);
+  });
   scope.addEventListener("unhandledrejection", (event) => renderStartupFailure(event.reason));
 }
 

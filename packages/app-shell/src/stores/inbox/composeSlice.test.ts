@@ -258,3 +258,108 @@ describe("sending", () => {
     expect(store().compose).toMatchObject({ sending: false, error: "queue closed", draft: { subject: "S" } });
   });
 });
+
+describe("signatures that follow the sender", () => {
+  const signed = (id: string, identities: StoredAccount["identities"], signatureConfig?: object) => {
+    const base = entry(id);
+    return {
+      ...base,
+      account: {
+        ...base.account,
+        identities,
+        ...(signatureConfig ? { signatureConfig: signatureConfig as StoredAccount["signatureConfig"] } : {}),
+      },
+    };
+  };
+  const identity = (id: string, accountId: string, signature?: string) => ({
+    id,
+    accountId,
+    email: `${id}@example.org`,
+    displayName: id,
+    isPrimary: id.endsWith("1"),
+    ...(signature ? { signature } : {}),
+  });
+  const config = {
+    signatures: [
+      {
+        id: "sig-one",
+        name: "One",
+        html: '<div><p>Sig <b>one</b></p><img src="cid:logo@sig"></div>',
+        assets: [
+          {
+            id: "logo",
+            contentId: "logo@sig",
+            filename: "logo.png",
+            contentType: "image/png",
+            dataBase64: "AQID",
+          },
+        ],
+      },
+      { id: "sig-two", name: "Two", html: "<p>Sig two</p>" },
+    ],
+    defaults: {
+      newMessage: "sig-one",
+      replyForward: "sig-one",
+      identities: { i2: { newMessage: "sig-two" } },
+    },
+  };
+  const draft = () => store().compose?.draft;
+
+  it("opens a new message with the signature and its image, and swaps both on an identity switch", () => {
+    connect(signed("a", [identity("i1", "a"), identity("i2", "a")], config));
+    store().openCompose();
+    expect(draft()?.bodyHtml).toMatch(
+      /^<p><br><\/p><div class="_Entity _EType_CorvantaSignature _EId_sig-one/,
+    );
+    expect(draft()?.attachments.map((a) => a.id)).toEqual(["signature-inline-sig-one-logo"]);
+    store().updateComposeBody(`<p>Typed</p>${draft()?.bodyHtml ?? ""}`, "Typed");
+    store().updateComposeField("fromIdentityId", "i2");
+    expect(draft()?.bodyHtml).toContain("<p>Typed</p>");
+    expect(draft()?.bodyHtml).toContain("Sig two");
+    expect(draft()?.bodyHtml).not.toContain("Sig <b>one");
+    expect(draft()).toMatchObject({ managedSignatureId: "sig-two", attachments: [] });
+  });
+
+  it("a reply gets the signature between the typing line and the quote", () => {
+    connect(signed("a", [identity("i1", "a")], config));
+    const quote =
+      '<p><br></p><p class="corvanta-quote-spacer"><br></p><blockquote type="cite">q</blockquote>';
+    store().openCompose({ bodyHtml: quote, replyAction: "reply", fromAccountId: "a" });
+    const html = draft()?.bodyHtml ?? "";
+    expect(html.indexOf("Sig <b>one")).toBeGreaterThan(0);
+    expect(html.indexOf("Sig <b>one")).toBeLessThan(html.indexOf("corvanta-quote-spacer"));
+    expect(html.startsWith("<p><br></p><div")).toBe(true);
+  });
+
+  it("once the user deletes the block, no sender switch brings a signature back", () => {
+    connect(signed("a", [identity("i1", "a"), identity("i2", "a")], config), signed("b", [], config));
+    store().openCompose();
+    store().updateComposeBody("<p>Only text</p>", "Only text");
+    expect(draft()).toMatchObject({ managedSignatureId: null, managedSignatureUserRemoved: true });
+    store().updateComposeField("fromIdentityId", "i2");
+    store().updateComposeField("fromAccountId", "b");
+    expect(draft()?.bodyHtml).toBe("<p>Only text</p>");
+  });
+
+  it("falls back to the legacy identity text, and a parked draft is restored without a second one", () => {
+    connect(signed("a", [identity("i1", "a", "Ada\nCorvanta")]));
+    store().openCompose({ subject: "S" });
+    expect(draft()?.bodyHtml).toContain("<p>--&nbsp;</p><p>Ada<br>Corvanta</p>");
+    expect(draft()?.bodyText).toBe("-- \nAda\nCorvanta");
+    void store().minimizeCompose();
+    store().restoreComposeDraft(store().minimizedDrafts[0]?.id ?? "");
+    expect(draft()?.bodyHtml.match(/data-corvanta-signature/g)).toHaveLength(1);
+  });
+
+  it("sends and saves the body without the entity markers", async () => {
+    connect(signed("a", [identity("i1", "a")], config));
+    store().openCompose({ to: "x@example.org", subject: "S" });
+    await store().sendCompose();
+    const html = enqueued[0]?.draft.bodyHtml ?? "";
+    expect(html).toContain("Sig <b>one</b>");
+    expect(html).not.toMatch(/_Entity|data-corvanta-signature/);
+    expect(enqueued[0]?.draft.attachments.map((a) => [a.contentId, a.inline, a.data])).toEqual([
+      ["logo@sig", true, new Uint8Array([1, 2, 3])],
+    ]);
+  });
+});

@@ -3,6 +3,8 @@ import type { Address } from "@corvanta/core/models/address";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
+import { withSenderSignature } from "../../lib/signatures/composeSignature";
+import { hasManagedSignatureBlock } from "../../lib/signatures/signatureBlock";
 import { enqueueOutboxSend } from "../../outbox/outboxRegistry";
 import { buildDraftEmailFromComposeDraft } from "../../screens/Inbox/Compose/draft/buildDraftEmail";
 import {
@@ -130,6 +132,17 @@ async function saveToProvider(state: InboxState, draft: ComposeDraft): Promise<S
 let composeSessions = 0;
 
 export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) => {
+  /** The draft sent as (account, identity), with that sender's signature in place of the old one. */
+  const signedAs = (draft: ComposeDraft, accountId: string | null, identityId: string | null) => {
+    const state = get();
+    return withSenderSignature(draft, {
+      accounts: state.accounts.map((entry) => entry.account),
+      fallbackAccount: state.account,
+      accountId,
+      identityId,
+    });
+  };
+
   /** Applies `change` to the open draft and marks it dirty; nothing without a compose. */
   const editDraft = (change: (draft: ComposeDraft) => Partial<ComposeDraft>) => {
     const compose = get().compose;
@@ -141,7 +154,7 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
     compose: null,
     minimizedDrafts: [],
 
-    openCompose: (initial = {}) => {
+    openCompose: (initial = {}, opts = {}) => {
       if (get().compose) void get().minimizeCompose();
       const state = get();
       const fromAccountId = chooseSendingAccount(state, initial.fromAccountId);
@@ -152,7 +165,7 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
           : typeof accountTracking === "boolean"
             ? accountTracking
             : state.openTrackingEnabled;
-      const draft: ComposeDraft = {
+      const opened: ComposeDraft = {
         ...emptyComposeDraft(),
         fromIdentityId: initial.fromIdentityId ?? null,
         ...initial,
@@ -163,6 +176,11 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
         bodyText: initial.bodyText ?? "",
         trackingOverride,
       };
+      // A parked draft's body already carries its signature.
+      const draft =
+        opts.applySignature === false
+          ? opened
+          : signedAs(opened, opened.fromAccountId, opened.fromIdentityId);
       composeSessions += 1;
       set({
         compose: {
@@ -206,9 +224,13 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
     updateComposeField: (field, value) => {
       if (field === "fromAccountId") {
         // A draft saved in the old account must not be updated through the new one.
-        editDraft(() => ({ fromAccountId: value, providerDraftId: null, protonDraftId: null }));
+        editDraft((draft) => ({
+          ...signedAs(draft, value, null),
+          providerDraftId: null,
+          protonDraftId: null,
+        }));
       } else if (field === "fromIdentityId") {
-        editDraft(() => ({ fromIdentityId: value || null }));
+        editDraft((draft) => signedAs(draft, draft.fromAccountId, value || null));
       } else {
         editDraft(() => ({ [field]: value ?? "" }));
       }
@@ -217,7 +239,15 @@ export const createComposeSlice: InboxSliceCreator<ComposeSlice> = (set, get) =>
     updateComposeBody: (bodyHtml, bodyText) => {
       const draft = get().compose?.draft;
       if (!draft || (draft.bodyHtml === bodyHtml && draft.bodyText === bodyText)) return;
-      editDraft(() => ({ bodyHtml, bodyText }));
+      // Once the user deletes the signature block, no later sender change brings one back.
+      const removed =
+        draft.managedSignatureUserRemoved === true ||
+        (!!draft.managedSignatureId && !hasManagedSignatureBlock(bodyHtml, draft.managedSignatureId));
+      editDraft(() => ({
+        bodyHtml,
+        bodyText,
+        ...(removed ? { managedSignatureId: null, managedSignatureUserRemoved: true } : {}),
+      }));
     },
 
     addComposeAttachments: (files) =>

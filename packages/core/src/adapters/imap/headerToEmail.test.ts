@@ -50,6 +50,12 @@ describe("headerToEmail", () => {
     );
   });
 
+  it("gives a draft its own id as the draft reference, so saving it again replaces that copy", () => {
+    const draft = headerToEmail(item({}, { flags: new Set(["\\Draft"]) }), "Drafts", "acct-1");
+    expect(draft.providerDraftRef).toBe(makeEmailId("Drafts", 42));
+    expect(headerToEmail(item({}), "INBOX", "acct-1").providerDraftRef).toBeNull();
+  });
+
   it("reads address lists as RFC 5322 lists: quoted commas, groups, encoded names", () => {
     const email = headerToEmail(
       item({

@@ -56,8 +56,10 @@ export function headerToEmail(item: ImapHeaderItem, mailbox: string, accountId: 
   const inReplyTo = headers["in-reply-to"] ?? null;
   const references = (headers.references ?? "").split(/\s+/).filter((id) => id !== "");
   const list = (name: string): Address[] => parseAddressList(headers[name] ?? "");
+  const id = makeEmailId(mailbox, item.uid);
+  const isDraft = hasFlag(item.flags, "\\Draft");
   return {
-    id: makeEmailId(mailbox, item.uid),
+    id,
     accountId,
     mailboxIds: [mailbox],
     threadId: deriveThreadId({ messageId, inReplyTo, references, subject, serverThreadId: null }),
@@ -78,8 +80,9 @@ export function headerToEmail(item: ImapHeaderItem, mailbox: string, accountId: 
     size: item.size,
     isRead: hasFlag(item.flags, "\\Seen"),
     isStarred: hasFlag(item.flags, "\\Flagged"),
-    isDraft: hasFlag(item.flags, "\\Draft"),
-    providerDraftRef: null,
+    isDraft,
+    // A saved draft is replaced through its own id, so reopening it updates the same copy.
+    providerDraftRef: isDraft ? id : null,
     replyLater: hasFlag(item.flags, "$ReplyLater"),
     pinned: hasFlag(item.flags, "$Pinned"),
     snoozedUntil: null,

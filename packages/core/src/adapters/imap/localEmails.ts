@@ -70,7 +70,7 @@ export function emailFromLocalRow(row: LocalEmailRow, accountId: string, mailbox
     isRead: row.isRead,
     isStarred: row.isStarred,
     isDraft: row.isDraft,
-    providerDraftRef: null,
+    providerDraftRef: row.isDraft ? row.id : null,
     replyLater: row.replyLater,
     pinned: row.pinned,
     snoozedUntil: null,

@@ -1,4 +1,5 @@
 import { ActionMenuRow, ActionMenuSeparator } from "../../../components";
+import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
 import { useCommandChord } from "../../../shortcuts/useCommand";
 import { AnchoredPopover, type AnchorBox } from "./AnchoredPopover";
 
@@ -6,11 +7,12 @@ export interface OverflowMenuProps {
   anchor: AnchorBox;
   onViewSource: (() => void) | undefined;
   onDelete: () => void;
+  onReply: (mode: ReplyMode) => void;
   onClose: () => void;
 }
 
 /** The toolbar's "Actions" menu; hints come from the effective key bindings. */
-export function OverflowMenu({ anchor, onViewSource, onDelete, onClose }: OverflowMenuProps) {
+export function OverflowMenu({ anchor, onViewSource, onDelete, onReply, onClose }: OverflowMenuProps) {
   const hint = (chord: string | null) => (chord ? { shortcut: chord } : {});
   const reply = useCommandChord("mail.reply");
   const replyAll = useCommandChord("mail.replyAll");
@@ -23,10 +25,9 @@ export function OverflowMenu({ anchor, onViewSource, onDelete, onClose }: Overfl
   };
   return (
     <AnchoredPopover anchor={anchor} width={240} role="menu" label="More actions" onClose={onClose}>
-      {/* Replying opens the composer's reply builder, which is not here yet. */}
-      <ActionMenuRow label="Reply" disabled onPress={onClose} {...hint(reply)} />
-      <ActionMenuRow label="Reply to all" disabled onPress={onClose} {...hint(replyAll)} />
-      <ActionMenuRow label="Forward" disabled onPress={onClose} {...hint(forward)} />
+      <ActionMenuRow label="Reply" onPress={run(() => onReply("reply"))} {...hint(reply)} />
+      <ActionMenuRow label="Reply to all" onPress={run(() => onReply("replyAll"))} {...hint(replyAll)} />
+      <ActionMenuRow label="Forward" onPress={run(() => onReply("forward"))} {...hint(forward)} />
       <ActionMenuSeparator />
       <ActionMenuRow
         label="Show raw message"

@@ -6,7 +6,8 @@ import type { EmailRow } from "@corvanta/database/repositories/emailRow";
 import { emailRow } from "@corvanta/database/testing/mailStoreFixtures";
 
 import { useInboxStore } from "../../../stores/inboxStore";
-import { setUpReadingPane } from "../../../testing/readingPaneKit";
+import { EDIT_DRAFT_FAILED, FORWARD_FAILED } from "../../../lib/reply/openReply";
+import { setUpReadingPane, until } from "../../../testing/readingPaneKit";
 
 const { kit, renderPane, open, text, labels, button } = setUpReadingPane();
 
@@ -80,7 +81,7 @@ describe("ReadingPane", () => {
     await open(emailRow("m1", fields), mailboxId);
     showMoreActions();
     await vi.waitFor(() => expect(labels()).toEqual(expect.arrayContaining(expected)));
-    for (const name of ["Reply", "Reply all", "Forward"]) expect(button(name).disabled).toBe(true);
+    for (const name of ["Reply", "Reply all", "Forward"]) expect(button(name).disabled).toBe(false);
   });
 
   it.each([
@@ -120,5 +121,78 @@ describe("ReadingPane", () => {
       ["t-m1", "a1"],
       ["t-other", "a1"],
     ]);
+  });
+
+  const footerButton = (name: string) => {
+    const found = [...kit.view.container.querySelectorAll("button")].find((b) => b.textContent === name);
+    if (!found) throw new Error(`no footer button "${name}"`);
+    return found;
+  };
+  const bob = { address: "bob@example.test", displayName: "Bob" };
+
+  it.each([
+    [
+      "the toolbar's Reply",
+      () => {
+        showMoreActions();
+        act(() => button("Reply").click());
+      },
+      "Re: Plan",
+      "Bob <bob@example.test>",
+      "",
+    ],
+    [
+      "the card's Reply all",
+      () => act(() => footerButton("Reply all").click()),
+      "Re: Plan",
+      "Bob <bob@example.test>",
+      "carol@example.test",
+    ],
+    ["the card's Forward", () => act(() => footerButton("Forward").click()), "Fwd: Plan", "", ""],
+  ])("%s opens compose with the stored message quoted", async (_name, press, subject, to, cc) => {
+    const row = emailRow("m1", {
+      subject: "Plan",
+      from: bob,
+      to: [
+        { address: "ada@example.org", displayName: null },
+        { address: "carol@example.test", displayName: null },
+      ],
+      messageId: "<m1@example.test>",
+    });
+    await open(row);
+    await kit.db.bodies.upsert("a1", "m1", "", '<p onclick="x()">See <b>you</b></p><script>x()</script>');
+    press();
+    await until(() => expect(useInboxStore.getState().compose).not.toBeNull());
+    const draft = useInboxStore.getState().compose?.draft;
+    expect(draft).toMatchObject({ subject, to, cc, fromAccountId: "a1", lockedToAccount: true });
+    expect(draft?.bodyHtml).toContain('<blockquote type="cite"><p>See <b>you</b></p></blockquote>');
+    expect(draft?.bodyHtml).not.toMatch(/onclick|script/);
+    expect(draft?.bodyText).toContain("> See you");
+  });
+
+  it("reopens a draft from its Edit Draft button with both draft ids set", async () => {
+    await open(emailRow("d1", { isDraft: true, providerDraftRef: "Drafts:9", to: [bob], subject: "Later" }));
+    await kit.db.bodies.upsert("a1", "d1", "Half written", "");
+    act(() => footerButton("Edit Draft").click());
+    await until(() => expect(useInboxStore.getState().compose).not.toBeNull());
+    expect(useInboxStore.getState().compose?.draft).toMatchObject({
+      subject: "Later",
+      to: "Bob <bob@example.test>",
+      bodyHtml: "Half written",
+      providerDraftId: "Drafts:9",
+      protonDraftId: "Drafts:9",
+    });
+  });
+
+  it.each([
+    ["Forward", FORWARD_FAILED, false],
+    ["Edit Draft", EDIT_DRAFT_FAILED, true],
+  ])("shows the toast when %s cannot open its message", async (name, message, isDraft) => {
+    vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    await open(emailRow("m1", { isDraft }));
+    vi.spyOn(kit.db.emails, "get").mockResolvedValue(null);
+    act(() => footerButton(name).click());
+    await until(() => expect(useInboxStore.getState().toasts[0]).toMatchObject({ message, kind: "error" }));
+    expect(useInboxStore.getState().compose).toBeNull();
   });
 });

@@ -5,6 +5,7 @@ import { parseUnsubscribeHeaders } from "@corvanta/core/mail/unsubscribe";
 import { LetterpressWell } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
 
+import { openReplyCompose } from "../../../lib/reply/openReply";
 import { useCommandChord } from "../../../shortcuts/useCommand";
 import { anchorOf, type AnchorBox } from "./AnchoredPopover";
 import { ToolbarPopover, type ToolbarPopoverKind } from "./ToolbarPopover";
@@ -137,11 +138,18 @@ function groupsFor(
           onPress: () => toggleRead(email),
         },
   ];
-  // Replying opens the composer, which a later screen provides; until then these stay disabled.
+  const answer = (mode: "reply" | "replyAll" | "forward") => () =>
+    void openReplyCompose(email.id, email.accountId, mode);
   const reply: WellSpec[] = [
-    { caption: "Reply", label: "Reply", glyph: "↩", command: "mail.reply" },
-    { caption: "Reply all", label: "Reply all", glyph: "⇇", command: "mail.replyAll" },
-    { caption: "Forward", label: "Forward", glyph: "↪", command: "mail.forward" },
+    { caption: "Reply", label: "Reply", glyph: "↩", command: "mail.reply", onPress: answer("reply") },
+    {
+      caption: "Reply all",
+      label: "Reply all",
+      glyph: "⇇",
+      command: "mail.replyAll",
+      onPress: answer("replyAll"),
+    },
+    { caption: "Forward", label: "Forward", glyph: "↪", command: "mail.forward", onPress: answer("forward") },
     email.replyLater
       ? {
           caption: "Replying later",

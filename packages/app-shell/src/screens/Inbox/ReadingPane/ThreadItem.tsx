@@ -6,6 +6,8 @@ import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 
 import { ActionMenuRow, ActionMenuSeparator } from "../../../components";
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
+import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
+import { openReplyCompose, openStoredDraftForEditing } from "../../../lib/reply/openReply";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { formatRowTimestamp } from "../MessageList/rowText";
 import { AnchoredPopover, anchorOf, type AnchorBox } from "./AnchoredPopover";
@@ -126,29 +128,42 @@ function ExpandedItem(props: ThreadItemProps) {
         }
       >
         {attachments.length > 0 && <AttachmentList attachments={attachments} />}
-        <CardFooter isDraft={email.isDraft} />
+        <CardFooter email={email} />
       </MessageCard>
     </div>
   );
 }
 
-/** Reply and forward wait for the reply builder; they stay visible but disabled. */
-function CardFooter({ isDraft }: { isDraft: boolean }) {
+const FOOTER_ACTIONS: readonly { label: string; mode: ReplyMode }[] = [
+  { label: "Reply", mode: "reply" },
+  { label: "Reply all", mode: "replyAll" },
+  { label: "Forward", mode: "forward" },
+];
+
+/** Answers the message from its own account; failures show the reading pane's toasts. */
+const answer = (email: SelectedEmail, mode: ReplyMode) =>
+  void openReplyCompose(email.id, email.accountId, mode, "[thread-item]");
+
+/** "Edit Draft" under a draft, else the three ways to answer it. */
+function CardFooter({ email }: { email: SelectedEmail }) {
   const theme = useTheme();
-  const labels = isDraft ? ["Edit Draft"] : ["Reply", "Reply all", "Forward"];
+  const actions = email.isDraft
+    ? [{ label: "Edit Draft", run: () => void openStoredDraftForEditing(email.id, email.accountId) }]
+    : FOOTER_ACTIONS.map(({ label, mode }) => ({ label, run: () => answer(email, mode) }));
   return (
     <div style={{ display: "flex", gap: 8 }}>
-      {labels.map((label) => (
+      {actions.map(({ label, run }) => (
         <button
           key={label}
           type="button"
-          disabled
+          onClick={run}
           style={{
             padding: "6px 12px",
             borderRadius: theme.radius.md,
             border: `1px solid ${theme.colors.borderSoft}`,
             background: "transparent",
-            color: theme.colors.textMuted,
+            color: theme.colors.text,
+            cursor: "pointer",
             fontSize: theme.typography.sizes.msgMeta,
           }}
         >
@@ -197,9 +212,9 @@ function MessageActionsButton({ email, inTrash, canPurge, onSenderMenuAction }: 
       </button>
       {anchor && (
         <AnchoredPopover anchor={anchor} width={220} role="menu" label="Message actions" onClose={close}>
-          <ActionMenuRow label="Reply" disabled onPress={close} />
-          <ActionMenuRow label="Reply to all" disabled onPress={close} />
-          <ActionMenuRow label="Forward" disabled onPress={close} />
+          <ActionMenuRow label="Reply" onPress={run(() => answer(email, "reply"))} />
+          <ActionMenuRow label="Reply to all" onPress={run(() => answer(email, "replyAll"))} />
+          <ActionMenuRow label="Forward" onPress={run(() => answer(email, "forward"))} />
           <ActionMenuSeparator />
           <ActionMenuRow label={deleteRow.label} destructive onPress={run(deleteRow.action)} />
           {onSenderMenuAction && (

@@ -5,6 +5,7 @@ import { useMailboxesForAccount } from "../../../hooks/useMailReads";
 import { useThreadLabels } from "../../../hooks/useThreadLabels";
 import { useThreadRows } from "../../../hooks/useThreadData";
 import { moveTargetCandidates } from "../../../lib/folderPicker";
+import { openReplyCompose } from "../../../lib/reply/openReply";
 import { useInboxStore } from "../../../stores/inboxStore";
 import type { AnchorBox } from "./AnchoredPopover";
 import { LabelsOverlay, MoveToOverlay } from "./FolderPickerOverlay";
@@ -34,6 +35,7 @@ export function ToolbarPopover(props: ToolbarPopoverProps) {
       anchor={anchor}
       onViewSource={props.onViewSource}
       onDelete={() => trash(email, email.isDraft)}
+      onReply={(mode) => void openReplyCompose(email.id, email.accountId, mode)}
       onClose={onClose}
     />
   );

@@ -2,7 +2,6 @@ import { runMarkReadForRefs } from "@corvanta/core/sync/mutations/entryPoints";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
 import { TOAST_DURATION_SHORT } from "../../../components/ToastStack";
-import { findEntry } from "../../../stores/inbox/accountRegistryModel";
 import { neighbour } from "../../../stores/inbox/inboxNeighbours";
 import type { InboxState } from "../../../stores/inbox/inboxState";
 import { latestThreadEmailRow } from "../../../stores/inbox/selectionModel";
@@ -17,11 +16,11 @@ import {
   shouldUseThreadActionTargets,
   type EmailActionRef,
 } from "./messageTargets";
-import { buildReplyDraft, type ReplyKind } from "./replyDraft";
+import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
+import { openReplyCompose } from "../../../lib/reply/openReply";
 
 export const NO_MOVE_TARGET = 'No recent move target. Use "Move to…" once first.';
-export const REPLY_FAILED = "Couldn\u2019t open reply for this message.";
-export const FORWARD_FAILED = "Couldn\u2019t open forward for this message.";
+export { FORWARD_FAILED, openReplyCompose, REPLY_FAILED } from "../../../lib/reply/openReply";
 
 const state = (): InboxState => useInboxStore.getState();
 
@@ -132,31 +131,7 @@ export function undoCommand(): void {
   }
 }
 
-/** Opens a reply, reply-all or forward of one message, locked to its account. */
-export async function openReplyCompose(emailId: string, accountId: string, kind: ReplyKind): Promise<void> {
-  try {
-    if (!hasDatabase()) throw new Error("the mail store is not open");
-    const db = getDatabase();
-    const row = await db.emails.get(accountId, emailId);
-    if (!row) throw new Error(`message ${emailId} is not stored`);
-    const body = await db.bodies.get(accountId, emailId);
-    const entry = findEntry(state().accounts, accountId);
-    const selfEmail = entry?.account.email ?? state().account?.email ?? "";
-    const draft = buildReplyDraft({
-      source: row,
-      kind,
-      bodyText: body?.bodyText || row.preview,
-      selfEmail,
-      identities: entry?.account.identities ?? [],
-    });
-    state().openCompose(draft, { applySignature: true });
-  } catch (error) {
-    console.warn("[inbox-shell] reply/forward compose failed:", error);
-    state().pushToast({ message: kind === "forward" ? FORWARD_FAILED : REPLY_FAILED, kind: "error" });
-  }
-}
-
-export async function replyCommand(kind: ReplyKind): Promise<void> {
+export async function replyCommand(kind: ReplyMode): Promise<void> {
   const current = state();
   const id = current.selectedEmailId;
   if (!id) return;

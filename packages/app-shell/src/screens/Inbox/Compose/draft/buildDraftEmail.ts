@@ -4,6 +4,7 @@ import type { Address } from "@corvanta/core/models/address";
 import type { Attachment } from "@corvanta/core/models/attachment";
 import type { DraftEmail } from "@corvanta/core/models/draft";
 
+import { outgoingBodyHtml } from "../../../../lib/reply/outgoingBody";
 import type { ComposeDraft, ComposeDraftAttachment, ComposeReplyKind } from "./composeDraft";
 import { readUriAsBytes } from "./readUriAsBytes";
 
@@ -103,7 +104,10 @@ export async function buildDraftEmail(input: BuildDraftEmailInput): Promise<Draf
   return draft;
 }
 
-/** The outgoing message for a compose draft, with its secure-send and expiry settings. */
+/**
+ * The outgoing message for a compose draft, with its secure-send and expiry
+ * settings; its body without the editor's markers and with held-back images restored.
+ */
 export function buildDraftEmailFromComposeDraft(input: {
   accountId: string;
   draft: ComposeDraft;
@@ -119,7 +123,7 @@ export function buildDraftEmailFromComposeDraft(input: {
     bcc: draft.bcc,
     subject: draft.subject,
     bodyText: draft.bodyText,
-    bodyHtml: draft.bodyHtml,
+    bodyHtml: outgoingBodyHtml(draft.bodyHtml),
     attachments: draft.attachments,
     adapter: input.adapter ?? null,
     fromIdentityId: draft.fromIdentityId,
