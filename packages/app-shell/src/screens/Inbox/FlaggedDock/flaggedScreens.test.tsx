@@ -146,8 +146,9 @@ describe("the Focus & Reply screen", () => {
     const sent = enqueued[0];
     expect(sent?.draft.bodyHtml.startsWith("<p>a &lt;b<br>c</p>")).toBe(true);
     expect(sent?.draft.bodyText).toMatch(
-      /^a <b\nc\n\nOn .*Ann <ann@x\.org> wrote:\n> Full text of the budget$/,
+      /^a <b\nc\n\nOn .*Ann <ann@x\.org> wrote:\n> Full text of the budget\n?$/,
     );
+    expect(sent?.draft.bodyHtml).toMatch(/<blockquote[^>]*>.*Full text of the budget/s);
     expect(sent?.draft.subject).toBe("RE: Budget");
     expect(sent?.draft.inReplyTo).toBe(`<budget-${sent?.accountId}@x.org>`);
     expect(kit.view.container.querySelectorAll("article")).toHaveLength(1);
