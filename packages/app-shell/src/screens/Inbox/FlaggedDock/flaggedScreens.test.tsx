@@ -52,7 +52,11 @@ describe("the flagged-threads dock", () => {
     kit.render(
       <FlaggedThreadsDockSlot onOpenFocusAndReply={onOpenFocusAndReply} onOpenPinned={onOpenPinned} />,
     );
-    await untilShown(() => expect(kit.byName("Reply Later")?.textContent).toContain("+2 more"));
+    // The two piles are two reads: wait for both.
+    await untilShown(() => {
+      expect(kit.byName("Reply Later")?.textContent).toContain("+2 more");
+      expect(kit.byName("Pinned")?.textContent).toContain("Eve");
+    });
 
     const replyLater = kit.byName("Reply Later");
     expect(replyLater?.querySelectorAll('[aria-label^="Open thread: "]')).toHaveLength(3);
