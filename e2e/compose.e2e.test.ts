@@ -11,9 +11,13 @@ import { artifactsDir, runToExit, type RunningApp } from "./support/app";
 import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { readMessage } from "./support/mimeParts";
-import { callHost as call, queryMailStore as storeQuery } from "./support/hostCalls";
-import { focusedName, retype, tabTo, textWaiter } from "./support/pageActions";
-import { readRuntimeLog } from "./support/runtimeLog";
+import {
+  nextSmtpMessage,
+  plainSmtp,
+  rewriteStoredAccount,
+  signInImapWithSmtp,
+} from "./support/imapSmtpAccount";
+import { focusedName, tabTo, textWaiter } from "./support/pageActions";
 import { type SecretServiceSession } from "./support/secretService";
 import { type Display } from "./support/xvfb";
 
@@ -68,54 +72,19 @@ async function pressSendChord(page: Page): Promise<void> {
   await page.keyboard.up("Control");
 }
 
-/** Signs in through the IMAP form by keyboard, as a new user does. */
-async function addAccount(page: Page): Promise<void> {
-  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
-  await page.click('button[aria-label="Sign in with IMAP"]');
-  await page.click("::-p-text(Connect anyway)");
-  await waitForText(page, "Connect IMAP Account");
-  await page.keyboard.type(ADDRESS);
-  await tabTo(page, "Username");
-  await page.keyboard.type(USER);
-  await tabTo(page, "Password");
-  await page.keyboard.type(PASSWORD);
-  await tabTo(page, "IMAP Server");
-  await page.keyboard.type("127.0.0.1");
-  await tabTo(page, "IMAP Port");
-  await tabTo(page, "TLS");
-  await page.keyboard.press("Space");
-  await page.focus('input[aria-label="IMAP Port"]');
-  await retype(page, String(dovecot.port));
-  await tabTo(page, "SMTP Server");
-  await page.keyboard.type("127.0.0.1");
-  await tabTo(page, "SMTP Port");
-  await retype(page, String(smtp.ports.plain));
-  await tabTo(page, "Connect");
-  await page.keyboard.press("Enter");
-  await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
-}
-
 beforeAll(async () => {
   ({ display, secrets, pki, dovecot, smtp, dataRoot } = await startMailPeers({ smtpPassword: PASSWORD }));
   createMailboxes(dovecot, USER, "Drafts", "Sent");
   app = await launch();
-  await addAccount(app.page);
-  // The shipped binary trusts only public roots, and the form offers TLS for
-  // SMTP; the loopback server speaks plain SMTP, which the client allows only
-  // to a loopback address, so the stored setting is turned to it and the
-  // application restarted with it.
-  const [row] = await storeQuery<{ id: string; smtp_json: string }>(
-    app.page,
-    "SELECT id, smtp_json FROM accounts",
-  );
-  if (!row) throw new Error("the account was not stored");
-  const settings = { ...(JSON.parse(row.smtp_json) as object), security: "plain", port: smtp.ports.plain };
-  const dataDir = await call<string>(app.page, "corvanta_data_path", { filename: "" });
-  await call(app.page, "db_exec", {
-    path: join(dataDir, "corvanta.db"),
-    sql: "UPDATE accounts SET smtp_json = ? WHERE id = ?",
-    params: [JSON.stringify(settings), row.id],
+  await signInImapWithSmtp(app.page, {
+    address: ADDRESS,
+    user: USER,
+    password: PASSWORD,
+    imapPort: dovecot.port,
+    smtpPort: smtp.ports.plain,
+    waitForText,
   });
+  await rewriteStoredAccount(app.page, (row) => ({ smtp_json: plainSmtp(row, smtp.ports.plain) }));
   await app.stop();
   app = await launch();
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
@@ -123,21 +92,7 @@ beforeAll(async () => {
 
 afterAll(() => stopMailPeers({ app, smtp, dovecot, secrets, display, pki, dataRoot }));
 
-/** The next message the SMTP server receives after event `seen`; fails with the runtime log after `timeout`. */
-async function nextMessage(seen: number, timeout = 30_000) {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<never>((_, fail) => {
-    timer = setTimeout(
-      () => fail(new Error(`no message reached the SMTP server:\n${readRuntimeLog(dataRoot)}`)),
-      timeout,
-    );
-  });
-  try {
-    return await Promise.race([smtp.next("message", seen), late]);
-  } finally {
-    clearTimeout(timer);
-  }
-}
+const nextMessage = (seen: number) => nextSmtpMessage(smtp, seen, dataRoot);
 
 /** Waits for the editor frame rebuilt for a new theme, holding `text`. */
 async function editorReloadedWith(page: Page, scheme: string, text: string): Promise<void> {

@@ -175,6 +175,29 @@ describe("message bodies in the real web engine", () => {
     await shot(page, "shown");
   });
 
+  it("keeps held-back images to the size the message declares, never a square of their width", async () => {
+    const { page } = session.app;
+    const origin = `https://127.0.0.1:${sink.port}`;
+    await loadBundle(page);
+    const banner = `<p>Above</p><img id="banner" src="${origin}/banner.png" width="320" height="120" alt="Banner">
+      <img id="wide" src="${origin}/wide.png" width="600" alt="Wide"><img id="bare" src="${origin}/bare.png"><p id="below">Below</p>`;
+    await mountBody(page, banner, { blocked: true, sanitise: true });
+    const frame = await bodyFrame(page);
+    const boxes = await frame.evaluate(() =>
+      ["banner", "wide", "bare"].map((id) => {
+        const box = document.getElementById(id)?.getBoundingClientRect();
+        return [id, Math.round(box?.width ?? -1), Math.round(box?.height ?? -1)];
+      }),
+    );
+    // The wide image fits the 652 px wrapper and keeps its declared width.
+    expect(boxes).toEqual([
+      ["banner", 320, 120],
+      ["wide", 600, 1],
+      ["bare", 1, 1],
+    ]);
+    await shot(page, "held-back-sizes");
+  });
+
   it("the frame has no bridge and runs nothing: a hostile body changes nothing in the page", async () => {
     const { page } = session.app;
     await loadBundle(page);

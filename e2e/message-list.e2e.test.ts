@@ -215,11 +215,8 @@ describe("the message list on a real inbox", () => {
   it("files the inbox under date separators on the page's clock, with exact header counts", async () => {
     expect(await app.page.evaluate(() => new Date().toISOString())).toMatch(/^2026-03-18T10:0/);
     await connectImap(app.page);
-    // The first session after adding an account lists nothing until the next start; the journey restarts too.
-    await app.stop();
-    app = await launchOnPageClock();
+    // The session that added the account lists its inbox; no restart in between.
     const { page } = app;
-    await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
     await waitForText(page, "Old newsletter");
     expect(await separators(page)).toEqual([
       "TODAY",

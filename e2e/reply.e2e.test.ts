@@ -147,7 +147,7 @@ async function openBobsMessage(page: Page): Promise<void> {
     { timeout: 15_000 },
     SUBJECT,
   );
-  await waitForText(page, "Here is the");
+  await waitForText(page, "plan.pdf");
 }
 
 /** Tabs to the button named `name` and presses Enter, as a keyboard user does; returns the editor frame. */
@@ -163,6 +163,30 @@ async function pressByKeyboard(page: Page, name: string): Promise<Frame> {
     timeout: 15_000,
   });
   return frame;
+}
+
+/** Waits for the editor frame rebuilt in the colour scheme `scheme` ("dark" or "light only"). */
+async function editorIn(page: Page, scheme: string): Promise<void> {
+  await page.waitForFunction(
+    (wanted) =>
+      document.querySelector('iframe[title="compose-editor"]')?.getAttribute("srcdoc")?.includes(wanted),
+    { timeout: 10_000 },
+    `content="${scheme}"`,
+  );
+  const frame = await (await page.$('iframe[title="compose-editor"]'))?.contentFrame();
+  await frame?.waitForFunction(() => document.getElementById("editor")?.isContentEditable === true, {
+    timeout: 10_000,
+  });
+}
+
+/** A screenshot of the state in the light theme and one in the dark theme. */
+async function shotBothThemes(page: Page, name: string): Promise<void> {
+  await shot(page, `${name}-light`);
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+  await editorIn(page, "dark");
+  await shot(page, `${name}-dark`);
+  await page.emulateMediaFeatures([]);
+  await editorIn(page, "light only");
 }
 
 const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
@@ -195,7 +219,9 @@ describe("replying", () => {
     const attribution = `On ${date}, Bob <bob@x.test> wrote:`;
     await frame.waitForFunction((t) => document.body.innerText.includes(t), { timeout: 10_000 }, attribution);
     const html = await editorHtml(frame);
-    const order = ["<p><br></p>", "Lin at home", "corvanta-attribution", "<blockquote"].map((part) =>
+    // The editor keeps the signature entity whole; the quote's marker classes give way to its own markup.
+    const quotedAttribution = attribution.replace("<", "&lt;").replace(">", "&gt;");
+    const order = ["<p><br></p>", "Lin at home", quotedAttribution, "<blockquote"].map((part) =>
       html.indexOf(part),
     );
     expect(order.every((at) => at >= 0)).toBe(true);
@@ -211,12 +237,7 @@ describe("replying", () => {
     ).toBe("Bob <bob@x.test>");
     await new Promise((settle) => setTimeout(settle, 1_000));
     expect(sink.connections()).toBe(before);
-    await shot(page, "reply-light");
-    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-    await frame.waitForFunction(() => true);
-    await new Promise((settle) => setTimeout(settle, 800));
-    await shot(page, "reply-dark");
-    await page.emulateMediaFeatures([]);
+    await shotBothThemes(page, "reply");
   });
 
   it("swaps the signature for the chosen identity's, keeps what was typed, and sends the thread headers and quote", async () => {
@@ -233,7 +254,8 @@ describe("replying", () => {
     const html = await editorHtml(frame);
     expect(html).toContain("Sounds good to me.");
     expect(html).not.toContain("Lin at home");
-    expect(html.indexOf("Lin Park")).toBeLessThan(html.indexOf("corvanta-attribution"));
+    expect(html.indexOf("Lin Park")).toBeGreaterThan(html.indexOf("Sounds good to me."));
+    expect(html.indexOf("Lin Park")).toBeLessThan(html.indexOf(" wrote:</p>"));
     await shot(page, "reply-identity");
     const seen = smtp.events.length;
     await page.focus('input[aria-label="Add a subject"]');
@@ -289,7 +311,8 @@ describe("forwarding", () => {
     ).toBe(`Fwd: ${SUBJECT}`);
     expect(await focusedName(page)).toBe("Recipients");
     await page.waitForSelector('[aria-label="Remove plan.pdf"]', { timeout: 10_000 });
-    await shot(page, "forward");
+    await shotBothThemes(page, "forward");
+    await page.focus('input[aria-label="Recipients"]');
     await page.keyboard.type("grace@example.test");
     const seen = smtp.events.length;
     await page.focus('input[aria-label="Add a subject"]');
@@ -345,7 +368,7 @@ describe("editing a saved draft", () => {
     expect(await editorHtml(frame)).not.toContain("Lin at home");
     await page.focus('input[aria-label="Add a subject"]');
     await page.keyboard.type(" for Friday");
-    await shot(page, "edit-draft");
+    await shotBothThemes(page, "edit-draft");
     await page.click("::-p-text(Save draft)");
     const deadline = Date.now() + 20_000;
     let subjects = draftSubjects();

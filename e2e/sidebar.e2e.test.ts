@@ -309,7 +309,7 @@ describe("two accounts in the sidebar", () => {
     expect(await menuEntries(page)).toEqual(["New Folder…"]);
     await closeMenu(page);
     await rightClick(page, accountRow(rowName(BOB)));
-    expect(await menuEntries(page)).toEqual(["Rename…", "—", "Remove account"]);
+    expect(await menuEntries(page)).toEqual(["Rename…", "Account settings…", "—", "Remove account"]);
     await shot(page, "menu-account");
     await closeMenu(page);
 

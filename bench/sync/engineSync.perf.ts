@@ -12,6 +12,8 @@ import type { EmailRow } from "../../packages/core/src/models/emailRow";
 import type { Changes } from "../../packages/core/src/models/sync";
 import { setLogLevels } from "../../packages/core/src/observability/logger";
 import { emailToRow } from "../../packages/core/src/sync/emailToRow";
+import { systemClock } from "../../packages/core/src/sync/clock";
+import { PULL_WINDOW_MS } from "../../packages/core/src/sync/pullAdmission";
 import { SyncEngine } from "../../packages/core/src/sync/syncEngine";
 import { FakeEmailAdapter, stubOf as toStub } from "../../packages/core/src/testing/fakeEmailAdapter";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
@@ -103,7 +105,11 @@ it("sync engine through the host", async () => {
       }
     },
   });
+  // The engine starts at most a few pulls a minute; its clock moves a window on
+  // before each flag delta, so every delta runs instead of waiting for the next minute.
+  let clockSkewMs = 0;
   const engine = new SyncEngine({
+    clock: { ...systemClock, now: () => Date.now() + clockSkewMs },
     db: timedStore,
     resolver: (accountId) => (accountId === "acct-1" ? adapter : null),
     bodyHydrator: { enqueue: () => void queuedBodies++, prioritize: () => undefined },
@@ -152,7 +158,9 @@ it("sync engine through the host", async () => {
       .map((stub) => ({ ...stub, isRead: !stub.isRead }));
     adapter.script("getChanges", { result: delta({ updated: changed }, `f${round}`) });
     engineCommitMs = 0;
+    clockSkewMs += PULL_WINDOW_MS;
     flagDeltaMs += await timed(() => engine.pullChanges("acct-1"));
+    if (engineCommitMs === 0) throw new Error(`flag delta ${round} was not pulled`);
     flagCommitInsideMs += engineCommitMs;
     const rows = asRows(changed);
     flagCommitMs += await timed(() =>

@@ -5,6 +5,7 @@ import { registerOutboxScreen } from "@corvanta/app-shell/screens/Inbox/Outbox/r
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sidebar/registerSidebar";
+import { registerVaultUnlockPrompt } from "@corvanta/app-shell/screens/VaultUnlock/registerVaultUnlockPrompt";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
@@ -22,6 +23,7 @@ import { UnsupportedEnvironment } from "./UnsupportedEnvironment";
 registerMessageListScreen();
 registerReadingPane();
 registerSidebarScreens();
+registerVaultUnlockPrompt();
 registerOutboxScreen();
 registerFlaggedThreadScreens();
 

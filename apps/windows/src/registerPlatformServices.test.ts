@@ -21,6 +21,8 @@ describe("the registration module", () => {
     expect(registrationHistory()).toEqual([
       // the desktop adapter factory, registered by its import
       "registerCreateAdapterFor",
+      // the sign-in store's session control, registered by its import
+      "registerSessionControl",
       // the Windows token store, built first so it is the only one
       "registerTokenStore",
       "registerAccountRowStore",
@@ -41,10 +43,17 @@ describe("the registration module", () => {
       // the module's own statements
       "registerVaultCipher",
       "registerSecretStorage",
+      "registerVaultKeychain",
       "registerDeviceIdProvider",
       "registerSessionTokenService",
       "registerPlatformFetch",
       "registerDesktopSqlHost",
+      // the account vault's outbox behind the token store, the settings and the sign-in lifecycle
+      "registerAccountVaultSync",
+      "registerPushSettings",
+      "registerVaultFlusher",
+      "registerAuthLifecycleHooks",
+      "registerDesktopVault",
       "registerBodyHydratorFactory",
       "registerBackfillSchedulerFactory",
     ]);

@@ -11,11 +11,13 @@ import { registerDesktopSqlHost } from "@corvanta/database/drivers/desktopSqlDri
 import "@corvanta/desktop-shared/platform/createAdapterFor";
 import { registerDesktopCrypto } from "@corvanta/desktop-shared/platform/crypto/registerDesktopCrypto";
 import { platformFetch } from "@corvanta/desktop-shared/platform/http";
+import { registerDesktopVaultKeychain } from "@corvanta/desktop-shared/platform/vault/registerDesktopVaultKeychain";
 import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
 import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
+import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -24,6 +26,7 @@ import { registerConsoleForwarding } from "./platform/registrations/consoleForwa
 import { registerExternalLinkOpener } from "./platform/registrations/externalLinks";
 import { registerNativeInput } from "./platform/registrations/nativeInput";
 import { registerReleaseGuard } from "./platform/registrations/releaseGuard";
+import { registerSettings } from "./platform/registrations/settings";
 import { registerSupportLogs } from "./platform/registrations/supportLogs";
 import { registerTcpTransport } from "./platform/registrations/tcpTransport";
 import { registerTelemetryConsent } from "./platform/registrations/telemetryConsent";
@@ -53,6 +56,8 @@ const platformRegistrations: readonly (() => void)[] = [
   registerDesktopCrypto,
   // Every device secret: the bag over the credential store and the fallback file.
   () => registerSecretStorage(getConsolidatedWindowsFallbackStorage()),
+  // The vault key cache over the same chain, so a restart unlocks without the password.
+  () => registerDesktopVaultKeychain(getConsolidatedWindowsFallbackStorage()),
   // The installation's id, before any backend call; the session token kept in the secret storage.
   () => registerDeviceIdProvider(createDeviceIdProvider()),
   () => registerSessionTokenService(secretSessionTokenService),
@@ -60,6 +65,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerPlatformFetch(platformFetch),
   // The host's databases, reached through the bridge.
   () => registerDesktopSqlHost(invoke),
+  // Accounts and settings go to the account vault through its outbox.
+  registerVaultSync,
   // Message bodies fetched in the background and on open, once the engine starts.
   registerBodyHydration,
   // Older mail, folder ids and envelopes paged in while the user is idle.
@@ -68,6 +75,7 @@ const platformRegistrations: readonly (() => void)[] = [
   registerNewMailPoller,
   // Screens that open on host events.
   registerCompose,
+  registerSettings,
   // Last: the capability report, logged once.
   logPlatformCapabilityReport,
 ];

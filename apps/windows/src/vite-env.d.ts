@@ -8,4 +8,6 @@ interface ImportMetaEnv {
   readonly VITE_CORVANTA_COMPANY_LOOKUP_BASE?: string;
   readonly VITE_CORVANTA_GUEST_EMAIL_DOMAIN?: string;
   readonly VITE_CORVANTA_MAIL_DOMAIN?: string;
+  readonly VITE_CORVANTA_GOOGLE_API_ORIGIN?: string;
+  readonly VITE_CORVANTA_APPLE_ACCOUNT_URL?: string;
 }

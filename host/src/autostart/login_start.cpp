@@ -47,8 +47,12 @@ std::optional<std::string> LoginStart::enable(const std::string& executable) {
   if (auto error = registry_.writeText(kRunKey, kRunValue, runCommand(executable)))
     return "set HKCU\\" + valuePath() + ": " + *error;
   if (auto error = platform::writeWholeFile(
-          autostartFile_, autostartEntry(QString::fromStdString(executable)).toUtf8()))
+          autostartFile_, autostartEntry(QString::fromStdString(executable)).toUtf8())) {
+    // A failed enable leaves nothing behind: the run value alone would report
+    // start at login as on while the desktop never starts the application.
+    registry_.deleteValue(kRunKey, kRunValue);
     return "set HKCU\\" + valuePath() + ": " + error->toStdString();
+  }
   return std::nullopt;
 }
 

@@ -54,6 +54,16 @@ TEST_F(LoginStartTest, EnablingWritesTheRunValueAndTheAutostartEntry) {
   EXPECT_FALSE(loginStart.disable());  // already absent
 }
 
+TEST_F(LoginStartTest, AFailedEnableLeavesStartAtLoginOff) {
+  // A file where the entry's folder goes: the entry cannot be written.
+  std::filesystem::create_directories(dir.path());
+  testing::writeFile(dir.path() / "autostart", "not a folder");
+  EXPECT_TRUE(loginStart.enable("/opt/corvanta/corvanta"));
+  EXPECT_EQ(std::get<bool>(loginStart.enabled()), false);
+  EXPECT_EQ(registry.readText(kRunKey, kRunValue).outcome,
+            platform::RegistryRead::Outcome::Missing);
+}
+
 TEST(AutostartCommands, RoundTripTheRunningExecutable) {
   testing::TempDir config;
   testing::ScopedEnv env;

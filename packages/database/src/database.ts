@@ -20,6 +20,7 @@ import { RecentMoveGuard } from "./repositories/recentMoveGuard";
 import { RemoteImageRepo } from "./repositories/remoteImageRepo";
 import { SenderPermissionsRepo } from "./repositories/senderPermissionsRepo";
 import { SyncStateRepo } from "./repositories/syncStateRepo";
+import { VaultOutboxRepo } from "./repositories/vaultOutboxRepo";
 import { type StoreTx, writeTransaction } from "./repositories/storeTx";
 import { ShutdownAwareDriver } from "./shutdownAwareDriver";
 
@@ -59,6 +60,7 @@ export class Database {
   readonly outbox: OutboxRepo;
   readonly mutationJournal: MutationJournalRepo;
   readonly cacheTrim: CacheTrimRepo;
+  readonly vaultOutbox: VaultOutboxRepo;
   private readonly recentMoves = new RecentMoveGuard();
 
   private constructor(
@@ -80,6 +82,7 @@ export class Database {
     this.outbox = new OutboxRepo(this);
     this.mutationJournal = new MutationJournalRepo(driver);
     this.cacheTrim = new CacheTrimRepo(this);
+    this.vaultOutbox = new VaultOutboxRepo(this);
   }
 
   /** One transaction over several repositories; its events are dispatched after it commits. */

@@ -1,5 +1,7 @@
 import type { ReactElement } from "react";
 
+import { StrokeGlyph } from "./StrokeGlyph";
+
 export interface MenuIconProps {
   color: string;
   size?: number;
@@ -10,23 +12,7 @@ type Glyph = (props: MenuIconProps) => ReactElement;
 /** A stroke glyph on a 24-unit grid. */
 function strokeIcon(paths: readonly string[], defaultSize = 16): Glyph {
   function Icon({ color, size = defaultSize }: MenuIconProps) {
-    return (
-      <svg
-        width={size}
-        height={size}
-        viewBox="0 0 24 24"
-        fill="none"
-        stroke={color}
-        strokeWidth={1.8}
-        strokeLinecap="round"
-        strokeLinejoin="round"
-        aria-hidden
-      >
-        {paths.map((d) => (
-          <path key={d} d={d} />
-        ))}
-      </svg>
-    );
+    return <StrokeGlyph paths={paths} color={color} size={size} strokeWidth={1.8} />;
   }
   return Icon;
 }

@@ -14,7 +14,7 @@ import { sha256Hex } from "@corvanta/core/utils/hashHex";
 
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { initWebBlobStore } from "../sync/blobStoreRegistry";
-import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
+import { hookMounter, untilHolds } from "../testing/renderWithStore";
 import { forgetHotAttachmentBlobs } from "./attachmentBytes";
 import { useAttachmentContent } from "./useAttachmentContent";
 import { usePrefetchAttachments } from "./usePrefetchAttachments";
@@ -33,21 +33,9 @@ const REPORT: Attachment = {
 let host: HostHarness;
 let db: Database;
 let adapter: FakeEmailAdapter;
-const mounted: RenderedHook<unknown>[] = [];
-
-function render<T>(useHook: () => T): RenderedHook<T> {
-  const hook = renderHookOver(db, useHook);
-  mounted.push(hook);
-  return hook;
-}
-
-async function until(check: () => boolean | Promise<boolean>): Promise<void> {
-  const deadline = Date.now() + 10_000;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error("condition never held");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-  }
-}
+const hooks = hookMounter(() => db);
+const render = hooks.render;
+const until = untilHolds;
 
 function connect(withAdapter: boolean): void {
   useInboxStore.setState({
@@ -90,7 +78,7 @@ beforeEach(async () => {
   connect(true);
 });
 afterEach(() => {
-  for (const hook of mounted.splice(0)) hook.unmount();
+  hooks.unmountAll();
   resetSaveToDownloads();
   resetDatabase();
 });

@@ -23,22 +23,13 @@ import { useFolderRows } from "./useFolderRows";
 import { useMailboxes } from "./useMailboxes";
 import { useMailboxesForAccount } from "./useMailReads";
 import { useUnifiedFolderRows } from "./useUnifiedFolderRows";
+import { storedAccount } from "../testing/bootstrapFixtures";
 
 let host: HostHarness;
 let db: Database;
 let mounted: RenderedHook<unknown>[] = [];
 
-function account(id: string): StoredAccount {
-  return {
-    id,
-    provider: "imap",
-    email: `${id}@example.org`,
-    displayName: id,
-    identities: [],
-    tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
-    session: null,
-  };
-}
+const account = (id: string): StoredAccount => storedAccount(id);
 
 function connect(...ids: string[]): void {
   useInboxStore.setState({

@@ -7,7 +7,7 @@ import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot
 import { addAccount, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
-import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
+import { hookMounter, untilHolds } from "../testing/renderWithStore";
 import {
   formatFailedActionSummary,
   formatFailedOutboxSummary,
@@ -59,21 +59,9 @@ describe("failure banner texts", () => {
 
 let host: HostHarness;
 let db: Database;
-const mounted: RenderedHook<unknown>[] = [];
-
-function render<T>(useHook: () => T): RenderedHook<T> {
-  const hook = renderHookOver(db, useHook);
-  mounted.push(hook);
-  return hook;
-}
-
-async function until(check: () => boolean | Promise<boolean>): Promise<void> {
-  const deadline = Date.now() + 10_000;
-  while (!(await check())) {
-    if (Date.now() > deadline) throw new Error("condition never held");
-    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
-  }
-}
+const hooks = hookMounter(() => db);
+const render = hooks.render;
+const until = untilHolds;
 
 beforeAll(() => {
   host = new HostHarness();
@@ -86,7 +74,7 @@ beforeEach(async () => {
   await addAccount(db, "a2");
 });
 afterEach(() => {
-  for (const hook of mounted.splice(0)) hook.unmount();
+  hooks.unmountAll();
   resetDatabase();
 });
 

@@ -10,6 +10,7 @@ import { registerAppStateSource, type AppState } from "../startup/appState";
 import { registerSyncEngine } from "../startup/syncEngineRegistry";
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { useNewMailPoller } from "./useNewMailPoller";
+import { storedAccount } from "../testing/bootstrapFixtures";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -17,17 +18,7 @@ let root: Root;
 let pulls: string[];
 let appState: ((state: AppState) => void) | null;
 
-function account(id: string): StoredAccount {
-  return {
-    id,
-    provider: "imap",
-    email: `${id}@example.org`,
-    displayName: id,
-    identities: [],
-    tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
-    session: null,
-  };
-}
+const account = (id: string): StoredAccount => storedAccount(id);
 
 function connect(ids: string[], adapter: object = {}): void {
   useInboxStore.setState({

@@ -149,6 +149,7 @@ export function InboxShell() {
         </div>
       </div>
       <ShellSlot name="overlays" />
+      <ShellSlot name="settings" />
       <InboxOverlays />
       <ShellSlot name="composeDock" />
       <ShellSlot name="commandPalette" visible={paletteOpen} onClose={() => setPaletteOpen(false)} />

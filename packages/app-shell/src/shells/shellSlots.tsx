@@ -32,6 +32,8 @@ export interface ShellSlotProps {
   /** The Reply Later and Pinned piles over the bottom left of every view. */
   flaggedDock: { onOpenFocusAndReply: () => void; onOpenPinned: () => void };
   overlays: EmptyProps;
+  /** The settings window and the account settings dialog. */
+  settings: EmptyProps;
   commandPalette: { visible: boolean; onClose: () => void };
 }
 

@@ -45,3 +45,27 @@ export function renderHookOver<T>(db: Database, useHook: () => T): RenderedHook<
     },
   };
 }
+
+/** Hooks a test file mounts over its current database; `unmountAll` (in `afterEach`) releases them. */
+export function hookMounter(currentDb: () => Database) {
+  const mounted: RenderedHook<unknown>[] = [];
+  return {
+    render<T>(useHook: () => T): RenderedHook<T> {
+      const hook = renderHookOver(currentDb(), useHook);
+      mounted.push(hook);
+      return hook;
+    },
+    unmountAll(): void {
+      for (const hook of mounted.splice(0)) hook.unmount();
+    },
+  };
+}
+
+/** Lets React and the database work until `check` holds; fails after 10 s. */
+export async function untilHolds(check: () => boolean | Promise<boolean>): Promise<void> {
+  const deadline = Date.now() + 10_000;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error("condition never held");
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+  }
+}

@@ -1,5 +1,7 @@
 import type { VaultUnlockMaterial } from "../platform/vault/vaultKeychain";
 import { FakeBackend, type FakeAnswer, type ReceivedRequest } from "./fakeBackend";
+import { deviceAndSupportAnswer, type FakeDeviceState } from "./fakeDeviceRoutes";
+import { FakeVaultBackend } from "./fakeVaultBackend";
 
 export interface FakeAccount {
   user: {
@@ -25,13 +27,17 @@ export const GUEST_DOMAIN = "guest.corvanta.app";
  * accounts, sessions by bearer token, guest sessions, the sign-up code and the device registry.
  * `answers` forces the answer of one "METHOD /path" for failure cases.
  */
-export class FakeAuthBackend extends FakeBackend {
+export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
   readonly accounts = new Map<string, FakeAccount>();
   readonly sessions = new Map<string, string>();
   readonly devices = new Map<string, { id: string; label: string; platform: string; deviceId: string }>();
+  readonly sessionsByDevice = new Map<string, number>();
+  unknownSessionCount = 0;
+  supportReportStatus = 200;
   readonly answers = new Map<string, FakeAnswer>();
   /** What "GET /api/config/public" answers. */
   publicConfig: Record<string, unknown> = {};
+  readonly vault = new FakeVaultBackend(this);
   private serial = 0;
 
   constructor() {
@@ -69,6 +75,10 @@ export class FakeAuthBackend extends FakeBackend {
 
   bodiesTo(url: string): unknown[] {
     return this.requestsTo(url).map((request) => (request.text ? JSON.parse(request.text) : null));
+  }
+
+  userIdOf(email: string): string {
+    return this.userOf(email).id;
   }
 
   private userOf(email: string) {
@@ -170,7 +180,10 @@ export class FakeAuthBackend extends FakeBackend {
         return { status: 200, body: { ok: true, device: { ...row, userId: this.userOf(sessionEmail).id } } };
       }
       default:
-        return { status: 404, body: { error: "not_found" } };
+        return (
+          this.vault.answer(request) ??
+          deviceAndSupportAnswer(this, request, sessionEmail) ?? { status: 404, body: { error: "not_found" } }
+        );
     }
   }
 }

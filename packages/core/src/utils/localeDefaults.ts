@@ -1,3 +1,5 @@
+import { getCachedDateTimeFormat } from "./dateFormat";
+
 export type Weekday = 0 | 1 | 6;
 
 /** What the operating system's locale says about clocks and weeks. */
@@ -32,7 +34,7 @@ export function firstWeekdayOfTerritory(territory: string): Weekday {
 const intlLocaleDefaults: LocaleDefaults = {
   osHour12() {
     try {
-      const options = new Intl.DateTimeFormat(undefined, { hour: "numeric" }).resolvedOptions();
+      const options = getCachedDateTimeFormat(undefined, { hour: "numeric" }).resolvedOptions();
       if (typeof options.hour12 === "boolean") return options.hour12;
       if (options.hourCycle) return options.hourCycle === "h11" || options.hourCycle === "h12";
       return true;
@@ -42,7 +44,7 @@ const intlLocaleDefaults: LocaleDefaults = {
   },
   osFirstWeekday() {
     try {
-      return firstWeekdayOfTerritory(regionOf(new Intl.DateTimeFormat().resolvedOptions().locale));
+      return firstWeekdayOfTerritory(regionOf(getCachedDateTimeFormat(undefined).resolvedOptions().locale));
     } catch {
       return 1;
     }

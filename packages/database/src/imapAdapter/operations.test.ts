@@ -256,6 +256,35 @@ describe("full messages", () => {
     expect(flagsOf(subject, 1)).not.toContain("\\Seen");
   });
 
+  it("fetches bodies asked for together in one command, each with its own headers, text and attachments", async () => {
+    const subject = await account();
+    subject.deliver(message("plain one", "Content-Type: text/plain; charset=utf-8\n"));
+    subject.deliver(
+      'From: a@example.org\nSubject: with file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+        '--b\nContent-Type: text/plain; name="n.txt"\nContent-Disposition: attachment; filename="n.txt"\n\nnote\n--b--\n',
+    );
+    subject.deliver(message("plain three", "Content-Type: text/plain; charset=utf-8\n"));
+    const emails = await Promise.all(
+      ["INBOX\u00003", "INBOX\u000042", "INBOX\u00001", "INBOX\u00002"].map((id) =>
+        subject.adapter.getEmail(id).then(
+          (email) => [email.subject, email.bodyText.trim(), email.attachments.map((a) => a.filename)],
+          (error: { category?: string }) => error.category,
+        ),
+      ),
+    );
+    expect(emails).toEqual([
+      ["plain three", "Hello.", []],
+      "gone",
+      ["plain one", "Hello.", []],
+      ["with file", "See attached.", ["n.txt"]],
+    ]);
+    const fetches = subject.transcript.lines.filter((line) => /^A\d+ UID FETCH/.test(line));
+    expect(fetches).toHaveLength(1);
+    expect(fetches[0]).toMatch(/^A\d+ UID FETCH 1:3,42 /);
+    for (const uid of [1, 2, 3]) expect(flagsOf(subject, uid)).not.toContain("\\Seen");
+  });
+
   it("fails a message that is not there as gone, and an aborted signal at once", async () => {
     const subject = await account();
     await expect(subject.adapter.getEmail("INBOX\u000042")).rejects.toMatchObject({ category: "gone" });

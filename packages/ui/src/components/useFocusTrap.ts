@@ -22,6 +22,8 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
   useEffect(() => {
     const node = ref.current;
     if (!active || !node) return undefined;
+    // Focus goes back where it was when the trap lets go.
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     if (!node.contains(document.activeElement)) (focusables(node)[0] ?? node).focus();
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== "Tab") return;
@@ -45,6 +47,9 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
       }
     };
     document.addEventListener("keydown", onKeyDown, true);
-    return () => document.removeEventListener("keydown", onKeyDown, true);
+    return () => {
+      document.removeEventListener("keydown", onKeyDown, true);
+      if (before && !node.contains(before) && before.isConnected) before.focus();
+    };
   }, [ref, active]);
 }

@@ -4,6 +4,7 @@ import { normalizeEmailButtonTables } from "./buttonTables";
 import { applyContrastPass } from "./contrastPass";
 import { interceptFrameLinks, type FrameLinkClick } from "./frameLinks";
 import { scrubFrameDocument } from "./frameScrub";
+import { sizeHeldBackImages } from "./heldBackImages";
 import { collapseQuotedHtml } from "./quoteCollapse";
 
 export type MouseGesture = "back" | "forward";
@@ -75,6 +76,7 @@ export function driveEmailIframe(
     if (!isOurs(doc) || !view) return;
     started = true;
     normalizeEmailButtonTables(doc);
+    sizeHeldBackImages(doc);
     collapseQuotedHtml(doc);
     cleanups.push(interceptFrameLinks(doc, options.onLinkClick));
     applyContrastPass(doc);

@@ -7,6 +7,7 @@ import { normalizeEmailButtonTables } from "./buttonTables";
 import { applyContrastPass } from "./contrastPass";
 import { interceptFrameLinks } from "./frameLinks";
 import { scrubFrameDocument } from "./frameScrub";
+import { sizeHeldBackImages } from "./heldBackImages";
 import { collapseQuotedHtml } from "./quoteCollapse";
 
 const frameDoc = (fragment: string, options: { isForward?: boolean; darkMode?: boolean } = {}) =>
@@ -123,6 +124,32 @@ function renderedDoc(fragment: string, darkMode = false): Document {
   doc.close();
   return doc;
 }
+
+describe("sizeHeldBackImages", () => {
+  const held = (attributes: string) =>
+    `<img data-original-src="https://cdn.example/a.png" src="data:image/gif;base64,R0lGOD" ${attributes}>`;
+
+  it.each([
+    ["both sizes: their proportions", 'width="320" height="120"', "320 / 120", ""],
+    ["sizes in px", 'width="320px" height="120px"', "320 / 120", ""],
+    ["a width only: one pixel high", 'width="600"', "", "1px"],
+    ["a percentage width: one pixel high", 'width="100%" height="50"', "", "1px"],
+    ["no sizes: one pixel high", 'alt="Hero"', "", "1px"],
+  ])("%s", (_name, attributes, ratio, height) => {
+    const doc = frameDoc(held(attributes));
+    sizeHeldBackImages(doc);
+    const image = doc.querySelector("img") as HTMLImageElement;
+    expect(image.style.getPropertyValue("aspect-ratio")).toBe(ratio);
+    expect(image.style.getPropertyValue("height")).toBe(height);
+    expect(image.style.getPropertyPriority("height")).toBe(height === "" ? "" : "important");
+  });
+
+  it("leaves shown images alone", () => {
+    const doc = frameDoc('<img src="data:image/png;base64,iVBOR" width="320">');
+    sizeHeldBackImages(doc);
+    expect(doc.querySelector("img")?.getAttribute("style")).toBeNull();
+  });
+});
 
 describe("contrast pass", () => {
   it("gives invisible light text the card colour on a light card, and darkens white in dark mode", () => {

@@ -61,6 +61,7 @@ beforeEach(() => {
   calls = [];
   document.body.innerHTML = `
     <div id="plain">row</div>
+    <button id="button">Reply</button><div role="menuitem" id="menuitem">Forward</div>
     <input id="input" /><textarea id="textarea"></textarea><select id="select"></select>
     <div contenteditable="true"><p id="editor">draft</p></div>
     <div id="app"></div>`;
@@ -202,6 +203,29 @@ describe("key down", () => {
       true,
     ],
     ["? in a text field", "input", { key: "?", shiftKey: true }, [], false],
+    ["Enter on a focused button presses it", "button", { key: "Enter" }, [], false],
+    ["Space on a menu item presses it", "menuitem", { key: " " }, [], false],
+    [
+      "Enter outside a control",
+      outside,
+      { key: "Enter" },
+      [["shortcut", { key: "Enter", cmd: false, shift: false, alt: false }]],
+      false,
+    ],
+    [
+      "Ctrl+Enter on a button still sends",
+      "button",
+      { key: "Enter", ctrlKey: true },
+      [["shortcut", { key: "enter", cmd: true, shift: false }]],
+      true,
+    ],
+    [
+      "a letter on a button is a shortcut",
+      "button",
+      { key: "e" },
+      [["shortcut", { key: "e", cmd: false, shift: false, alt: false }]],
+      false,
+    ],
   ])("%s", (_case, target, init, expected, prevented) => {
     render(<Everything />);
     const event = press(target, init);

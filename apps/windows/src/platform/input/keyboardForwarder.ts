@@ -24,6 +24,14 @@ function feedModifiers(event: KeyboardEvent): void {
   setMetaOrCtrlKeyDown(event.ctrlKey);
 }
 
+const ACTIVATABLE =
+  'button, a[href], summary, [role="button"], [role^="menuitem"], [role="tab"], [role="switch"]';
+
+/** A control that Enter or Space activates by itself. */
+function isActivatableControl(target: EventTarget | null): boolean {
+  return target instanceof Element && target.closest(ACTIVATABLE) !== null;
+}
+
 /** A single character lower-cased, else the key's name. */
 function shortcutKey(key: string): string {
   return key.length === 1 ? key.toLowerCase() : key;
@@ -50,6 +58,17 @@ export function forwardKeyDown(event: KeyboardEvent, subscribers: InputSubscribe
 
   if (isEditableTarget(event.target)) {
     if (cmd && !altKey && DESTRUCTIVE_CHORD_LETTERS.has(key.toLowerCase())) event.preventDefault();
+    return;
+  }
+  // Enter and Space press the focused button or link, as a keyboard user expects,
+  // rather than a shortcut bound to the same key.
+  if (
+    (key === "Enter" || key === " ") &&
+    !cmd &&
+    !altKey &&
+    !shiftKey &&
+    isActivatableControl(event.target)
+  ) {
     return;
   }
 

@@ -1,6 +1,7 @@
 import { useTheme } from "@corvanta/ui/theme";
 
 import { nextThemeChoice, pickThemeChoice, THEME_CHOICES } from "../../lib/themeChoices";
+import { applyThemeChoiceToStore } from "../../lib/useThemeChoice";
 import { useInboxStore } from "../../stores/inboxStore";
 
 const GLYPHS: Readonly<Record<string, string>> = {
@@ -20,11 +21,7 @@ export function ThemeToggle() {
   const current = pickThemeChoice(variant, mode);
   const label = THEME_CHOICES.find((choice) => choice.id === current)?.label ?? "Match system";
   const advance = () => {
-    const next = nextThemeChoice(current);
-    const store = useInboxStore.getState();
-    // Variant and mode always change together.
-    store.setThemeVariant(next.variant);
-    store.setThemeMode(next.mode);
+    applyThemeChoiceToStore(nextThemeChoice(current).id);
   };
   return (
     <button

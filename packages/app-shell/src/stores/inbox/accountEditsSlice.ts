@@ -6,6 +6,7 @@ import { OAuthInvalidGrantError } from "@corvanta/core/utils/authErrors";
 import {
   applySettingsPatch,
   canonicalAccountOrder,
+  identitiesWithSenderFields,
   findEntry,
   reorderedAccountIds,
   replaceEntry,
@@ -160,15 +161,25 @@ export const createAccountEditsSlice: InboxSliceCreator<AccountEditsSlice> = (se
       const entry = findEntry(get().accounts, accountId);
       if (!entry) return;
       const previous = entry.account;
-      const next = applySettingsPatch(previous, patch);
+      let next = applySettingsPatch(previous, patch);
+      // The next message signs with these at once: the adapter sends as its
+      // identities, and compose takes the primary identity's signature first.
+      const senderChanged =
+        patch.senderName !== undefined || patch.replyTo !== undefined || patch.signature !== undefined;
+      if (senderChanged && entry.capabilities.mail)
+        next = withIdentities(next, identitiesWithSenderFields(next));
+      const identitiesChanged = next.identities !== previous.identities;
       applyRecord(accountId, next);
       handRecordTo(entry.adapter, next);
+      if (identitiesChanged) entry.adapter?.setIdentities?.(next.identities as Identity[]);
       try {
         await save(next);
       } catch (error) {
         console.warn(`[inboxStore] saving the settings of ${accountId} failed:`, error);
         applyRecord(accountId, previous);
-        handRecordTo(findEntry(get().accounts, accountId)?.adapter ?? null, previous);
+        const adapter = findEntry(get().accounts, accountId)?.adapter ?? null;
+        handRecordTo(adapter, previous);
+        if (identitiesChanged) adapter?.setIdentities?.(previous.identities as Identity[]);
         toastError(error);
       }
     },

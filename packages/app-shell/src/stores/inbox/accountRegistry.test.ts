@@ -329,6 +329,46 @@ describe("settings edits", () => {
     expect(store().toasts[0]).toMatchObject({ message: "vault locked", kind: "error" });
   });
 
+  it.each<[string, StoredAccount["identities"]]>([
+    ["an account without identities", []],
+    [
+      "an account with a primary and an alias",
+      [
+        { id: "a1:primary", accountId: "a1", email: "a1@example.org", displayName: "Old", isPrimary: true },
+        { id: "a1:alias:t@x.org", accountId: "a1", email: "t@x.org", displayName: "Team", isPrimary: false },
+      ],
+    ],
+  ])(
+    "hands a new sender name, Reply-To and signature to the primary identity of %s, live and stored",
+    async (_case, identities) => {
+      const adapter = new FakeEmailAdapter();
+      store().setAdapter(account("a1", { identities }), adapter);
+      const saved: StoredAccount[] = [];
+      const { registerTokenStore } = await import("@corvanta/core/platform/tokenStore/tokenStoreRegistry");
+      registerTokenStore({ save: (record: StoredAccount) => void saved.push(record) } as never);
+      await store().updateAccountSettings("a1", {
+        senderName: " Ann Smith ",
+        replyTo: "desk@example.org",
+        signature: "Ann\nExample Ltd",
+      });
+      const primary = (await adapter.getIdentities()).find((identity) => identity.isPrimary);
+      expect(primary).toMatchObject({
+        email: "a1@example.org",
+        displayName: "Ann Smith",
+        replyTo: "desk@example.org",
+        signature: "Ann\nExample Ltd",
+      });
+      expect((await adapter.getIdentities()).length).toBe(Math.max(1, identities.length));
+      expect(defined(saved.at(-1)).identities.find((identity) => identity.isPrimary)).toEqual(primary);
+
+      await store().updateAccountSettings("a1", { senderName: "", replyTo: "", signature: "" });
+      const cleared = (await adapter.getIdentities()).find((identity) => identity.isPrimary);
+      expect(cleared?.displayName).toBe("A1");
+      expect(cleared).not.toHaveProperty("replyTo");
+      expect(cleared).not.toHaveProperty("signature");
+    },
+  );
+
   it.each([
     ["no account", "zz", /^setDavPassword: no account found for id=zz$/],
     ["another provider", "a1", /^setDavPassword: account a1 is provider=imap, not 'dav'$/],

@@ -121,15 +121,41 @@ export function applySettingsPatch(account: StoredAccount, patch: AccountSetting
   return next as unknown as StoredAccount;
 }
 
+function primaryIdentityOf(account: StoredAccount): StoredIdentity {
+  return (
+    account.identities.find((identity) => identity.isPrimary) ?? {
+      id: `${account.id}:primary`,
+      accountId: account.id,
+      email: account.imap?.user || account.email,
+      displayName: account.senderName || account.displayName,
+      isPrimary: true,
+    }
+  );
+}
+
+/**
+ * The identities after the account's sender name, Reply-To or plain signature
+ * changed: the primary one (made when the account had none) signs with the
+ * sender name, else the account name, and carries the Reply-To and the
+ * signature; the others stay as they are.
+ */
+export function identitiesWithSenderFields(account: StoredAccount): StoredIdentity[] {
+  const primary: StoredIdentity = {
+    ...primaryIdentityOf(account),
+    displayName: account.senderName || account.displayName,
+  };
+  if (account.replyTo) primary.replyTo = account.replyTo;
+  else delete primary.replyTo;
+  if (account.signature) primary.signature = account.signature;
+  else delete primary.signature;
+  return account.identities.some((identity) => identity.isPrimary)
+    ? account.identities.map((identity) => (identity.isPrimary ? primary : identity))
+    : [primary, ...account.identities];
+}
+
 /** The identities of send-as aliases: the primary first, then one stable id per distinct alias address. */
 export function sendAsIdentities(account: StoredAccount, aliases: readonly SendAsAlias[]): StoredIdentity[] {
-  const primary: StoredIdentity = account.identities.find((identity) => identity.isPrimary) ?? {
-    id: `${account.id}:primary`,
-    accountId: account.id,
-    email: account.imap?.user || account.email,
-    displayName: account.senderName || account.displayName,
-    isPrimary: true,
-  };
+  const primary = primaryIdentityOf(account);
   const seen = new Set([primary.email.toLowerCase()]);
   const kept: StoredIdentity[] = [];
   for (const alias of aliases) {

@@ -250,3 +250,14 @@ describe("the phone flags", () => {
     unsubscribe();
   });
 });
+
+describe("opening settings", () => {
+  it("shows the window where it was left, or on the section asked for", () => {
+    store().setSettingsSection("privacy");
+    store().openSettings();
+    expect(store()).toMatchObject({ showSettings: true, settingsSection: "privacy" });
+    store().setShowSettings(false);
+    store().openSettings("help");
+    expect(store()).toMatchObject({ showSettings: true, settingsSection: "help" });
+  });
+});

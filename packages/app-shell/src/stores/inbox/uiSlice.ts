@@ -44,6 +44,8 @@ export interface UiActions {
   setShowAddAccount(show: boolean): void;
   setShowSettings(show: boolean): void;
   setSettingsSection(section: SettingsSection): void;
+  /** Shows the settings window, on `section` when given, else where it was last left. */
+  openSettings(section?: SettingsSection): void;
   openLinkConfirm(payload: LinkConfirmState): void;
   dismissLinkConfirm(): void;
   openAttachmentPreview(accountId: string, emailId: string, attachment: unknown): void;
@@ -244,6 +246,8 @@ export const createUiSlice: InboxSliceCreator<UiSlice> = (set, get) => {
     setShowAddAccount: (show) => set({ showAddAccount: show }),
     setShowSettings: (show) => set({ showSettings: show }),
     setSettingsSection: (section) => set({ settingsSection: section }),
+    openSettings: (section) =>
+      set(section === undefined ? { showSettings: true } : { showSettings: true, settingsSection: section }),
     openLinkConfirm: (payload) => set({ pendingLinkConfirm: payload }),
     dismissLinkConfirm: () => set({ pendingLinkConfirm: null }),
     openAttachmentPreview: (accountId, emailId, attachment) =>

@@ -126,3 +126,81 @@ describe("IMAPAdapter over a scripted server", () => {
     });
   });
 });
+
+/** A FETCH answer for one message with its headers, structure and source, as a server writes it. */
+function fullAnswer(uid: number, subject: string): string {
+  const header = `Subject: ${subject}\r\nFrom: a@example.org\r\n\r\n`;
+  const source = `${header}Body of ${subject}.\r\n`;
+  return (
+    `* ${uid} FETCH (UID ${uid} FLAGS (\\Seen) RFC822.SIZE ${source.length} INTERNALDATE "01-Jan-2026 10:00:00 +0000" ` +
+    `BODYSTRUCTURE ("text" "plain" ("charset" "utf-8") NIL NIL "7bit" 12 1 NIL NIL NIL NIL) ` +
+    `BODY[HEADER.FIELDS (FROM SUBJECT)] {${header.length}}\r\n${header} BODY[] {${source.length}}\r\n${source})\r\n`
+  );
+}
+
+const SUBJECTS: Record<number, string> = { 5: "five", 6: "six", 7: "seven" };
+const ids = (uids: number[]) => uids.map((uid) => `INBOX\u0000${uid}`);
+
+describe("IMAPAdapter bodies asked for together", () => {
+  it("fetches them in one command, each caller getting its own message", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID FETCH [\d,:]+ \(UID FLAGS .*BODY\.PEEK\[\]\)$/, (tag, command) => {
+      expect(command).toMatch(/^UID FETCH 5:7 /);
+      const uids = Object.keys(SUBJECTS).map(Number);
+      return `${uids.map((uid) => fullAnswer(uid, SUBJECTS[uid] ?? "")).join("")}${tag} OK done\r\n`;
+    });
+    const adapter = scripted(server);
+    const emails = await Promise.all(ids([7, 5, 6]).map((id) => adapter.getEmail(id)));
+    expect(emails.map((email) => [email.id, email.subject, email.bodyText.trim()])).toEqual([
+      ["INBOX\u00007", "seven", "Body of seven."],
+      ["INBOX\u00005", "five", "Body of five."],
+      ["INBOX\u00006", "six", "Body of six."],
+    ]);
+    const fetches = server.commands.filter((command) => command.startsWith("UID FETCH"));
+    expect(fetches).toHaveLength(1);
+    expect(fetches[0]).toMatch(
+      /^UID FETCH 5:7 \(UID FLAGS RFC822\.SIZE INTERNALDATE BODY\.PEEK\[HEADER\.FIELDS/,
+    );
+    expect(fetches[0]).toContain(" BODYSTRUCTURE BODY.PEEK[])");
+  });
+
+  it("fails only the message the server no longer holds", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID FETCH/, (tag) => `${fullAnswer(5, "five")}${tag} OK done\r\n`);
+    const adapter = scripted(server);
+    const [five, six] = await Promise.allSettled(ids([5, 6]).map((id) => adapter.getEmail(id)));
+    expect(five).toMatchObject({ status: "fulfilled", value: { subject: "five" } });
+    expect(six).toMatchObject({ status: "rejected", reason: { category: "gone" } });
+  });
+
+  it("asks for each message alone when the shared command fails, so a refusal fails only its own", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID FETCH \d+[,:]\d+/, (tag) => `${tag} NO [SERVERBUG] cannot fetch these together\r\n`);
+    server.on(/^UID FETCH 6 \(BODY\.PEEK\[\]\)/, (tag) => `${tag} NO [UNAVAILABLE] part missing\r\n`);
+    server.on(/^UID FETCH 5 \(BODY\.PEEK\[\]\)/, (tag) => {
+      const source = "Subject: five\r\n\r\nBody of five.\r\n";
+      return `* 5 FETCH (UID 5 BODY[] {${source.length}}\r\n${source})\r\n${tag} OK done\r\n`;
+    });
+    const adapter = scripted(server);
+    const [five, six] = await Promise.allSettled(ids([5, 6]).map((id) => adapter.getEmail(id)));
+    expect(five?.status === "fulfilled" ? five.value.bodyText.trim() : five).toBe("Body of five.");
+    expect(six).toMatchObject({ status: "rejected", reason: { provider: "imap" } });
+    expect(server.commands.filter((command) => /^UID FETCH \d+ \(BODY\.PEEK\[\]\)/.test(command))).toEqual([
+      "UID FETCH 5 (BODY.PEEK[])",
+      "UID FETCH 6 (BODY.PEEK[])",
+    ]);
+  });
+
+  it("keeps mailboxes apart: one command per mailbox", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID FETCH/, (tag, command) => {
+      const uid = Number(/^UID FETCH (\d+)/.exec(command)?.[1]);
+      return `${fullAnswer(uid, `uid ${uid}`)}${tag} OK done\r\n`;
+    });
+    const adapter = scripted(server);
+    const emails = await Promise.all(["INBOX\u00005", "Archive\u00005"].map((id) => adapter.getEmail(id)));
+    expect(emails.map((email) => email.id)).toEqual(["INBOX\u00005", "Archive\u00005"]);
+    const order = server.commands.filter((c) => /^(SELECT|UID FETCH)/.test(c)).map((c) => c.split(" (")[0]);
+    expect(order).toEqual(["SELECT INBOX", "UID FETCH 5", "SELECT Archive", "UID FETCH 5"]);
+  });
+});

@@ -15,6 +15,7 @@ import { categorizeImapError } from "./categorizeImapError";
 import type { ImapClient } from "./client";
 import { ImapConnection, openImapClient, type ImapLogin } from "./connection";
 import { emailFromRaw, fetchRawMessage } from "./fullFetch";
+import { FullMessageBatcher } from "./fullMessageBatcher";
 import { headerToEmail } from "./headerToEmail";
 import { newestUids, sinceCriterion, uidPage } from "./listing";
 import { stubOf, type ImapLocalEmails } from "./localEmails";
@@ -75,6 +76,8 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly moveTargets = new MoveTargets();
   private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
+  // Bodies asked for together (the hydrator keeps several in flight) share one command.
+  private readonly fullMessages = new FullMessageBatcher(() => this.ensureConnected(), fetchRawMessage);
 
   constructor(private readonly options: IMAPAdapterOptions) {
     if (!options.syncStateRepo) throw new Error("IMAPAdapter: syncStateRepo is required");
@@ -214,8 +217,7 @@ export class IMAPAdapter implements EmailAdapter {
     if (options.signal?.aborted) throw new AbortError("Aborted");
     try {
       const ref = requireEmailId(id);
-      const client = await this.ensureConnected();
-      const raw = await client.exclusive((session) => fetchRawMessage(session, ref));
+      const raw = await this.fullMessages.fetch(ref);
       return await emailFromRaw(raw, ref, this.options.accountId);
     } catch (error) {
       if (isAbortError(error)) throw error;

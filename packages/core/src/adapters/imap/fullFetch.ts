@@ -7,18 +7,18 @@ import { binaryToBytes } from "./binaryText";
 import { extractAttachments, parseBodystructure } from "./bodystructure";
 import { headerToEmail } from "./headerToEmail";
 import { makeBlobId, type ImapMessageRef } from "./messageIds";
-import type { ImapHeaderRow, ImapSession } from "./session";
+import type { ImapFullMessage, ImapSession } from "./session";
 import { simpleBodies } from "./simpleBody";
 
 const log = createLogger("corvanta.imap");
 
-interface RawMessage {
-  source: string;
-  header: ImapHeaderRow | undefined;
-  bodystructure: string;
-}
+type RawMessage = ImapFullMessage;
 
-/** Body, headers and structure of one UID, in its mailbox, with nothing in between. */
+/**
+ * Body, headers and structure of one UID, in its mailbox, with nothing in
+ * between, each asked for on its own: a structure the server cannot give
+ * leaves the body.
+ */
 export async function fetchRawMessage(session: ImapSession, ref: ImapMessageRef): Promise<RawMessage> {
   await session.ensureSelected(ref.mailbox);
   const [source, headers, bodystructure] = await Promise.all([

@@ -65,6 +65,13 @@ export interface ImapHeaderRow {
   internalDate?: string;
 }
 
+/** What a full fetch of one message brings: its headers, source and structure. */
+export interface ImapFullMessage {
+  header: ImapHeaderRow | undefined;
+  source: string;
+  bodystructure: string;
+}
+
 export type StoreAction = "+FLAGS" | "-FLAGS" | "FLAGS";
 
 const HEADER_ITEMS =
@@ -128,7 +135,7 @@ export class ImapSession {
     return this.runner.state.selectedMailbox;
   }
 
-  /** Runs a command that changes something: anything but OK rejects. */
+  /** Runs a command whose refusal the caller must hear of (a change, a fetch of many): anything but OK rejects. */
   private async runChanging(what: string, command: ImapCommand): Promise<ImapResponse[]> {
     const responses = await this.runner.run(command);
     const reply = tagged(responses);
@@ -266,6 +273,27 @@ export class ImapSession {
     return fetchRows(responses, null)
       .filter((fields) => headerKeyOf(fields) !== undefined)
       .map(headerRowOf);
+  }
+
+  /**
+   * Headers, structure and the whole source of each UID in one command;
+   * fetching never marks them seen. A UID the mailbox no longer holds has no
+   * entry; a refused command rejects.
+   */
+  async fetchFullMessages(uids: readonly number[]): Promise<Map<number, ImapFullMessage>> {
+    const found = new Map<number, ImapFullMessage>();
+    if (uids.length === 0) return found;
+    const items = `${HEADER_ITEMS.slice(0, -1)} BODYSTRUCTURE BODY.PEEK[])`;
+    const responses = await this.runChanging("IMAP FETCH", [`UID FETCH ${compactUidSet(uids)} ${items}`]);
+    for (const fields of fetchRows(responses, new Set(uids))) {
+      const header = headerRowOf(fields);
+      found.set(header.uid, {
+        header: headerKeyOf(fields) === undefined ? undefined : header,
+        source: (fields["BODY[]"] as string | undefined) ?? "",
+        bodystructure: fields.BODYSTRUCTURE ?? "",
+      });
+    }
+    return found;
   }
 
   /** The whole message; fetching never marks it seen. */

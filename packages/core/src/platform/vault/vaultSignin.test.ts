@@ -116,9 +116,11 @@ describe("tryRestoreUnlockedVek", () => {
     expect(getUnlockedVek()).toEqual(new Uint8Array(32).fill(3));
   });
 
-  it("a cache from before local checks still restores", async () => {
+  it("evicts a key cached without its local check", async () => {
     keychain.raw = new Uint8Array(32).fill(4);
-    expect(await tryRestoreUnlockedVek()).toBe(true);
+    expect(await tryRestoreUnlockedVek()).toBe(false);
+    expect(isVaultUnlocked()).toBe(false);
+    expect(keychain.raw).toBeNull();
   });
 
   it("evicts a key of the wrong length", async () => {

@@ -199,11 +199,16 @@ export async function tryRestoreUnlockedVek(): Promise<boolean> {
     await service.saveRawVek(null, null).catch(() => undefined);
     return false;
   }
+  const check = await service.loadLocalWrapCheck();
+  if (!check) {
+    // Every cache this build writes has its check: a key without one cannot be proved intact.
+    log.warn("[vault-cold:hydrate] tryRestoreUnlockedVek: raw VEK without local wrap-check; evicting it");
+    key.fill(0);
+    await service.saveRawVek(null, null).catch(() => undefined);
+    return false;
+  }
   setUnlockedVek(key);
   key.fill(0);
-  const check = await service.loadLocalWrapCheck();
-  // A cache written before local checks existed.
-  if (!check) return true;
   const probe = await probeVaultWrapCheck(check);
   if (probe === "ok") return true;
   log.warn(
@@ -211,6 +216,26 @@ export async function tryRestoreUnlockedVek(): Promise<boolean> {
   );
   await lockVaultDueToKekRotation();
   return false;
+}
+
+export const vaultIsUnlocked = (): boolean => isVaultUnlocked();
+
+/**
+ * The unlock prompt's first try: the cached material with the typed password. False when nothing is
+ * cached (the caller then signs in with the backend); throws on a wrong password.
+ */
+export async function unlockVaultFromKeychain(password: string, targetIterations?: number): Promise<boolean> {
+  const service = getVaultKeychain();
+  const material = service ? await service.loadMaterial() : null;
+  if (!material) return false;
+  log.info(`[vault-cold:unlock] unlocking from cached material kekVersion=${material.kekVersion}`);
+  await unlockVaultFromSignin(password, material, targetIterations);
+  try {
+    await persistUnlockedVek();
+  } catch (error) {
+    log.warn(`[vault-cold:unlock] caching the unlocked key failed: ${messageOf(error)}`);
+  }
+  return true;
 }
 
 /** Sign-out: the key leaves memory and the device's cache. */

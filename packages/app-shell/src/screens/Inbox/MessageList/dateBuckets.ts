@@ -1,3 +1,5 @@
+import { formatDate } from "@corvanta/core/utils/dateFormat";
+
 export interface DateBucket {
   key: string;
   label: string;
@@ -35,6 +37,6 @@ export function messageListDateBucket(date: Date, now: Date, weekStart: number, 
   if (time >= lastWeek.getTime()) return { key: "last-week", label: "LAST WEEK" };
   if (time >= thisMonth.getTime()) return { key: "this-month", label: "THIS MONTH" };
   if (time >= lastMonth.getTime()) return { key: "last-month", label: "LAST MONTH" };
-  const label = date.toLocaleDateString(locale, { month: "long", year: "numeric" }).toLocaleUpperCase(locale);
+  const label = formatDate(date, { month: "long", year: "numeric" }, locale).toLocaleUpperCase(locale);
   return { key: `m-${date.getFullYear()}-${date.getMonth()}`, label };
 }

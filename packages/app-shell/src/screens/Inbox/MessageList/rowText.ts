@@ -1,4 +1,5 @@
 import type { Address } from "@corvanta/core/models/address";
+import { formatDate } from "@corvanta/core/utils/dateFormat";
 
 /** Avatar colours of senders, set apart from the account colours of the sidebar. */
 export const SENDER_PALETTE = [
@@ -80,15 +81,15 @@ export function formatRowTimestamp(
   now: Date = new Date(),
   locale?: string,
 ): string {
-  const time = date.toLocaleTimeString(locale, { hour: "numeric", minute: "2-digit", hour12 });
+  const time = formatDate(date, { hour: "numeric", minute: "2-digit", hour12 }, locale);
   const today = startOfDay(now);
   const day = startOfDay(date);
   if (day >= today) return time;
   const sixDaysBefore = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6).getTime();
-  if (day >= sixDaysBefore) return `${date.toLocaleDateString(locale, { weekday: "short" })} ${time}`;
+  if (day >= sixDaysBefore) return `${formatDate(date, { weekday: "short" }, locale)} ${time}`;
   if (date.getFullYear() === now.getFullYear())
-    return date.toLocaleDateString(locale, { month: "short", day: "numeric" });
-  return date.toLocaleDateString(locale, { month: "short", day: "numeric", year: "numeric" });
+    return formatDate(date, { month: "short", day: "numeric" }, locale);
+  return formatDate(date, { month: "short", day: "numeric", year: "numeric" }, locale);
 }
 
 export const formatMessageCount = (count: number): string => `(${count})`;

@@ -1,24 +1,15 @@
 import { useTheme } from "@corvanta/ui/theme";
 
+import { StrokeGlyph } from "../../../components/StrokeGlyph";
+
 import { avatarColorFor, avatarLetterFor } from "../../../lib/accountAppearance";
 import { UNIFIED_INBOX_ORDER_ID } from "../../../lib/accountOrder";
 
+const STACK = ["m12 3 9 5-9 5-9-5z", "m3 13 9 5 9-5"];
+
 /** The stack glyph of the unified inbox. */
 export function StackGlyph({ color, size = 14 }: { color: string; size?: number }) {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke={color}
-      strokeWidth={2}
-      aria-hidden
-    >
-      <path d="m12 3 9 5-9 5-9-5z" />
-      <path d="m3 13 9 5 9-5" />
-    </svg>
-  );
+  return <StrokeGlyph paths={STACK} color={color} size={size} strokeWidth={2} />;
 }
 
 export interface AccountChipProps {

@@ -1,3 +1,5 @@
+import { StrokeGlyph } from "../../../components/StrokeGlyph";
+
 const GLYPHS: Readonly<Record<string, readonly string[]>> = {
   inbox: ["M3 13h5l1.5 3h5L16 13h5", "M5 5h14l2 8v6H3v-6z"],
   drafts: ["M4 20h4L19 9l-4-4L4 16z", "M13.5 6.5l4 4"],
@@ -17,21 +19,5 @@ export interface FolderIconProps {
 /** One outline glyph per standard folder, a plain folder for the rest. */
 export function FolderIcon({ role, size = 18, color }: FolderIconProps) {
   const paths = (role ? GLYPHS[role] : undefined) ?? PLAIN_FOLDER;
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke={color}
-      strokeWidth={1.7}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden
-    >
-      {paths.map((d) => (
-        <path key={d} d={d} />
-      ))}
-    </svg>
-  );
+  return <StrokeGlyph paths={paths} color={color} size={size} strokeWidth={1.7} />;
 }

@@ -44,7 +44,7 @@ export interface PrimarySidebarNavProps {
   onSelectView(viewId: string): void;
 }
 
-/** Mail, and the other screens once they are installed. */
+/** Mail, the other screens once they are installed, and Settings. */
 export function PrimarySidebarNav({
   focusedMailboxId,
   orientation = "row",
@@ -79,6 +79,14 @@ export function PrimarySidebarNav({
       label: "Contacts",
       selected: contactsFocused,
       onPress: () => onSelectView(CONTACTS_VIEW),
+    });
+  }
+  if (hasShellSlot("settings")) {
+    items.push({
+      kind: "settings",
+      label: "Settings",
+      selected: settingsOpen,
+      onPress: () => useInboxStore.getState().openSettings(),
     });
   }
   return (

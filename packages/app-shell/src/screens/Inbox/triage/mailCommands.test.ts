@@ -20,22 +20,13 @@ import {
 } from "./mailCommands";
 import { markAllInViewRead } from "./markAllRead";
 import { resolveMessageContextTarget } from "./messageTargets";
+import { storedAccount } from "../../../testing/bootstrapFixtures";
 
 let host: HostHarness;
 let bed: MutationTestBed;
 const store = () => useInboxStore.getState();
 
-function account(id: string): StoredAccount {
-  return {
-    id,
-    provider: "imap",
-    email: `${id}@example.org`,
-    displayName: id,
-    identities: [],
-    tokens: { accessToken: "", refreshToken: "", expiresAt: new Date(0), scope: "", tokenType: "" },
-    session: null,
-  };
-}
+const account = (id: string): StoredAccount => storedAccount(id);
 
 const entry = (id: string) => ({
   account: account(id),

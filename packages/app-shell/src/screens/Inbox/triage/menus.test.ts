@@ -9,6 +9,7 @@ import type { ContextMenuEntry, ContextMenuItem } from "../../../stores/inbox/ui
 import { useConfirmRequestStore } from "./confirmRequest";
 import { buildMessageMenu } from "./messageMenu";
 import type { MessageContextTarget } from "./messageTargets";
+import { registerShellSlot, resetShellSlots } from "../../../shells/shellSlots";
 import { buildAccountMenu, buildFolderMenu } from "./sidebarMenus";
 import { snoozeMenuItems } from "./snoozeMenu";
 import { buildUnifiedInboxMenuItems } from "./unifiedInboxMenu";
@@ -31,6 +32,7 @@ function fakeState(accounts: ConnectedAccount[] = [connected("a")]) {
     openPrompt: vi.fn(),
     openContextMenu: vi.fn(),
     renameAccount: vi.fn(),
+    openAccountSettings: vi.fn(),
     startReconnect: vi.fn(),
     createMailbox: vi.fn(),
     renameMailbox: vi.fn(),
@@ -131,6 +133,21 @@ describe("account menu", () => {
     });
     item(entries, "Remove account")?.onSelect();
     expect(requestRemoval).toHaveBeenCalledWith({ id: "a", displayName: "A", email: "a@example.org" });
+  });
+});
+
+describe("account menu with the settings screens installed", () => {
+  it("offers the account's settings after Rename", () => {
+    registerShellSlot("settings", () => null);
+    try {
+      const state = fakeState();
+      const entries = buildAccountMenu(state, connected("a"), vi.fn());
+      expect(labels(entries)).toEqual(["Rename…", "Account settings…", "—", "Remove account"]);
+      item(entries, "Account settings…")?.onSelect();
+      expect(state.openAccountSettings).toHaveBeenCalledWith("a");
+    } finally {
+      resetShellSlots();
+    }
   });
 });
 

@@ -5,6 +5,7 @@ import type { ConnectedAccount } from "../../../stores/inbox/accountTypes";
 import type { InboxState } from "../../../stores/inbox/inboxState";
 import type { ContextMenuEntry } from "../../../stores/inbox/uiTypes";
 import type { PendingRemoval } from "../../../shells/inbox/RemoveAccountDialog";
+import { hasShellSlot } from "../../../shells/shellSlots";
 import { useConfirmRequestStore } from "./confirmRequest";
 
 export type { PendingRemoval };
@@ -31,6 +32,9 @@ export function buildAccountMenu(
         }),
     },
   ];
+  if (hasShellSlot("settings")) {
+    entries.push({ label: "Account settings…", onSelect: () => state.openAccountSettings(account.id) });
+  }
   if (RECONNECTABLE_PROVIDERS.has(account.provider)) {
     entries.push(
       { kind: "separator" },

@@ -123,6 +123,24 @@ describe("buildRfc2822", () => {
     expect(headers.some((line) => /^(Bcc|X-Injected):/i.test(line))).toBe(false);
   });
 
+  it("writes Reply-To after From as one line, and none when it is empty", async () => {
+    const message = buildRfc2822({
+      ...base,
+      replyTo: [{ email: "desk@example.org\r\nBcc: victim@example.com" }],
+    });
+    const headers = headerBlock(message);
+    expect(headers.slice(0, 3).map((line) => line.slice(0, line.indexOf(":")))).toEqual([
+      "From",
+      "Reply-To",
+      "To",
+    ]);
+    expect(headers.some((line) => /^Bcc:/i.test(line))).toBe(false);
+    expect(
+      (await parse(buildRfc2822({ ...base, replyTo: [{ email: "desk@example.org" }] }))).replyTo,
+    ).toEqual([{ address: "desk@example.org", name: "" }]);
+    expect(buildRfc2822({ ...base, replyTo: [{ email: "  " }] })).not.toMatch(/^Reply-To:/im);
+  });
+
   it("leaves out a Message-ID that cannot stand in a header", () => {
     expect(buildRfc2822({ ...base, messageId: "  " })).not.toMatch(/Message-ID/);
     expect(buildRfc2822({ ...base, messageId: "<a b@c>" })).not.toMatch(/Message-ID/);

@@ -15,6 +15,8 @@ import {
 
 export interface Rfc2822Input {
   from: Address;
+  /** Where replies go instead of the sender; left out when empty. */
+  replyTo?: readonly Address[];
   to: readonly Address[];
   cc: readonly Address[];
   /** Envelope only: never written in the headers. */
@@ -81,7 +83,10 @@ function attachmentPart(attachment: Attachment & { data: Uint8Array }): string {
 }
 
 function headerLines(input: Rfc2822Input, now: Date): string[] {
-  const lines = [`From: ${formatAddressList([input.from])}`, `To: ${formatAddressList(input.to)}`];
+  const lines = [`From: ${formatAddressList([input.from])}`];
+  const replyTo = (input.replyTo ?? []).filter((address) => sanitizeHeaderValue(address.email) !== "");
+  if (replyTo.length > 0) lines.push(`Reply-To: ${formatAddressList(replyTo)}`);
+  lines.push(`To: ${formatAddressList(input.to)}`);
   if (input.cc.length > 0) lines.push(`Cc: ${formatAddressList(input.cc)}`);
   lines.push(`Subject: ${encodeHeaderText(sanitizeHeaderValue(input.subject))}`);
   lines.push(`Date: ${formatRfc5322Date(now)}`);

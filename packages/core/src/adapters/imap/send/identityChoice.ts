@@ -16,6 +16,12 @@ export function identityAddress(identity: Identity): Address {
     : { email: identity.email };
 }
 
+/** The identity's Reply-To as a header's list: empty when it has none. */
+export function identityReplyTo(identity: Identity): Address[] {
+  const email = identity.replyTo?.trim() ?? "";
+  return email === "" ? [] : [{ email }];
+}
+
 /** To, then Cc, then Bcc, each address once (trimmed, ignoring case), the first name kept; empty ones dropped. */
 export function distinctRecipients(...lists: ReadonlyArray<readonly Address[]>): Address[] {
   const seen = new Set<string>();

@@ -1,7 +1,7 @@
 import type { DraftEmail } from "../../../models/draft";
 import { makeEmailId, parseEmailId } from "../messageIds";
 import { buildRfc2822 } from "./buildRfc2822";
-import { chooseIdentity, identityAddress } from "./identityChoice";
+import { chooseIdentity, identityAddress, identityReplyTo } from "./identityChoice";
 import type { SendContext } from "./sendContext";
 
 /**
@@ -17,7 +17,11 @@ export async function saveImapDraft(context: SendContext, draft: DraftEmail): Pr
   // A draft carries no Message-ID: the outbox gives the message its own when it is sent.
   const content = { ...draft };
   delete content.messageId;
-  const raw = buildRfc2822({ ...content, from: identityAddress(identity) });
+  const raw = buildRfc2822({
+    ...content,
+    from: identityAddress(identity),
+    replyTo: identityReplyTo(identity),
+  });
   const uid = await context.onConnection((session) => session.append(drafts, raw, ["\\Draft", "\\Seen"]));
   const earlier = draft.providerDraftId ? parseEmailId(draft.providerDraftId) : null;
   // A reported UID means UIDPLUS, so the earlier copy can go by its UID alone.

@@ -1,10 +1,9 @@
 import { syntheticSentEmail } from "../../../mail/sentEmail";
-import type { Address } from "../../../models/address";
 import type { DraftEmail } from "../../../models/draft";
 import type { SentEmail } from "../../../models/email";
 import type { Identity } from "../../../models/identity";
 import { buildRfc2822, type Rfc2822Input } from "./buildRfc2822";
-import { chooseIdentity, distinctRecipients, identityAddress } from "./identityChoice";
+import { chooseIdentity, distinctRecipients, identityAddress, identityReplyTo } from "./identityChoice";
 import type { SendContext } from "./sendContext";
 import { submitOverSmtp } from "./submission";
 
@@ -12,9 +11,10 @@ const NO_SMTP =
   "IMAPAdapter.sendEmail: account has no SMTP configuration. Add SMTP server details to enable sending.";
 const SUBJECT_PREVIEW_LENGTH = 120;
 
-function messageInput(draft: DraftEmail, from: Address): Rfc2822Input {
+function messageInput(draft: DraftEmail, identity: Identity): Rfc2822Input {
   return {
-    from,
+    from: identityAddress(identity),
+    replyTo: identityReplyTo(identity),
     to: draft.to,
     cc: draft.cc,
     bcc: draft.bcc,
@@ -60,7 +60,7 @@ async function sendPerRecipient(
   let firstError: unknown = undefined;
   for (const [address, bodies] of artifacts.bodyByRecipient) {
     const personal = { ...draft, bodyHtml: bodies.bodyHtml, bodyText: bodies.bodyText };
-    const raw = buildRfc2822(messageInput(personal, identityAddress(identity)), { now });
+    const raw = buildRfc2822(messageInput(personal, identity), { now });
     try {
       await submitOverSmtp(context.smtp, context.imapTransport, {
         envelopeFrom: identity.email,
@@ -99,7 +99,7 @@ async function sendToAll(
       })
     ).draft;
   }
-  const raw = buildRfc2822(messageInput(sent, identityAddress(identity)), { now });
+  const raw = buildRfc2822(messageInput(sent, identity), { now });
   // Every address as the draft lists it: the server is told of each To, Cc and Bcc.
   const envelopeTo = [...sent.to, ...sent.cc, ...sent.bcc].map((address) => address.email);
   await submitOverSmtp(context.smtp, context.imapTransport, {

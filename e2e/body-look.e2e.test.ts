@@ -1,0 +1,166 @@
+import { join } from "node:path";
+
+import type { Frame, Page } from "puppeteer-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
+import { artifactsDir, type RunningApp } from "./support/app";
+import { launchAppWithKeyring } from "./support/dbusSession";
+import { signInWithImap } from "./support/imapSignIn";
+import { startMailPeers, stopMailPeers } from "./support/mailPeers";
+import { readRuntimeLog } from "./support/runtimeLog";
+import type { SecretServiceSession } from "./support/secretService";
+import type { Display } from "./support/xvfb";
+
+// How a newsletter with held-back images looks in the reading pane of the
+// running application, in the light and the dark theme.
+
+const USER = "iris";
+const ADDRESS = `${USER}@example.test`;
+// Never reached: remote content stays blocked throughout.
+const REMOTE = "https://images.invalid";
+
+let display: Display;
+let dataRoot: string;
+let secrets: SecretServiceSession;
+let pki: TestPki;
+let dovecot: DovecotPeer;
+let app: RunningApp;
+
+function newsletter(): string {
+  const html = [
+    "<!doctype html><html><body>",
+    "<h1>Spring catalogue</h1>",
+    `<p><img id="banner" src="${REMOTE}/banner.png" width="320" height="120" alt="Banner"></p>`,
+    `<p><img id="rule" src="${REMOTE}/rule.png" width="560" alt=""></p>`,
+    '<div style="background:#ffffff"><p id="copy" style="color:#222222">New boots arrive on Friday.</p></div>',
+    "</body></html>",
+  ].join("\r\n");
+  return [
+    "From: Field Store <news@field.example>",
+    `To: ${ADDRESS}`,
+    "Subject: Spring catalogue",
+    "Date: Mon, 14 Dec 2026 10:00:00 +0000",
+    "Message-ID: <spring@field.example>",
+    "MIME-Version: 1.0",
+    "Content-Type: text/html; charset=utf-8",
+    "",
+    html,
+    "",
+  ].join("\r\n");
+}
+
+beforeAll(async () => {
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
+  dovecot.deliver(USER, newsletter());
+  app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+}, 120_000);
+
+afterAll(async () => {
+  await stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot });
+});
+
+const shot = (page: Page, name: string) =>
+  page.screenshot({ path: join(artifactsDir, `body-look-${name}.png`) });
+
+async function failWith(page: Page, what: string, error: unknown): Promise<never> {
+  await shot(page, "failure");
+  const text = await page.evaluate(() => document.body.innerText);
+  throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
+    cause: error,
+  });
+}
+
+/** The body frame of the open message, once its copy is drawn. */
+async function openBody(page: Page): Promise<Frame> {
+  try {
+    await page.waitForFunction(
+      () =>
+        document
+          .querySelector<HTMLIFrameElement>('iframe[title="email-body"]')
+          ?.contentDocument?.getElementById("copy") != null,
+      { timeout: 30_000 },
+    );
+  } catch (error) {
+    return failWith(page, "the newsletter's body", error);
+  }
+  const frame = await (await page.$('iframe[title="email-body"]'))?.contentFrame();
+  if (!frame) throw new Error("no body frame");
+  return frame;
+}
+
+const imageBoxes = (frame: Frame) =>
+  frame.evaluate(() =>
+    ["banner", "rule"].map((id) => {
+      const box = document.getElementById(id)?.getBoundingClientRect();
+      return { id, width: Math.round(box?.width ?? -1), height: Math.round(box?.height ?? -1) };
+    }),
+  );
+
+const bodyBackground = (frame: Frame) =>
+  frame.evaluate(() => getComputedStyle(document.body).backgroundColor);
+
+describe("a newsletter in the reading pane", () => {
+  it("holds its images back in boxes of the sizes it declares", async () => {
+    const { page } = app;
+    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+    const row = '[role="option"][aria-label*="Spring catalogue"]';
+    try {
+      await page.waitForSelector(row, { timeout: 30_000 });
+    } catch (error) {
+      await failWith(page, "the newsletter's row", error);
+    }
+    await page.click(row);
+    const frame = await openBody(page);
+    expect(await imageBoxes(frame)).toEqual([
+      { id: "banner", width: 320, height: 120 },
+      { id: "rule", width: 560, height: 1 },
+    ]);
+    expect(await page.evaluate(() => document.body.innerText)).toContain(
+      "Remote content hidden for your privacy.",
+    );
+    await shot(page, "light");
+  });
+
+  it("in the dark theme shows the original on its light card, and dark once dark email backgrounds are on", async () => {
+    const { page } = app;
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    const original = await openBody(page);
+    expect(await bodyBackground(original)).toBe("rgb(255, 255, 255)");
+    await shot(page, "dark-original");
+
+    // The Appearance setting, as the settings window stores it.
+    await page.evaluate(() => {
+      const stored = JSON.parse(localStorage.getItem("corvanta.settings") ?? "{}") as object;
+      localStorage.setItem("corvanta.settings", JSON.stringify({ ...stored, darkEmailBackgrounds: true }));
+    });
+    await page.reload();
+    await page.waitForSelector('[role="option"][aria-label*="Spring catalogue"]', { timeout: 30_000 });
+    await page.click('[role="option"][aria-label*="Spring catalogue"]');
+    const dark = await openBody(page);
+    await dark.waitForFunction(
+      () => getComputedStyle(document.body).backgroundColor !== "rgb(255, 255, 255)",
+    );
+    expect(await bodyBackground(dark)).toBe("rgb(29, 30, 36)");
+    const copy = await dark.$eval("#copy", (p) => [
+      getComputedStyle(p).color,
+      getComputedStyle(p.parentElement as Element).backgroundColor,
+    ]);
+    // The white block and its dark text are remapped for the dark card.
+    expect(copy).not.toContain("rgb(255, 255, 255)");
+    expect(copy[0]).not.toBe("rgb(34, 34, 34)");
+    expect(await imageBoxes(dark)).toEqual([
+      { id: "banner", width: 320, height: 120 },
+      { id: "rule", width: 560, height: 1 },
+    ]);
+    await shot(page, "dark");
+
+    await page.click("::-p-text(Show original)");
+    const light = await openBody(page);
+    await light.waitForFunction(
+      () => getComputedStyle(document.body).backgroundColor === "rgb(255, 255, 255)",
+    );
+    await shot(page, "dark-show-original");
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  });
+});

@@ -1,0 +1,6 @@
+import { registerShellSlot } from "../../shells/shellSlots";
+import { VaultUnlockPrompt } from "./VaultUnlockPrompt";
+
+export function registerVaultUnlockPrompt(): void {
+  registerShellSlot("vaultUnlockPrompt", VaultUnlockPrompt);
+}
