@@ -114,6 +114,10 @@ const AIMS = [
     met: (f, r) => f <= r.aimMs,
     unit: "ms",
   },
+  ...["dock updated after flag", "Focus & Reply first paint"].flatMap((line) => [
+    { line, aim: `${line}: p95 under 100 ms`, figure: (r) => r.p95Ms, met: (f) => f < 100, unit: "ms" },
+    { line, aim: `${line}: no frame over 16 ms`, figure: (r) => r.framesOver16ms, met: (f) => f === 0 },
+  ]),
 ];
 
 const matches = (test, result) =>

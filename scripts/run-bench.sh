@@ -79,6 +79,8 @@ bench() {
     timeout 1500 npx vitest run --silent=false --config bench/searchScreen/vitest.config.ts
   bench startup "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:" \
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts
+  bench flagged "Reply Later dock and Focus & Reply in the application at 100,000 stored messages and 500 Reply Later threads over two accounts: \"l\" to the dock's count painted, opening Focus & Reply to its first card painted:" \
+    env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/flagged/vitest.config.ts
   left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 | head -n 5)"
   if [ -n "$left" ]; then echo "temporary folders the benchmarks left behind (removed now):"; echo "$left"; fi
   if [ "$failures" -gt 0 ]; then

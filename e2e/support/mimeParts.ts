@@ -2,6 +2,7 @@ import { execFileSync } from "node:child_process";
 
 export interface ReceivedMessage {
   subject: string;
+  inReplyTo: string;
   /** The From and Reply-To headers as Python writes them back ("Name <address>"). */
   from: string;
   replyTo: string;
@@ -14,8 +15,9 @@ export interface ReceivedMessage {
 const READER = `
 import email, email.policy, json, sys
 message = email.message_from_bytes(sys.stdin.buffer.read(), policy=email.policy.default)
-out = {"subject": str(message["subject"] or ""), "from": str(message["from"] or ""),
-       "replyTo": str(message["reply-to"] or ""), "plain": "", "html": "", "attachments": []}
+out = {"subject": str(message["subject"] or ""), "inReplyTo": str(message["in-reply-to"] or ""),
+       "from": str(message["from"] or ""), "replyTo": str(message["reply-to"] or ""),
+       "plain": "", "html": "", "attachments": []}
 for part in message.walk():
     if part.is_multipart():
         continue

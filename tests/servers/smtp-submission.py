@@ -18,7 +18,9 @@ Then prints one JSON line per event on standard output, each with the client's
   {"event": "auth", "user": ...}      a successful login
   {"event": "message", "mailFrom": ..., "rcptTos": [...], "mailOptions": [...],
    "data": <base64 of the message bytes as received, dot-stuffing undone>}
-Serves until standard input closes or the process is signalled.
+Lines on standard input steer the server: "defer <reply>" answers every DATA with
+<reply> (such as "451 4.3.0 Try again later") and stores nothing; "accept" goes back
+to accepting. Serves until standard input closes or the process is signalled.
 """
 
 import asyncio
@@ -52,6 +54,7 @@ class CommandLines(logging.Handler):
 class Handler:
     def __init__(self, password):
         self.password = password.encode("utf-8")
+        self.data_reply = None
 
     async def handle_MAIL(self, server, session, envelope, address, options):
         if address.lower().endswith("@refused.example"):
@@ -68,6 +71,8 @@ class Handler:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.data_reply:
+            return self.data_reply
         emit(
             "message",
             session.peer,
@@ -118,7 +123,15 @@ async def main():
         await loop.create_server(factory(auth_require_tls=False), sock=plain),
     ]
     print("ports=" + ",".join(str(sock.getsockname()[1]) for sock in listeners), flush=True)
-    await loop.run_in_executor(None, sys.stdin.read)
+    while True:
+        line = await loop.run_in_executor(None, sys.stdin.readline)
+        if not line:
+            break
+        command, _, reply = line.strip().partition(" ")
+        if command == "defer":
+            handler.data_reply = reply
+        elif command == "accept":
+            handler.data_reply = None
     for server in servers:
         server.close()
 

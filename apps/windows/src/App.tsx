@@ -1,6 +1,8 @@
 import { useState } from "react";
 
 import { registerAttachmentPreview } from "@corvanta/app-shell/screens/Inbox/AttachmentPreview/registerAttachmentPreview";
+import { registerFlaggedThreadScreens } from "@corvanta/app-shell/screens/Inbox/FlaggedDock/registerFlaggedThreadScreens";
+import { registerOutboxScreen } from "@corvanta/app-shell/screens/Inbox/Outbox/registerOutboxScreen";
 import { registerMessageListScreen } from "@corvanta/app-shell/screens/Inbox/MessageList/registerMessageList";
 import { registerReadingPane } from "@corvanta/app-shell/screens/Inbox/ReadingPane/registerReadingPane";
 import { registerSidebarScreens } from "@corvanta/app-shell/screens/Inbox/Sidebar/registerSidebar";
@@ -29,6 +31,8 @@ registerSidebarScreens();
 registerTopBar();
 registerGlobalSearch();
 registerVaultUnlockPrompt();
+registerOutboxScreen();
+registerFlaggedThreadScreens();
 
 /** The root component: refuses to run outside the desktop shell. */
 export function App() {

@@ -28,6 +28,9 @@ export interface SmtpServer {
   ): Promise<Extract<SmtpServerEvent, { event: K }>>;
   /** The command lines one connection sent, in order. */
   commandsOf(peer: [string, number]): string[];
+  /** Answers every DATA with `reply` (a 4xx or 5xx line) until `accept` is called. */
+  deferMessages(reply: string): void;
+  accept(): void;
   stop(): Promise<void>;
 }
 
@@ -78,6 +81,12 @@ export async function startSmtpServer(
       return events
         .filter((event) => event.event === "command" && event.peer[1] === peer[1])
         .map((event) => (event as Extract<SmtpServerEvent, { event: "command" }>).line);
+    },
+    deferMessages(reply) {
+      child.stdin.write(`defer ${reply.replace(/[\r\n]/g, " ")}\n`);
+    },
+    accept() {
+      child.stdin.write("accept\n");
     },
     stop: () =>
       new Promise<void>((done) => {

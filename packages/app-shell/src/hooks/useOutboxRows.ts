@@ -3,6 +3,8 @@ import type { OutboxRow } from "@corvanta/database/repositories/outboxRepo";
 
 import { useDbQuery } from "./useDbQuery";
 
+export type { OutboxRow };
+
 const LISTED = ["pending", "sending", "failed_hard"] as const;
 
 async function readOutboxRows(): Promise<OutboxRow[]> {

@@ -34,3 +34,8 @@ export function enqueueOutboxSend(
 export function drainOutboxForAccount(accountId: string): Promise<void> {
   return slot.has() ? slot.get().drainAccount(accountId) : Promise.resolve();
 }
+
+/** Sends one waiting row now, past any back-off, with the rest of its account's queue. */
+export function retryOutboxRowNow(rowId: number, accountId: string): Promise<void> {
+  return slot.has() ? slot.get().retryNow(rowId, accountId) : Promise.resolve();
+}

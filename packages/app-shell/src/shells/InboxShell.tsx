@@ -22,6 +22,7 @@ import {
   useAccountRemovalRequest,
 } from "./inbox/accountRemovalRequest";
 import { RemoveAccountDialog } from "./inbox/RemoveAccountDialog";
+import { promoteFocusReply } from "./inbox/promoteFocusReply";
 import { composeOf, minimizeCompose, removeAccount } from "./inbox/shellStore";
 import { useHiddenViewGuard } from "./inbox/useHiddenViewGuard";
 import { useListOnlyReading } from "./inbox/useListOnlyReading";
@@ -88,7 +89,11 @@ export function InboxShell() {
 
   const paneArea =
     inboxView === "focusAndReply" ? (
-      <ShellSlot name="focusAndReply" onClose={backToInbox} />
+      <ShellSlot
+        name="focusAndReply"
+        onClose={backToInbox}
+        onPromoteToFullCompose={(row, typedText) => void promoteFocusReply(row, typedText, backToInbox)}
+      />
     ) : inboxView === "pinned" ? (
       <ShellSlot name="pinned" onClose={backToInbox} />
     ) : focus === CALENDAR_VIEW ? (
@@ -136,6 +141,14 @@ export function InboxShell() {
           {paneArea}
         </main>
         <ShellSlot name="panesCorner" />
+        {/* Over every view; clicks outside the dock's cards reach what lies below. */}
+        <div style={{ position: "absolute", inset: 0, zIndex: 1, pointerEvents: "none" }}>
+          <ShellSlot
+            name="flaggedDock"
+            onOpenFocusAndReply={() => setInboxView("focusAndReply")}
+            onOpenPinned={() => setInboxView("pinned")}
+          />
+        </div>
       </div>
       <ShellSlot name="overlays" />
       <ShellSlot name="settings" />

@@ -1,5 +1,7 @@
 import { createElement, type ComponentType } from "react";
 
+import type { EmailRow } from "@corvanta/core/models/emailRow";
+
 import type { ThemedImage } from "../components";
 
 type EmptyProps = Record<never, never>;
@@ -20,11 +22,17 @@ export interface ShellSlotProps {
   composePane: EmptyProps;
   /** The chips of minimised drafts, over the bottom right of the window. */
   composeDock: EmptyProps;
-  focusAndReply: { onClose: () => void };
+  focusAndReply: {
+    onClose: () => void;
+    /** Opens the full composer with the reply typed so far, and returns to the inbox. */
+    onPromoteToFullCompose: (row: EmailRow, typedText: string) => void;
+  };
   pinned: { onClose: () => void };
   calendar: EmptyProps;
   contacts: EmptyProps;
   outbox: EmptyProps;
+  /** The Reply Later and Pinned piles over the bottom left of every view. */
+  flaggedDock: { onOpenFocusAndReply: () => void; onOpenPinned: () => void };
   overlays: EmptyProps;
   /** The settings window and the account settings dialog. */
   settings: EmptyProps;

@@ -162,6 +162,26 @@ describe("failures and retries", () => {
     expect(adapter.callsOf("sendEmail")).toHaveLength(5);
   });
 
+  it("sends a row in back-off at once when the user asks for it again", async () => {
+    const outbox = startService();
+    adapter.script("sendEmail", {
+      error: new AdapterError("transient", "451 4.3.0 try later", { provider: "imap" }),
+    });
+    const id = await outbox.enqueue("a1", draft("later"));
+    await outbox.start();
+    await settle();
+    expect(await db.outbox.get(id)).toMatchObject({
+      status: "pending",
+      attempts: 1,
+      lastError: "451 4.3.0 try later",
+    });
+    expect(await db.outbox.retryFailed(id)).toBe(true);
+    await outbox.retryNow(id, "a1");
+    await settle();
+    expect(sentSubjects()).toEqual(["later", "later"]);
+    expect(await rows()).toEqual([]);
+  });
+
   it("goes on with the next due row while one is in back-off", async () => {
     const outbox = startService();
     adapter.script("sendEmail", { error: new Error("552 message too big") });

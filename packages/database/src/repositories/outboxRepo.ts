@@ -101,48 +101,63 @@ export class OutboxRepo {
     );
   }
 
-  /** One statement on the row, announced for the row's account. */
-  private change(sql: string, params: readonly SqlValue[]): Promise<void> {
+  /** One statement on the row, announced for the row's account; the number of rows it touched. */
+  private change(sql: string, params: readonly SqlValue[]): Promise<number> {
     return writeTransaction(this.store, async (tx) => {
       const rows = await tx.query<{ account_id: string }>(`${sql} RETURNING account_id`, params);
       for (const accountId of new Set(rows.map((row) => row.account_id))) {
         tx.batch.emit({ kind: "outbox", accountId });
       }
+      return rows.length;
     });
   }
 
-  markSending(id: number): Promise<void> {
-    return this.change(
+  async markSending(id: number): Promise<void> {
+    await this.change(
       "UPDATE outbox SET status = 'sending', last_attempt_at = ?, attempts = attempts + 1 WHERE id = ?",
       [this.now(), id],
     );
   }
 
   /** After a failed attempt: queued again, with the failure kept for the Outbox screen. */
-  returnToPending(id: number, lastError: string): Promise<void> {
-    return this.change("UPDATE outbox SET status = 'pending', last_error = ? WHERE id = ?", [lastError, id]);
+  async returnToPending(id: number, lastError: string): Promise<void> {
+    await this.change("UPDATE outbox SET status = 'pending', last_error = ? WHERE id = ?", [lastError, id]);
   }
 
-  markFailedHard(id: number, message: string): Promise<void> {
-    return this.change(
+  async markFailedHard(id: number, message: string): Promise<void> {
+    await this.change(
       "UPDATE outbox SET status = 'failed_hard', last_error = ?, last_attempt_at = ?, attempts = MAX(attempts, 1) WHERE id = ?",
       [message, this.now(), id],
     );
   }
 
-  retryFailed(id: number): Promise<void> {
-    return this.change(
-      "UPDATE outbox SET status = 'pending', last_error = NULL, last_attempt_at = NULL, attempts = 0 WHERE id = ?",
+  /**
+   * Queues a row again with a fresh count. A row being sent right now is left
+   * alone, so a retry can never start a second send of it; false then.
+   */
+  async retryFailed(id: number): Promise<boolean> {
+    const changed = await this.change(
+      "UPDATE outbox SET status = 'pending', last_error = NULL, last_attempt_at = NULL, attempts = 0 WHERE id = ? AND status <> 'sending'",
       [id],
     );
+    return changed > 0;
   }
 
-  delete(id: number): Promise<void> {
-    return this.change("DELETE FROM outbox WHERE id = ?", [id]);
+  /**
+   * Drops a row the user gave up on. A row being sent is left alone (false):
+   * the server may be receiving it, so it must not be reported gone.
+   */
+  async delete(id: number): Promise<boolean> {
+    return (await this.change("DELETE FROM outbox WHERE id = ? AND status <> 'sending'", [id])) > 0;
+  }
+
+  /** Drops a row whose message went out; the outbox service's end of a send. */
+  async deleteSent(id: number): Promise<void> {
+    await this.change("DELETE FROM outbox WHERE id = ?", [id]);
   }
 
   /** At start-up: mail a crash left "sending" goes back to the queue. */
-  recoverSending(): Promise<void> {
-    return this.change("UPDATE outbox SET status = 'pending' WHERE status = 'sending'", []);
+  async recoverSending(): Promise<void> {
+    await this.change("UPDATE outbox SET status = 'pending' WHERE status = 'sending'", []);
   }
 }

@@ -129,4 +129,26 @@ describe("outbox", () => {
     expect((await db.outbox.listPending("a1")).map((row) => row.id)).toEqual([late]);
     expect(store.events.every((event) => event.kind === "outbox")).toBe(true);
   });
+
+  it("leaves a row that is being sent alone on retry and delete, and says so", async () => {
+    const sending = await db.outbox.enqueue({ accountId: "a1", draft: {} });
+    await db.outbox.markSending(sending);
+    const failed = await db.outbox.enqueue({ accountId: "a1", draft: {} });
+    await db.outbox.markFailedHard(failed, "550 no");
+    const eventsBefore = store.events.length;
+
+    expect(await db.outbox.retryFailed(sending)).toBe(false);
+    expect(await db.outbox.delete(sending)).toBe(false);
+    expect(await db.outbox.get(sending)).toMatchObject({ status: "sending", attempts: 1 });
+    expect(store.events.length).toBe(eventsBefore);
+
+    expect(await db.outbox.retryFailed(failed)).toBe(true);
+    expect(await db.outbox.get(failed)).toMatchObject({ status: "pending", attempts: 0, lastError: null });
+    expect(await db.outbox.delete(failed)).toBe(true);
+    expect(await db.outbox.delete(failed)).toBe(false);
+
+    // The service's own removal after the message went out still takes the sending row.
+    await db.outbox.deleteSent(sending);
+    expect(await db.outbox.get(sending)).toBeNull();
+  });
 });

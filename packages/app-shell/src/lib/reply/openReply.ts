@@ -11,6 +11,7 @@ import { findEntry } from "../../stores/inbox/accountRegistryModel";
 import type { InboxState } from "../../stores/inbox/inboxState";
 import { useInboxStore } from "../../stores/inboxStore";
 import { attachmentBlobStore } from "../../hooks/useAttachmentContent";
+import type { ComposeDraft } from "../../screens/Inbox/Compose/draft/composeDraft";
 import { buildReplyDraft, resolveReceivingIdentityId, type ReplyMode } from "./buildReplyDraft";
 import { openDraftForEditing } from "./editDraft";
 import { resolveCidImagesForReply } from "./resolveCidImagesForReply";
@@ -68,10 +69,30 @@ async function remoteContentAllowed(message: Email): Promise<boolean> {
 }
 
 /**
- * Opens a reply, reply to all or forward of a stored message: hydrated, its
- * inline images resolved, sent from its own account as the identity that
- * received it. A failure is logged under `logPrefix` and shown as a toast.
+ * The draft of a reply, reply to all or forward of a stored message: hydrated,
+ * its inline images resolved, sent from its own account as the identity that
+ * received it. Fails when the message is not stored.
  */
+export async function prepareReplyDraft(
+  emailId: string,
+  accountId: string,
+  mode: ReplyMode,
+): Promise<Partial<ComposeDraft>> {
+  const entry = findEntry(state().accounts, accountId);
+  const adapter = entry?.adapter ?? null;
+  const message = await resolveInlineImages(
+    await hydrate(await storedMessage(accountId, emailId), adapter),
+    adapter,
+  );
+  const ownAddress = entry?.account.email ?? state().account?.email ?? "";
+  const draft = buildReplyDraft(message, mode, ownAddress, {
+    remoteContentAllowed: await remoteContentAllowed(message),
+  });
+  draft.fromIdentityId = resolveReceivingIdentityId(message, entry?.account.identities ?? [], accountId);
+  return draft;
+}
+
+/** Opens the draft of `prepareReplyDraft`; a failure is logged under `logPrefix` and shown as a toast. */
 export async function openReplyCompose(
   emailId: string,
   accountId: string,
@@ -79,18 +100,7 @@ export async function openReplyCompose(
   logPrefix = "[inbox-shell]",
 ): Promise<void> {
   try {
-    const entry = findEntry(state().accounts, accountId);
-    const adapter = entry?.adapter ?? null;
-    const message = await resolveInlineImages(
-      await hydrate(await storedMessage(accountId, emailId), adapter),
-      adapter,
-    );
-    const ownAddress = entry?.account.email ?? state().account?.email ?? "";
-    const draft = buildReplyDraft(message, mode, ownAddress, {
-      remoteContentAllowed: await remoteContentAllowed(message),
-    });
-    draft.fromIdentityId = resolveReceivingIdentityId(message, entry?.account.identities ?? [], accountId);
-    state().openCompose(draft);
+    state().openCompose(await prepareReplyDraft(emailId, accountId, mode));
   } catch (error) {
     console.warn(`${logPrefix} reply/forward compose failed:`, error);
     state().pushToast({ message: mode === "forward" ? FORWARD_FAILED : REPLY_FAILED, kind: "error" });

@@ -160,6 +160,15 @@ export class OutboxService {
     return state.draining;
   }
 
+  /**
+   * The user asked for this row now (the outbox screen's Send Again): its
+   * back-off ends and its account's queue drains at once.
+   */
+  retryNow(rowId: number, accountId: string): Promise<void> {
+    this.notBefore.delete(rowId);
+    return this.drainAccount(accountId);
+  }
+
   private stateOf(accountId: string): AccountState {
     let state = this.accounts.get(accountId);
     if (!state) {
@@ -295,7 +304,7 @@ export class OutboxService {
 
   private async remove(row: OutboxRecord, draft: DraftEmail): Promise<void> {
     this.notBefore.delete(row.id);
-    await this.options.db.outbox.delete(row.id);
+    await this.options.db.outbox.deleteSent(row.id);
     if (draft.secureSendIntended) await this.forgetSecurePassword(draft);
   }
 

@@ -20,7 +20,8 @@ export interface OutboxStore {
     markSending(id: number): Promise<void>;
     returnToPending(id: number, lastError: string): Promise<void>;
     markFailedHard(id: number, message: string): Promise<void>;
-    delete(id: number): Promise<void>;
+    /** Removes the row whatever its state: its message went out, or is known to be in Sent. */
+    deleteSent(id: number): Promise<void>;
     recoverSending(): Promise<void>;
   };
   events: { subscribe(listener: (event: { kind: string; accountId?: string }) => void): () => void };

@@ -5,17 +5,57 @@ import { useTheme } from "@corvanta/ui/theme";
 import { composeStyles } from "./composeStyles";
 
 export interface InlineSpartanComposerProps {
-  onSend: (body: string) => void;
+  /**
+   * Takes the body. Resolving to false means it was not taken: the field
+   * keeps the text. The send button stays latched until it settles.
+   */
+  onSend: (body: string) => unknown;
   /** When given, a link hands the current body over to the full composer. */
   onPromoteToFullCompose?: (body: string) => void;
+  /** The body held by the caller (kept while the field is off screen); uncontrolled without it. */
+  value?: string;
+  onChange?: (body: string) => void;
+  /** Why the last send did not go, shown under the field. */
+  error?: string | null;
 }
 
 /** The light reply field of the focus-and-reply view. */
-export function InlineSpartanComposer({ onSend, onPromoteToFullCompose }: InlineSpartanComposerProps) {
+export function InlineSpartanComposer({
+  onSend,
+  onPromoteToFullCompose,
+  value,
+  onChange,
+  error,
+}: InlineSpartanComposerProps) {
   const theme = useTheme();
   const styles = composeStyles(theme);
-  const [body, setBody] = useState("");
-  const canSend = body.trim() !== "";
+  const [ownBody, setOwnBody] = useState("");
+  const [sending, setSending] = useState(false);
+  const body = value ?? ownBody;
+  const setBody = (next: string) => {
+    if (value === undefined) setOwnBody(next);
+    onChange?.(next);
+  };
+  const canSend = body.trim() !== "" && !sending;
+  const settle = (taken: unknown) => {
+    if (taken !== false) setBody("");
+  };
+  const send = () => {
+    if (!canSend) return;
+    const result = onSend(body);
+    if (!(result instanceof Promise)) {
+      settle(result);
+      return;
+    }
+    setSending(true);
+    void result.then(
+      (taken: unknown) => {
+        setSending(false);
+        settle(taken);
+      },
+      () => setSending(false),
+    );
+  };
   return (
     <div style={{ display: "flex", flexDirection: "column", gap: 6, padding: 12 }}>
       <textarea
@@ -24,8 +64,13 @@ export function InlineSpartanComposer({ onSend, onPromoteToFullCompose }: Inline
         value={body}
         rows={3}
         onChange={(event) => setBody(event.target.value)}
-        style={{ ...styles.field, ...styles.button, resize: "vertical", color: theme.colors.text }}
+        style={{ ...styles.field, ...styles.button, resize: "none", color: theme.colors.text }}
       />
+      {error ? (
+        <div role="alert" style={{ color: theme.colors.danger, fontSize: theme.typography.sizes.msgMeta }}>
+          {error}
+        </div>
+      ) : null}
       <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
         {onPromoteToFullCompose && (
           <button
@@ -38,16 +83,8 @@ export function InlineSpartanComposer({ onSend, onPromoteToFullCompose }: Inline
           </button>
         )}
         <span style={{ flex: 1 }} />
-        <button
-          type="button"
-          disabled={!canSend}
-          style={styles.send}
-          onClick={() => {
-            onSend(body);
-            setBody("");
-          }}
-        >
-          Send
+        <button type="button" disabled={!canSend} aria-busy={sending} style={styles.send} onClick={send}>
+          {sending ? "Sending…" : "Send"}
         </button>
       </div>
     </div>

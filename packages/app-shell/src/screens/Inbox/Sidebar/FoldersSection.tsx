@@ -2,11 +2,12 @@ import type { Mailbox } from "@corvanta/core/models/mailbox";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { aggregateUnread } from "../../../lib/unifiedInclusion";
-import { VIEW_IDS, type UnifiedView } from "../../../lib/unifiedViews";
+import { OUTBOX_VIEW, VIEW_IDS, type UnifiedView } from "../../../lib/unifiedViews";
 import type { ConnectedAccount } from "../../../stores/inbox/accountTypes";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { AccountTree } from "./AccountTree";
 import { FolderIcon } from "./FolderIcon";
+import { OutboxRow } from "./OutboxRow";
 import { SidebarRow, UnreadCount } from "./SidebarRow";
 
 export interface FoldersSectionProps {
@@ -48,6 +49,10 @@ export function FoldersSection(props: FoldersSectionProps) {
 
   return (
     <div role="tree" aria-label="Folders" style={{ display: "flex", flexDirection: "column", gap: 1 }}>
+      <OutboxRow
+        selected={props.focusedMailboxId === OUTBOX_VIEW}
+        onPress={() => useInboxStore.getState().setFocusedMailboxId(OUTBOX_VIEW, null)}
+      />
       <div
         style={{
           padding: `${theme.spacing[12]}px ${theme.spacing[16]}px ${theme.spacing[4]}px`,

@@ -7,6 +7,7 @@ import type { ConnectedAccount } from "../../../stores/inbox/accountTypes";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { accountRowOpacity, accountTrailingSlot, type AccountHealthInput } from "./accountHealth";
 import { folderDropOutcome } from "./folderDrop";
+import { outboxRowBadge } from "./OutboxRow";
 import {
   accountLandingMailbox,
   persistSidebarAccountOrder,
@@ -135,5 +136,15 @@ describe("selection and order", () => {
     const stored = useInboxStore.getState().accountOrder;
     persistSidebarAccountOrder("b", 0, ["b", "a", "__unified_inbox__"]);
     expect(useInboxStore.getState().accountOrder).toBe(stored);
+  });
+});
+
+describe("the Outbox row's badge", () => {
+  it.each([
+    [["pending", "sending"], { waiting: 2, failed: false }],
+    [["pending", "failed_hard"], { waiting: 1, failed: true }],
+    [["failed_hard"], { waiting: 0, failed: true }],
+  ])("%j", (statuses, badge) => {
+    expect(outboxRowBadge(statuses)).toEqual(badge);
   });
 });
