@@ -39,7 +39,10 @@ async function retryOutbox(row: OutboxRow): Promise<void> {
   drainQuietly("outbox", drainOutboxForAccount(row.accountId));
 }
 
-const discardOutbox = (row: OutboxRow) => getDatabase().outbox.delete(row.id);
+/** A row the outbox is sending right now stays; the next failure lists it again. */
+async function discardOutbox(row: OutboxRow): Promise<void> {
+  await getDatabase().outbox.delete(row.id);
+}
 
 interface Failures {
   failedActions: PendingActionRow[];
