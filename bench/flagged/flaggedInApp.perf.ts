@@ -4,23 +4,18 @@
 // first card painted; median and p95, with the frames over 16 ms and the long
 // tasks meanwhile. Aims: both under 100 ms, no frame over 16 ms. Also checks
 // that text typed on a card is still there after scrolling the cards away.
-import { rmSync } from "node:fs";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../../desktop-shared/src/testing/loopbackPeers";
-import { newDataRoot, type RunningApp } from "../../e2e/support/app";
+import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
+import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
+import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
 import { callHost, queryMailStore } from "../../e2e/support/hostCalls";
 import { signInWithImap } from "../../e2e/support/imapSignIn";
-import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
-import { startXvfb, type Display } from "../../e2e/support/xvfb";
+import { type SecretServiceSession } from "../../e2e/support/secretService";
+import { type Display } from "../../e2e/support/xvfb";
 
 const USER = "bench";
 const MESSAGES = 100_000;
@@ -74,13 +69,7 @@ async function fillStore(page: Page): Promise<void> {
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
   app = await launch();
   await signInWithImap(app.page, {
@@ -101,12 +90,7 @@ beforeAll(async () => {
   }
 }, 600_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 interface Timed {
   ms: number;

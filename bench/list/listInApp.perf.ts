@@ -3,22 +3,17 @@
 // through 5,000 rows at 60 Hz: frames over 25 ms (a dropped frame), long
 // tasks, and the most rows in the DOM at once. Aims: first row under 1 s at
 // 100,000; no dropped frame or long task; a bounded DOM.
-import { rmSync } from "node:fs";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../../desktop-shared/src/testing/loopbackPeers";
-import { hostBridgeModulePath, invokeScript, newDataRoot, type RunningApp } from "../../e2e/support/app";
+import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
+import { hostBridgeModulePath, invokeScript, type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
-import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
-import { startXvfb, type Display } from "../../e2e/support/xvfb";
+import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
+import { type SecretServiceSession } from "../../e2e/support/secretService";
+import { type Display } from "../../e2e/support/xvfb";
 
 const USER = "bench";
 const ROWS_SCROLLED = 5_000;
@@ -48,13 +43,7 @@ async function sql(page: Page, command: "db_query" | "db_exec", text: string): P
 }
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
   app = await launch();
   const { page } = app;
@@ -80,12 +69,7 @@ beforeAll(async () => {
   await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
 }, 180_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 /** Tops the account's INBOX up to `total` envelopes, newest first by received time. */
 async function fillInbox(page: Page, total: number): Promise<void> {

@@ -3,25 +3,21 @@
 // search's debounce firing to the first result row painted, median and 95th
 // percentile, beside the query's own time in the page (index and hydration).
 // Aim: first results painted under 100 ms.
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../../desktop-shared/src/testing/loopbackPeers";
-import { newDataRoot, type RunningApp } from "../../e2e/support/app";
+import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
+import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
+import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
 import { callHost } from "../../e2e/support/hostCalls";
 import { signInWithImap } from "../../e2e/support/imapSignIn";
-import { startSecretService, type SecretServiceSession } from "../../e2e/support/secretService";
-import { startXvfb, type Display } from "../../e2e/support/xvfb";
+import { type SecretServiceSession } from "../../e2e/support/secretService";
+import { type Display } from "../../e2e/support/xvfb";
 import { corpusMail } from "../search/corpusMail";
 
 /** A smaller count (CORVANTA_SEARCH_SCREEN_MESSAGES) serves a quick trial run. */
@@ -241,13 +237,7 @@ const figures = (values: readonly number[]) => ({
 });
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  [display, secrets, dovecot] = await Promise.all([
-    startXvfb(),
-    startSecretService(),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
-  dataRoot = newDataRoot();
+  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
   dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
   app = await launch();
   await signInWithImap(app.page, {
@@ -259,12 +249,7 @@ beforeAll(async () => {
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
 }, 300_000);
 
-afterAll(async () => {
-  await app?.stop();
-  await Promise.all([dovecot?.stop(), secrets?.stop(), display?.stop()]);
-  pki?.remove();
-  if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
-});
+afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
 it("first results painted after the debounce, at 100,000 messages", async () => {
   const rows = await corpusRows();
