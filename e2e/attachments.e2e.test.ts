@@ -25,7 +25,7 @@ import {
 import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
 import { queryMailStore } from "./support/hostCalls";
-import { signInWithImap } from "./support/imapSignIn";
+import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -143,6 +143,7 @@ beforeAll(async () => {
   });
   await signInWithImap(app.page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+  await declineFirstAccountPrompt(app.page);
 }, 180_000);
 
 afterAll(async () => {

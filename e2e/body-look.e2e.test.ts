@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
 import { artifactsDir, type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
-import { signInWithImap } from "./support/imapSignIn";
+import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
 import { startMailPeers, stopMailPeers } from "./support/mailPeers";
 import { readRuntimeLog } from "./support/runtimeLog";
 import type { SecretServiceSession } from "./support/secretService";
@@ -104,6 +104,7 @@ describe("a newsletter in the reading pane", () => {
   it("holds its images back in boxes of the sizes it declares", async () => {
     const { page } = app;
     await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+    await declineFirstAccountPrompt(page);
     const row = '[role="option"][aria-label*="Spring catalogue"]';
     try {
       await page.waitForSelector(row, { timeout: 30_000 });

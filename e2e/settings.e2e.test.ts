@@ -318,7 +318,7 @@ describe("the account settings dialog", () => {
     ).not.toContain("Thrown away");
   });
 
-  it("puts the colour and name in the sidebar, and the sender name and Reply-To on the next message, after a restart too", async () => {
+  it("puts the colour and name in the sidebar, and the sender name, Reply-To and signature on the next message, after a restart too", async () => {
     const { page } = app;
     await openAccountSettings(page);
     await page.click(named("Color #3F8F4A"));
@@ -342,6 +342,9 @@ describe("the account settings dialog", () => {
     const sent = await sendOne(page, "Settings reach the next message");
     expect(sent.from).toBe(`Lin Park <${ADDRESS}>`);
     expect(sent.replyTo).toBe("desk@example.test");
+    // The plain signature goes below the typing line, after the signature separator.
+    expect(sent.plain).toMatch(/^-- ?\s*\n+Lin Park\s+Example Ltd/m);
+    expect(sent.html).toContain("Example Ltd");
 
     await app.stop();
     app = await launch();

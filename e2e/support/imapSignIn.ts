@@ -35,3 +35,14 @@ export async function signInWithImap(page: Page, account: ImapSignIn): Promise<v
   await page.focus('input[aria-label="Password"]');
   await page.keyboard.press("Enter");
 }
+
+/**
+ * Answers "Not now" to the invitation a first account brings ("That’s one."), as a user who goes on
+ * to read their mail does; its scrim would otherwise take the next click.
+ */
+export async function declineFirstAccountPrompt(page: Page): Promise<void> {
+  const dialog = '[role="dialog"][aria-label="That’s one."]';
+  await page.waitForSelector(dialog, { timeout: 30_000 });
+  await page.click(`${dialog} ::-p-text(Not now)`);
+  await page.waitForFunction((selector) => document.querySelector(selector) === null, {}, dialog);
+}

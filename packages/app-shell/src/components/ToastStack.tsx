@@ -73,10 +73,11 @@ function Toast({ toast }: { toast: ToastState }) {
       <span
         style={{
           overflow: "hidden",
-          display: "-webkit-box",
-          WebkitBoxOrient: "vertical",
-          WebkitLineClamp: isError ? 2 : 1,
-          ...(isError ? {} : { whiteSpace: "nowrap", textOverflow: "ellipsis" }),
+          minWidth: 0,
+          // A line box clamps errors to two lines; one line needs a plain block for its ellipsis to show.
+          ...(isError
+            ? { display: "-webkit-box", WebkitBoxOrient: "vertical", WebkitLineClamp: 2 }
+            : { display: "block", whiteSpace: "nowrap", textOverflow: "ellipsis" }),
         }}
       >
         {toast.message}
