@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
 import { artifactsDir, type RunningApp } from "./support/app";
+import { declineFirstAccountPrompt } from "./support/imapSignIn";
 import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 
 import { launchAppWithKeyring } from "./support/dbusSession";
@@ -190,6 +191,7 @@ async function connectImap(page: Page): Promise<void> {
   await page.focus('input[aria-label="Password"]');
   await page.keyboard.press("Enter");
   await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
+  await declineFirstAccountPrompt(page);
 }
 
 /** Messages of INBOX on the server, by subject. */
