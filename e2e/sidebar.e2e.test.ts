@@ -441,6 +441,8 @@ describe("two accounts in the sidebar", () => {
     await shot(page, "palette-empty");
     await chord(page, "a", "Control");
     await page.keyboard.press("Backspace");
+    // The pointer, left where the last click was, would highlight the row under it.
+    await page.mouse.move(4, 830);
     await page.keyboard.press("ArrowUp");
     const all = await options();
     expect(all.filter((option) => option.on)).toEqual([{ label: "Compose new mail", on: true }]);
