@@ -10,7 +10,7 @@ import {
   startBackendThroughProxy,
   type BackendThroughProxy,
 } from "./support/backendThroughProxy";
-import { textWaiter } from "./support/pageActions";
+import { clickButton, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession } from "./support/session";
 
@@ -47,22 +47,6 @@ const waitForText = textWaiter(
   (page) => shot(page, "failure"),
   () => session.dataRoot,
 );
-
-/** Clicks the first button with this text inside `scope` (a CSS selector). */
-async function clickButton(page: Page, label: string, scope = "body"): Promise<void> {
-  const clicked = await page.evaluate(
-    (text, where) => {
-      const button = [...document.querySelectorAll(`${where} button`)].find(
-        (each) => each.textContent === text,
-      );
-      (button as HTMLButtonElement | undefined)?.click();
-      return button !== undefined;
-    },
-    label,
-    scope,
-  );
-  if (!clicked) throw new Error(`no "${label}" button in ${scope}`);
-}
 
 async function typeInto(page: Page, label: string, text: string): Promise<void> {
   const selector = `[role="dialog"] input[aria-label="${label}"]`;

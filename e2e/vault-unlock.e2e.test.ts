@@ -20,7 +20,7 @@ import { FakeAuthBackend, SIGNUP_CODE } from "../packages/core/src/testing/fakeA
 import { artifactsDir } from "./support/app";
 import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
 import { callHost, queryMailStore } from "./support/hostCalls";
-import { focusedName, tabTo } from "./support/pageActions";
+import { clickButton, focusedName, tabTo } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession } from "./support/session";
 
@@ -77,21 +77,6 @@ async function waitForText(page: Page, text: string, timeout = 30_000): Promise<
       },
     );
   }
-}
-
-async function clickButton(page: Page, label: string, scope = "body"): Promise<void> {
-  const clicked = await page.evaluate(
-    (text, where) => {
-      const button = [...document.querySelectorAll(`${where} button`)].find(
-        (each) => each.textContent === text,
-      );
-      (button as HTMLButtonElement | undefined)?.click();
-      return button !== undefined;
-    },
-    label,
-    scope,
-  );
-  if (!clicked) throw new Error(`no "${label}" button in ${scope}`);
 }
 
 async function typeInto(page: Page, selector: string, text: string): Promise<void> {

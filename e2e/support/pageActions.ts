@@ -47,3 +47,19 @@ export async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.press("Backspace");
   await page.keyboard.type(text);
 }
+
+/** Clicks the first button with this text inside `scope` (a CSS selector). */
+export async function clickButton(page: Page, label: string, scope = "body"): Promise<void> {
+  const clicked = await page.evaluate(
+    (text, where) => {
+      const button = [...document.querySelectorAll(`${where} button`)].find(
+        (each) => each.textContent === text,
+      );
+      (button as HTMLButtonElement | undefined)?.click();
+      return button !== undefined;
+    },
+    label,
+    scope,
+  );
+  if (!clicked) throw new Error(`no "${label}" button in ${scope}`);
+}
