@@ -189,11 +189,19 @@ async function shotBothThemes(page: Page, name: string): Promise<void> {
   await editorIn(page, "light only");
 }
 
+const QUOTE_SPACER = '<p class="corvanta-quote-spacer"><br></p>';
+const CITED_QUOTE = '<blockquote type="cite"';
+
 const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
 
 async function pickIdentity(page: Page, address: string): Promise<void> {
   await page.click('button[aria-label^="From: "]');
   await page.click(`[role="menu"][aria-label="From"] ::-p-text(${address})`);
+}
+
+async function discardCompose(page: Page): Promise<void> {
+  await page.click("::-p-text(Discard)");
+  await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
 }
 
 async function pressSendChord(page: Page): Promise<void> {
@@ -219,11 +227,16 @@ describe("replying", () => {
     const attribution = `On ${date}, Bob <bob@x.test> wrote:`;
     await frame.waitForFunction((t) => document.body.innerText.includes(t), { timeout: 10_000 }, attribution);
     const html = await editorHtml(frame);
-    // The editor keeps the signature entity whole; the quote's marker classes give way to its own markup.
+    // The editor keeps the signature entity whole and the quote's markers: where it begins, its
+    // attribution, and the citation.
     const quotedAttribution = attribution.replace("<", "&lt;").replace(">", "&gt;");
-    const order = ["<p><br></p>", "Lin at home", quotedAttribution, "<blockquote"].map((part) =>
-      html.indexOf(part),
-    );
+    const order = [
+      "<p><br></p>",
+      "Lin at home",
+      QUOTE_SPACER,
+      `<p class="corvanta-attribution">${quotedAttribution}</p>`,
+      CITED_QUOTE,
+    ].map((part) => html.indexOf(part));
     expect(order.every((at) => at >= 0)).toBe(true);
     expect([...order].sort((a, b) => a - b)).toEqual(order);
     expect(html).toContain("Here is the <b>plan</b>.");
@@ -254,8 +267,9 @@ describe("replying", () => {
     const html = await editorHtml(frame);
     expect(html).toContain("Sounds good to me.");
     expect(html).not.toContain("Lin at home");
+    // The new signature goes where the quote begins: above its spacer line, below the typed text.
     expect(html.indexOf("Lin Park")).toBeGreaterThan(html.indexOf("Sounds good to me."));
-    expect(html.indexOf("Lin Park")).toBeLessThan(html.indexOf(" wrote:</p>"));
+    expect(html.indexOf(QUOTE_SPACER)).toBeGreaterThan(html.indexOf("Lin Park"));
     await shot(page, "reply-identity");
     const seen = smtp.events.length;
     await page.focus('input[aria-label="Add a subject"]');
@@ -271,7 +285,9 @@ describe("replying", () => {
     expect(envelope.headers.from).toContain(WORK_ADDRESS);
     expect(received.html).toContain("Sounds good to me.");
     expect(received.html).toContain("Lin Park");
-    expect(received.html).toMatch(/<blockquote[^>]*>[\s\S]*Here is the <b>plan<\/b>/);
+    expect(received.html).toMatch(/<blockquote type="cite"[^>]*>[\s\S]*Here is the <b>plan<\/b>/);
+    expect(received.html).toContain(QUOTE_SPACER);
+    expect(received.html).toContain('<p class="corvanta-attribution">On ');
     // The recipient gets the quoted image as Bob sent it.
     expect(received.html).toContain(`src="http://127.0.0.1:${sink.port}/pixel.png"`);
     expect(bytes.toString("latin1")).not.toMatch(/_Entity|data-corvanta-signature|data-original-src/);
@@ -296,8 +312,28 @@ describe("replying", () => {
     const html = await editorHtml(again);
     expect(html).not.toMatch(/Lin Park|Lin at home|data-corvanta-signature/);
     expect(html).toContain("Here is the");
-    await page.click("::-p-text(Discard)");
-    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+    await discardCompose(page);
+  });
+
+  it('quotes the images the reading pane shows after "Show this message", for as long as that pane lives', async () => {
+    const { page } = app;
+    const pixel = `http://127.0.0.1:${sink.port}/pixel.png`;
+    const quotedImage = (frame: Frame) =>
+      frame.waitForFunction(() => document.querySelector("blockquote img[alt='pixel']")?.outerHTML ?? false, {
+        timeout: 10_000,
+      });
+    await openBobsMessage(page);
+    await page.click('button[aria-label="Show remote content for this message"]');
+    const shown = await (await quotedImage(await pressByKeyboard(page, "Reply"))).jsonValue();
+    expect(shown).toContain(`src="${pixel}"`);
+    expect(shown).not.toContain("data-original-src");
+    await discardCompose(page);
+    // Compose took the pane's place: the pane shown again holds the images back, and so does the quote.
+    await openBobsMessage(page);
+    await waitForText(page, "Remote content hidden for your privacy.");
+    const blocked = await (await quotedImage(await pressByKeyboard(page, "Reply"))).jsonValue();
+    expect(blocked).toContain(`data-original-src="${pixel}"`);
+    await discardCompose(page);
   });
 });
 

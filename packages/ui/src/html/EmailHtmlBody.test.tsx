@@ -8,6 +8,7 @@ import type { Email } from "@corvanta/core/models/email";
 import { ThemeProvider } from "../theme";
 import { type EmailBodyEnvironment, EmailBodyEnvironmentProvider } from "./emailBodyEnvironment";
 import { EmailHtmlBody } from "./EmailHtmlBody";
+import { isRemoteContentShown } from "./shownRemoteContent";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -129,6 +130,19 @@ describe("EmailHtmlBody", () => {
     expect(container.textContent).not.toContain("Remote content hidden");
     await show(email({ id: "m2" }));
     expect(frame()?.srcdoc).toContain("data-original-src");
+  });
+
+  it("announces 'Show this message' for the message while the body lives, and no longer", async () => {
+    await show(email());
+    expect(isRemoteContentShown("a1", "m1")).toBe(false);
+    await act(async () => button("Show this message")?.click());
+    await show(email({ id: "m2" }));
+    // Another message shown in the same pane keeps the first one's choice, as the pane does.
+    expect([isRemoteContentShown("a1", "m1"), isRemoteContentShown("a1", "m2")]).toEqual([true, false]);
+    expect(isRemoteContentShown("a2", "m1")).toBe(false);
+    act(() => root.unmount());
+    expect(isRemoteContentShown("a1", "m1")).toBe(false);
+    root = createRoot(container);
   });
 
   it("'Always show from' stores the sender's allow and shows the images at once", async () => {

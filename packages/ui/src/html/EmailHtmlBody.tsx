@@ -17,6 +17,7 @@ import { driveEmailIframe } from "./driveEmailIframe";
 import { BODY_FRAME_SANDBOX } from "./frameSandbox";
 import { useEmailBodyEnvironment } from "./emailBodyEnvironment";
 import { RemoteContentBanner } from "./RemoteContentBanner";
+import { holdRemoteContentShown } from "./shownRemoteContent";
 import { useBodyFrameDocument, useBodyLinkHandler } from "./useBodyFrameDocument";
 import { useEmailHtmlResolver } from "./useEmailHtmlResolver";
 
@@ -51,6 +52,14 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
   const [remoteOverrides, setRemoteOverrides] = useState<ReadonlySet<string>>(new Set());
   const [lightOverrides, setLightOverrides] = useState<ReadonlySet<string>>(new Set());
   const shownAt = useRef({ id: "", at: 0, painted: false, ready: false });
+  // "Show this message" choices are announced while this component lives, and end with it.
+  const shownReleases = useRef<Array<() => void>>([]);
+  useEffect(
+    () => () => {
+      for (const release of shownReleases.current.splice(0)) release();
+    },
+    [],
+  );
   useEffect(() => {
     shownAt.current = { id: email.id, at: performance.now(), painted: false, ready: false };
   }, [email.id]);
@@ -211,7 +220,10 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
         })
       : ({ kind: "hidden" } as const);
 
-  const showOnce = () => setRemoteOverrides((previous) => new Set(previous).add(email.id));
+  const showOnce = () => {
+    if (!overridden) shownReleases.current.push(holdRemoteContentShown(email.accountId, email.id));
+    setRemoteOverrides((previous) => new Set(previous).add(email.id));
+  };
   const alwaysShow = () => {
     const forId = email.id;
     environment.senderPermissions

@@ -9,6 +9,7 @@ export {
   type PendingLinkConfirm,
 } from "./emailBodyEnvironment";
 export { RemoteContentBanner } from "./RemoteContentBanner";
+export { holdRemoteContentShown, isRemoteContentShown } from "./shownRemoteContent";
 export { sanitizeHtml, type SanitizeOptions, type SanitizeResult, type StrippedCounts } from "./sanitizeHtml";
 export {
   driveEmailIframe,

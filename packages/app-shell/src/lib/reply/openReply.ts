@@ -4,6 +4,7 @@ import { analyzeHeaders } from "@corvanta/core/rendering/headerAnalysis";
 import { decideRemoteContent } from "@corvanta/core/rendering/remoteContentPolicy";
 import { hydrateEmailForReplyDraft } from "@corvanta/core/sync/hydration/replyDraftHydration";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
+import { isRemoteContentShown } from "@corvanta/ui/html";
 
 import { cachedAttachmentRows } from "../../components/messageBody/emailBodySources";
 import { emailRowToEmail } from "../../hooks/mailRows";
@@ -52,13 +53,17 @@ function resolveInlineImages(message: Email, adapter: EmailAdapter | null): Prom
   });
 }
 
-/** The reading pane's decision for this message: may its remote content load? A failure blocks. */
-async function remoteContentAllowed(message: Email): Promise<boolean> {
+/**
+ * The reading pane's decision for this message: may its remote content load?
+ * "Show this message", chosen in the pane that shows it, counts. A failure blocks.
+ */
+async function remoteContentAllowed(message: Email, shownInPane: boolean): Promise<boolean> {
   try {
     const decision = await decideRemoteContent({
       globalMode: state().remoteContentMode,
       senderEmail: message.from.email,
       accountId: message.accountId,
+      perMessageOverride: shownInPane,
       senderPermissions: openDatabase().senderPermissions,
       dmarc: analyzeHeaders(message).dmarc,
     });
@@ -78,6 +83,8 @@ export async function prepareReplyDraft(
   accountId: string,
   mode: ReplyMode,
 ): Promise<Partial<ComposeDraft>> {
+  // Read before anything is awaited: the pane showing the message gives way to compose.
+  const shownInPane = isRemoteContentShown(accountId, emailId);
   const entry = findEntry(state().accounts, accountId);
   const adapter = entry?.adapter ?? null;
   const message = await resolveInlineImages(
@@ -86,7 +93,7 @@ export async function prepareReplyDraft(
   );
   const ownAddress = entry?.account.email ?? state().account?.email ?? "";
   const draft = buildReplyDraft(message, mode, ownAddress, {
-    remoteContentAllowed: await remoteContentAllowed(message),
+    remoteContentAllowed: await remoteContentAllowed(message, shownInPane),
   });
   draft.fromIdentityId = resolveReceivingIdentityId(message, entry?.account.identities ?? [], accountId);
   return draft;

@@ -11,6 +11,7 @@ import {
   type PageToEditorMessage,
 } from "../protocol";
 import { lineBreakOnEnter, pasteWithoutFonts } from "./editorPlugins";
+import { keptMarkupFromDom, keptMarkupToDom } from "./keptMarkup";
 import type { EditorLibrary } from "./library";
 import { linkPlainUrls } from "./plainUrls";
 import { wordBeforeCaret } from "./wordBeforeCaret";
@@ -163,8 +164,11 @@ function start(lib: EditorLibrary) {
     stateTimer = setTimeout(sendState, STATE_DEBOUNCE_MS);
   }
 
+  const modelOf = (html: string) => lib.createModelFromHtml(html, keptMarkupFromDom);
   const editor: IEditor = new lib.Editor(region, {
-    initialModel: initialHtml ? lib.createModelFromHtml(initialHtml) : undefined,
+    initialModel: initialHtml ? modelOf(initialHtml) : undefined,
+    defaultDomToModelOptions: keptMarkupFromDom,
+    defaultModelToDomOptions: keptMarkupToDom,
     plugins: [
       // Tab indents lists and tables; in plain text it moves on, so the keyboard can leave the editor.
       new lib.EditPlugin({
@@ -290,7 +294,7 @@ function start(lib: EditorLibrary) {
     switch (message.type) {
       case "setHtml":
         editor.formatContentModel((model) => {
-          const next = lib.createModelFromHtml(message.html ?? "");
+          const next = modelOf(message.html ?? "");
           model.blocks.splice(0, model.blocks.length, ...next.blocks);
           return true;
         });
