@@ -111,6 +111,23 @@ async function editorReloadedWith(page: Page, scheme: string, text: string): Pro
   );
 }
 
+/** What a person sees of the writing area: the colour of typed text and what shows behind it. */
+async function editorLook(page: Page): Promise<{ text: string; background: string }> {
+  const frame = await (await page.$('iframe[title="compose-editor"]'))?.contentFrame();
+  if (!frame) throw new Error("no editor frame");
+  return frame.evaluate(() => {
+    const editor = document.getElementById("editor") as HTMLElement;
+    const typed = editor.querySelector("p, div") ?? editor;
+    let behind: Element | null = typed;
+    let background = "rgba(0, 0, 0, 0)";
+    for (; behind && background === "rgba(0, 0, 0, 0)"; behind = behind.parentElement)
+      background = getComputedStyle(behind).backgroundColor;
+    return { text: getComputedStyle(typed).color, background };
+  });
+}
+const LIGHT_LOOK = { text: "rgb(26, 26, 26)", background: "rgb(255, 255, 255)" };
+const DARK_LOOK = { text: "rgb(230, 230, 234)", background: "rgb(28, 29, 35)" };
+
 const editorHtml = (frame: Frame) => frame.evaluate(() => document.getElementById("editor")?.innerHTML ?? "");
 
 describe("the compose pane's editor", () => {
@@ -260,11 +277,20 @@ describe("the compose pane's editor", () => {
     await tabTo(page, "Message body");
     await page.keyboard.type("Draft words");
     await shot(page, "long-subject");
+    expect(await editorLook(page)).toEqual(LIGHT_LOOK);
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
     await editorReloadedWith(page, 'content="dark"', "Draft words");
+    // The writing area takes the dark theme's colours; what is typed there carries none of them.
+    expect(await editorLook(page)).toEqual(DARK_LOOK);
+    await tabTo(page, "Message body");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("End");
+    await page.keyboard.up("Control");
+    await page.keyboard.type(" typed in the dark");
     await shot(page, "dark");
     await page.emulateMediaFeatures([]);
-    await editorReloadedWith(page, 'content="light only"', "Draft words");
+    await editorReloadedWith(page, 'content="light only"', "typed in the dark");
+    expect(await editorLook(page)).toEqual(LIGHT_LOOK);
     await page.click('[aria-label="Minimize draft"]');
     const resume = `[aria-label="Resume draft: ${subject}"]`;
     await page.waitForSelector(resume, { timeout: 10_000 });
@@ -293,6 +319,7 @@ describe("the compose pane's editor", () => {
       );
       if (!drafts.includes("Plans for Monday")) await new Promise((settle) => setTimeout(settle, 300));
     }
-    expect(drafts).toContain("Draft words");
+    expect(drafts).toContain("Draft words typed in the dark");
+    expect(drafts).not.toMatch(/#e6e6ea|#1c1d23|rgb\(230, 230, 234\)|rgb\(28, 29, 35\)/i);
   });
 });

@@ -118,6 +118,19 @@ const AIMS = [
     { line, aim: `${line}: p95 under 100 ms`, figure: (r) => r.p95Ms, met: (f) => f < 100, unit: "ms" },
     { line, aim: `${line}: no frame over 16 ms`, figure: (r) => r.framesOver16ms, met: (f) => f === 0 },
   ]),
+  {
+    line: "compose editor",
+    aim: "compose editor: open to ready under 200 ms",
+    figure: (r) => r.openToReadyMs,
+    met: (f) => f < 200,
+    unit: "ms",
+  },
+  {
+    line: "compose editor",
+    aim: "compose editor: no keystroke over a 16 ms frame while typing over a 200 KB quote",
+    figure: (r) => r.keystrokesOver16ms,
+    met: (f) => f === 0,
+  },
 ];
 
 const matches = (test, result) =>

@@ -71,7 +71,7 @@ bench() {
     timeout 900 npx vitest run --silent=false --config bench/list/vitest.config.ts
   bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts
-  bench compose-editor "compose editor in the real web engine: creating its frame to the editor's ready (empty, and with a 200 KB quote), and the frames while typing above that quote:" \
+  bench compose-editor "compose editor in the real web engine: opening it from the page to the editor's ready (empty, and with a 200 KB quote), and each keystroke's own work (handlers and the frame that shows it) while typing above that quote:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
   bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments, and the longest gap between animation frames meanwhile:" \
     timeout 600 npx vitest run --silent=false --config bench/secureSend/vitest.config.ts

@@ -1,29 +1,29 @@
-// @vitest-environment jsdom
-// The compose editor in the real application's engine: from creating its
-// frame to the editor's "ready", and the longest frame while typing over a
-// 200 KB quoted message.
+// The compose editor in the running application's page and engine, with its
+// real page side (the frame's document and the message channel) and its real
+// frame scripts: from creating the frame to the editor's "ready", empty and
+// over a 200 KB quote; then typing above that quote, one key per frame, where
+// each keystroke's own work (its event handlers, then the rendering of the
+// frame that shows it) is what must fit in a 16 ms frame. Gaps between
+// animation frames are not measured: on an idle or loaded machine they follow
+// the display's clock and the scheduler, not the editor.
+import { join } from "node:path";
+
+import type { Frame, Page } from "puppeteer-core";
 import { it } from "vitest";
 
-import { renderComposeEditorDocument } from "../../packages/ui/src/editor/editorDocument";
+import { buildPageBundle } from "../../e2e/support/messageBodyBundle";
 import { startAppSession } from "../../e2e/support/session";
 import { SeededRandom } from "../corpus/random";
 import { SENTENCES } from "../corpus/vocabulary";
 
 const session = startAppSession();
 const RUNS = 7;
-const COLORS = { backgroundColor: "#ffffff", textColor: "#1a1a1a", linkColor: "#0a84ff" };
-
-/** The frame's document as the pane builds it, its scripts pointing at the application's own assets. */
-function editorDocument(initialHtml: string): string {
-  return renderComposeEditorDocument({ initialHtml, ...COLORS }).replaceAll(
-    new URL("/", document.baseURI).href,
-    "app://localhost/",
-  );
-}
+const TYPED = "Thanks, I will bring the slides and the printed agenda for everyone.";
+const FRAME_BUDGET_MS = 16;
 
 function quote(bytes: number): string {
   const random = new SeededRandom(11);
-  const parts = ['<p>Sounds good.</p><blockquote type="cite">'];
+  const parts = ['<p><br></p><p>On 16/12/2026, Bob wrote:</p><blockquote type="cite">'];
   let size = parts[0]?.length ?? 0;
   while (size < bytes) {
     const paragraph = `<p>${random.pick(SENTENCES)} ${random.pick(SENTENCES)}</p>`;
@@ -35,81 +35,146 @@ function quote(bytes: number): string {
 }
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
+const percentile = (values: number[], share: number) =>
+  [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * share))] ?? 0;
+const round1 = (value: number) => Number(value.toFixed(1));
 
-/** Mounts the editor frame in the main page and resolves with the time to its "ready" message. */
-const mountScript = `async (srcdoc, sandbox) => {
-  document.getElementById("cv-editor-bench")?.remove();
-  const frame = document.createElement("iframe");
-  frame.id = "cv-editor-bench";
-  frame.title = "compose-editor-bench";
-  frame.setAttribute("sandbox", sandbox);
-  frame.style.cssText = "position:fixed;left:0;top:0;width:800px;height:600px;border:none;z-index:99999";
-  const start = performance.now();
-  const ready = new Promise((done) => {
-    const onMessage = (event) => {
-      if (event.source !== frame.contentWindow) return;
-      if (typeof event.data === "string" && event.data.includes('"ready"')) {
-        window.removeEventListener("message", onMessage);
-        done(performance.now() - start);
-      }
-    };
-    window.addEventListener("message", onMessage);
-  });
-  frame.srcdoc = srcdoc;
-  document.body.append(frame);
-  return ready;
-}`;
+interface EditorApi {
+  createEditorChannel(options: object): { dispose(): void };
+  renderComposeEditorDocument(input: object): string;
+  COMPOSE_EDITOR_COLORS: { light: object };
+  EDITOR_FRAME_SANDBOX: string;
+}
 
-it("compose editor: open to ready, and typing over a 200 KB quote", async () => {
-  const { page } = session.app;
-  const sandbox = "allow-scripts allow-popups allow-popups-to-escape-sandbox allow-forms";
-  const openTimes: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
-    openTimes.push(
-      (await page.evaluate(
-        `(${mountScript})(${JSON.stringify(editorDocument(""))}, ${JSON.stringify(sandbox)})`,
-      )) as number,
-    );
-  }
-  const body = quote(200_000);
-  const quotedOpen = (await page.evaluate(
-    `(${mountScript})(${JSON.stringify(editorDocument(body))}, ${JSON.stringify(sandbox)})`,
-  )) as number;
-  const handle = await page.$("#cv-editor-bench");
-  const frame = await handle?.contentFrame();
+/**
+ * Opens the editor as the compose pane does (document built in the page, the
+ * channel listening, the frame attached) and resolves with the milliseconds
+ * until the channel hands over "ready".
+ */
+function openEditor(page: Page, initialHtml: string): Promise<number> {
+  return page.evaluate((html) => {
+    const api = (window as unknown as { __cvEditor: EditorApi }).__cvEditor;
+    const globals = window as unknown as { __cvEditorClose?: () => void };
+    globals.__cvEditorClose?.();
+    const start = performance.now();
+    const frame = document.createElement("iframe");
+    frame.title = "compose-editor-bench";
+    frame.setAttribute("sandbox", api.EDITOR_FRAME_SANDBOX);
+    frame.style.cssText = "position:fixed;left:0;top:0;width:800px;height:600px;border:none;z-index:99999";
+    return new Promise<number>((ready) => {
+      const channel = api.createEditorChannel({
+        host: window,
+        frame: () => frame.contentWindow,
+        handlers: () => ({ onReady: () => ready(performance.now() - start) }),
+      });
+      globals.__cvEditorClose = () => {
+        channel.dispose();
+        frame.remove();
+      };
+      frame.srcdoc = api.renderComposeEditorDocument({
+        initialHtml: html,
+        ...api.COMPOSE_EDITOR_COLORS.light,
+      });
+      document.body.append(frame);
+    });
+  }, initialHtml);
+}
+
+async function benchFrame(page: Page): Promise<Frame> {
+  const frame = await (await page.$('iframe[title="compose-editor-bench"]'))?.contentFrame();
   if (!frame) throw new Error("no editor frame");
+  return frame;
+}
+
+/**
+ * Records, for each keystroke, the time its handlers ran (from the key's
+ * first listener to the last of its input events) plus the rendering of the
+ * next frame (from that frame's animation callback to the first task after
+ * it), and the time from the key's event to that frame.
+ */
+function recordKeystrokes(frame: Frame): Promise<void> {
+  return frame.evaluate(() => {
+    type Sample = { busyMs: number; toFrameMs: number };
+    const samples: Sample[] = [];
+    (window as unknown as { __cvKeys: Sample[] }).__cvKeys = samples;
+    let current: { at: number; start: number; handled: number } | null = null;
+    document.addEventListener(
+      "keydown",
+      (event) => {
+        const start = performance.now();
+        const key = { at: event.timeStamp, start, handled: start };
+        current = key;
+        requestAnimationFrame(() => {
+          const frameStart = performance.now();
+          const after = new MessageChannel();
+          after.port1.onmessage = () => {
+            const frameEnd = performance.now();
+            samples.push({
+              busyMs: key.handled - key.start + (frameEnd - frameStart),
+              toFrameMs: frameEnd - key.at,
+            });
+          };
+          after.port2.postMessage(null);
+        });
+      },
+      true,
+    );
+    // Listeners on the window in the bubbling phase run after the editor's own.
+    for (const type of ["keydown", "keypress", "beforeinput", "input"])
+      window.addEventListener(type, () => {
+        if (current) current.handled = performance.now();
+      });
+  });
+}
+
+it("compose editor: open to ready, and each keystroke's work over a 200 KB quote", async () => {
+  const { page } = session.app;
+  await page.evaluate(
+    `${await buildPageBundle(join(import.meta.dirname, "composeEditorEntry.ts"), "__cvEditor")}; window.__cvEditor = __cvEditor; undefined`,
+  );
+  const openTimes: number[] = [];
+  for (let run = 0; run < RUNS; run++) openTimes.push(await openEditor(page, ""));
+  const quotedOpenTimes: number[] = [];
+  const body = quote(200_000);
+  for (let run = 0; run < 3; run++) quotedOpenTimes.push(await openEditor(page, body));
+
+  const frame = await benchFrame(page);
   await frame.focus("#editor");
-  // The caret at the top, above the quote, as when replying.
+  // The caret on the typing line above the quote, as when replying.
   await frame.evaluate(() => {
-    const editor = document.getElementById("editor");
+    const line = document.getElementById("editor")?.firstElementChild;
+    if (!line) return;
     const range = document.createRange();
-    if (editor?.firstChild) range.setStart(editor.firstChild, 0);
+    range.setStart(line, 0);
     document.getSelection()?.removeAllRanges();
     document.getSelection()?.addRange(range);
-    const gaps: number[] = [];
-    let last = performance.now();
-    const tick = (now: number) => {
-      gaps.push(now - last);
-      last = now;
-      if (gaps.length < 100_000) requestAnimationFrame(tick);
-    };
-    requestAnimationFrame(tick);
-    (window as unknown as { __gaps: number[] }).__gaps = gaps;
   });
-  await page.keyboard.type("Thanks, I will bring the slides and the printed agenda for everyone.", {
-    delay: 30,
-  });
-  const gaps = await frame.evaluate(() => (window as unknown as { __gaps: number[] }).__gaps.slice(2));
-  const sorted = [...gaps].sort((a, b) => a - b);
+  await recordKeystrokes(frame);
+  // One key per frame or more: each keystroke is measured on its own.
+  await page.keyboard.type(TYPED, { delay: 50 });
+  await new Promise((settle) => setTimeout(settle, 300));
+  const keys = await frame.evaluate(
+    () => (window as unknown as { __cvKeys: { busyMs: number; toFrameMs: number }[] }).__cvKeys,
+  );
+  const typedThrough = await frame.evaluate(
+    (typed) => document.getElementById("editor")?.innerText.includes(typed) ?? false,
+    TYPED,
+  );
+  await page.evaluate(() => (window as unknown as { __cvEditorClose?: () => void }).__cvEditorClose?.());
+  if (!typedThrough) throw new Error("the typed text did not reach the editor");
+  const busy = keys.map((key) => key.busyMs);
+  const toFrame = keys.map((key) => key.toFrameMs);
   console.log(
     JSON.stringify({
       name: "compose editor",
       openToReadyMs: Math.round(median(openTimes)),
-      openWith200KbQuoteToReadyMs: Math.round(quotedOpen),
-      typingFrames: gaps.length,
-      typingFrameP95Ms: Number((sorted[Math.floor(sorted.length * 0.95)] ?? 0).toFixed(1)),
-      typingFrameMaxMs: Number((sorted[sorted.length - 1] ?? 0).toFixed(1)),
-      framesOver16ms: gaps.filter((gap) => gap > 16.7).length,
+      openWith200KbQuoteToReadyMs: Math.round(median(quotedOpenTimes)),
+      keystrokes: keys.length,
+      keystrokeWorkMedianMs: round1(median(busy)),
+      keystrokeWorkP95Ms: round1(percentile(busy, 0.95)),
+      keystrokeWorkMaxMs: round1(Math.max(0, ...busy)),
+      keystrokesOver16ms: busy.filter((ms) => ms > FRAME_BUDGET_MS).length,
+      keyToFrameP95Ms: round1(percentile(toFrame, 0.95)),
     }),
   );
 });

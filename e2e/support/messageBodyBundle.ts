@@ -8,15 +8,16 @@ import { build } from "vite";
  * application's own page, so they run in its real engine under its real
  * security policy (the inbox screens that mount them come later).
  */
-export async function buildMessageBodyBundle(): Promise<string> {
+export function buildMessageBodyBundle(): Promise<string> {
+  return buildPageBundle(join(import.meta.dirname, "messageBodyEntry.ts"), "__cvBody");
+}
+
+/** The modules of `entry` as one script that defines the global `name` when evaluated in the page. */
+export async function buildPageBundle(entry: string, name: string): Promise<string> {
   const output = await build({
     configFile: false,
     logLevel: "silent",
-    build: {
-      write: false,
-      minify: false,
-      lib: { entry: join(import.meta.dirname, "messageBodyEntry.ts"), formats: ["iife"], name: "__cvBody" },
-    },
+    build: { write: false, minify: false, lib: { entry, formats: ["iife"], name } },
   });
   const result = Array.isArray(output) ? output[0] : output;
   return (result as { output: { code: string }[] }).output[0]?.code ?? "";

@@ -7,6 +7,7 @@ import { BlobRepo } from "./repositories/blobRepo";
 import { type BodyHydrationInput, hydrateBodiesAtomic } from "./repositories/bodyHydration";
 import { BodyRepo } from "./repositories/bodyRepo";
 import { CacheTrimRepo } from "./repositories/cacheTrimRepo";
+import { CorrespondentReads } from "./repositories/correspondentReads";
 import type { EmailRow } from "./repositories/emailRow";
 import { EmailMailboxRepo } from "./repositories/emailMailboxRepo";
 import { EmailRepo } from "./repositories/emailRepo";
@@ -63,6 +64,7 @@ export class Database {
   readonly mutationJournal: MutationJournalRepo;
   readonly cacheTrim: CacheTrimRepo;
   readonly vaultOutbox: VaultOutboxRepo;
+  readonly correspondents: CorrespondentReads;
   private readonly recentMoves = new RecentMoveGuard();
 
   private constructor(
@@ -86,6 +88,7 @@ export class Database {
     this.mutationJournal = new MutationJournalRepo(driver);
     this.cacheTrim = new CacheTrimRepo(this);
     this.vaultOutbox = new VaultOutboxRepo(this);
+    this.correspondents = new CorrespondentReads(this);
   }
 
   /** One transaction over several repositories; its events are dispatched after it commits. */

@@ -169,6 +169,9 @@ function start(lib: EditorLibrary) {
     initialModel: initialHtml ? modelOf(initialHtml) : undefined,
     defaultDomToModelOptions: keptMarkupFromDom,
     defaultModelToDomOptions: keptMarkupToDom,
+    // The library would paint the region black on white; the frame's own
+    // styles give it the theme's colours, and nothing of them enters the body.
+    doNotAdjustEditorColor: true,
     plugins: [
       // Tab indents lists and tables; in plain text it moves on, so the keyboard can leave the editor.
       new lib.EditPlugin({

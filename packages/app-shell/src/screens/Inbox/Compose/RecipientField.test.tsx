@@ -63,6 +63,19 @@ describe("RecipientField", () => {
     expect(options()).toEqual([]);
   });
 
+  it("looks up once the typing pauses, not for every key", async () => {
+    const asked: string[] = [];
+    registerRecipientSuggestions((query) => {
+      asked.push(query);
+      return Promise.resolve([{ name: "Grace Hopper", email: "grace@x.test" }]);
+    });
+    act(() => dom.root.render(<Harness />));
+    act(() => field().focus());
+    for (const typed of ["g", "gr", "gra"]) type(`ada@x.test, ${typed}`);
+    await vi.waitFor(() => expect(options()).toEqual(["Grace Hopper, grace@x.test"]));
+    expect(asked).toEqual(["gra"]);
+  });
+
   it("shows nothing and submits nothing on Enter without suggestions; Escape dismisses a list", async () => {
     registerRecipientSuggestions((query) =>
       Promise.resolve(query === "zz" ? [] : [{ name: "Z", email: "z@x.test" }]),
@@ -70,8 +83,9 @@ describe("RecipientField", () => {
     act(() => dom.root.render(<Harness />));
     act(() => field().focus());
     type("ada@x.test, zz");
-    await act(async () => await Promise.resolve());
-    expect(dom.container.querySelector('[role="listbox"]')).toBeNull();
+    // While the lookup waits for the typing to pause, only "Searching…" shows; an empty answer shows nothing.
+    expect(dom.container.querySelector('[role="listbox"]')?.textContent).toBe("Searching…");
+    await vi.waitFor(() => expect(dom.container.querySelector('[role="listbox"]')).toBeNull());
     press("Enter");
     expect(field().value).toBe("ada@x.test, zz");
     type("ada@x.test, z");

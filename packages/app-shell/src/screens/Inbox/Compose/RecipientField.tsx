@@ -7,6 +7,7 @@ import {
   applySuggestion,
   initialsOf,
   recipientTokenAt,
+  SUGGESTION_DEBOUNCE_MS,
   suggestRecipients,
   type RecipientSuggestion,
   type RecipientToken,
@@ -50,11 +51,14 @@ export const RecipientField = forwardRef<RecipientFieldHandle, RecipientFieldPro
     let live = true;
     const query = token.text.trim();
     setLookup((previous) => ({ token, pending: true, found: previous?.found ?? [] }));
-    void suggestRecipients(query).then((found) => {
-      if (live) setLookup({ token, pending: false, found });
-    });
+    const timer = setTimeout(() => {
+      void suggestRecipients(query).then((found) => {
+        if (live) setLookup({ token, pending: false, found });
+      });
+    }, SUGGESTION_DEBOUNCE_MS);
     return () => {
       live = false;
+      clearTimeout(timer);
     };
     // The lookup follows the typed token only.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -10,12 +10,14 @@ export type RecipientSuggestionSource = (query: string, limit: number) => Promis
 
 let source: RecipientSuggestionSource | null = null;
 
-/** The contacts lookup, registered once contacts exist; until then nothing is suggested. */
+/** The lookup of people to offer; without one nothing is suggested. */
 export function registerRecipientSuggestions(registered: RecipientSuggestionSource | null): void {
   source = registered;
 }
 
 export const SUGGESTION_LIMIT = 8;
+/** A lookup starts once the typing pauses this long, not on every key. */
+export const SUGGESTION_DEBOUNCE_MS = 120;
 
 /** Up to eight suggestions for `query`; none without a source or when the lookup fails. */
 export async function suggestRecipients(query: string): Promise<RecipientSuggestion[]> {

@@ -1,0 +1,7 @@
+// The compose editor's page side, bundled for the running application's page by the editor benchmark.
+export { createEditorChannel } from "../../packages/ui/src/editor/editorChannel";
+export {
+  renderComposeEditorDocument,
+  COMPOSE_EDITOR_COLORS,
+} from "../../packages/ui/src/editor/editorDocument";
+export { EDITOR_FRAME_SANDBOX } from "../../packages/ui/src/editor/protocol";
