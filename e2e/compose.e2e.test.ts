@@ -282,7 +282,7 @@ describe("the compose pane's editor", () => {
     await editorReloadedWith(page, 'content="dark"', "Draft words");
     // The writing area takes the dark theme's colours; what is typed there carries none of them.
     expect(await editorLook(page)).toEqual(DARK_LOOK);
-    await tabTo(page, "Message body");
+    await (await (await page.$('iframe[title="compose-editor"]'))?.contentFrame())?.focus("#editor");
     await page.keyboard.down("Control");
     await page.keyboard.press("End");
     await page.keyboard.up("Control");

@@ -415,3 +415,27 @@ describe("editing a saved draft", () => {
     expect(subjects).toEqual(["Budget notes for Friday"]);
   });
 });
+
+describe("addressing a new message", () => {
+  it("offers the people of the stored mail for the address being typed, and Enter picks one", async () => {
+    const { page } = app;
+    await page.click('[aria-label="Compose New Email"]');
+    await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
+    expect(await focusedName(page)).toBe("Recipients");
+    await page.keyboard.type("ann@x.test, bo");
+    await page.waitForSelector('[role="option"][aria-label="Bob, bob@x.test"]', { timeout: 10_000 });
+    await shot(page, "suggestions");
+    await page.keyboard.press("Enter");
+    const recipients = () =>
+      page.$eval('input[aria-label="Recipients"]', (input) => (input as HTMLInputElement).value);
+    expect(await recipients()).toBe('ann@x.test, "Bob" <bob@x.test>, ');
+    expect(await focusedName(page)).toBe("Recipients");
+    // Nobody stored matches: no list, and Enter adds nothing.
+    await page.keyboard.type("zq");
+    await new Promise((settle) => setTimeout(settle, 600));
+    expect(await page.$('[role="listbox"][aria-label="Suggestions for Recipients"]')).toBeNull();
+    await page.keyboard.press("Enter");
+    expect(await recipients()).toBe('ann@x.test, "Bob" <bob@x.test>, zq');
+    await discardCompose(page);
+  });
+});
