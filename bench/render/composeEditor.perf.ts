@@ -57,6 +57,8 @@ function openEditor(page: Page, initialHtml: string): Promise<number> {
     const globals = window as unknown as { __cvEditorClose?: () => void };
     globals.__cvEditorClose?.();
     const start = performance.now();
+    (window as unknown as { __cvEditorCreatedAt: number }).__cvEditorCreatedAt =
+      performance.timeOrigin + start;
     const frame = document.createElement("iframe");
     frame.title = "compose-editor-bench";
     frame.setAttribute("sandbox", api.EDITOR_FRAME_SANDBOX);
@@ -78,6 +80,29 @@ function openEditor(page: Page, initialHtml: string): Promise<number> {
       document.body.append(frame);
     });
   }, initialHtml);
+}
+
+interface OpenPhases {
+  /** From creating the frame to its document's start. */
+  toDocumentMs: number;
+  /** From the document's start to the end of its scripts: fetched, evaluated, and the editor built. */
+  editorBuiltMs: number;
+}
+
+/** Where the last open's time went, read from the frame's own timeline after its "ready". */
+async function openPhases(page: Page): Promise<OpenPhases> {
+  const frame = await benchFrame(page);
+  const createdAt = await page.evaluate(
+    () => (window as unknown as { __cvEditorCreatedAt: number }).__cvEditorCreatedAt,
+  );
+  return frame.evaluate((created) => {
+    const navigation = performance.getEntriesByType("navigation")[0] as
+      PerformanceNavigationTiming | undefined;
+    return {
+      toDocumentMs: performance.timeOrigin - created,
+      editorBuiltMs: navigation?.domContentLoadedEventStart ?? Number.NaN,
+    };
+  }, createdAt);
 }
 
 async function benchFrame(page: Page): Promise<Frame> {
@@ -133,7 +158,12 @@ it("compose editor: open to ready, and each keystroke's work over a 200 KB quote
     `${await buildPageBundle(join(import.meta.dirname, "composeEditorEntry.ts"), "__cvEditor")}; window.__cvEditor = __cvEditor; undefined`,
   );
   const openTimes: number[] = [];
-  for (let run = 0; run < RUNS; run++) openTimes.push(await openEditor(page, ""));
+  const phases: OpenPhases[] = [];
+  for (let run = 0; run < RUNS; run++) {
+    openTimes.push(await openEditor(page, ""));
+    phases.push(await openPhases(page));
+  }
+  const phase = (key: keyof OpenPhases) => Math.round(median(phases.map((entry) => entry[key])));
   const quotedOpenTimes: number[] = [];
   const body = quote(200_000);
   for (let run = 0; run < 3; run++) quotedOpenTimes.push(await openEditor(page, body));
@@ -168,6 +198,10 @@ it("compose editor: open to ready, and each keystroke's work over a 200 KB quote
     JSON.stringify({
       name: "compose editor",
       openToReadyMs: Math.round(median(openTimes)),
+      openPhasesMs: {
+        toFrameDocument: phase("toDocumentMs"),
+        editorBuilt: phase("editorBuiltMs"),
+      },
       openWith200KbQuoteToReadyMs: Math.round(median(quotedOpenTimes)),
       keystrokes: keys.length,
       keystrokeWorkMedianMs: round1(median(busy)),
