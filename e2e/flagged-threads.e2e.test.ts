@@ -320,6 +320,8 @@ describe("the outbox screen", () => {
     await page.waitForSelector('[data-testid="compose-pane"]', { timeout: 15_000 });
     await eventually("the recipients field focused", async () => (await focusedName(page)) === "Recipients");
     await page.keyboard.type("grace@example.test");
+    // Her stored mail offers her by name; Tab takes the suggestion.
+    await page.waitForSelector('[role="option"][aria-label="Grace Hopper, grace@example.test"]');
     await tabTo(page, "Add a subject");
     await page.keyboard.type("Quarterly numbers");
     await tabTo(page, "Message body");
@@ -337,7 +339,7 @@ describe("the outbox screen", () => {
     await waitForText(page, "Queued");
     const error = await page.$eval('[aria-label="Last error"]', (box) => (box as HTMLElement).innerText);
     expect(error).toContain("Mailbox busy, try again later");
-    expect(await page.evaluate(() => document.body.innerText)).toContain("To grace@example.test");
+    expect(await page.evaluate(() => document.body.innerText)).toContain("To Grace Hopper");
     await bothThemes(page, "outbox-queued");
 
     smtp.accept();
