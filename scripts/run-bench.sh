@@ -73,7 +73,7 @@ bench() {
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts
   bench compose-editor "compose editor in the real web engine: creating its frame to the editor's ready (empty, and with a 200 KB quote), and the frames while typing above that quote:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
-  bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments, and the longest gap between animation frames meanwhile:" \
+  bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments on the application's worker and on the window's thread, and the longest gap between animation frames meanwhile:" \
     timeout 600 npx vitest run --silent=false --config bench/secureSend/vitest.config.ts
   bench search-screen "the search screen in the application over 100,000 stored messages: debounce firing to the first result row painted for six kinds of query, beside the query's own time in the page:" \
     timeout 1500 npx vitest run --silent=false --config bench/searchScreen/vitest.config.ts
