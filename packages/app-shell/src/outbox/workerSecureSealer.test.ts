@@ -31,7 +31,7 @@ function channelWorker(platform: CryptoPlatform, terminated: string[]): SealWork
   port1.start();
   port2.start();
   return {
-    postMessage: (message) => port1.postMessage(message),
+    postMessage: (message, transfer) => port1.postMessage(message, transfer as never),
     addEventListener: (type: string, listener: (event: never) => void) => {
       if (type === "message") port1.addEventListener("message", listener as never);
     },

@@ -3,7 +3,7 @@ import type { SecureSealer } from "@corvanta/core/features/secureSend/secureSend
 
 /** What the sealer needs of a worker. */
 export interface SealWorker {
-  postMessage(message: unknown): void;
+  postMessage(message: unknown, transfer: Transferable[]): void;
   addEventListener(type: "message", listener: (event: { data: unknown }) => void): void;
   addEventListener(type: "error", listener: (event: { message?: string }) => void): void;
   terminate(): void;
@@ -39,6 +39,15 @@ export function createWorkerSecureSealer(spawn: () => SealWorker): SecureSealer 
           new Error(`secure send: the sealing worker failed${event.message ? `: ${event.message}` : ""}`),
         );
       });
-      worker.postMessage({ id, input });
+      // The attachments go over as transferred copies: cloning them costs the
+      // window's thread far more than copying, and the caller keeps its own.
+      const attachments = input.attachments.map((attachment) => ({
+        ...attachment,
+        bytes: attachment.bytes.slice(),
+      }));
+      worker.postMessage(
+        { id, input: { ...input, attachments } },
+        attachments.map((attachment) => attachment.bytes.buffer),
+      );
     });
 }
