@@ -61,6 +61,13 @@ const sealScript = (workerPath: string | null) => `async () => {
   await new Promise((done) => setTimeout(done, 100));
   last = performance.now();
   longest = 0;
+  // Tasks over 50 ms on the window's thread: what blocked it, as against a
+  // frame that came late because the machine was busy.
+  let longestTask = 0;
+  const tasks = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  tasks.observe({ entryTypes: ["longtask"] });
   const start = performance.now();
   await seal({
     bodyHtml: "<p>" + "terms ".repeat(2000) + "</p>",
@@ -72,7 +79,8 @@ const sealScript = (workerPath: string | null) => `async () => {
   const total = performance.now() - start;
   await new Promise((done) => requestAnimationFrame(done));
   watching = false;
-  return { total, longest };
+  tasks.disconnect();
+  return { total, longest, longestTask };
 }`;
 
 it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's thread", async () => {
@@ -83,16 +91,17 @@ it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's
     ["worker", shippedWorkerPath()],
     ["window", null],
   ] as const) {
-    const runs: { total: number; longest: number }[] = [];
+    const runs: { total: number; longest: number; longestTask: number }[] = [];
     for (let run = 0; run < RUNS; run++)
       runs.push((await page.evaluate(`(${sealScript(workerPath)})()`)) as never);
     console.log(
       JSON.stringify({
-        name: "secure send seal",
-        thread,
+        // The aims read the worker's line: that is how the outbox seals.
+        name: thread === "worker" ? "secure send seal" : "secure send seal on the window's thread",
         attachmentMegabytes: 10,
         medianMs: Math.round(median(runs.map((r) => r.total))),
         longestFrameGapMs: Math.round(median(runs.map((r) => r.longest))),
+        longestTaskMs: Math.round(median(runs.map((r) => r.longestTask))),
       }),
     );
   }
