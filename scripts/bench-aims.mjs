@@ -107,6 +107,26 @@ const AIMS = [
     met: (f) => f <= 16,
     unit: "ms",
   },
+  ...["attachment preview 20-page PDF", "attachment preview 10 MB image"].map((line) => ({
+    line,
+    aim: `${line}: press to first paint under 300 ms`,
+    figure: (r) => r.storedMedianMs,
+    met: (f) => f < 300,
+    unit: "ms",
+  })),
+  {
+    line: "message body selection 200 KB",
+    aim: "selecting a 200 KB newsletter to its first height report under 100 ms",
+    figure: (r) => r.openToPaintMs,
+    met: (f) => f < 100,
+    unit: "ms",
+  },
+  ...["message body selection 200 KB", "message body selection 2 MB"].map((line) => ({
+    line,
+    aim: `${line}: at most twice the bare load`,
+    figure: (r) => r.ratioToImageFree,
+    met: (f) => f <= 2,
+  })),
   {
     line: (r) => typeof r.aimMs === "number",
     aim: "median within the line's own aim",

@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
   qtkeychain-qt6-dev nlohmann-json3-dev libbrotli-dev libssl-dev libgl-dev libxkbcommon-dev
   # tests: GoogleTest, a display server, a Secret Service, fonts for the page
   libgtest-dev xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools fonts-dejavu-core
+  # colour emoji for the page (the Secure Send lock, emoji in subjects and bodies)
+  fonts-noto-color-emoji
   # real peers on loopback for the socket tests, and the root authorities compiled into the host
   socat openssl dovecot-imapd ca-certificates python3 sqlite3
   # an SMTP submission server (STARTTLS, implicit TLS, AUTH) for the SMTP client's tests

@@ -69,11 +69,13 @@ bench() {
     timeout 900 npx vitest run --silent=false --config bench/imap/vitest.config.ts bench/imap/bodyHydrationBench.ts
   bench list "message list in the application at 10,000 and 100,000 stored envelopes: launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):" \
     timeout 900 npx vitest run --silent=false --config bench/list/vitest.config.ts
-  bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc:" \
-    timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts
+  bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc; then selecting each in the application's list (stored from a loopback Dovecot) to that report:" \
+    timeout 900 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts bench/render/bodySelection.perf.ts
+  bench attachment-paint "attachment preview in the application, from a loopback Dovecot: pressing a 20-page PDF and a 10 MB image to the first paint of each, fetched from the server and then from the store:" \
+    timeout 600 npx vitest run --silent=false --config bench/attachments/vitest.config.ts
   bench compose-editor "compose editor in the real web engine: opening it from the page to the editor's ready (empty, and with a 200 KB quote), and each keystroke's own work (handlers and the frame that shows it) while typing above that quote:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
-  bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments, and the longest gap between animation frames meanwhile:" \
+  bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments on the application's worker and on the window's thread, and the longest gap between animation frames meanwhile:" \
     timeout 600 npx vitest run --silent=false --config bench/secureSend/vitest.config.ts
   bench search-screen "the search screen in the application over 100,000 stored messages: debounce firing to the first result row painted for six kinds of query, beside the query's own time in the page:" \
     timeout 1500 npx vitest run --silent=false --config bench/searchScreen/vitest.config.ts

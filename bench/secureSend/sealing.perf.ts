@@ -1,6 +1,9 @@
 // Sealing a Secure Send message with 10 MB of attachments in the real
 // application's engine: the time, and the longest gap between the page's
-// animation frames meanwhile (how long the window could not paint).
+// animation frames meanwhile (how long the window could not paint). Sealed
+// on the application's own worker (as the outbox does) and, for comparison,
+// on the window's thread.
+import { readdirSync } from "node:fs";
 import { join } from "node:path";
 
 import { it } from "vitest";
@@ -25,8 +28,22 @@ async function bundle(): Promise<string> {
   return (result as { output: { code: string }[] }).output[0]?.code ?? "";
 }
 
-const sealScript = `async () => {
-  const { encryptSecureMessage, createWebCryptoPlatform } = window.__cvSeal;
+// The worker as the page build emitted it, loaded from the application's assets.
+function shippedWorkerPath(): string {
+  const assets = join(import.meta.dirname, "../../apps/windows/dist/assets");
+  const file = readdirSync(assets).find(
+    (name) => name.startsWith("secureSealWorker-") && name.endsWith(".js"),
+  );
+  if (!file) throw new Error("the page build has no sealing worker; run make host");
+  return `/assets/${file}`;
+}
+
+const sealScript = (workerPath: string | null) => `async () => {
+  const { encryptSecureMessage, createWebCryptoPlatform, createWorkerSecureSealer } = window.__cvSeal;
+  const workerPath = ${JSON.stringify(workerPath)};
+  const seal = workerPath
+    ? createWorkerSecureSealer(() => new Worker(workerPath, { type: "module" }))
+    : (input) => encryptSecureMessage(createWebCryptoPlatform(), input);
   const attachments = [0, 1, 2, 3].map((n) => {
     const bytes = new Uint8Array(2.5 * 1024 * 1024);
     for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 31 + n) & 255;
@@ -44,8 +61,15 @@ const sealScript = `async () => {
   await new Promise((done) => setTimeout(done, 100));
   last = performance.now();
   longest = 0;
+  // Tasks over 50 ms on the window's thread: what blocked it, as against a
+  // frame that came late because the machine was busy.
+  let longestTask = 0;
+  const tasks = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+  });
+  tasks.observe({ entryTypes: ["longtask"] });
   const start = performance.now();
-  await encryptSecureMessage(createWebCryptoPlatform(), {
+  await seal({
     bodyHtml: "<p>" + "terms ".repeat(2000) + "</p>",
     attachments,
     password: "Correct-Horse-Battery-9",
@@ -55,21 +79,30 @@ const sealScript = `async () => {
   const total = performance.now() - start;
   await new Promise((done) => requestAnimationFrame(done));
   watching = false;
-  return { total, longest };
+  tasks.disconnect();
+  return { total, longest, longestTask };
 }`;
 
-it("Secure Send: sealing 10 MB of attachments in the page", async () => {
+it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's thread", async () => {
   const { page } = session.app;
   await page.evaluate(`${await bundle()}; window.__cvSeal = __cvSeal; undefined`);
-  const runs: { total: number; longest: number }[] = [];
-  for (let run = 0; run < RUNS; run++) runs.push((await page.evaluate(`(${sealScript})()`)) as never);
   const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
-  console.log(
-    JSON.stringify({
-      name: "secure send seal",
-      attachmentMegabytes: 10,
-      medianMs: Math.round(median(runs.map((r) => r.total))),
-      longestFrameGapMs: Math.round(median(runs.map((r) => r.longest))),
-    }),
-  );
+  for (const [thread, workerPath] of [
+    ["worker", shippedWorkerPath()],
+    ["window", null],
+  ] as const) {
+    const runs: { total: number; longest: number; longestTask: number }[] = [];
+    for (let run = 0; run < RUNS; run++)
+      runs.push((await page.evaluate(`(${sealScript(workerPath)})()`)) as never);
+    console.log(
+      JSON.stringify({
+        // The aims read the worker's line: that is how the outbox seals.
+        name: thread === "worker" ? "secure send seal" : "secure send seal on the window's thread",
+        attachmentMegabytes: 10,
+        medianMs: Math.round(median(runs.map((r) => r.total))),
+        longestFrameGapMs: Math.round(median(runs.map((r) => r.longest))),
+        longestTaskMs: Math.round(median(runs.map((r) => r.longestTask))),
+      }),
+    );
+  }
 });

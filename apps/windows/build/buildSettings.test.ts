@@ -21,6 +21,7 @@ describe("the pages' security policies", () => {
     );
     expect(policy["frame-src"]).toEqual(["'self'", "blob:", settings.origins.protonVerify]);
     expect(policy["object-src"]).toEqual(["'none'"]);
+    expect(policy["worker-src"]).toEqual(["'self'"]);
   });
 
   it("keep the popover narrower", () => {

@@ -85,6 +85,8 @@ export function pagePolicy(page: "index" | "menubar", settings: BuildSettings): 
     "style-src 'self' 'unsafe-inline'",
     "img-src 'self' data: blob: https:",
     "font-src 'self' data:",
+    // Workers only from the page's own assets (PDF rendering, sealing).
+    "worker-src 'self'",
     `connect-src ${connectSrc}`,
     `frame-src ${frameSrc}`,
     "object-src 'none'",

@@ -3,6 +3,7 @@
 #include "asset_scheme.h"
 #include "bridge.h"
 #include "engine_downloads.h"
+#include "viewer_url.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,6 +44,10 @@ Shell::~Shell() {
   // Pages must go before the profile they live in.
   for (auto& [label, window] : windows_) delete window.data();
   windows_.clear();
+  // A viewer going away takes itself out of the map: delete from a copy.
+  std::map<std::string, QPointer<ViewerWindow>> viewers;
+  viewers.swap(viewers_);
+  for (auto& [label, viewer] : viewers) delete viewer.data();
   runtime_.drain();
 }
 
@@ -72,6 +77,28 @@ void Shell::pageDrained(const std::string& windowLabel) {
 WebViewWindow* Shell::window(const std::string& label) const {
   auto found = windows_.find(label);
   return found == windows_.end() ? nullptr : found->second.data();
+}
+
+ViewerWindow* Shell::viewer(const std::string& label) const {
+  auto found = viewers_.find(label);
+  return found == viewers_.end() ? nullptr : found->second.data();
+}
+
+std::vector<std::string> Shell::viewerLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, viewer] : viewers_)
+    if (viewer) labels.push_back(label);
+  return labels;
+}
+
+void Shell::openViewer(const WebViewWindow& opener, QWebEngineNewWindowRequest& request) {
+  if (!isAppUrl(opener.appPage().url()) || !isAppBlobUrl(request.requestedUrl())) return;
+  const std::string label = "viewer-" + std::to_string(++viewersOpened_);
+  auto* viewer = new ViewerWindow(label, profile_);
+  viewers_[label] = viewer;
+  connect(viewer, &QObject::destroyed, this, [this, label] { viewers_.erase(label); });
+  request.openIn(&viewer->viewerPage());
+  viewer->show();
 }
 
 std::optional<std::string> Shell::refusal(const WebViewWindow& window,
@@ -107,6 +134,10 @@ WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
     window->attachBridge(bridge);
     bridges_[spec.label] = bridge;
     window->addInitScript(QStringLiteral("qwebchannel"), webChannelScript());
+    connect(&window->appPage(), &QWebEnginePage::newWindowRequested, this,
+            [this, opener = QPointer<WebViewWindow>(window)](QWebEngineNewWindowRequest& request) {
+              if (opener) openViewer(*opener, request);
+            });
     if (onPageReleased_) {
       // Every load after the first leaves the previous page behind.
       auto loads = std::make_shared<int>(0);

@@ -6,11 +6,13 @@
 #include "dispatcher.h"
 #include "orderly_exit.h"
 #include "plugins.h"
+#include "viewer_window.h"
 #include "webview_window.h"
 #include "window_spec.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 
 #include <functional>
@@ -66,11 +68,17 @@ class Shell : public QObject, public AppHandle {
   // Opens a window; one already open under the same label is closed first.
   WebViewWindow& openWindow(const WindowSpec& spec);
   QWebEngineProfile& profile() const { return *profile_; }
+  // The open viewer window with `label` ("viewer-1", "viewer-2", ...), or nullptr.
+  ViewerWindow* viewer(const std::string& label) const;
+  std::vector<std::string> viewerLabels() const;
 
  private:
   std::optional<std::string> refusal(const WebViewWindow& window, const std::string& command) const;
   // Tells the main page the process is quitting; false when there is no page to wait for.
   bool announceTermination();
+  // Shows an object the page of `opener` asked to open in a new window; a
+  // request from any other page, or for any other address, opens nothing.
+  void openViewer(const WebViewWindow& opener, QWebEngineNewWindowRequest& request);
 
   ShellConfig config_;
   const CommandTable& commands_;
@@ -82,6 +90,8 @@ class Shell : public QObject, public AppHandle {
   AssetSchemeHandler* schemeHandler_;
   std::map<std::string, QPointer<WebViewWindow>> windows_;
   std::map<std::string, QPointer<class Bridge>> bridges_;
+  std::map<std::string, QPointer<ViewerWindow>> viewers_;
+  int viewersOpened_ = 0;
   OrderlyExit exit_;
 };
 

@@ -10,6 +10,7 @@ import { useEmailRow } from "./useMailReads";
 import { useDbQuery } from "./useDbQuery";
 import { tryGetReconciler } from "../startup/reconcilerRegistry";
 import { getSyncEngine, hasSyncEngine } from "../startup/syncEngineRegistry";
+import { preloadSelectedRemoteImages } from "../sync/selectedImagePreload";
 import { useInboxStore } from "../stores/inboxStore";
 import { resolveEmailOwner } from "../stores/inbox/triage/emailOwner";
 
@@ -51,7 +52,8 @@ export function useSelectedEmailAccount(): string | null {
 
 /**
  * Tells the reconciler which message is shown, so it projects the stored body
- * into the store, and moves that body to the front of the fetch queue.
+ * into the store, moves that body to the front of the fetch queue, and has
+ * its remote images preloaded once it is stored.
  */
 export function useSelectedEmailContent(accountId: string | null, emailId: string | null): void {
   useEffect(() => {
@@ -64,6 +66,7 @@ export function useSelectedEmailContent(accountId: string | null, emailId: strin
         // Prioritising is an optimisation; the body still arrives in turn.
       }
     }
+    void preloadSelectedRemoteImages(accountId, emailId);
   }, [accountId, emailId]);
 }
 

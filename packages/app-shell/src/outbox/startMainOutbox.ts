@@ -8,6 +8,8 @@ import { getDatabase } from "@corvanta/database/databaseSlot";
 import { getAdapter, onAdapterRegistered } from "../startup/adapterRegistry";
 import { useInboxStore } from "../stores/inboxStore";
 import { initOutboxServiceShared } from "./initOutboxService";
+import { spawnSealWorker } from "./spawnSealWorker";
+import { createWorkerSecureSealer } from "./workerSecureSealer";
 
 const store = () => useInboxStore.getState();
 
@@ -28,6 +30,8 @@ export async function startMainOutbox(): Promise<OutboxService | null> {
       secureSend: createSecureSendOutboxHooks({
         secrets,
         platform: createWebCryptoPlatform(),
+        // Sealing large attachments takes seconds the window must keep painting through.
+        ...(typeof Worker === "function" && { seal: createWorkerSecureSealer(spawnSealWorker) }),
         viewerBaseUrl: import.meta.env.VITE_CORVANTA_SECURE_VIEWER_BASE ?? "https://corvanta.app",
       }),
     }),

@@ -2,7 +2,7 @@ import type { DraftEmail } from "../../models/draft";
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
 import { buildSecureNotice } from "./secureNotice";
 import type { SecureSendClient } from "./secureSendClient";
-import { encryptSecureMessage } from "./secureSendCrypto";
+import { encryptSecureMessage, type SecureSealer } from "./secureSendCrypto";
 
 /** What an upload left behind: enough to send the notice again without a second upload. */
 export interface SecureSendResult {
@@ -19,6 +19,8 @@ export interface ApplySecureSendOptions {
   viewerBaseUrl: string;
   now: number;
   priorResult?: SecureSendResult | null;
+  /** Where the sealing runs; by default in this thread over `platform`. */
+  seal?: SecureSealer;
 }
 
 /**
@@ -40,7 +42,8 @@ export async function applySecureSend(
   });
   let result = options.priorResult ?? null;
   if (!result) {
-    const sealed = await encryptSecureMessage(options.platform, {
+    const seal = options.seal ?? ((input) => encryptSecureMessage(options.platform, input));
+    const sealed = await seal({
       bodyHtml: draft.bodyHtml,
       attachments,
       password: secure.password,

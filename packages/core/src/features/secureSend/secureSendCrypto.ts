@@ -63,11 +63,19 @@ export interface EncryptSecureMessageInput {
   expiresAt: number;
 }
 
+export interface SealedSecureMessage {
+  upload: SecureSendUpload;
+  fragmentSecretB64: string;
+}
+
+/** Seals a message: `encryptSecureMessage` here, or the same run on another thread. */
+export type SecureSealer = (input: EncryptSecureMessageInput) => Promise<SealedSecureMessage>;
+
 /** Seals the body and attachments under a fresh content key; the fragment secret never leaves in the upload. */
 export async function encryptSecureMessage(
   platform: CryptoPlatform,
   input: EncryptSecureMessageInput,
-): Promise<{ upload: SecureSendUpload; fragmentSecretB64: string }> {
+): Promise<SealedSecureMessage> {
   const contentKey = platform.getRandomBytes(KEY_LENGTH);
   const fragmentSecret = platform.getRandomBytes(FRAGMENT_SECRET_LENGTH);
   const salt = platform.getRandomBytes(KEK_SALT_LENGTH);

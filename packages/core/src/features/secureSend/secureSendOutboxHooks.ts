@@ -2,11 +2,14 @@ import { applySecureSend, type SecureSendResult } from "./applySecureSend";
 import { getSecureSendClient } from "./secureSendClient";
 import type { SecretStorage } from "../../platform/secretStorage/secretStorage";
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
+import type { SecureSealer } from "./secureSendCrypto";
 import { type SecureSendOutboxDeps, secureResultName } from "../../sync/outbox/secureSend";
 
 export interface SecureSendHookOptions {
   secrets: SecretStorage;
   platform: CryptoPlatform;
+  /** Where the sealing runs (a worker in the page); by default in this thread. */
+  seal?: SecureSealer;
   viewerBaseUrl: string;
   now?: () => number;
 }
@@ -42,6 +45,7 @@ export function createSecureSendOutboxHooks(
       const { draft: notice, result } = await applySecureSend(draft, {
         client,
         platform: options.platform,
+        ...(options.seal && { seal: options.seal }),
         senderName,
         viewerBaseUrl: viewerBaseUrl ?? options.viewerBaseUrl,
         now: now(),

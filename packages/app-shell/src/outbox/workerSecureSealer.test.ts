@@ -1,0 +1,103 @@
+import { MessageChannel, type MessagePort } from "node:worker_threads";
+
+import { afterEach, describe, expect, it } from "vitest";
+
+import { serveSealRequests, type SealPort } from "@corvanta/core/features/secureSend/sealRequests";
+import { decryptSecureMessage } from "@corvanta/core/features/secureSend/secureSendCrypto";
+import type { CryptoPlatform } from "@corvanta/core/platform/vault/cryptoPlatform";
+import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
+
+import { createWorkerSecureSealer, type SealWorker } from "./workerSecureSealer";
+
+const terms = new Uint8Array([37, 80, 68, 70, 0, 255]);
+const input = {
+  bodyHtml: "<p>the secret terms &amp; conditions</p>",
+  attachments: [{ name: "terms.pdf", mime: "application/pdf", bytes: terms }],
+  password: "Correct-Horse-Battery-9",
+  hint: "our street",
+  expiresAt: 1_800_000_000_000,
+};
+
+const openPorts: MessagePort[] = [];
+afterEach(() => {
+  for (const port of openPorts.splice(0)) port.close();
+});
+
+/** A worker over a real message channel (structured clone included), served by the sealing code. */
+function channelWorker(platform: CryptoPlatform, terminated: string[]): SealWorker {
+  const { port1, port2 } = new MessageChannel();
+  openPorts.push(port1, port2);
+  serveSealRequests(port2 as unknown as SealPort, platform);
+  port1.start();
+  port2.start();
+  return {
+    postMessage: (message, transfer) => port1.postMessage(message, transfer as never),
+    addEventListener: (type: string, listener: (event: never) => void) => {
+      if (type === "message") port1.addEventListener("message", listener as never);
+    },
+    terminate: () => {
+      terminated.push("worker");
+      port1.close();
+    },
+  };
+}
+
+describe("sealing on a worker", () => {
+  it("gives back what the recipient opens with the password and the link's secret, and ends the worker", async () => {
+    const terminated: string[] = [];
+    const seal = createWorkerSecureSealer(() => channelWorker(createWebCryptoPlatform(), terminated));
+    const sealed = await seal(input);
+
+    expect(JSON.stringify(sealed.upload)).not.toContain("secret terms");
+    expect(sealed.upload.hint).toBe("our street");
+    const opened = await decryptSecureMessage(
+      createWebCryptoPlatform(),
+      sealed.upload,
+      input.password,
+      sealed.fragmentSecretB64,
+    );
+    expect(opened.bodyHtml).toBe(input.bodyHtml);
+    expect(opened.attachments).toEqual([{ name: "terms.pdf", mime: "application/pdf", bytes: terms }]);
+    expect(terminated).toEqual(["worker"]);
+  }, 30_000);
+
+  it.each([
+    [
+      "the sealing fails on the worker",
+      () =>
+        channelWorker(
+          {
+            ...createWebCryptoPlatform(),
+            getRandomBytes: () => {
+              throw new Error("createWebCryptoPlatform: no cryptographic random source in this page");
+            },
+          },
+          [],
+        ),
+      "createWebCryptoPlatform: no cryptographic random source in this page",
+    ],
+    [
+      "the worker dies",
+      (): SealWorker => {
+        let onError: ((event: { message?: string }) => void) | undefined;
+        return {
+          postMessage: () => queueMicrotask(() => onError?.({ message: "Uncaught SyntaxError" })),
+          addEventListener: (type: string, listener: never) => {
+            if (type === "error") onError = listener;
+          },
+          terminate: () => undefined,
+        };
+      },
+      "secure send: the sealing worker failed: Uncaught SyntaxError",
+    ],
+    [
+      "the worker cannot start",
+      (): SealWorker => {
+        throw new Error("Refused to create a worker");
+      },
+      "Refused to create a worker",
+    ],
+  ])("rejects with the reason when %s", async (_case, spawn, message) => {
+    await expect(createWorkerSecureSealer(spawn)(input)).rejects.toThrow(message);
+  });
+});

@@ -1,0 +1,53 @@
+import type { SealAnswer } from "@corvanta/core/features/secureSend/sealRequests";
+import type { SecureSealer } from "@corvanta/core/features/secureSend/secureSendCrypto";
+
+/** What the sealer needs of a worker. */
+export interface SealWorker {
+  postMessage(message: unknown, transfer: Transferable[]): void;
+  addEventListener(type: "message", listener: (event: { data: unknown }) => void): void;
+  addEventListener(type: "error", listener: (event: { message?: string }) => void): void;
+  terminate(): void;
+}
+
+/**
+ * Seals each message on a worker of its own, ended once it answered: the
+ * window keeps painting while a large message is sealed. A worker that fails
+ * to start or dies rejects the sealing; nothing is sealed in its place.
+ */
+export function createWorkerSecureSealer(spawn: () => SealWorker): SecureSealer {
+  let nextId = 0;
+  return (input) =>
+    new Promise((resolve, reject) => {
+      const id = ++nextId;
+      let worker: SealWorker;
+      try {
+        worker = spawn();
+      } catch (error) {
+        reject(error instanceof Error ? error : new Error(String(error)));
+        return;
+      }
+      worker.addEventListener("message", (event) => {
+        const answer = event.data as SealAnswer;
+        if (answer?.id !== id) return;
+        worker.terminate();
+        if ("error" in answer) reject(new Error(answer.error));
+        else resolve(answer.sealed);
+      });
+      worker.addEventListener("error", (event) => {
+        worker.terminate();
+        reject(
+          new Error(`secure send: the sealing worker failed${event.message ? `: ${event.message}` : ""}`),
+        );
+      });
+      // The attachments go over as transferred copies: cloning them costs the
+      // window's thread far more than copying, and the caller keeps its own.
+      const attachments = input.attachments.map((attachment) => ({
+        ...attachment,
+        bytes: attachment.bytes.slice(),
+      }));
+      worker.postMessage(
+        { id, input: { ...input, attachments } },
+        attachments.map((attachment) => attachment.bytes.buffer),
+      );
+    });
+}
