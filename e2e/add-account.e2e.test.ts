@@ -107,6 +107,8 @@ describe("adding another account from the inbox", () => {
     await page.waitForSelector(OVERLAY);
     expect(await page.$eval(`${OVERLAY} h1`, (h) => h.textContent)).toBe("Add account");
     await waitForText(page, "Pick a provider to connect.");
+    // The title bar's sidebar and compose controls belong to the inbox the overlay covers.
+    expect(await page.$('button[aria-label="Compose New Email"]')).toBeNull();
     await bothThemes(page, "picker");
 
     await openImapForm(page);
@@ -125,6 +127,7 @@ describe("adding another account from the inbox", () => {
     await page.keyboard.type(account.password);
     await page.keyboard.press("Enter");
     await gone(page, OVERLAY);
+    await page.waitForSelector('button[aria-label="Compose New Email"]');
     const accountRows = () =>
       page.$$eval(ACCOUNT_ROWS, (nodes) => nodes.map((n) => n.getAttribute("aria-label") ?? ""));
     try {
