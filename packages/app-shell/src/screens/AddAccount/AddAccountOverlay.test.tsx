@@ -9,7 +9,10 @@ import { dispatch, resetShortcutsForTests } from "../../shortcuts/dispatcher";
 import { useAuthStore } from "../../stores/authStore";
 import { useGlobalConfigStore } from "../../stores/globalConfigStore";
 import { inboxStoreInitialState, useInboxStore } from "../../stores/inboxStore";
+import { storedAccount } from "../../testing/bootstrapFixtures";
+import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import { AddAccountOverlay } from "./AddAccountOverlay";
+import { openAddAccountOverInbox } from "./openAddAccountOverInbox";
 
 const dom = reactRootPerTest();
 const overlay = () => document.querySelector('[role="dialog"][aria-label="Add account"]');
@@ -81,5 +84,15 @@ describe("AddAccountOverlay", () => {
     act(() => button("Add another account")?.click());
     expect(useAuthStore.getState().firstAccountPromptOpen).toBe(false);
     expect(overlay()).not.toBeNull();
+  });
+});
+
+describe("openAddAccountOverInbox", () => {
+  it("leaves onboarding alone without an account, and opens over the inbox once there is one", () => {
+    openAddAccountOverInbox();
+    expect(useInboxStore.getState().showAddAccount).toBe(false);
+    useInboxStore.getState().setAdapter(storedAccount("a1"), new FakeEmailAdapter());
+    openAddAccountOverInbox();
+    expect(useInboxStore.getState().showAddAccount).toBe(true);
   });
 });
