@@ -21,6 +21,11 @@ export async function signInWithImap(page: Page, account: ImapSignIn): Promise<v
   await page.click('button[aria-label="Sign in with IMAP"]');
   await page.waitForSelector("::-p-text(Connect anyway)", { timeout: 15_000 });
   await page.click("::-p-text(Connect anyway)");
+  await fillImapForm(page, account);
+}
+
+/** Fills the IMAP form on screen and submits it: plain IMAP on loopback, SMTP on the same host. */
+export async function fillImapForm(page: Page, account: ImapSignIn): Promise<void> {
   await page.waitForSelector('input[aria-label="Email"]', { timeout: 15_000 });
   await fill(page, "Email", account.address);
   await fill(page, "Username", account.user);

@@ -22,6 +22,7 @@ import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
+import { registerAddAccount } from "./platform/registrations/addAccount";
 import { registerAttachmentSaving } from "./platform/registrations/attachments";
 import { registerCompose } from "./platform/registrations/compose";
 import { registerWindowsLaunchAtLogin } from "./platform/registrations/launchAtLogin";
@@ -83,6 +84,7 @@ const platformRegistrations: readonly (() => void)[] = [
   // Screens that open on host events.
   registerCompose,
   registerSettings,
+  registerAddAccount,
   // Attachments are saved where the user chooses in the system's dialog.
   registerAttachmentSaving,
   // Start at login, with the stored choice applied again.

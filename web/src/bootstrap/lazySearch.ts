@@ -25,7 +25,40 @@ function searchEntries(): SearchBootstrapEntry[] {
     .map((entry) => ({ kind: entry.locked ? "locked" : "ready", account: { id: entry.account.id } }));
 }
 
-export function registerLazySearch(db: Database, openSearchDatabase?: () => Promise<DatabaseDriver>): void {
+type Backfill = (entries: readonly SearchBootstrapEntry[]) => Promise<void>;
+
+/**
+ * Backfills every ready account once: those in the store when search starts,
+ * and those that arrive or unlock later (accounts load after start-up, so a
+ * search in the first moments would otherwise leave them out for the whole
+ * run). An account removed and added again is backfilled again, since its
+ * removal purged its index rows. Returns the unsubscribe.
+ */
+function followAccounts(backfill: Backfill): () => void {
+  const followed = new Set<string>();
+  const catchUp = () => {
+    const present = new Set(useInboxStore.getState().accounts.map((entry) => entry.account.id));
+    for (const id of followed) if (!present.has(id)) followed.delete(id);
+    const fresh = searchEntries().filter((e) => e.kind === "ready" && !followed.has(e.account.id));
+    if (fresh.length === 0) return;
+    for (const entry of fresh) followed.add(entry.account.id);
+    backfill(fresh).catch((error: unknown) =>
+      console.warn("[bootstrap] search.enqueueInitialBackfill failed (non-fatal):", error),
+    );
+  };
+  catchUp();
+  return useInboxStore.subscribe((state, previous) => {
+    if (state.accounts !== previous.accounts) catchUp();
+  });
+}
+
+/** Registers the search start; the returned stop ends its following of the account list. */
+export function registerLazySearch(
+  db: Database,
+  openSearchDatabase?: () => Promise<DatabaseDriver>,
+): () => void {
+  let unfollow: (() => void) | null = null;
+  let stopped = false;
   registerLazySearchStarter(async () => {
     const search = await initSearchSubsystem({
       db,
@@ -33,10 +66,13 @@ export function registerLazySearch(db: Database, openSearchDatabase?: () => Prom
       // The search index's own backfill pages run in the background scheduler.
       scheduler: hasBackfillScheduler() ? getBackfillScheduler() : null,
     });
-    await search
-      .enqueueInitialBackfill(searchEntries())
-      .catch((error: unknown) =>
-        console.warn("[bootstrap] search.enqueueInitialBackfill failed (non-fatal):", error),
-      );
+    if (stopped) return;
+    unfollow?.();
+    unfollow = followAccounts((entries) => search.enqueueInitialBackfill(entries));
   });
+  return () => {
+    stopped = true;
+    unfollow?.();
+    unfollow = null;
+  };
 }

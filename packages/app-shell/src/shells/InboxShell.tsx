@@ -151,6 +151,7 @@ export function InboxShell() {
         </div>
       </div>
       <ShellSlot name="overlays" />
+      <ShellSlot name="addAccount" />
       <ShellSlot name="settings" />
       <ShellSlot name="attachmentPreview" />
       <InboxOverlays />

@@ -34,6 +34,8 @@ export interface ShellSlotProps {
   /** The Reply Later and Pinned piles over the bottom left of every view. */
   flaggedDock: { onOpenFocusAndReply: () => void; onOpenPinned: () => void };
   overlays: EmptyProps;
+  /** Onboarding's provider picker and sign-in over the inbox, while `showAddAccount` is set. */
+  addAccount: EmptyProps;
   /** The settings window and the account settings dialog. */
   settings: EmptyProps;
   /** The full-window preview of an attachment. */

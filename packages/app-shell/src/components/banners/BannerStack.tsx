@@ -3,6 +3,7 @@ import { AuthBanner } from "./AuthBanner";
 import { FirstAccountPrompt } from "./FirstAccountPrompt";
 import { OfflineBanner } from "./OfflineBanner";
 import { hasRemoteAccountFetcher, RemoteAccountAddBanner } from "./RemoteAccountAddBanner";
+import { EnableContactWriteBannerHost, EnableSenderAvatarsBannerHost } from "./ScopeBanners";
 import { VaultMergeDialog } from "./VaultMergeDialog";
 
 /** The column of banners under the top bar, and the two small cards that float over the window. */
@@ -13,6 +14,8 @@ export function BannerStack() {
         {hasRemoteAccountFetcher() ? <RemoteAccountAddBanner /> : null}
         <AuthBanner />
         <OfflineBanner />
+        <EnableContactWriteBannerHost />
+        <EnableSenderAvatarsBannerHost />
         <ActionFailureBanner />
       </div>
       <FirstAccountPrompt />

@@ -7,6 +7,8 @@ import {
   groupRemoteAdds,
   offlineText,
   remoteAddLine,
+  scopeBannerAccount,
+  shouldShowContactWriteBanner,
   vaultMergeBody,
 } from "./bannerRules";
 
@@ -66,5 +68,29 @@ describe("the vault merge question", () => {
     [2, 1, "This device has 2 local accounts, and your Corvanta vault has 1. How should we reconcile?"],
   ])("%i here, %i in the vault", (local, remote, body) => {
     expect(vaultMergeBody(local, remote)).toBe(body);
+  });
+});
+
+describe("the contact editing banner's rule", () => {
+  const FULL = "https://www.googleapis.com/auth/contacts";
+  it.each([
+    ["google", "openid https://www.googleapis.com/auth/contacts.readonly", {}, true],
+    ["google", `openid ${FULL}.other.readonly`, {}, true],
+    ["google", `openid ${FULL} email`, {}, false],
+    ["google", "", { g: true }, false],
+    ["imap", "", {}, false],
+  ] as const)("%s with scopes %j, dismissed %j: %j", (provider, scope, dismissed, expected) => {
+    expect(shouldShowContactWriteBanner({ id: "g", provider, tokens: { scope } }, dismissed)).toBe(expected);
+  });
+
+  it("names the first unlocked account the rule picks", () => {
+    const entries = [
+      { account: { id: "a" }, locked: true },
+      { account: { id: "b" } },
+      { account: { id: "c" }, locked: false },
+    ];
+    expect(scopeBannerAccount(entries, () => true)?.account.id).toBe("b");
+    expect(scopeBannerAccount(entries, (account) => account.id === "c")?.account.id).toBe("c");
+    expect(scopeBannerAccount(entries, (account) => account.id === "a")).toBeNull();
   });
 });

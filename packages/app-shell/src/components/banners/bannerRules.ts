@@ -69,3 +69,23 @@ export function vaultMergeBody(localCount: number, remoteCount: number): string 
     `and your Corvanta vault has ${remoteCount}. How should we reconcile?`
   );
 }
+
+/** Google's read-write contacts scope; its read-only siblings do not let the user edit contacts. */
+export const GOOGLE_CONTACTS_SCOPE = "https://www.googleapis.com/auth/contacts";
+
+/** Whether to invite a Google account to reconnect with the scope that lets contacts be edited. */
+export function shouldShowContactWriteBanner(
+  account: { id: string; provider: string; tokens: { scope: string } },
+  dismissed: Readonly<Record<string, true>>,
+): boolean {
+  if (account.provider !== "google" || dismissed[account.id]) return false;
+  return !account.tokens.scope.split(/\s+/).includes(GOOGLE_CONTACTS_SCOPE);
+}
+
+/** The first unlocked account a scope banner's rule picks. */
+export function scopeBannerAccount<T extends { account: { id: string }; locked?: boolean }>(
+  accounts: readonly T[],
+  shows: (account: T["account"]) => boolean,
+): T | null {
+  return accounts.find((entry) => entry.locked !== true && shows(entry.account)) ?? null;
+}

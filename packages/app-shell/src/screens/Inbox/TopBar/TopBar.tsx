@@ -24,7 +24,9 @@ export function TopBar() {
   const sidebarWidth = useInboxStore((state) => state.sidebarWidth);
   const composing = useInboxStore((state) => composeOf(state) !== null);
   const windowsChrome = isDesktopWindowsShell();
-  useAnnounceTitleBarControls(windowsChrome);
+  // The add-account overlay covers the whole window, the bar included.
+  const covered = useInboxStore((state) => state.showAddAccount);
+  useAnnounceTitleBarControls(windowsChrome && !covered);
 
   return (
     <header
