@@ -75,14 +75,19 @@ void addDatabaseCommands(shell::CommandTable& table) {
               });
             });
 
+  // "compactBytes" (optional): BLOB values answer as {"__bytes": "<base64>"},
+  // the form the page's driver writes, instead of arrays of byte numbers.
   table.add("db_query", Mode::Sync,
-            params<std::string, std::string, JsonList>("path", "sql", "params"),
+            params<std::string, std::string, JsonList, std::optional<bool>>("path", "sql", "params",
+                                                                            "compactBytes"),
             [](CommandContext& context, const std::string& path, const std::string& sql,
-               const JsonList& values) {
+               const JsonList& values, std::optional<bool> compactBytes) {
+              const auto bytes = compactBytes.value_or(false) ? sqlite::BytesForm::Tagged
+                                                              : sqlite::BytesForm::Numbers;
               return answering([&] {
                 return dbState(context).withConnection(
                     "db_query", context.window, path,
-                    [&](sqlite::Connection& c) { return c.queryRows(sql, values); });
+                    [&](sqlite::Connection& c) { return c.queryRows(sql, values, bytes); });
               });
             });
 
