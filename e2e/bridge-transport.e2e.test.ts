@@ -16,7 +16,7 @@ beforeAll(async () => {
   );
 });
 
-type Case = "long text" | "bytes" | "many rows";
+type Case = "long text" | "astral text" | "bytes" | "many rows";
 
 interface RoundTrip {
   /** Whether the page got back exactly what it sent, or the rows it asked for. */
@@ -39,6 +39,12 @@ function roundTrip(kind: Case, size: number): Promise<RoundTrip> {
       if (kind === "long text") {
         // Quotes, a line break and characters past ASCII, which the text path escapes.
         const text = `"é\n€${"x".repeat(size)}😀`;
+        const [row] = await query<{ t: string }>("SELECT ? AS t", [text]);
+        return { same: row?.t === text, size: row?.t.length ?? 0 };
+      }
+      if (kind === "astral text") {
+        // Only surrogate pairs after a lead of either parity: the parts' cuts fall next to pairs either way.
+        const text = "a".repeat(size % 2) + "😀".repeat(Math.floor(size / 2));
         const [row] = await query<{ t: string }>("SELECT ? AS t", [text]);
         return { same: row?.t === text, size: row?.t.length ?? 0 };
       }
@@ -73,6 +79,8 @@ describe("large calls through the real window's bridge", () => {
     ["long text", 100],
     ["long text", 64 * 1024],
     ["long text", 3 * 1024 * 1024],
+    ["astral text", 1_500_000],
+    ["astral text", 1_500_001],
     ["bytes", 0],
     ["bytes", 1024 * 1024 + 1],
     ["many rows", 50_000],

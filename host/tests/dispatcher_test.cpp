@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <numeric>
+#include <set>
 #include <thread>
 
 namespace corvanta::shell {
@@ -207,6 +210,74 @@ TEST(Dispatcher, ManyConcurrentAsynchronousCallsAllAnswer) {
                           [&answers, i](const Answer& answer) { answers[i].set_value(answer); }},
                "{\"n\":" + std::to_string(i) + "}");
   for (int i = 0; i < kCalls; ++i) EXPECT_EQ(answers[i].get_future().get().value(), i);
+}
+
+TEST(Dispatcher, SerialCallsRunOffTheCallingThreadOneAtATimeInArrivalOrder) {
+  CommandTable table;
+  std::mutex mutex;
+  std::vector<std::uint32_t> order;
+  std::set<std::string> threads;
+  int running = 0;
+  int mostAtOnce = 0;
+  table.add("serial", Mode::Serial, params<std::uint32_t>("n"),
+            [&](CommandContext&, std::uint32_t n) {
+              {
+                std::lock_guard lock(mutex);
+                mostAtOnce = std::max(mostAtOnce, ++running);
+                std::ostringstream id;
+                id << std::this_thread::get_id();
+                threads.insert(id.str());
+              }
+              // Earlier calls sleep longer: a pool of workers would finish them last.
+              std::this_thread::sleep_for(std::chrono::milliseconds(n < 4 ? 8 - 2 * n : 0));
+              std::lock_guard lock(mutex);
+              order.push_back(n);
+              --running;
+              return Answer::success(n);
+            });
+  RecordingApp app;
+  AsyncRuntime runtime;
+  constexpr std::uint32_t kCalls = 16;
+  std::vector<std::promise<Answer>> answers(kCalls);
+  for (std::uint32_t i = 0; i < kCalls; ++i)
+    table.call(app, runtime,
+               Invocation{"serial", nullptr, "main", nullptr,
+                          [&answers, i](const Answer& answer) { answers[i].set_value(answer); }},
+               "{\"n\":" + std::to_string(i) + "}");
+  for (std::uint32_t i = 0; i < kCalls; ++i) EXPECT_EQ(answers[i].get_future().get().value(), i);
+  std::ostringstream self;
+  self << std::this_thread::get_id();
+  std::vector<std::uint32_t> expected(kCalls);
+  std::iota(expected.begin(), expected.end(), 0u);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(mostAtOnce, 1);
+  EXPECT_EQ(threads.count(self.str()), 0u);
+}
+
+// Argument text is read where the command runs; what it reads and the errors
+// it gives are the same as on the calling thread.
+TEST(Dispatcher, SerialCommandsReadTheirArgumentsAsSynchronousOnesDo) {
+  auto tableIn = [](Mode mode) {
+    CommandTable table;
+    table.add("probe", mode, params<std::string, JsonList>("sql", "params"),
+              [](CommandContext&, std::string sql, JsonList list) {
+                return Answer::success({sql, list});
+              });
+    return table;
+  };
+  const CommandTable sync = tableIn(Mode::Sync);
+  const CommandTable serial = tableIn(Mode::Serial);
+  RecordingApp app;
+  for (const char* args : {R"({"sql":"s","params":[1,"x"]})", R"({"sql":"s"})", "{not json", "",
+                           R"({"sql":5,"params":[]})", "[]"}) {
+    const Answer expected = callCommand(sync, app, "probe", args);
+    const Answer answer = callCommand(serial, app, "probe", args);
+    ASSERT_EQ(answer.ok(), expected.ok()) << args;
+    EXPECT_EQ(answer.ok() ? answer.value().dump() : answer.error(),
+              expected.ok() ? expected.value().dump() : expected.error())
+        << args;
+  }
 }
 
 }  // namespace

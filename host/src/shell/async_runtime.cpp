@@ -8,13 +8,26 @@ namespace {
 constexpr int kMaxWorkers = 256;
 }  // namespace
 
-AsyncRuntime::AsyncRuntime() { pool_.setMaxThreadCount(kMaxWorkers); }
+AsyncRuntime::AsyncRuntime() {
+  pool_.setMaxThreadCount(kMaxWorkers);
+  // One thread takes the queue's tasks first in, first out; it stays, so a
+  // burst of statements does not start a thread each time the queue empties.
+  ordered_.setMaxThreadCount(1);
+  ordered_.setExpiryTimeout(-1);
+}
 
 AsyncRuntime::~AsyncRuntime() { drain(); }
 
 void AsyncRuntime::spawn(std::function<void()> task) { pool_.start(std::move(task)); }
 
-void AsyncRuntime::drain() { pool_.waitForDone(); }
+void AsyncRuntime::spawnOrdered(std::function<void()> task) { ordered_.start(std::move(task)); }
+
+void AsyncRuntime::waitForOrdered() { ordered_.waitForDone(); }
+
+void AsyncRuntime::drain() {
+  ordered_.waitForDone();
+  pool_.waitForDone();
+}
 
 }  // namespace corvanta::shell
 

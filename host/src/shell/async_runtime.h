@@ -18,11 +18,17 @@ class AsyncRuntime {
   AsyncRuntime& operator=(const AsyncRuntime&) = delete;
 
   void spawn(std::function<void()> task);
+  // Runs `task` on the one ordered worker: after every task given to it
+  // before, and never beside another of them.
+  void spawnOrdered(std::function<void()> task);
+  // Waits for the ordered worker's tasks queued so far to end.
+  void waitForOrdered();
   // Waits for every spawned task to end; used at shutdown and by tests.
   void drain();
 
  private:
   QThreadPool pool_;
+  QThreadPool ordered_;
 };
 
 }  // namespace corvanta::shell

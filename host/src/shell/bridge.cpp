@@ -48,7 +48,17 @@ void Bridge::emitEvent(const std::string& name, const Json& payload) {
   emit hostEvent(QString::fromStdString(name), QString::fromStdString(toWireText(payload)));
 }
 
+void Bridge::invokePart(int callId, const QString& part) { parts_[callId].append(part); }
+
 void Bridge::invoke(int callId, const QString& command, const QString& argsJson) {
+  QString text;
+  if (auto found = parts_.find(callId); found != parts_.end()) {
+    text = std::move(found->second);
+    parts_.erase(found);
+    text.append(argsJson);
+  } else {
+    text = argsJson;
+  }
   const std::string name = command.toStdString();
   if (auto refusal = gate_(name)) {
     emit answered(callId, false, QString::fromStdString(*refusal));
@@ -72,7 +82,7 @@ void Bridge::invoke(int callId, const QString& command, const QString& argsJson)
       if (self) emit self->answered(callId, ok, payload);
     });
   };
-  dispatch_(name, argsJson.toStdString(), channels_, std::move(respond));
+  dispatch_(name, ArgsText(std::move(text)), channels_, std::move(respond));
 }
 
 }  // namespace corvanta::shell

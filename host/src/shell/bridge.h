@@ -2,6 +2,7 @@
 
 #include "answer.h"
 #include "channel.h"
+#include "dispatcher.h"
 
 #include <QJsonValue>
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace corvanta::shell {
 
@@ -27,7 +29,7 @@ class Bridge : public QObject {
   // error text for the page.
   using Gate = std::function<std::optional<std::string>(const std::string& command)>;
   // Hands a call to the dispatcher; `respond` settles it from any thread.
-  using Dispatch = std::function<void(const std::string& command, const std::string& argsJson,
+  using Dispatch = std::function<void(const std::string& command, ArgsText argsJson,
                                       std::shared_ptr<ChannelSink> channels,
                                       std::function<void(const Answer&)> respond)>;
 
@@ -37,7 +39,16 @@ class Bridge : public QObject {
   void emitEvent(const std::string& name, const Json& payload);
 
  public slots:
+  // `argsJson` is the call's whole argument text, or its last part after the
+  // parts sent for the same id.
   void invoke(int callId, const QString& command, const QString& argsJson);
+  // One part of a large call's argument text, in order. The channel decodes
+  // each message whole on the event-loop thread, so a page sends a long text
+  // in parts and the loop is never held by one of them for long.
+  void invokePart(int callId, const QString& part);
+  // Parts whose call never came, left by a page that went away: the next
+  // page numbers its calls from the start again.
+  void forgetParts() { parts_.clear(); }
 
  signals:
   // ok: `payload` is the JSON text of the value; else the error text itself.
@@ -50,6 +61,7 @@ class Bridge : public QObject {
  private:
   Gate gate_;
   Dispatch dispatch_;
+  std::unordered_map<int, QString> parts_;
   std::shared_ptr<ChannelSink> channels_;
 };
 

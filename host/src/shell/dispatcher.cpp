@@ -65,25 +65,23 @@ std::optional<Answer> CommandTable::run(const Entry& entry, AppHandle& app,
   }
 }
 
-bool CommandTable::dispatch(AppHandle& app, AsyncRuntime& runtime, Invocation invocation) const {
-  auto found = commands_.find(invocation.command);
-  if (found == commands_.end()) return false;
-  const Entry& entry = found->second;
-  if (entry.mode == Mode::Deferred)
-    invocation.respond = onceOnly(invocation.command, std::move(invocation.respond));
-  if (entry.mode != Mode::Async) {
-    if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
-    return true;
+void CommandTable::parseAndRun(const Entry& entry, AppHandle& app, Invocation& invocation,
+                               const std::string& argsText) {
+  if (!argsText.empty()) {
+    invocation.args = Json::parse(argsText, nullptr, false);
+    if (invocation.args.is_discarded()) {
+      invocation.respond(Answer::failure("invalid args for command `" + invocation.command +
+                                         "`: the arguments are not valid JSON"));
+      return;
+    }
   }
-  runtime.spawn([&entry, &app, invocation = std::move(invocation)] {
-    invocation.respond(*run(entry, app, invocation));
-  });
-  return true;
+  if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
 }
 
 void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invocation,
-                        const std::string& argsText) const {
-  if (!contains(invocation.command)) {
+                        ArgsText argsText) const {
+  auto found = commands_.find(invocation.command);
+  if (found == commands_.end()) {
     invocation.respond(Answer::failure(unknownCommandError(invocation.command)));
     return;
   }
@@ -93,15 +91,21 @@ void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invoca
       return;
     }
   }
-  if (!argsText.empty()) {
-    invocation.args = Json::parse(argsText, nullptr, false);
-    if (invocation.args.is_discarded()) {
-      invocation.respond(Answer::failure("invalid args for command `" + invocation.command +
-                                         "`: the arguments are not valid JSON"));
-      return;
-    }
+  const Entry& entry = found->second;
+  if (entry.mode == Mode::Deferred)
+    invocation.respond = onceOnly(invocation.command, std::move(invocation.respond));
+  if (entry.mode == Mode::Sync || entry.mode == Mode::Deferred) {
+    parseAndRun(entry, app, invocation, std::move(argsText).utf8());
+    return;
   }
-  dispatch(app, runtime, std::move(invocation));
+  auto task = [&entry, &app, invocation = std::move(invocation),
+               argsText = std::move(argsText)]() mutable {
+    parseAndRun(entry, app, invocation, std::move(argsText).utf8());
+  };
+  if (entry.mode == Mode::Serial)
+    runtime.spawnOrdered(std::move(task));
+  else
+    runtime.spawn(std::move(task));
 }
 
 }  // namespace corvanta::shell

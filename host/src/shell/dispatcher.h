@@ -6,6 +6,8 @@
 #include "args.h"
 #include "async_runtime.h"
 
+#include <QString>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -20,6 +22,10 @@ namespace corvanta::shell {
 enum class Mode {
   Sync,   // runs on the event-loop thread before the answer is sent
   Async,  // runs as a task on the async runtime, which answers when it ends
+  // Runs on the async runtime's one ordered worker, one call at a time in the
+  // order the calls arrived, off the event-loop thread: for statements on
+  // shared state whose order is the page's, however long one takes.
+  Serial,
   // Starts on the event-loop thread and answers later through the context's
   // `reply` (a dialog waiting for the user); the body returns no answer, or
   // an immediate one to refuse the call.
@@ -43,6 +49,24 @@ struct Invocation {
   std::string window;
   std::shared_ptr<ChannelSink> channels;
   Reply respond;
+};
+
+// A call's argument text as its caller holds it: UTF-8 already, or the web
+// channel's UTF-16, turned into UTF-8 only on the thread the command runs on
+// (for a long text, tens of milliseconds the event loop keeps).
+class ArgsText {
+ public:
+  ArgsText(std::string utf8) : utf8_(std::move(utf8)) {}
+  ArgsText(const char* utf8) : utf8_(utf8) {}
+  ArgsText(QString utf16) : utf16_(std::move(utf16)), isUtf16_(true) {}
+
+  std::string utf8() && { return isUtf16_ ? utf16_.toStdString() : std::move(utf8_); }
+  operator std::string() && { return std::move(*this).utf8(); }
+
+ private:
+  std::string utf8_;
+  QString utf16_;
+  bool isUtf16_ = false;
 };
 
 // The names of a command's arguments, in the order they are read.
@@ -94,14 +118,11 @@ class CommandTable {
   // Every later call is checked against `policy` by its calling window.
   void setAccessPolicy(std::shared_ptr<const AccessPolicy> policy) { policy_ = std::move(policy); }
 
-  // Looks the command up and runs it in its mode. Returns false, without
-  // answering, when the name is not in the table.
-  bool dispatch(AppHandle& app, AsyncRuntime& runtime, Invocation invocation) const;
-
-  // A call as it arrives from a page: the arguments are JSON text. Unknown
-  // commands and unreadable argument text are answered here.
-  void call(AppHandle& app, AsyncRuntime& runtime, Invocation invocation,
-            const std::string& argsText) const;
+  // A call as it arrives from a page: the arguments are JSON text, read on
+  // the thread the command runs on (a large text then never holds up the
+  // event loop for an Async or Serial command). Unknown commands and
+  // unreadable argument text are answered here.
+  void call(AppHandle& app, AsyncRuntime& runtime, Invocation invocation, ArgsText argsText) const;
 
  private:
   struct Entry {
@@ -147,6 +168,9 @@ class CommandTable {
 
   static std::optional<Answer> run(const Entry& entry, AppHandle& app,
                                    const Invocation& invocation);
+  // Reads `argsText` into the invocation and runs it; unreadable text is answered.
+  static void parseAndRun(const Entry& entry, AppHandle& app, Invocation& invocation,
+                          const std::string& argsText);
 
   std::unordered_map<std::string, Entry> commands_;
   std::shared_ptr<const AccessPolicy> policy_;

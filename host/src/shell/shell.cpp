@@ -123,30 +123,35 @@ WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
       if (!caller) return "command " + command + " refused: the calling window is gone";
       return refusal(*caller, command);
     };
-    auto dispatch = [this, label = spec.label](const std::string& command,
-                                               const std::string& argsJson,
+    auto dispatch = [this, label = spec.label](const std::string& command, ArgsText argsJson,
                                                std::shared_ptr<ChannelSink> channels,
                                                std::function<void(const Answer&)> respond) {
       Invocation invocation{command, nullptr, label, std::move(channels), std::move(respond)};
-      commands_.call(*this, runtime_, std::move(invocation), argsJson);
+      commands_.call(*this, runtime_, std::move(invocation), std::move(argsJson));
     };
     auto* bridge = new Bridge(std::move(gate), std::move(dispatch));
     window->attachBridge(bridge);
     bridges_[spec.label] = bridge;
+    connect(&window->appPage(), &QWebEnginePage::loadStarted, bridge, &Bridge::forgetParts);
     window->addInitScript(QStringLiteral("qwebchannel"), webChannelScript());
     connect(&window->appPage(), &QWebEnginePage::newWindowRequested, this,
             [this, opener = QPointer<WebViewWindow>(window)](QWebEngineNewWindowRequest& request) {
               if (opener) openViewer(*opener, request);
             });
     if (onPageReleased_) {
+      // The page's statements still queued run first: one that opens a
+      // transaction must not land after the release, inside the next page's turn.
+      auto release = [this](const std::string& label) {
+        runtime_.waitForOrdered();
+        onPageReleased_(label);
+      };
       // Every load after the first leaves the previous page behind.
       auto loads = std::make_shared<int>(0);
       connect(&window->appPage(), &QWebEnginePage::loadStarted, this,
-              [this, loads, label = spec.label] {
-                if ((*loads)++ > 0) onPageReleased_(label);
+              [release, loads, label = spec.label] {
+                if ((*loads)++ > 0) release(label);
               });
-      connect(window, &QObject::destroyed, this,
-              [this, label = spec.label] { onPageReleased_(label); });
+      connect(window, &QObject::destroyed, this, [release, label = spec.label] { release(label); });
     }
   }
   window->load(spec.url);

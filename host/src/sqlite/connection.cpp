@@ -99,7 +99,8 @@ Json Connection::executeLogged(const std::string& sql, const std::vector<Json>& 
   }
 }
 
-Json Connection::queryRows(const std::string& sql, const std::vector<Json>& params) {
+Json Connection::queryRows(const std::string& sql, const std::vector<Json>& params,
+                           BytesForm bytes) {
   CachedStatement statement = statements_.prepare(sql);
   Json rows = Json::array();
   if (!statement.get()) {
@@ -127,7 +128,7 @@ Json Connection::queryRows(const std::string& sql, const std::vector<Json>& para
     Json row = Json::object();
     // A later column of the same name replaces the earlier one.
     for (int i = 0; i < columns; ++i)
-      row[names[static_cast<std::size_t>(i)]] = columnToJson(raw, i);
+      row[names[static_cast<std::size_t>(i)]] = columnToJson(raw, i, bytes);
     rows.push_back(std::move(row));
   }
 }

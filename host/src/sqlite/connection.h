@@ -3,6 +3,7 @@
 #include "connection_guard.h"
 #include "handles.h"
 #include "statement_cache.h"
+#include "values.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,8 +39,10 @@ class Connection {
   // traced on standard error.
   Json executeLogged(const std::string& sql, const std::vector<Json>& params);
 
-  // Runs the first statement of `sql` and answers its rows as objects.
-  Json queryRows(const std::string& sql, const std::vector<Json>& params);
+  // Runs the first statement of `sql` and answers its rows as objects, BLOB
+  // values in `bytes` form.
+  Json queryRows(const std::string& sql, const std::vector<Json>& params,
+                 BytesForm bytes = BytesForm::Numbers);
 
   // Runs every statement of `sql` in turn with no parameters; rows are
   // discarded and the first failure stops the batch.

@@ -55,7 +55,7 @@ shell::Json runTransaction(sqlite::Connection& connection, const sqlite::TxState
 }  // namespace
 
 void addDatabaseCommands(shell::CommandTable& table) {
-  table.add("db_open", Mode::Sync,
+  table.add("db_open", Mode::Serial,
             params<std::string, std::optional<std::string>>("path", "encryptionKey"),
             [](CommandContext& context, std::string path, std::optional<std::string> key) {
               return answering([&] {
@@ -64,7 +64,7 @@ void addDatabaseCommands(shell::CommandTable& table) {
               });
             });
 
-  table.add("db_exec", Mode::Sync,
+  table.add("db_exec", Mode::Serial,
             params<std::string, std::string, JsonList>("path", "sql", "params"),
             [](CommandContext& context, const std::string& path, const std::string& sql,
                const JsonList& values) {
@@ -75,18 +75,23 @@ void addDatabaseCommands(shell::CommandTable& table) {
               });
             });
 
-  table.add("db_query", Mode::Sync,
-            params<std::string, std::string, JsonList>("path", "sql", "params"),
+  // "compactBytes" (optional): BLOB values answer as {"__bytes": "<base64>"},
+  // the form the page's driver writes, instead of arrays of byte numbers.
+  table.add("db_query", Mode::Serial,
+            params<std::string, std::string, JsonList, std::optional<bool>>("path", "sql", "params",
+                                                                            "compactBytes"),
             [](CommandContext& context, const std::string& path, const std::string& sql,
-               const JsonList& values) {
+               const JsonList& values, std::optional<bool> compactBytes) {
+              const auto bytes = compactBytes.value_or(false) ? sqlite::BytesForm::Tagged
+                                                              : sqlite::BytesForm::Numbers;
               return answering([&] {
                 return dbState(context).withConnection(
                     "db_query", context.window, path,
-                    [&](sqlite::Connection& c) { return c.queryRows(sql, values); });
+                    [&](sqlite::Connection& c) { return c.queryRows(sql, values, bytes); });
               });
             });
 
-  table.add("db_exec_batch", Mode::Sync, params<std::string, std::string>("path", "sql"),
+  table.add("db_exec_batch", Mode::Serial, params<std::string, std::string>("path", "sql"),
             [](CommandContext& context, const std::string& path, const std::string& sql) {
               return answering([&] {
                 dbState(context).withConnection(
@@ -97,7 +102,8 @@ void addDatabaseCommands(shell::CommandTable& table) {
             });
 
   table.add(
-      "db_transaction", Mode::Sync, params<std::string, sqlite::TxStatements>("path", "statements"),
+      "db_transaction", Mode::Serial,
+      params<std::string, sqlite::TxStatements>("path", "statements"),
       [](CommandContext& context, const std::string& path, const sqlite::TxStatements& statements) {
         return answering([&] {
           return dbState(context).withConnection(
@@ -106,7 +112,7 @@ void addDatabaseCommands(shell::CommandTable& table) {
         });
       });
 
-  table.add("db_close", Mode::Sync, params<std::string>("path"),
+  table.add("db_close", Mode::Serial, params<std::string>("path"),
             [](CommandContext& context, const std::string& path) {
               dbState(context).close(context.window, path);
               return Answer::success();

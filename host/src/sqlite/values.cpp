@@ -143,7 +143,7 @@ void bindParameters(sqlite3* db, sqlite3_stmt* statement, const std::vector<Json
   }
 }
 
-Json columnToJson(sqlite3_stmt* statement, int column) {
+Json columnToJson(sqlite3_stmt* statement, int column, BytesForm form) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
       return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
@@ -162,6 +162,11 @@ Json columnToJson(sqlite3_stmt* statement, int column) {
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      if (form == BytesForm::Tagged) {
+        const QByteArray view = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes),
+                                                        static_cast<qsizetype>(size));
+        return Json{{kBytesTag, view.toBase64().toStdString()}};
+      }
       Json array = Json::array();
       for (std::size_t i = 0; i < size; ++i) array.push_back(bytes[i]);
       return array;

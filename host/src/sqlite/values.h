@@ -27,9 +27,13 @@ int bindJsonValue(sqlite3_stmt* statement, int index, const Json& value);
 // match; throws DbError("Wrong number of parameters ...") or SQLite's text.
 void bindParameters(sqlite3* db, sqlite3_stmt* statement, const std::vector<Json>& params);
 
+// How a BLOB column reads back: an array of byte numbers, or the compact
+// form the page's driver also writes, {"__bytes": "<base64>"}.
+enum class BytesForm { Numbers, Tagged };
+
 // The value of result column `column` of the current row:
 //   NULL -> null, INTEGER -> integer, REAL -> number (non-finite -> null),
-//   TEXT -> string (invalid UTF-8 -> ""), BLOB -> array of byte numbers.
-Json columnToJson(sqlite3_stmt* statement, int column);
+//   TEXT -> string (invalid UTF-8 -> ""), BLOB -> `form`.
+Json columnToJson(sqlite3_stmt* statement, int column, BytesForm form = BytesForm::Numbers);
 
 }  // namespace corvanta::sqlite

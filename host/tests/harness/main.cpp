@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
                                    : "main";
     corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, window,
                                            channels, respond};
-    const std::string argsText = tab != std::string::npos   ? line.substr(tab + 1)
-                                 : request.contains("args") ? request["args"].dump()
-                                                            : "";
-    commands.call(app, runtime, std::move(invocation), argsText);
+    std::string argsText = tab != std::string::npos   ? line.substr(tab + 1)
+                           : request.contains("args") ? request["args"].dump()
+                                                      : "";
+    commands.call(app, runtime, std::move(invocation), std::move(argsText));
   };
 
   std::thread reader([&] {

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace corvanta::shell {
 namespace {
@@ -129,6 +131,64 @@ INSTANTIATE_TEST_SUITE_P(
         LargeAnswerCase{"ManySmallRows", rows(20000), false},
         LargeAnswerCase{"BlobAsNumbers", Json(std::vector<int>(300 * 1024, 255)), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Calls given as (id, parts before the call, the call's own text); what the
+// dispatcher receives for each, in order.
+struct PartsCase {
+  const char* name;
+  std::vector<std::tuple<int, std::vector<QString>, QString>> calls;
+  std::vector<std::string> dispatched;
+};
+
+class BridgeArgumentParts : public ::testing::TestWithParam<PartsCase> {};
+
+TEST_P(BridgeArgumentParts, JoinEachCallsPartsInOrderAndOnlyOnce) {
+  std::vector<std::string> dispatched;
+  Bridge bridge(
+      [](const std::string&) { return std::optional<std::string>(); },
+      [&](const std::string&, const std::string& args, auto, auto) { dispatched.push_back(args); });
+  for (const auto& [id, parts, last] : GetParam().calls) {
+    for (const QString& part : parts) bridge.invokePart(id, part);
+    bridge.invoke(id, "db_exec", last);
+  }
+  EXPECT_EQ(dispatched, GetParam().dispatched);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, BridgeArgumentParts,
+    ::testing::Values(
+        PartsCase{"NoParts", {{1, {}, R"({"a":1})"}}, {R"({"a":1})"}},
+        PartsCase{
+            "ThreeParts", {{2, {R"({"t":")", "\u00e9x"}, R"("})"}}, {"{\"t\":\"\xC3\xA9x\"}"}},
+        // A pair split between parts comes together again as one character.
+        PartsCase{"SplitSurrogatePair",
+                  {{3, {QString("[\"") + QChar(0xD83D)}, QString(QChar(0xDE00)) + "\"]"}},
+                  {"[\"\xF0\x9F\x98\x80\"]"}},
+        PartsCase{"PartsOfTwoCallsInterleaved",
+                  {{4, {"[1,"}, "2]"}, {5, {"[3,"}, "4]"}},
+                  {"[1,2]", "[3,4]"}},
+        // An id's parts go with its call: the next call of that id starts afresh.
+        PartsCase{"AnIdUsedAgain", {{6, {"[1,"}, "2]"}, {6, {}, "[9]"}}, {"[1,2]", "[9]"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Bridge, ARefusedCallDropsItsPartsAndAReloadDropsPartsLeftWithoutACall) {
+  bool refuse = true;
+  std::vector<std::string> dispatched;
+  Bridge bridge(
+      [&](const std::string& command) -> std::optional<std::string> {
+        if (refuse) return "command " + command + " refused";
+        return std::nullopt;
+      },
+      [&](const std::string&, const std::string& args, auto, auto) { dispatched.push_back(args); });
+  bridge.invokePart(1, "[\"secret");
+  bridge.invoke(1, "keychain_get", "\"]");
+  refuse = false;
+  bridge.invokePart(2, "[\"left by the page before");
+  bridge.forgetParts();
+  bridge.invoke(1, "db_exec", "[1]");
+  bridge.invoke(2, "db_exec", "[2]");
+  EXPECT_EQ(dispatched, (std::vector<std::string>{"[1]", "[2]"}));
+}
 
 TEST(Bridge, AnAnswerForABridgeThatIsGoneIsDropped) {
   std::function<void(const Answer&)> late;

@@ -101,6 +101,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnCase{"ZeroBlob", "zeroblob(2)", "[0, 0]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With "compactBytes", a BLOB answers in the form the page's driver writes;
+// every other value, a text that looks like the tag included, is unchanged.
+class DbCompactColumn : public DbValues, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(DbCompactColumn, ReadsAsJson) {
+  Json args = stmt(path_, std::string("SELECT ") + GetParam().expression + " AS v");
+  args["compactBytes"] = true;
+  const Json rows = ok("db_query", args);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["v"], Json::parse(GetParam().json)) << rows.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SqlToCompactJson, DbCompactColumn,
+    ::testing::Values(ColumnCase{"Blob", "x'00FF10'", R"({"__bytes":"AP8Q"})"},
+                      ColumnCase{"OnePaddedGroup", "x'FF'", R"({"__bytes":"/w=="})"},
+                      ColumnCase{"EmptyBlob", "x''", R"({"__bytes":""})"},
+                      ColumnCase{"ZeroBlob", "zeroblob(2)", R"({"__bytes":"AAA="})"},
+                      ColumnCase{"TagLikeText", R"('{"__bytes":"AA=="}')",
+                                 R"("{\"__bytes\":\"AA==\"}")"},
+                      ColumnCase{"Integer", "7", "7"}, ColumnCase{"Null", "NULL", "null"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbValues, CompactBytesOffOrNullReadsNumberArrays) {
+  for (const Json& flag : {Json(false), Json(nullptr)}) {
+    Json args = stmt(path_, "SELECT x'0102' AS v");
+    args["compactBytes"] = flag;
+    EXPECT_EQ(ok("db_query", args), Json::parse(R"([{"v":[1,2]}])")) << flag.dump();
+  }
+}
+
+TEST_F(DbValues, CompactBytesMustBeABoolean) {
+  Json args = stmt(path_, "SELECT 1 AS v");
+  args["compactBytes"] = "yes";
+  EXPECT_EQ(
+      error("db_query", args).rfind("invalid args `compactBytes` for command `db_query`: ", 0), 0u);
+}
+
 TEST_F(DbValues, EveryByteSurvivesARoundTrip) {
   Json bytes = Json::array();
   for (int i = 0; i < 256; ++i) bytes.push_back(i);

@@ -26,6 +26,7 @@ type OpLabel = "db.exec" | "db.query" | "db.transaction";
  */
 export class ShutdownAwareDriver implements DatabaseDriver {
   readonly execBatch?: (sql: string) => Promise<void>;
+  readonly queryBytes?: <T = SqlRow>(sql: string, params?: readonly SqlValue[]) => Promise<T[]>;
   private gateClosed = false;
   private closed: Promise<void> | undefined;
   private readonly inFlight = new Set<Promise<unknown>>();
@@ -36,6 +37,11 @@ export class ShutdownAwareDriver implements DatabaseDriver {
   ) {
     const batch = inner.execBatch?.bind(inner);
     if (batch) this.execBatch = (sql) => this.track(() => batch(sql));
+    const bytes = inner.queryBytes?.bind(inner);
+    if (bytes) {
+      this.queryBytes = <T = SqlRow>(sql: string, params?: readonly SqlValue[]) =>
+        this.observe("db.query", statementShape(sql), () => bytes<T>(sql, params));
+    }
   }
 
   get isShuttingDown(): boolean {

@@ -3,6 +3,8 @@ import type { HostTransport } from "./hostTransport";
 /** The host object's interface as QWebChannel exposes it. */
 interface HostObject {
   invoke(callId: number, command: string, argsJson: string): void;
+  /** A leading part of the next `invoke` of the same id's argument text. */
+  invokePart(callId: number, part: string): void;
   answered: Signal<[number, boolean, string]>;
   /** A large success value, already decoded with the channel's own message. */
   answeredValue: Signal<[number, unknown]>;
@@ -23,6 +25,28 @@ interface QWebChannelGlobals {
 }
 
 const HOST_OBJECT = "corvantaHost";
+
+/**
+ * Argument text longer than this crosses in parts: the channel decodes each of
+ * its messages whole on the host's event loop, which a part holds for about a
+ * millisecond and tens of megabytes in one message for a long stall.
+ */
+export const ARGUMENT_PART_CHARS = 512 * 1024;
+
+/** Cuts `text` into parts of at most `size` code units, never between the halves of a surrogate pair. */
+export function argumentParts(text: string, size = ARGUMENT_PART_CHARS): string[] {
+  const parts: string[] = [];
+  let at = 0;
+  while (text.length - at > size) {
+    let end = at + size;
+    const last = text.charCodeAt(end - 1);
+    if (last >= 0xd800 && last <= 0xdbff && end - 1 > at) end -= 1;
+    parts.push(text.slice(at, end));
+    at = end;
+  }
+  parts.push(text.slice(at));
+  return parts;
+}
 
 interface PendingCall {
   resolve: (value: unknown) => void;
@@ -84,7 +108,10 @@ export function qwebchannelTransport(
     return new Promise<unknown>((resolve, reject) => {
       const callId = nextCallId++;
       pending.set(callId, { resolve, reject });
-      object.invoke(callId, command, argsJson);
+      const parts = argumentParts(argsJson);
+      const last = parts.pop() ?? "";
+      for (const part of parts) object.invokePart(callId, part);
+      object.invoke(callId, command, last);
     });
   };
 

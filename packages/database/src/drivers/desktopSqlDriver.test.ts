@@ -99,6 +99,39 @@ describe("bytes", () => {
       expect(row).toEqual({ type: "blob", hex: hexOf(bytes) });
     },
   );
+
+  it.each([0, 1, 2, 3, 32_768, 32_770, 3 * 1024 * 1024 + 1])(
+    "reads %i stored bytes back as the same bytes, compactly, in and out of a transaction",
+    async (length) => {
+      const db = await page.open(path);
+      await db.exec("CREATE TABLE b (data)");
+      const bytes = patterned(length);
+      await db.exec("INSERT INTO b VALUES (?)", [bytes]);
+      calls.length = 0;
+      const [outside] = await db.queryBytes<{ data: unknown }>("SELECT data FROM b");
+      const [inside] = await db.transaction(
+        async (tx) => (await tx.queryBytes?.<{ data: unknown }>("SELECT data FROM b")) ?? [],
+      );
+      for (const row of [outside, inside]) {
+        expect(row?.data).toBeInstanceOf(Uint8Array);
+        expect(hexOf(row?.data as Uint8Array)).toBe(hexOf(bytes));
+      }
+      expect(calls.filter((c) => c.command === "db_query").map((c) => c.args.compactBytes)).toEqual([
+        true,
+        true,
+      ]);
+    },
+  );
+
+  it("leaves every other value of a compact read as the host answers it", async () => {
+    const db = await page.open(path);
+    const sql = `SELECT NULL AS n, 7 AS i, 2.5 AS r, 'x' AS t, '{"__bytes":"AA=="}' AS tagLikeText,
+      json_object('__bytes', 'AA==') AS jsonText, x'00FF' AS b`;
+    const [compact] = await db.queryBytes(sql);
+    const [plain] = await db.query(sql);
+    expect(plain).toMatchObject({ b: [0, 255] });
+    expect(compact).toEqual({ ...plain, b: Uint8Array.of(0, 255) });
+  });
 });
 
 describe("transactions", () => {

@@ -3,6 +3,7 @@ import { loudSlot } from "@corvanta/core/platform/serviceRegistry";
 import { isAbsolutePath, joinPath } from "./absolutePath";
 import { asHostError } from "./hostError";
 import { toHostParams } from "./hostParams";
+import { decodeTaggedBytes } from "./hostRows";
 import { TransactionChains } from "./transactionChains";
 import type { DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "./types";
 
@@ -76,6 +77,17 @@ class HostStatements {
   protected sendQuery<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     return this.page.call<T[]>("db_query", { path: this.path, sql, params: toHostParams(params) });
   }
+
+  /** BLOBs come back as base64 under one tag, a fraction of the text of number arrays. */
+  protected async sendQueryBytes<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    const rows = await this.page.call<T[]>("db_query", {
+      path: this.path,
+      sql,
+      params: toHostParams(params),
+      compactBytes: true,
+    });
+    return decodeTaggedBytes(rows);
+  }
 }
 
 /** The host's database commands for one path, transactions ordered within the page. */
@@ -98,6 +110,11 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
   async query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     await this.page.chains.settled(this.path);
     return this.sendQuery<T>(sql, params);
+  }
+
+  async queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    await this.page.chains.settled(this.path);
+    return this.sendQueryBytes<T>(sql, params);
   }
 
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
@@ -156,6 +173,10 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
 
   query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     return this.sendQuery<T>(sql, params);
+  }
+
+  queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.sendQueryBytes<T>(sql, params);
   }
 
   /** No savepoint: the inner body is part of the outer transaction. */

@@ -15,6 +15,11 @@ export interface DatabaseDriver {
   /** Several statements without parameters; optional, so callers probe for it. */
   execBatch?(sql: string): Promise<void>;
   query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
+  /**
+   * As `query`, with BLOB values as `Uint8Array` (where `query` gives arrays of
+   * byte numbers); optional, so readers of large BLOBs probe for it.
+   */
+  queryBytes?<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
   /** Commits when the body settles, rolls back when it fails; nesting joins the outer one. */
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T>;
   close(): Promise<void>;

@@ -1,4 +1,10 @@
+import { execPipelined, type Statement } from "../drivers/pipelined";
+import { chunked, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
+
+/** Parameters per statement stay far below SQLite's limit. */
+const DELETE_IDS_PER_STATEMENT = 500;
+const ROWS_PER_INSERT = 100;
 
 export interface AttachmentRow {
   accountId: string;
@@ -11,6 +17,12 @@ export interface AttachmentRow {
   contentId: string | null;
   /** SHA-256 hex of the stored bytes; null until downloaded. */
   blobRef: string | null;
+}
+
+/** One message's attachment list, for writes of several at once. */
+export interface AttachmentList {
+  emailId: string;
+  rows: readonly AttachmentRow[];
 }
 
 interface AttachmentSqlRow {
@@ -39,32 +51,48 @@ export class AttachmentRepo {
    * recursive triggers, so a replaced row's delete trigger would not fire and
    * its blob would keep a reference too many.
    */
-  async setForEmailIn(
+  setForEmailIn(
     tx: StoreTx,
     accountId: string,
     emailId: string,
     rows: readonly AttachmentRow[],
   ): Promise<void> {
-    const byId = new Map(rows.map((row) => [row.id, row]));
-    await tx.exec("DELETE FROM attachments WHERE account_id = ? AND email_id = ?", [accountId, emailId]);
-    for (const row of byId.values()) {
-      await tx.exec(
+    return this.setForEmailsIn(tx, accountId, [{ emailId, rows }]);
+  }
+
+  /**
+   * The lists of several messages, replaced as `setForEmailIn` does, in a few
+   * multi-row statements sent at once (a message given twice keeps its last list).
+   */
+  async setForEmailsIn(tx: StoreTx, accountId: string, lists: readonly AttachmentList[]): Promise<void> {
+    if (lists.length === 0) return;
+    const byEmail = new Map(lists.map((list) => [list.emailId, list.rows]));
+    const inserted = [...byEmail].flatMap(([emailId, rows]) =>
+      [...new Map(rows.map((row) => [row.id, row])).values()].map((row) => [
+        accountId,
+        emailId,
+        row.id,
+        row.filename,
+        row.contentType,
+        row.size,
+        row.inline ? 1 : 0,
+        row.contentId,
+        row.blobRef,
+      ]),
+    );
+    const emailIds = [...byEmail.keys()];
+    await execPipelined(tx, [
+      ...chunked(emailIds, DELETE_IDS_PER_STATEMENT).map((ids): Statement => [
+        `DELETE FROM attachments WHERE account_id = ? AND email_id IN (${placeholders(ids.length)})`,
+        [accountId, ...ids],
+      ]),
+      ...chunked(inserted, ROWS_PER_INSERT).map((slice): Statement => [
         `INSERT INTO attachments (account_id, email_id, id, filename, content_type, size, inline, content_id, blob_ref)
-         VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-        [
-          accountId,
-          emailId,
-          row.id,
-          row.filename,
-          row.contentType,
-          row.size,
-          row.inline ? 1 : 0,
-          row.contentId,
-          row.blobRef,
-        ],
-      );
-    }
-    tx.batch.emit({ kind: "attachments", accountId, ids: [emailId] });
+           VALUES ${rowPlaceholders(slice.length, 9)}`,
+        slice.flat(),
+      ]),
+    ]);
+    tx.batch.emit({ kind: "attachments", accountId, ids: emailIds });
   }
 
   async listForEmail(accountId: string, emailId: string): Promise<AttachmentRow[]> {

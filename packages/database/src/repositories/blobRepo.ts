@@ -17,7 +17,7 @@ interface BlobSqlRow {
   id: string;
   content_type: string;
   size: number;
-  bytes: number[] | null;
+  bytes: number[] | Uint8Array | null;
   file_path: string | null;
   created_at: number;
   last_accessed_at: number;
@@ -64,13 +64,16 @@ export class BlobRepo {
   }
 
   async get(sha: string): Promise<BlobRecord | null> {
-    const [row] = await this.store.driver.query<BlobSqlRow>("SELECT * FROM blobs WHERE id = ?", [sha]);
+    const { driver } = this.store;
+    const read = driver.queryBytes ? driver.queryBytes.bind(driver) : driver.query.bind(driver);
+    const [row] = await read<BlobSqlRow>("SELECT * FROM blobs WHERE id = ?", [sha]);
     if (!row) return null;
     return {
       id: row.id,
       contentType: row.content_type,
       size: Number(row.size),
-      bytes: row.bytes === null ? null : Uint8Array.from(row.bytes),
+      bytes:
+        row.bytes === null ? null : row.bytes instanceof Uint8Array ? row.bytes : Uint8Array.from(row.bytes),
       filePath: row.file_path,
       createdAt: Number(row.created_at),
       lastAccessedAt: Number(row.last_accessed_at),

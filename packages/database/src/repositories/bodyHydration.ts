@@ -26,43 +26,49 @@ export interface BodyHydrationDeps {
 /**
  * Bodies, attachments and the hydrated flag, in one transaction. Inputs whose
  * message was deleted meanwhile are left out: their foreign keys would
- * otherwise fail and roll back the whole batch.
+ * otherwise fail and roll back the whole batch. The writes of the whole batch
+ * go as a few multi-row statements per account, sent together; a message given
+ * twice keeps its last input.
  */
 export async function hydrateBodiesAtomic(
   deps: BodyHydrationDeps,
   inputs: readonly BodyHydrationInput[],
 ): Promise<void> {
   if (inputs.length === 0) return;
-  const byAccount = new Map<string, BodyHydrationInput[]>();
-  for (const input of inputs)
-    byAccount.set(input.accountId, [...(byAccount.get(input.accountId) ?? []), input]);
-  const stillStored = new Set<BodyHydrationInput>();
-  for (const [accountId, group] of byAccount) {
-    const existing = await deps.emails.listExistingIds(
-      accountId,
-      group.map((input) => input.emailId),
-    );
-    for (const input of group) if (existing.has(input.emailId)) stillStored.add(input);
+  const byAccount = new Map<string, Map<string, BodyHydrationInput>>();
+  for (const input of inputs) {
+    const group = byAccount.get(input.accountId) ?? new Map<string, BodyHydrationInput>();
+    group.set(input.emailId, input);
+    byAccount.set(input.accountId, group);
   }
-  const remaining = inputs.filter((input) => stillStored.has(input));
-  if (remaining.length === 0) return;
+  const remaining = new Map<string, BodyHydrationInput[]>();
+  for (const [accountId, group] of byAccount) {
+    const existing = await deps.emails.listExistingIds(accountId, [...group.keys()]);
+    const stored = [...group.values()].filter((input) => existing.has(input.emailId));
+    if (stored.length > 0) remaining.set(accountId, stored);
+  }
+  if (remaining.size === 0) return;
 
-  await writeTransaction(deps.store, async (tx) => {
-    for (const input of remaining) {
-      const { accountId, emailId } = input;
-      await deps.bodies.upsertIn(tx, accountId, emailId, input.bodyText, input.bodyHtml);
-      await deps.attachments.setForEmailIn(tx, accountId, emailId, input.attachments);
-      const attachmentCount = new Set(input.attachments.map((row) => row.id)).size;
-      await deps.emails.markBodyHydratedIn(tx, accountId, emailId, attachmentCount);
-      if (input.bodyTextStripped !== undefined || input.preview != null) {
-        await deps.emails.patchStrippedBodyIn(
+  await writeTransaction(deps.store, (tx) =>
+    Promise.all(
+      [...remaining].flatMap(([accountId, group]) => [
+        deps.bodies.upsertManyIn(tx, accountId, group),
+        deps.attachments.setForEmailsIn(
           tx,
           accountId,
-          emailId,
-          input.bodyTextStripped ?? null,
-          input.preview,
-        );
-      }
-    }
-  });
+          group.map((input) => ({ emailId: input.emailId, rows: input.attachments })),
+        ),
+        deps.emails.markBodiesHydratedIn(
+          tx,
+          accountId,
+          group.map((input) => ({
+            emailId: input.emailId,
+            attachmentCount: new Set(input.attachments.map((row) => row.id)).size,
+            bodyTextStripped: input.bodyTextStripped,
+            preview: input.preview,
+          })),
+        ),
+      ]),
+    ),
+  );
 }

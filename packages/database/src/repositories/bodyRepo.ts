@@ -1,9 +1,19 @@
+import { execPipelined } from "../drivers/pipelined";
+import { chunked, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
 export interface EmailBody {
   bodyText: string;
   bodyHtml: string;
 }
+
+/** One message's bodies, for writes of several at once. */
+export interface EmailBodyWrite extends EmailBody {
+  emailId: string;
+}
+
+/** Rows per upsert statement: four parameters each, far below SQLite's limit. */
+const ROWS_PER_STATEMENT = 200;
 
 /** Text and HTML bodies of messages (`email_bodies`). */
 export class BodyRepo {
@@ -13,19 +23,28 @@ export class BodyRepo {
     return writeTransaction(this.store, (tx) => this.upsertIn(tx, accountId, emailId, bodyText, bodyHtml));
   }
 
-  async upsertIn(
+  upsertIn(
     tx: StoreTx,
     accountId: string,
     emailId: string,
     bodyText: string,
     bodyHtml: string,
   ): Promise<void> {
-    await tx.exec(
-      `INSERT INTO email_bodies (account_id, email_id, body_text, body_html) VALUES (?, ?, ?, ?)
-       ON CONFLICT(account_id, email_id) DO UPDATE SET body_text = excluded.body_text, body_html = excluded.body_html`,
-      [accountId, emailId, bodyText, bodyHtml],
+    return this.upsertManyIn(tx, accountId, [{ emailId, bodyText, bodyHtml }]);
+  }
+
+  /** One multi-row statement per slice, all sent at once; a message given twice keeps its last bodies. */
+  async upsertManyIn(tx: StoreTx, accountId: string, bodies: readonly EmailBodyWrite[]): Promise<void> {
+    if (bodies.length === 0) return;
+    await execPipelined(
+      tx,
+      chunked(bodies, ROWS_PER_STATEMENT).map((slice) => [
+        `INSERT INTO email_bodies (account_id, email_id, body_text, body_html) VALUES ${rowPlaceholders(slice.length, 4)}
+         ON CONFLICT(account_id, email_id) DO UPDATE SET body_text = excluded.body_text, body_html = excluded.body_html`,
+        slice.flatMap((body) => [accountId, body.emailId, body.bodyText, body.bodyHtml]),
+      ]),
     );
-    tx.batch.emit({ kind: "email_bodies", accountId, ids: [emailId] });
+    tx.batch.emit({ kind: "email_bodies", accountId, ids: bodies.map((body) => body.emailId) });
   }
 
   async get(accountId: string, emailId: string): Promise<EmailBody | null> {

@@ -1,15 +1,28 @@
-import { queryPipelined } from "../drivers/pipelined";
+import { execPipelined, queryPipelined, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { CrossAccountEmailReads } from "./crossAccountEmailReads";
 import type { EmailRow } from "./emailRow";
 import { ID_CHUNK } from "./emailReads";
 import { updateServerColumns, upsertEnvelopes } from "./envelopeUpsert";
 import { folderIndexRowDeleter } from "./folderIndexRows";
-import { chunked, distinct, placeholders } from "./sqlLists";
+import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
 /** How long a permanent delete keeps the provider from re-adding the message. */
 export const DELETE_TOMBSTONE_TTL_MS = 31 * 24 * 60 * 60 * 1000;
+
+/** Five parameters a message, far below SQLite's limit. */
+const MARKS_PER_STATEMENT = 200;
+
+/** A message whose body was stored: what `markBodiesHydratedIn` writes on its row. */
+export interface HydratedMark {
+  emailId: string;
+  attachmentCount: number;
+  /** Null: not computed. Absent: left as it is, unless a preview is given (then null). */
+  bodyTextStripped?: string | null;
+  /** Null or absent: the stored preview stays. */
+  preview?: string | null;
+}
 
 export interface UpdateFlagsInput {
   isRead?: boolean;
@@ -144,6 +157,41 @@ export class EmailRepo extends CrossAccountEmailReads {
       );
     }
     tx.batch.emit({ kind: "emails", accountId, ids: [emailId] });
+  }
+
+  /**
+   * The hydrated flag and attachment count of several messages, with each
+   * one's stripped body and preview patched as `patchStrippedBodyIn` would when
+   * it has them, in one statement per slice.
+   */
+  async markBodiesHydratedIn(tx: StoreTx, accountId: string, marks: readonly HydratedMark[]): Promise<void> {
+    if (marks.length === 0) return;
+    await execPipelined(
+      tx,
+      chunked(marks, MARKS_PER_STATEMENT).map((slice): Statement => [
+        `WITH hydrated(id, attachment_count, patch_stripped, body_text_stripped, preview) AS (
+           VALUES ${rowPlaceholders(slice.length, 5)})
+         UPDATE emails SET body_hydrated = 1, attachment_count = hydrated.attachment_count,
+           body_text_stripped = CASE WHEN hydrated.patch_stripped THEN hydrated.body_text_stripped
+                                     ELSE emails.body_text_stripped END,
+           preview = COALESCE(hydrated.preview, emails.preview)
+         FROM hydrated WHERE emails.account_id = ? AND emails.id = hydrated.id`,
+        [
+          ...slice.flatMap((mark) => {
+            const patched = mark.bodyTextStripped !== undefined || mark.preview != null;
+            return [
+              mark.emailId,
+              mark.attachmentCount,
+              patched ? 1 : 0,
+              patched ? (mark.bodyTextStripped ?? null) : null,
+              mark.preview ?? null,
+            ];
+          }),
+          accountId,
+        ],
+      ]),
+    );
+    tx.batch.emit({ kind: "emails", accountId, ids: marks.map((mark) => mark.emailId) });
   }
 
   /** The latch: a local change awaits the provider. No event. */

@@ -4,6 +4,7 @@ import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
 
 import type { Database } from "../database";
 import {
+  addAccount,
   emailRow,
   mailboxRow,
   openMailStoreBeforeEach,
@@ -176,6 +177,47 @@ describe("hydrateBodiesAtomic", () => {
       });
     },
   );
+
+  it("writes a large batch in a few statements, each message its own, across accounts", async () => {
+    await addAccount(db, "a2");
+    const ids = Array.from({ length: 250 }, (_, i) => `b${i}`);
+    await db.emails.insertMany(ids.map((id) => emailRow(id, { preview: "old", bodyTextStripped: "s" })));
+    await db.emails.insertMany([emailRow("b0", { accountId: "a2", preview: "a2 old" })]);
+    const sent = store.statementsFrom("");
+    await db.hydrateBodiesAtomic([
+      ...ids.map((emailId, i) => ({
+        accountId: "a1",
+        emailId,
+        bodyText: `text ${emailId}`,
+        bodyHtml: `<p>${emailId}</p>`,
+        // The same id twice is one attachment; every other message gives a preview.
+        attachments: [part(emailId, "p1"), part(emailId, "p1"), part(emailId, "p2")],
+        ...(i % 2 === 0 ? { bodyTextStripped: `stripped ${emailId}`, preview: `new ${emailId}` } : {}),
+      })),
+      { accountId: "a2", emailId: "b0", bodyText: "other account", bodyHtml: "", attachments: [] },
+      // Given again later in the batch: the last input wins.
+      { accountId: "a1", emailId: "b1", bodyText: "again", bodyHtml: "", attachments: [part("b1", "p9")] },
+    ]);
+    // One message at a time this was five statements each (1,250 here).
+    expect(sent().length).toBeLessThan(20);
+    for (const [emailId, text, stripped, preview, parts] of [
+      ["b0", "text b0", "stripped b0", "new b0", ["p1", "p2"]],
+      ["b1", "again", "s", "old", ["p9"]],
+      ["b248", "text b248", "stripped b248", "new b248", ["p1", "p2"]],
+      ["b249", "text b249", "s", "old", ["p1", "p2"]],
+    ] as const) {
+      expect((await db.bodies.get("a1", emailId))?.bodyText).toBe(text);
+      expect(await db.emails.get("a1", emailId)).toMatchObject({
+        bodyHydrated: true,
+        attachmentCount: parts.length,
+        bodyTextStripped: stripped,
+        preview,
+      });
+      expect((await db.attachments.listForEmail("a1", emailId)).map((a) => a.id)).toEqual(parts);
+    }
+    expect(await db.bodies.get("a2", "b0")).toEqual({ bodyText: "other account", bodyHtml: "" });
+    expect(await db.emails.get("a2", "b0")).toMatchObject({ bodyHydrated: true, preview: "a2 old" });
+  });
 
   it("rolls back the whole batch and sends no events when a write fails", async () => {
     store.events.length = 0;

@@ -30,6 +30,10 @@ class BatchedTransaction implements StoreTx {
     return this.tx.query<T>(sql, params);
   }
 
+  queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.tx.queryBytes ? this.tx.queryBytes<T>(sql, params) : this.tx.query<T>(sql, params);
+  }
+
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
     return this.tx.transaction(() => body(this));
   }
