@@ -140,8 +140,10 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
         observer.observe({ entryTypes: ["longtask"] });
         // Four rows a frame: 5,000 rows in about 21 s; pages are read in as the end comes near.
         const step = 4 * rowPx;
-        // Stops after 40 s when paging cannot keep up; `rowsReached` says how far it got.
+        // Stops after 40 s of frames, or 60 s of time when frames are long, when paging
+        // cannot keep up; `rowsReached` says how far it got.
         const frameLimit = 2_400;
+        const endBy = performance.now() + 60_000;
         let last = performance.now();
         const frames: number[] = [];
         let maxDomRows = 0;
@@ -154,7 +156,12 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
           const atBottom = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
           const loading = list.textContent?.includes("Loading more messages") ?? false;
           framesAtEnd = atBottom && !loading ? framesAtEnd + 1 : 0;
-          if (list.scrollTop >= rowCount * rowPx || frames.length >= frameLimit || framesAtEnd >= 60) {
+          if (
+            list.scrollTop >= rowCount * rowPx ||
+            frames.length >= frameLimit ||
+            now > endBy ||
+            framesAtEnd >= 60
+          ) {
             observer.disconnect();
             done({
               framesOver25ms: frames.filter((ms) => ms > 16.7 * 1.5).length,
