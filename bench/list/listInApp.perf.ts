@@ -1,7 +1,8 @@
 // The message list in the real application over an inbox of 10,000 and then
-// 100,000 stored envelopes: launch to the first painted row, then a scroll
-// through 5,000 rows at 60 Hz: frames over 25 ms (a dropped frame), long
-// tasks, and the most rows in the DOM at once. Aims: first row under 1 s at
+// 100,000 stored envelopes (threads of three): launch to the first painted row,
+// then a scroll through 5,000 rows at 60 Hz, or to the list's end where it
+// holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
+// rows in the DOM at once. Aims: first row under 1 s at
 // 100,000; no dropped frame or long task; a bounded DOM.
 import { join } from "node:path";
 
@@ -18,6 +19,10 @@ import { type Display } from "../../e2e/support/xvfb";
 const USER = "bench";
 const ROWS_SCROLLED = 5_000;
 const ROW_PX = 72;
+// Received within the last 30 days, the window the store keeps by default: older
+// mail would be swept out by the store's retention while the bench scrolls.
+const NEWEST_RECEIVED_AT = Date.now() - 60_000;
+const RECEIVED_EVERY_MS = 20_000;
 
 let display: Display;
 let secrets: SecretServiceSession;
@@ -84,8 +89,8 @@ async function fillInbox(page: Page, total: number): Promise<void> {
      INSERT INTO emails (account_id, id, thread_id, message_id, from_json, subject, preview, received_at, sent_at, last_synced_at, is_read)
      SELECT (SELECT id FROM accounts LIMIT 1), 'bench-' || i, 'thread-' || (i / 3), '<bench-' || i || '@x>',
             '{"email":"sender' || (i % 97) || '@example.test","name":"Sender ' || (i % 97) || '"}',
-            'Subject number ' || i, 'A short preview of message ' || i, 1760000000000 - i * 60000,
-            1760000000000 - i * 60000, 0, i % 4 = 0
+            'Subject number ' || i, 'A short preview of message ' || i,
+            ${NEWEST_RECEIVED_AT} - i * ${RECEIVED_EVERY_MS}, ${NEWEST_RECEIVED_AT} - i * ${RECEIVED_EVERY_MS}, 0, i % 4 = 0
      FROM k`,
   );
   await sql(
@@ -93,6 +98,13 @@ async function fillInbox(page: Page, total: number): Promise<void> {
     "db_exec",
     `INSERT OR IGNORE INTO email_mailboxes (account_id, email_id, mailbox_id)
      SELECT account_id, id, 'INBOX' FROM emails WHERE id LIKE 'bench-%'`,
+  );
+  // The account keeps a window as large as its inbox: with the default of 250 the
+  // store's clean-up would trim the seeded envelopes half a minute after launch.
+  await sql(
+    page,
+    "db_exec",
+    `UPDATE accounts SET settings_json = json_set(coalesce(settings_json, '{}'), '$.windowSize', ${total})`,
   );
   // The folder's id index, as a folder walk leaves it: the list orders its rows by it.
   await sql(
@@ -111,6 +123,8 @@ interface ScrollFigures {
   longestTaskMs: number;
   maxDomRows: number;
   rowsReached: number;
+  /** The list's whole height in rows: a small inbox in threads has fewer rows than the scroll asks for. */
+  rowsInList: number;
 }
 
 /** Scrolls the list by `rows` rows at 60 Hz inside the page and reports what the frames cost. */
@@ -126,16 +140,28 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
         observer.observe({ entryTypes: ["longtask"] });
         // Four rows a frame: 5,000 rows in about 21 s; pages are read in as the end comes near.
         const step = 4 * rowPx;
-        // Stops after 40 s when paging cannot keep up; `rowsReached` says how far it got.
+        // Stops after 40 s of frames, or 60 s of time when frames are long, when paging
+        // cannot keep up; `rowsReached` says how far it got.
         const frameLimit = 2_400;
+        const endBy = performance.now() + 60_000;
         let last = performance.now();
         const frames: number[] = [];
         let maxDomRows = 0;
+        // A second of frames at the bottom with nothing more to load: the list holds fewer rows.
+        let framesAtEnd = 0;
         const tick = (now: number) => {
           frames.push(now - last);
           last = now;
           maxDomRows = Math.max(maxDomRows, list.querySelectorAll('[role="option"]').length);
-          if (list.scrollTop >= rowCount * rowPx || frames.length >= frameLimit) {
+          const atBottom = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
+          const loading = list.textContent?.includes("Loading more messages") ?? false;
+          framesAtEnd = atBottom && !loading ? framesAtEnd + 1 : 0;
+          if (
+            list.scrollTop >= rowCount * rowPx ||
+            frames.length >= frameLimit ||
+            now > endBy ||
+            framesAtEnd >= 60
+          ) {
             observer.disconnect();
             done({
               framesOver25ms: frames.filter((ms) => ms > 16.7 * 1.5).length,
@@ -145,6 +171,10 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
               longestTaskMs: Math.round(Math.max(0, ...tasks)),
               maxDomRows,
               rowsReached: Math.floor(list.scrollTop / rowPx),
+              rowsInList:
+                list.querySelectorAll('[role="option"]').length > 0
+                  ? Math.round(list.scrollHeight / rowPx)
+                  : 0,
             });
             return;
           }

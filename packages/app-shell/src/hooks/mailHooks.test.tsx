@@ -109,6 +109,41 @@ describe("useFolderRows", () => {
       ["envelope", "m1"],
     ]);
   });
+
+  it("pages by appending after the last row, one page at a time, and re-reads all loaded rows on a change", async () => {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder(
+      "a1",
+      "inbox",
+      Array.from({ length: 450 }, (_, n) => emailRow(`m${n}`, { receivedAt: 1_000_000 - n * 10 })),
+    );
+    const reads = vi.spyOn(db.emails, "listFolderRowsPage");
+    const hook = render(() => useFolderRows("a1", "inbox"));
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(200));
+    // A list near its end asks on every render; only one further page may follow.
+    act(() => {
+      for (let n = 0; n < 5; n++) hook.current().loadMore();
+    });
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(400));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(hook.current().rows).toHaveLength(400);
+    expect(reads.mock.calls.map(([, , opts]) => opts)).toEqual([
+      { limit: 200 },
+      { limit: 200, beforeReceivedAt: 1_000_000 - 199 * 10, beforeEmailId: "m199" },
+    ]);
+    act(() => hook.current().loadMore());
+    await vi.waitFor(() => expect(hook.current().exhausted).toBe(true));
+    const ids = hook.current().rows.map((row) => row.emailId);
+    expect(ids).toEqual(Array.from({ length: 450 }, (_, n) => `m${n}`));
+
+    await db.emails.updateFlags("a1", "m300", { isRead: true, isStarred: true });
+    await vi.waitFor(() => expect(reads.mock.calls.at(-1)?.[2]).toEqual({ limit: 600 }));
+    await vi.waitFor(() => {
+      const row = hook.current().rows[300];
+      expect(row?.kind === "envelope" && row.email.isStarred).toBe(true);
+    });
+    expect(hook.current().rows).toHaveLength(450);
+  });
 });
 
 describe("useUnifiedFolderRows", () => {

@@ -52,6 +52,8 @@ export function useUnifiedFolderRows(
   const storeOpen = hasDatabase();
   const exhaustedRef = useRef(false);
   exhaustedRef.current = state.exhausted;
+  const rowCount = useRef(0);
+  rowCount.current = state.rows.length;
 
   useEffect(() => setPages(1), [role]);
 
@@ -111,9 +113,10 @@ export function useUnifiedFolderRows(
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [role, sourcesKey, pageSize, pages, revision]);
 
+  // One page at a time: a further page only once the last one arrived full.
   const loadMore = useCallback(() => {
-    if (!exhaustedRef.current) setPages((n) => n + 1);
-  }, []);
+    setPages((n) => (!exhaustedRef.current && rowCount.current >= pageSize * n ? n + 1 : n));
+  }, [pageSize]);
   const refresh = useCallback(() => setRevision((n) => n + 1), []);
   return role === null ? { ...DISABLED_FOLDER_ROWS, loadMore, refresh } : { ...state, loadMore, refresh };
 }

@@ -57,7 +57,9 @@ export interface GetChangesOptions {
   /**
    * Stores part of the delta's `added` ahead of the rest, so a long listing
    * shows as it arrives; resolves once the part is stored. What an adapter
-   * hands here it leaves out of the `added` it returns.
+   * hands here it leaves out of the `added` it returns. A part may be handed
+   * over while the one before is still being stored: parts are stored in the
+   * order given, and once one fails every later one fails with it.
    */
   storeAdded?(part: EmailStub[]): Promise<void>;
 }

@@ -1,5 +1,6 @@
 import type { EmailAdapter, GetChangesOptions } from "../adapters/emailAdapter";
 import type { EmailStub } from "../models/email";
+import type { EmailRow } from "../models/emailRow";
 import type { Changes, SyncState } from "../models/sync";
 import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
@@ -64,7 +65,7 @@ async function readCursor(ctx: SyncContext, accountId: string): Promise<SyncStat
 async function commitPulled(
   ctx: SyncContext,
   accountId: string,
-  toRows: RowMapper,
+  rows: EmailRow[],
   stubs: readonly EmailStub[],
 ): Promise<void> {
   if (stubs.length === 0) return;
@@ -72,7 +73,7 @@ async function commitPulled(
   const { orphanedIds } = await ctx.store.commitEnvelopes(
     accountId,
     null,
-    toRows(stubs),
+    rows,
     stubs.map((stub) => stub.mailboxIds),
   );
   if (orphanedIds.length > 0) {
@@ -95,12 +96,22 @@ export async function runDeltaPull(
 ): Promise<DeltaPullResult> {
   // The account's notability context is read beside the cursor and the delta, not after them.
   const mapper = settleLater(ctx.rowMapper(accountId));
+  let readyMapper: RowMapper | null = null;
+  mapper.then((toRows) => (readyMapper = toRows)).catch(() => undefined);
   const state = await readCursor(ctx, accountId);
-  // Parts of `added` the adapter had stored ahead of the rest.
+  // Parts of `added` the adapter had stored ahead of the rest, in the order handed over.
   const storedEarly: EmailStub[] = [];
-  const storeAdded = async (part: EmailStub[]): Promise<void> => {
-    await commitPulled(ctx, accountId, await mapper, part);
-    storedEarly.push(...part);
+  let storing: Promise<void> = Promise.resolve();
+  const storeAdded = (part: EmailStub[]): Promise<void> => {
+    // Converted now, while the part before is still being stored.
+    const rows = readyMapper ? readyMapper(part) : null;
+    storing = settleLater(
+      storing.then(async () => {
+        await commitPulled(ctx, accountId, rows ?? (await mapper)(part), part);
+        storedEarly.push(...part);
+      }),
+    );
+    return storing;
   };
   let changes: Changes;
   try {
@@ -115,6 +126,8 @@ export async function runDeltaPull(
     return "snapshot";
   }
 
+  // Every part handed over is stored, or its failure fails the pull, before the cursor moves.
+  await storing;
   const all = storedEarly.length === 0 ? changes : { ...changes, added: [...storedEarly, ...changes.added] };
   const net = netOf(all);
   const dropped = {
@@ -128,7 +141,7 @@ export async function runDeltaPull(
 
   const early = new Set(storedEarly);
   const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
-  await commitPulled(ctx, accountId, await mapper, written);
+  await commitPulled(ctx, accountId, (await mapper)(written), written);
   if (changes.removedIds.length > 0) {
     // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.
     await ctx.store.emails.deleteMany(accountId, changes.removedIds);

@@ -31,24 +31,32 @@ export function firstWeekdayOfTerritory(territory: string): Weekday {
   return 1;
 }
 
+function osHour12FromIntl(): boolean {
+  try {
+    const options = getCachedDateTimeFormat(undefined, { hour: "numeric" }).resolvedOptions();
+    if (typeof options.hour12 === "boolean") return options.hour12;
+    if (options.hourCycle) return options.hourCycle === "h11" || options.hourCycle === "h12";
+    return true;
+  } catch {
+    return true;
+  }
+}
+
+function osFirstWeekdayFromIntl(): Weekday {
+  try {
+    return firstWeekdayOfTerritory(regionOf(getCachedDateTimeFormat(undefined).resolvedOptions().locale));
+  } catch {
+    return 1;
+  }
+}
+
+// The page's locale is fixed for its life, and rows ask on every store change:
+// each answer is read from Intl once.
+let osHour12: boolean | undefined;
+let osFirstWeekday: Weekday | undefined;
 const intlLocaleDefaults: LocaleDefaults = {
-  osHour12() {
-    try {
-      const options = getCachedDateTimeFormat(undefined, { hour: "numeric" }).resolvedOptions();
-      if (typeof options.hour12 === "boolean") return options.hour12;
-      if (options.hourCycle) return options.hourCycle === "h11" || options.hourCycle === "h12";
-      return true;
-    } catch {
-      return true;
-    }
-  },
-  osFirstWeekday() {
-    try {
-      return firstWeekdayOfTerritory(regionOf(getCachedDateTimeFormat(undefined).resolvedOptions().locale));
-    } catch {
-      return 1;
-    }
-  },
+  osHour12: () => (osHour12 ??= osHour12FromIntl()),
+  osFirstWeekday: () => (osFirstWeekday ??= osFirstWeekdayFromIntl()),
 };
 
 let localeDefaults: LocaleDefaults = intlLocaleDefaults;

@@ -220,6 +220,39 @@ describe("a failing commit", () => {
     expect(await membership("n1")).toEqual(["inbox"]);
     expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c2");
   });
+
+  it("of a part handed over early stops the parts handed over after it", async () => {
+    bed.close();
+    const commits: string[][] = [];
+    bed = await openSyncTestBed(host, {
+      storeOf: (db) =>
+        Object.assign(Object.create(db) as typeof db, {
+          commitEnvelopes: async (...args: Parameters<typeof db.commitEnvelopes>) => {
+            const ids = args[2].map((row) => row.id);
+            commits.push(ids);
+            // The first part is still being stored when the others are handed over.
+            if (ids[0] === "p1") await new Promise((settle) => setTimeout(settle, 30));
+            if (ids[0] === "p2") throw new Error("disk I/O error");
+            return db.commitEnvelopes(...args);
+          },
+        }),
+    });
+    await bed.db.syncState.upsert("a1", ACCOUNT_WIDE, "c1", 1);
+    let outcomes: string[] = [];
+    bed.adapter.script("getChanges", {
+      run: async (_state, options) => {
+        const parts = ["p1", "p2", "p3"].map((id) => options?.storeAdded?.([stubOf(bed.adapter, id)]));
+        const settled = await Promise.allSettled(parts);
+        outcomes = settled.map((outcome) => outcome.status);
+        throw new Error("unexpected reply");
+      },
+    });
+    await bed.engine.pullChanges("a1");
+    expect(commits).toEqual([["p1"], ["p2"]]);
+    expect(outcomes).toEqual(["fulfilled", "rejected", "rejected"]);
+    expect([...(await bed.db.emails.listExistingIds("a1", ["p1", "p2", "p3"]))]).toEqual(["p1"]);
+    expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c1");
+  });
 });
 
 describe("snapshot fallback", () => {

@@ -1,4 +1,4 @@
-import type { ReactElement } from "react";
+import { type ReactElement, useEffect, useState } from "react";
 
 /** The caption glyphs' code points in the system's icon font. */
 export const GLYPH = {
@@ -43,9 +43,37 @@ export function hasGlyphFont(): boolean {
   return fontPresent;
 }
 
-/** A caption glyph: the icon font's character, or its drawing where that font is missing. */
+let pendingCheck: Promise<boolean> | undefined;
+
+/**
+ * The font check when the page is idle: measuring a missing font's glyphs
+ * makes the engine search every system font for them, a long task that
+ * would otherwise sit on the way to the first screen.
+ */
+function glyphFontWhenIdle(): Promise<boolean> {
+  pendingCheck ??= new Promise((settle) => {
+    const check = () => settle(hasGlyphFont());
+    if (typeof requestIdleCallback === "function") requestIdleCallback(check, { timeout: 2_000 });
+    else setTimeout(check, 0);
+  });
+  return pendingCheck;
+}
+
+/**
+ * A caption glyph: the icon font's character, or its drawing where that font
+ * is missing; drawn until the font has been checked.
+ */
 export function CaptionGlyph({ glyph }: { glyph: string }) {
-  if (hasGlyphFont()) return <span aria-hidden="true">{glyph}</span>;
+  const [fontDraws, setFontDraws] = useState(() => fontPresent === true);
+  useEffect(() => {
+    if (fontPresent !== undefined) return;
+    let mounted = true;
+    void glyphFontWhenIdle().then((present) => mounted && setFontDraws(present));
+    return () => {
+      mounted = false;
+    };
+  }, []);
+  if (fontDraws) return <span aria-hidden="true">{glyph}</span>;
   return (
     <svg
       aria-hidden="true"

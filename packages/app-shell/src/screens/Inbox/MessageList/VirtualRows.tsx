@@ -61,6 +61,15 @@ export function VirtualRows({
     return () => observer.disconnect();
   }, [scroller]);
 
+  // The content's height (rows and footer) once the rows change, not on every scroll.
+  useEffect(() => {
+    const element = scroller.current;
+    if (!element) return;
+    setScroll((previous) =>
+      previous.content === element.scrollHeight ? previous : { ...previous, content: element.scrollHeight },
+    );
+  }, [scroller, total]);
+
   useEffect(() => {
     if (total - (scroll.top + scroll.height) < scroll.height / 2) onNearEnd();
   }, [total, scroll, onNearEnd]);
@@ -95,12 +104,12 @@ export function VirtualRows({
           const last = lastScroll.current;
           const direction = scrollDirectionOf(last.top, element.scrollTop);
           lastScroll.current = { ...last, top: element.scrollTop, direction, directionAt: now };
+          // Only the offset: the sizes come from the resize observer, and reading them
+          // here would lay the list out again on every scroll event.
           const settle = () =>
-            setScroll({
-              top: element.scrollTop,
-              height: element.clientHeight,
-              content: element.scrollHeight,
-            });
+            setScroll((previous) =>
+              previous.top === element.scrollTop ? previous : { ...previous, top: element.scrollTop },
+            );
           clearTimeout(trailing.current);
           if (now - last.at < SCROLL_THROTTLE_MS) {
             // The last event of a burst still lands, a frame later.

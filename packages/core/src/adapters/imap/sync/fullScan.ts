@@ -29,7 +29,9 @@ export async function fullScan(context: PathContext): Promise<ChangeSet> {
 /**
  * Headers in batches, newest first. Where the caller stores parts early,
  * each batch is stored while the next one is fetched, and only what was not
- * handed over is returned.
+ * handed over is returned. A fetched batch is handed over at once, so the
+ * caller prepares it while the one before is stored; the next fetch waits
+ * for that one.
  */
 async function fetchNewestFirst(context: PathContext, ascending: readonly number[]): Promise<Email[]> {
   const kept: Email[] = [];
@@ -38,9 +40,13 @@ async function fetchNewestFirst(context: PathContext, ascending: readonly number
   for (let end = ascending.length; end > 0; end -= size, size = Math.min(size * 2, MAX_SCAN_BATCH)) {
     const batch = ascending.slice(Math.max(0, end - size), end);
     const emails = context.toEmails(await context.session.fetchHeaders(batch));
-    await storing;
-    if (context.storeAdded) storing = settleLater(context.storeAdded(emails));
-    else kept.push(...emails);
+    if (context.storeAdded) {
+      const stored = settleLater(context.storeAdded(emails));
+      await storing;
+      storing = stored;
+    } else {
+      kept.push(...emails);
+    }
   }
   await storing;
   return kept;
