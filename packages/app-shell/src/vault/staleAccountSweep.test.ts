@@ -5,6 +5,7 @@ import type { Provider } from "@corvanta/core/models/provider";
 import { resetAllBreakers } from "@corvanta/core/platform/backend/breaker";
 import { registerDeviceIdProvider } from "@corvanta/core/platform/backend/deviceId";
 import { registerSessionControl } from "@corvanta/core/platform/backend/sessionControl";
+import type { BackendAccount } from "@corvanta/core/platform/backend/backendAccounts";
 import { FakeAuthBackend } from "@corvanta/core/testing/fakeAuthBackend";
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 
@@ -101,18 +102,18 @@ afterEach(() => {
 });
 
 describe("partitionStaleAccounts", () => {
-  const gmailKnown = account("g-known", "gmail", "ada@gmail.test");
-  it.each<[string, StoredAccount[], StoredAccount[], Record<string, string[]>]>([
+  const gmailKnown = account("g-known", "google", "ada@gmail.test");
+  it.each<[string, StoredAccount[], BackendAccount[], Record<string, string[]>]>([
     [
       "a second row for a Gmail address the backend holds is an orphaned duplicate",
-      [gmailKnown, account("g-dup", "gmail", " Ada@Gmail.test ")],
-      [gmailKnown],
+      [gmailKnown, account("g-dup", "google", " Ada@Gmail.test ")],
+      [{ id: "g-known", provider: "gmail", email: "ada@gmail.test" }],
       { orphanedDuplicates: ["g-dup"] },
     ],
     [
       "the same address under another id on the backend is drift, with gmail read as google",
-      [account("g-local", "gmail", "ada@gmail.test")],
-      [account("g-other", "google", "ADA@gmail.test")],
+      [account("g-local", "google", "ada@gmail.test")],
+      [{ id: "g-other", provider: "gmail", email: "ADA@gmail.test" }],
       { drifted: ["g-local"] },
     ],
     [
@@ -135,7 +136,7 @@ describe("partitionStaleAccounts", () => {
         account("j-1", "jmap", "ada@jmap.test"),
         account("i-held", "imap", "ada@mail.test"),
       ],
-      [account("i-held", "imap", "ada@mail.test")],
+      [{ id: "i-held", provider: "imap", email: "ada@mail.test" }],
       {},
     ],
   ])("%s", (_case, local, held, expected) => {
@@ -158,9 +159,9 @@ describe("partitionStaleAccounts", () => {
 
 describe("the stale-account sweep over the store and the backend's list", () => {
   it("removes the device's duplicate of a held Gmail address silently and without the device-only gate, flagging neither", async () => {
-    const known = account("g-known", "gmail", "ada@gmail.test");
+    const known = account("g-known", "google", "ada@gmail.test");
     // The store refuses an exact twin; a row restored with other casing slips past it.
-    onDevice(known, account("g-dup", "gmail", "Ada@Gmail.test"));
+    onDevice(known, account("g-dup", "google", "Ada@Gmail.test"));
     expect(ids()).toEqual(["g-known", "g-dup"]);
     backendHolds(known);
     store().setFirstSyncCompleted(true);
@@ -178,11 +179,11 @@ describe("the stale-account sweep over the store and the backend's list", () => 
       account("i-1", "imap", "ada@mail.test"),
       account("p-1", "proton", "ada@proton.test"),
       account("f-1", "fastmail", "ada@fm.test", "backend"),
-      account("g-local", "gmail", "ada@gmail.test"),
+      account("g-local", "google", "ada@gmail.test"),
     );
     backend.accountRoutes.registerByBackend(USER, {
       id: "g-other",
-      provider: "google",
+      provider: "gmail",
       email: "ada@gmail.test",
     });
     store().setFirstSyncCompleted(true);
