@@ -7,7 +7,9 @@ import { useInboxStore } from "../stores/inboxStore";
 import { isInReconnectCooldown, stampReconnectCooldown } from "./reconnectCooldown";
 import { useStaleAccountSweep } from "./useStaleAccountSweep";
 import { useVaultPush } from "./useVaultPush";
-import { currentVaultPullAndApply, pullAndApplyVault } from "./vaultPullSeam";
+import { applyVaultPullToStore, pullVault } from "./vaultFacades";
+import { forceSnapshotOnNextPull } from "./vaultPull";
+import { currentVaultPullAndApply, pullAndApplyVault, registerVaultPullAndApply } from "./vaultPullSeam";
 import {
   attemptVaultRecovery,
   createVaultRecovery,
@@ -26,6 +28,7 @@ let registered = false;
 export function registerVaultAccountHealth(): void {
   if (registered) return;
   registered = true;
+  registerVaultPullAndApply({ pull: pullVault, apply: applyVaultPullToStore, forceSnapshotOnNextPull });
   registerVaultRecoveryImplementation(
     createVaultRecovery({
       pull: async () => (await currentVaultPullAndApply()?.pull()) ?? null,
