@@ -118,6 +118,16 @@ const AIMS = [
     { line, aim: `${line}: p95 under 100 ms`, figure: (r) => r.p95Ms, met: (f) => f < 100, unit: "ms" },
     { line, aim: `${line}: no frame over 16 ms`, figure: (r) => r.framesOver16ms, met: (f) => f === 0 },
   ]),
+  ...[
+    ["allInStoreMs", "all 20 accounts in the store"],
+    ["defaultFirstPageMs", "the default account's first inbox page"],
+  ].map(([field, what]) => ({
+    line: "first sync of a 20-account vault",
+    aim: `first sync to ${what} under 1 s`,
+    figure: (r) => r[field],
+    met: (f) => f < 1000,
+    unit: "ms",
+  })),
 ];
 
 const matches = (test, result) =>
