@@ -1,3 +1,9 @@
+import { breadcrumb } from "@corvanta/core/observability/telemetry";
+import type {
+  BreadcrumbCategory,
+  TelemetryAttributes,
+} from "@corvanta/core/observability/telemetryVocabulary";
+
 import { registerRemoteAccountFetcher } from "../components/banners/RemoteAccountAddBanner";
 import { registerVaultStatusSource } from "../screens/Inbox/TopBar/vaultStatus";
 import { registerShellHooks } from "../shells/shellSlots";
@@ -41,6 +47,9 @@ export function registerVaultAccountHealth(): void {
     attemptVaultRecovery,
     startReconnectCooldown: stampReconnectCooldown,
     inReconnectCooldown: isInReconnectCooldown,
+    // The handlers' "reconnect-cooldown suppressed flipper" and the like reach the telemetry trail.
+    breadcrumb: (category, message, data) =>
+      breadcrumb(category as BreadcrumbCategory, message, data as TelemetryAttributes | undefined),
   });
   registerShellHooks("desktop", useStaleAccountSweep);
   registerShellHooks("inbox", useVaultPush);
