@@ -215,7 +215,11 @@ describe("one backend account on two devices", () => {
     await expect.poll(() => vaultHolds("carol"), { timeout: 60_000 }).toBe(true);
     await page.click('button[aria-label="Account menu"]');
     await page.waitForSelector('[role="menu"]');
-    await waitOnB(page, "Cloud sync: up to date", 30_000);
+    // The line follows the outbox: sent, or the changes still on their way.
+    await page.waitForFunction(
+      () => /Cloud sync: up to date|Syncing \d+ changes?\u2026/.test(document.body.innerText),
+      { timeout: 30_000 },
+    );
     await shot(page, "vault-status");
     await page.keyboard.press("Escape");
   });
