@@ -151,6 +151,16 @@ const AIMS = [
     figure: (r) => r.keystrokesOver16ms,
     met: (f) => f === 0,
   },
+  ...[
+    ["allInStoreMs", "all 20 accounts in the store"],
+    ["defaultFirstPageMs", "the default account's first inbox page"],
+  ].map(([field, what]) => ({
+    line: "first sync of a 20-account vault",
+    aim: `first sync to ${what} under 1 s`,
+    figure: (r) => r[field],
+    met: (f) => f < 1000,
+    unit: "ms",
+  })),
 ];
 
 const matches = (test, result) =>

@@ -53,7 +53,16 @@ describe("the registration module", () => {
       "registerPushSettings",
       "registerVaultFlusher",
       "registerAuthLifecycleHooks",
+      // the vault's pull, apply and first sync
+      "registerPullVault",
+      "registerApplyVaultPullToStore",
+      "registerRunFirstSync",
+      "registerVaultStartup",
       "registerDesktopVault",
+      "registerAuthLifecycleHooks",
+      // the cross-device recovery and the account health beside the pull
+      "registerVaultPullAndApply",
+      "registerVaultRecovery",
       "registerBodyHydratorFactory",
       "registerImagePreloaderFactory",
       "registerBackfillSchedulerFactory",

@@ -19,6 +19,7 @@ import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
 import { registerImagePreloading } from "@corvanta/app-shell/sync/imagePreloading";
 import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
 import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
+import { registerVaultAccountHealth } from "@corvanta/app-shell/vault/registerVaultAccountHealth";
 
 import { desktopPowerEvents } from "./platform/desktopPowerEvents";
 import { registerWindowsCapabilityReport } from "./platform/registrations/capabilities";
@@ -72,6 +73,8 @@ const platformRegistrations: readonly (() => void)[] = [
   () => registerDesktopSqlHost(invoke),
   // Accounts and settings go to the account vault through its outbox.
   registerVaultSync,
+  // Recovery, the reconnect cooldown, the stale sweep and the vault's push events and top bar lines.
+  registerVaultAccountHealth,
   // Message bodies fetched in the background and on open, once the engine starts.
   registerBodyHydration,
   // Their images next, through the backend's image proxy, whose client comes first.

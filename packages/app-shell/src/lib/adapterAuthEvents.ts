@@ -3,6 +3,8 @@ import { createLogger } from "@corvanta/core/observability/logger";
 import { quietSlot } from "@corvanta/core/platform/serviceRegistry";
 import type { TokenStore } from "@corvanta/core/platform/tokenStore/tokenStore";
 
+import { clearReconnectCooldown } from "../vault/reconnectCooldown";
+
 export type AdapterAuthEventKind = "refreshed" | "invalid_grant" | "poisoned_bearer";
 export type AdapterAuthEventHandler = (accountId: string, kind: AdapterAuthEventKind) => void;
 
@@ -42,6 +44,7 @@ export function makeOnAdapterAuthEvent(getTokenStore: () => TokenStore): Adapter
   return (accountId, kind) => {
     const flags = getAdapterAccountFlags();
     if (kind === "refreshed") {
+      clearReconnectCooldown(accountId);
       flags.clearPushDisabled(accountId);
       flags.setNeedsReconnect(accountId, false);
       void republishAccount(getTokenStore, accountId);

@@ -10,6 +10,8 @@ let started = false;
 let hydrated = false;
 let lastSaved: PersistedSettings | null = null;
 let unsubscribe: (() => void) | null = null;
+// Set while the vault's own settings are written into the store: they are saved, never sent back.
+let fromVault = false;
 
 function onStoreChange(state: InboxState): void {
   // Until the stored object is applied, the store's defaults must never overwrite it.
@@ -25,7 +27,7 @@ function onStoreChange(state: InboxState): void {
     if (lastSaved === snapshot) lastSaved = previous;
   });
   const vault = getSettingsVaultBridge();
-  if (vault?.isSignedIn()) vault.pushSettings(toVaultSettingsPatchFromState(state));
+  if (!fromVault && vault?.isSignedIn()) vault.pushSettings(toVaultSettingsPatchFromState(state));
 }
 
 /** Loads the stored object into the store once, then writes every persisted change back. */
@@ -47,6 +49,16 @@ export function startSettingsPersistence(options: HydrateOptions): Promise<void>
     lastSaved = snapshotOfState(useInboxStore.getState());
     hydrated = true;
   })();
+}
+
+/** Runs store writes that came from the vault: the persistence saves them without pushing them back. */
+export function applyWithoutVaultEcho(write: () => void): void {
+  fromVault = true;
+  try {
+    write();
+  } finally {
+    fromVault = false;
+  }
 }
 
 /** Ends the persistence so it can start again; for tests. */

@@ -22,6 +22,7 @@ import { getDesktopVault } from "./desktopVault";
 import { hasShellSlot, ShellHooks, ShellSlot } from "./shellSlots";
 import { useDesktopBoot } from "./useDesktopBoot";
 import { useForegroundVaultPull } from "./useForegroundVaultPull";
+import { useVaultPullOnSignIn } from "./useVaultPullOnSignIn";
 
 export type { BootstrapResult };
 
@@ -86,6 +87,7 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
   );
   useDesktopBoot(bootstrap, setResult);
   useForegroundVaultPull();
+  useVaultPullOnSignIn();
 
   const onAccountAdded = (account: StoredAccount, adapter: EmailAdapter | null) => {
     const store = useInboxStore.getState();

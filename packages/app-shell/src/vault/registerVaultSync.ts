@@ -6,13 +6,13 @@ import {
 } from "@corvanta/core/platform/backend/accountClaims";
 import { loadSessionToken } from "@corvanta/core/platform/backend/sessionToken";
 import { registerAccountVaultSync } from "@corvanta/core/platform/tokenStore/accountVaultSync";
-import { isVaultUnlocked, subscribeVaultUnlocked } from "@corvanta/core/platform/vault/vaultCrypto";
+import { subscribeVaultUnlocked } from "@corvanta/core/platform/vault/vaultCrypto";
 
-import { registerDesktopVault } from "../shells/desktopVault";
 import { registerSettingsVaultBridge } from "../settings/settingsVaultBridge";
 import { registerVaultFlusher } from "../startup/syncSeams";
 import { registerAuthLifecycleHooks } from "../stores/auth/authHooks";
 import { useAuthStore } from "../stores/authStore";
+import { initVaultApply } from "./vaultApplyInit";
 import { enqueueSettingsPatch, pushAccount, registerPushSettings } from "./vaultPush";
 import {
   currentVaultOutbox,
@@ -67,17 +67,8 @@ export function registerVaultSync(): void {
     },
     resumeVaultOutboxAfterKekStale: resumeVaultOutbox,
   });
-  // What the shell reads to choose the unlock prompt; the vault pull extends it with its own parts.
-  registerDesktopVault({
-    isUnlocked: isVaultUnlocked,
-    hasLockedDeferred: () => false,
-    // Runs while signed in: a store opened after the sign-in check still gets its rows replayed.
-    pullDelta: async () => void (isSignedIn() && ensureVaultSession()),
-    subscribe(listener) {
-      const unsubscribes = [subscribeVaultUnlocked(listener), useAuthStore.subscribe(() => listener())];
-      return () => unsubscribes.forEach((unsubscribe) => unsubscribe());
-    },
-  });
+  // The pull, the apply, the first sync and what the shell reads to choose the unlock prompt.
+  initVaultApply();
   // A session restored at start replays what the last run left queued.
   onSignedIn(() => void ensureVaultSession());
   if (isSignedIn()) ensureVaultSession();

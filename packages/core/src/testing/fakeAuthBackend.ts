@@ -1,4 +1,5 @@
 import type { VaultUnlockMaterial } from "../platform/vault/vaultKeychain";
+import { FakeAccountRoutes } from "./fakeAccountRoutes";
 import { FakeBackend, type FakeAnswer, type ReceivedRequest } from "./fakeBackend";
 import { deviceAndSupportAnswer, type FakeDeviceState } from "./fakeDeviceRoutes";
 import { FakeVaultBackend } from "./fakeVaultBackend";
@@ -39,6 +40,7 @@ export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
   /** What "GET /api/config/public" answers. */
   publicConfig: Record<string, unknown> = {};
   readonly vault = new FakeVaultBackend(this);
+  readonly accountRoutes = new FakeAccountRoutes(this.vault);
   readonly privacy = new FakePrivacyRoutes(() => this.base);
   private serial = 0;
 
@@ -185,6 +187,7 @@ export class FakeAuthBackend extends FakeBackend implements FakeDeviceState {
       }
       default:
         return (
+          this.accountRoutes.answer(request, sessionEmail) ??
           this.vault.answer(request) ??
           deviceAndSupportAnswer(this, request, sessionEmail) ?? { status: 404, body: { error: "not_found" } }
         );

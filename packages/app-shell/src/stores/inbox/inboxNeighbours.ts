@@ -1,4 +1,4 @@
-export type VaultRecoveryOutcome = "recovered" | "failed" | "skipped";
+export type VaultRecoveryOutcome = "recovered" | "failed" | "in_cooldown";
 
 /**
  * What the store asks of subsystems that start up around it. Each is
