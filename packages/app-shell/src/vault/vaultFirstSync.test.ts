@@ -195,6 +195,26 @@ describe("the first sync after sign-in", () => {
     if (choice === "vault") expect([...vaultOf(device).accounts.keys()].sort()).toEqual(["remote", "shared"]);
   });
 
+  it("merging keeps an account whose claim the backend refuses on this device, and never sends it", async () => {
+    await putVaultRecord(device, imapAccount("remote"));
+    await localAccount("taken");
+    device.env.backend.vault.registry.set("taken", {
+      owner: "someone-else@example.org",
+      provider: "imap",
+      email: "taken@example.org",
+    });
+    const stop = answerPrompt("merge");
+    try {
+      await runFirstSync();
+    } finally {
+      stop();
+    }
+    await new Promise((done) => setTimeout(done, 600));
+    expect(ids()).toEqual(["remote", "taken"]);
+    const sent = device.env.backend.requestsTo("/api/vault/batch").map((request) => request.text);
+    expect(sent.some((text) => text.includes('"id":"taken"'))).toBe(false);
+  });
+
   it('"Use my vault" with a locked vault removes local accounts and waits for the unlock', async () => {
     await putVaultRecord(device, imapAccount("remote"));
     await localAccount("mine");

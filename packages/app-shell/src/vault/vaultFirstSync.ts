@@ -91,7 +91,10 @@ async function mergeBoth(snapshot: VaultSnapshot): Promise<void> {
   const locals = vaultAccountsOnDevice();
   await applyVaultPull(snapshot);
   const onlyHere = accountsAbsentFromSnapshot(locals, { accounts: snapshot.accounts });
-  for (const account of onlyHere) await pushAccount(account);
+  // Claimed first: an account the backend holds for someone else would be answered "unregistered" and wiped.
+  const token = await loadSessionToken().catch(() => null);
+  const claimed = token ? await claimAccountsForCurrentUser(onlyHere, token) : [];
+  for (const account of claimed) await pushAccount(account);
 }
 
 async function resolveWithUser(snapshot: VaultSnapshot, localCount: number): Promise<void> {
