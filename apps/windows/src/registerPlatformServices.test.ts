@@ -53,7 +53,13 @@ describe("the registration module", () => {
       "registerPushSettings",
       "registerVaultFlusher",
       "registerAuthLifecycleHooks",
+      // its pull, apply and first sync, what start-up and the shell read of it, its sign-in hooks
+      "registerPullVault",
+      "registerApplyVaultPullToStore",
+      "registerRunFirstSync",
+      "registerVaultStartup",
       "registerDesktopVault",
+      "registerAuthLifecycleHooks",
       "registerBodyHydratorFactory",
       "registerImagePreloaderFactory",
       "registerBackfillSchedulerFactory",
