@@ -53,7 +53,7 @@ describe("the registration module", () => {
       "registerPushSettings",
       "registerVaultFlusher",
       "registerAuthLifecycleHooks",
-      // the vault's pull, apply and first sync
+      // its pull, apply and first sync, what start-up and the shell read of it, its sign-in hooks
       "registerPullVault",
       "registerApplyVaultPullToStore",
       "registerRunFirstSync",

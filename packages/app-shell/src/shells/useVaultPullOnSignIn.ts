@@ -11,14 +11,17 @@ function finishFirstSync(): void {
   resumeVaultOutboxAfterFirstSync();
 }
 
-function firstSyncNow(): void {
-  Promise.resolve()
+/** The first sync after a sign-in; whatever its outcome, the store's first sync is then complete. */
+export function runFirstSyncAfterSignIn(): Promise<void> {
+  return Promise.resolve()
     .then(runFirstSync)
     .catch((error: unknown) =>
       console.warn("[useVaultPullOnSignIn] vault first-sync failed after sign-in:", error),
     )
     .finally(finishFirstSync);
 }
+
+const firstSyncNow = (): void => void runFirstSyncAfterSignIn();
 
 /**
  * Each time the user becomes signed in (signed in at mount included), the vault's first sync runs; while

@@ -29,6 +29,8 @@ import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { registerVaultSync } from "../vault/registerVaultSync";
 import { resetAuth, startAuthDevice, type AuthDevice } from "./authDevice";
 
+export { until } from "./until";
+
 export const ADA = "ada@example.org";
 const PASSWORD = "correct horse";
 
@@ -151,11 +153,3 @@ export const imapAccount = (id: string, fields: Partial<StoredAccount> = {}): St
 
 export const storeEntry = (id: string) =>
   useInboxStore.getState().accounts.find((entry) => entry.account.id === id);
-
-export async function until(condition: () => boolean | Promise<boolean>, what: string): Promise<void> {
-  for (let i = 0; i < 500; i += 1) {
-    if (await condition()) return;
-    await new Promise((done) => setTimeout(done, 20));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}

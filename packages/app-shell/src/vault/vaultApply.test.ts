@@ -1,12 +1,15 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
-import { lockVault, setUnlockedVek } from "@corvanta/core/platform/vault/vaultCrypto";
+import { isVaultUnlocked, lockVault, setUnlockedVek } from "@corvanta/core/platform/vault/vaultCrypto";
+import { getVaultKeychain } from "@corvanta/core/platform/vault/vaultKeychain";
+import { generateFreshVaultMaterial } from "@corvanta/core/platform/vault/vaultSignin";
 import type { VaultBatchRequest } from "@corvanta/core/platform/vault/vaultRecords";
 import { defined } from "@corvanta/core/testing/defined";
 import { mailStoreAccountRows } from "@corvanta/database/mailStoreAccountRows";
 
 import { getDesktopVault } from "../shells/desktopVault";
+import { useAuthStore } from "../stores/authStore";
 import { useInboxStore } from "../stores/inboxStore";
 import {
   freshSignedInDevice,
@@ -272,5 +275,65 @@ describe("only tombstones remove accounts", () => {
     );
     await until(() => vaultOf(device).accounts.has("lost"), "the resurrected record");
     expect(device.env.backend.vault.registry.get("lost")?.owner).toBe("ada@example.org");
+  });
+});
+
+describe("the vault key before any record is opened", () => {
+  it("a new key version whose wrap check still opens goes on and caches the version", async () => {
+    await putVaultRecord(device, imapAccount("healed"));
+    defined(device.env.backend.accounts.get("ada@example.org")?.vaultMaterial).kekVersion = 2;
+    await pullAndApplyVault();
+    expect(storeEntry("healed")?.adapter).not.toBeNull();
+    expect((await getVaultKeychain()?.loadMaterial())?.kekVersion).toBe(2);
+  });
+
+  it.each([
+    ["a reset elsewhere (the check no longer opens)", "kek_version_stale"],
+    ["a wrap check of another key", "sentinel-mismatch"],
+  ] as const)("%s locks the vault and applies nothing", async (_name, reason) => {
+    await putVaultRecord(device, imapAccount("stale"));
+    const other = await generateFreshVaultMaterial("another password");
+    const material = defined(device.env.backend.accounts.get("ada@example.org")?.vaultMaterial);
+    material.vaultWrapCheck = other.vaultWrapCheck;
+    if (reason === "kek_version_stale") material.kekVersion = 2;
+    await pullAndApplyVault();
+    expect(ids()).toEqual([]);
+    expect(isVaultUnlocked()).toBe(false);
+    expect(useAuthStore.getState().vaultLockReason).toBe(reason);
+    expect(getLastVaultVersion()).toBe(0);
+  });
+});
+
+describe("a recovery apply for one account", () => {
+  it("replaces the target's own credentials even while healthy, and leaves the other records alone", async () => {
+    const base = imapAccount("target");
+    await localAccount({ ...base, imap: { ...defined(base.imap), pass: "stale-pass" } });
+    await putVaultRecord(device, { ...base, imap: { ...defined(base.imap), pass: "re-entered" } });
+    await putVaultRecord(device, imapAccount("bystander"));
+    const pulled = defined(await pullVault());
+    await applyVaultPullToStore(pulled, { targetAccountId: "target" });
+    expect(storeEntry("target")?.account.imap?.pass).toBe("re-entered");
+    expect(await storedPassword("target")).toBe("re-entered");
+    expect(storeEntry("bystander")).toBeUndefined();
+    expect(dropsOf("bystander")[0]?.reason).toBe("cross-device-gated");
+  });
+});
+
+describe("an IMAP account whose record lacks its server settings", () => {
+  it("is sent once in a run so the record gains them", async () => {
+    const account = imapAccount("bare");
+    await localAccount(account);
+    device.env.backend.vault.registry.set("bare", {
+      owner: "ada@example.org",
+      provider: "imap",
+      email: account.email,
+    });
+    await putVaultRecord(device, { ...account, imap: undefined, smtp: undefined });
+    await pullAndApplyVault();
+    await until(() => upsertedIds().includes("bare"), "the upgrade push");
+    forceSnapshotOnNextPull();
+    await pullAndApplyVault();
+    await new Promise((done) => setTimeout(done, 300));
+    expect(upsertedIds().filter((id) => id === "bare")).toHaveLength(1);
   });
 });

@@ -3,7 +3,10 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import type { VaultInitPayload } from "@corvanta/core/platform/vault/vaultRecords";
 import { decryptSecretBlob, lockVault } from "@corvanta/core/platform/vault/vaultCrypto";
 import { defined } from "@corvanta/core/testing/defined";
+import { SIGNUP_CODE } from "@corvanta/core/testing/fakeAuthBackend";
 
+import { runFirstSyncAfterSignIn } from "../shells/useVaultPullOnSignIn";
+import { useAuthStore } from "../stores/authStore";
 import { useInboxStore } from "../stores/inboxStore";
 import type { VaultMergeChoice } from "../stores/inbox/accountTypes";
 import {
@@ -192,6 +195,26 @@ describe("the first sync after sign-in", () => {
     if (choice === "vault") expect([...vaultOf(device).accounts.keys()].sort()).toEqual(["remote", "shared"]);
   });
 
+  it("merging keeps an account whose claim the backend refuses on this device, and never sends it", async () => {
+    await putVaultRecord(device, imapAccount("remote"));
+    await localAccount("taken");
+    device.env.backend.vault.registry.set("taken", {
+      owner: "someone-else@example.org",
+      provider: "imap",
+      email: "taken@example.org",
+    });
+    const stop = answerPrompt("merge");
+    try {
+      await runFirstSync();
+    } finally {
+      stop();
+    }
+    await new Promise((done) => setTimeout(done, 600));
+    expect(ids()).toEqual(["remote", "taken"]);
+    const sent = device.env.backend.requestsTo("/api/vault/batch").map((request) => request.text);
+    expect(sent.some((text) => text.includes('"id":"taken"'))).toBe(false);
+  });
+
   it('"Use my vault" with a locked vault removes local accounts and waits for the unlock', async () => {
     await putVaultRecord(device, imapAccount("remote"));
     await localAccount("mine");
@@ -206,6 +229,33 @@ describe("the first sync after sign-in", () => {
     expect(ids()).toEqual([]);
     expect(device.lines).toContain(
       "warn [vaultApply] use-vault: cloud vault is locked — accounts restore after you unlock",
+    );
+  });
+});
+
+describe("after a sign-up", () => {
+  it("nothing is pushed before the first sync has read the vault; then the device's account goes", async () => {
+    await useAuthStore.getState().signOut();
+    await device.tokenStore.clear();
+    useInboxStore.setState({ accounts: [] });
+    expect(
+      await useAuthStore
+        .getState()
+        .signUp("new@example.org", "a long password", { verificationCode: SIGNUP_CODE }),
+    ).toEqual({ ok: true });
+    device.env.backend.vault.registry.set("early", {
+      owner: "new@example.org",
+      provider: "imap",
+      email: "early@example.org",
+    });
+    await device.tokenStore.save(imapAccount("early"));
+    await new Promise((done) => setTimeout(done, 600));
+    expect(device.env.backend.requestsTo("/api/vault/batch")).toEqual([]);
+    await runFirstSyncAfterSignIn();
+    expect(store().firstSyncCompleted).toBe(true);
+    await until(
+      () => device.env.backend.vault.vaultOf("new@example.org").accounts.has("early"),
+      "the held push",
     );
   });
 });

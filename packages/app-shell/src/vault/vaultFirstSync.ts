@@ -17,6 +17,7 @@ import { accountsAbsentFromSnapshot, belongsInVault } from "./vaultApplyAbsences
 import { hasCompleteVaultApply } from "./vaultApplyRun";
 import { applyVaultPullToStore, pullVault } from "./vaultFacades";
 import { applyVaultPull } from "./vaultApply";
+import { pullVaultSnapshot } from "./vaultPull";
 import { pushAccount } from "./vaultPush";
 import { ensureVaultSession } from "./vaultSession";
 
@@ -31,7 +32,8 @@ const vaultAccountsOnDevice = (): StoredAccount[] =>
 
 async function fetchSnapshot(): Promise<VaultSnapshot> {
   try {
-    return await ensureVaultSession().client.getSnapshot();
+    // The cursor moves with it: the next pull is a delta, whose new accounts wait for the user's approval.
+    return await pullVaultSnapshot();
   } catch (error) {
     log.warn(`[runFirstSync] getSnapshot threw: ${messageOf(error)}`);
     throw error;
@@ -89,7 +91,10 @@ async function mergeBoth(snapshot: VaultSnapshot): Promise<void> {
   const locals = vaultAccountsOnDevice();
   await applyVaultPull(snapshot);
   const onlyHere = accountsAbsentFromSnapshot(locals, { accounts: snapshot.accounts });
-  for (const account of onlyHere) await pushAccount(account);
+  // Claimed first: an account the backend holds for someone else would be answered "unregistered" and wiped.
+  const token = await loadSessionToken().catch(() => null);
+  const claimed = token ? await claimAccountsForCurrentUser(onlyHere, token) : [];
+  for (const account of claimed) await pushAccount(account);
 }
 
 async function resolveWithUser(snapshot: VaultSnapshot, localCount: number): Promise<void> {

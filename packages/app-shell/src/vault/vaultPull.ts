@@ -49,6 +49,16 @@ export function pullVaultNow(): Promise<VaultPullResult | null> {
   return inFlight;
 }
 
+/** A full snapshot (after any pull in flight); later pulls read deltas from its version. */
+export async function pullVaultSnapshot(): Promise<VaultSnapshot> {
+  await waitForInFlightPull();
+  state.cursor = 0;
+  const result = await pullVaultNow();
+  if (!result || !isVaultSnapshot(result))
+    throw new Error("pullVaultSnapshot: the vault answered no snapshot");
+  return result;
+}
+
 export const getLastVaultVersion = (): number => state.cursor;
 
 /** The next pull reads everything again: records skipped by an incomplete apply are not lost. */

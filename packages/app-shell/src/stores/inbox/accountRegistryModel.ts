@@ -111,10 +111,8 @@ export function applySettingsPatch(account: StoredAccount, patch: AccountSetting
   trimmedOrRemoved(next, "senderName", patch.senderName);
   trimmedOrRemoved(next, "replyTo", patch.replyTo);
   trimmedOrRemoved(next, "color", patch.color);
-  if (patch.signature !== undefined) {
-    if (patch.signature) next.signature = patch.signature;
-    else delete next.signature;
-  }
+  // An emptied signature stays "" rather than absent: the vault carries the clear to the other devices.
+  if (patch.signature !== undefined) next.signature = patch.signature;
   if (patch.signatureConfig !== undefined) next.signatureConfig = patch.signatureConfig;
   if (patch.openTrackingEnabled === null) delete next.openTrackingEnabled;
   else if (patch.openTrackingEnabled !== undefined) next.openTrackingEnabled = patch.openTrackingEnabled;
