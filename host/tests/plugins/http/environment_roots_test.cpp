@@ -11,10 +11,10 @@
 namespace corvanta {
 namespace {
 
+using http::environmentTlsConfig;
 using testing::ScopedEnv;
 using testing::TempDir;
 using testing::writeFile;
-using http::environmentTlsConfig;
 
 // A self-signed authority of no use beyond this file (valid until 2126).
 constexpr const char* kTestRoot = R"(-----BEGIN CERTIFICATE-----
