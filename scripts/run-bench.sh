@@ -81,6 +81,8 @@ bench() {
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts
   bench flagged "Reply Later dock and Focus & Reply in the application at 100,000 stored messages and 500 Reply Later threads over two accounts: \"l\" to the dock's count painted, opening Focus & Reply to its first card painted:" \
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/flagged/vitest.config.ts
+  bench thread "a 50-message conversation with stored bodies in the application: selecting it to the last open card's body painted, and a j/k focus move to the focused card drawn:" \
+    env CORVANTA_APP="$build_dir/host/corvanta" timeout 600 npx vitest run --silent=false --config bench/thread/vitest.config.ts
   left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 | head -n 5)"
   if [ -n "$left" ]; then echo "temporary folders the benchmarks left behind (removed now):"; echo "$left"; fi
   if [ "$failures" -gt 0 ]; then
