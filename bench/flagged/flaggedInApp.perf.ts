@@ -12,7 +12,7 @@ import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing
 import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
 import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
-import { callHost, queryMailStore } from "../../e2e/support/hostCalls";
+import { execMailStore, queryMailStore } from "../../e2e/support/hostCalls";
 import { signInWithImap } from "../../e2e/support/imapSignIn";
 import { type SecretServiceSession } from "../../e2e/support/secretService";
 import { type Display } from "../../e2e/support/xvfb";
@@ -31,10 +31,7 @@ let app: RunningApp;
 
 const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
-async function exec(page: Page, sql: string): Promise<void> {
-  const dataDir = await callHost<string>(page, "corvanta_data_path", { filename: "" });
-  await callHost(page, "db_exec", { path: `${dataDir}/corvanta.db`, sql, params: [] });
-}
+const exec = (page: Page, sql: string) => execMailStore(page, sql);
 
 /** 100,000 messages in the first account's INBOX, 250 Reply Later threads there and 249 in a second account. */
 async function fillStore(page: Page): Promise<void> {

@@ -9,7 +9,7 @@ import { afterAll, beforeAll, it } from "vitest";
 import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
 import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
-import { callHost, queryMailStore } from "../../e2e/support/hostCalls";
+import { execMailStore, queryMailStore } from "../../e2e/support/hostCalls";
 import { declineFirstAccountPrompt, signInWithImap } from "../../e2e/support/imapSignIn";
 import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
 import { type SecretServiceSession } from "../../e2e/support/secretService";
@@ -33,10 +33,7 @@ let app: RunningApp;
 
 const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
-async function exec(page: Page, sql: string): Promise<void> {
-  const dataDir = await callHost<string>(page, "corvanta_data_path", { filename: "" });
-  await callHost(page, "db_exec", { path: `${dataDir}/corvanta.db`, sql, params: [] });
-}
+const exec = (page: Page, sql: string) => execMailStore(page, sql);
 
 /** The thread's 50 messages with HTML bodies, and one message of its own to select between samples. */
 async function fillStore(page: Page): Promise<void> {
