@@ -22,13 +22,13 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { newDataRoot, type RunningApp } from "./support/app";
 import { launchAppOnBus } from "./support/dbusSession";
 import { queryMailStore } from "./support/hostCalls";
 import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
-import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
+import { conditionWaiter, screenshots } from "./support/pageActions";
 
 // One message with a PDF, an animated GIF, Latin-1 text, an unknown type and
 // a file named to climb out of Downloads: each previewed, the PDF saved
@@ -153,28 +153,13 @@ afterAll(async () => {
   if (dataRoot) rmSync(dataRoot, { recursive: true, force: true });
 });
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `attachments-${name}.png`) });
-
-async function bothThemes(page: Page, name: string): Promise<void> {
-  await shot(page, name);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await new Promise((settle) => setTimeout(settle, 300));
-  await shot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function waitFor(page: Page, what: string, check: () => boolean, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction(check, { timeout });
-  } catch (error) {
-    await shot(page, "failure");
-    const body = await page.evaluate(() => document.body.innerText);
-    throw new Error(`${what} never happened; the page shows:\n${body}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const { shot, bothThemes } = screenshots("attachments");
+const waitForCondition = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
+const waitFor = (page: Page, what: string, check: () => boolean, timeout = 30_000) =>
+  waitForCondition(page, what, check, "", timeout);
 
 async function openPreview(page: Page, name: string): Promise<void> {
   await page.click(`::-p-text(${name})`);

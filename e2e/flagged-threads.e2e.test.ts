@@ -1,6 +1,5 @@
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
-import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -12,12 +11,12 @@ import {
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
 import { startSmtpServer, type SmtpServer } from "../desktop-shared/src/testing/smtpServer";
-import { artifactsDir, newDataRoot, type RunningApp } from "./support/app";
+import { newDataRoot, type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
 import { useLoopbackPlainSmtp } from "./support/loopbackSmtp";
 import { readMessage } from "./support/mimeParts";
-import { focusedName, tabTo } from "./support/pageActions";
+import { focusedName, screenshots, tabTo, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
@@ -72,28 +71,11 @@ async function eventually(what: string, check: () => boolean | Promise<boolean>,
   }
 }
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `flagged-${name}.png`) });
-
-async function bothThemes(page: Page, name: string) {
-  await shot(page, name);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await new Promise((settle) => setTimeout(settle, 300));
-  await shot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function waitForText(page: Page, text: string, timeout = 30_000): Promise<void> {
-  try {
-    await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
-  } catch (error) {
-    await shot(page, "failure");
-    const shown = await page.evaluate(() => document.body.innerText);
-    throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const { shot, bothThemes } = screenshots("flagged");
+const waitForText = textWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 /** The next message the SMTP server receives after event `seen`. */
 async function nextMessage(seen: number, timeout = 30_000) {

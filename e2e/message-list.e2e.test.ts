@@ -1,18 +1,17 @@
 import { execFileSync } from "node:child_process";
-import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { type DovecotPeer, type TestPki } from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, type RunningApp } from "./support/app";
+import { type RunningApp } from "./support/app";
 import { declineFirstAccountPrompt } from "./support/imapSignIn";
 import { createMailboxes, startMailPeers, stopMailPeers } from "./support/mailPeers";
 
 import { launchAppWithKeyring } from "./support/dbusSession";
-import { readRuntimeLog } from "./support/runtimeLog";
 import { type SecretServiceSession } from "./support/secretService";
 import { type Display } from "./support/xvfb";
+import { conditionWaiter, screenshots } from "./support/pageActions";
 
 // The message list of a real inbox, seen on a fixed page clock: Wednesday
 // 2026-03-18 10:00 UTC, so every date bucket has a message in it.
@@ -135,27 +134,11 @@ afterAll(async () => {
   else process.env.TZ = previousTz;
 });
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `message-list-${name}.png`) });
-
-async function bothThemes(page: Page, name: string): Promise<void> {
-  await shot(page, name);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await shot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function waitFor(page: Page, what: string, test: string | ((arg: string) => boolean), arg = "") {
-  try {
-    await page.waitForFunction(test, { timeout: 30_000 }, arg);
-  } catch (error) {
-    await shot(page, "failure");
-    const text = await page.evaluate(() => document.body.innerText);
-    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const { shot, bothThemes } = screenshots("message-list");
+const waitFor = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 const waitForText = (page: Page, text: string) =>
   waitFor(page, `"${text}"`, (wanted) => document.body.innerText.includes(wanted), text);

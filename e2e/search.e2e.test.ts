@@ -1,16 +1,15 @@
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { artifactsDir, type RunningApp } from "./support/app";
+import { type RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { queryMailStore } from "./support/hostCalls";
 import { signInWithImap } from "./support/imapSignIn";
 import { startMailPeers, stopMailPeers, type MailPeers } from "./support/mailPeers";
-import { focusedName } from "./support/pageActions";
+import { conditionWaiter, focusedName, screenshots } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 
 // The top bar and the search screen of a new user's inbox with a few hundred
@@ -65,27 +64,11 @@ beforeAll(async () => {
 
 afterAll(() => stopMailPeers({ ...peers, app }));
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `search-${name}.png`) });
-
-async function bothThemes(page: Page, name: string): Promise<void> {
-  await shot(page, name);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await shot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function waitFor(page: Page, what: string, test: string | ((arg: string) => boolean), arg = "") {
-  try {
-    await page.waitForFunction(test, { timeout: 30_000, polling: 100 }, arg);
-  } catch (error) {
-    await shot(page, "failure");
-    const text = await page.evaluate(() => document.body.textContent ?? "");
-    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(peers.dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const { shot, bothThemes } = screenshots("search");
+const waitFor = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => peers.dataRoot,
+);
 
 const waitForText = (page: Page, text: string) =>
   waitFor(page, `"${text}"`, (wanted) => (document.body.textContent ?? "").includes(wanted), text);

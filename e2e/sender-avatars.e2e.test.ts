@@ -13,7 +13,7 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, newDataRoot, runToExit, type RunningApp } from "./support/app";
+import { newDataRoot, runToExit, type RunningApp } from "./support/app";
 import { type CountingSink, startCountingSink } from "./support/countingSink";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { callHost, queryMailStore } from "./support/hostCalls";
@@ -21,6 +21,7 @@ import { signInWithImap } from "./support/imapSignIn";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startSecretService, type SecretServiceSession } from "./support/secretService";
 import { startXvfb, type Display } from "./support/xvfb";
+import { conditionWaiter, screenshots } from "./support/pageActions";
 
 // Senders' pictures in the real window: a business sender's logo from a
 // favicon service on loopback, letters for free mail and with the setting
@@ -83,27 +84,11 @@ function append(raws: string[]): void {
   execFileSync("python3", ["-c", script], { input: JSON.stringify(raws) });
 }
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `sender-avatars-${name}.png`) });
-
-async function bothThemes(page: Page, name: string): Promise<void> {
-  await shot(page, name);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
-  await shot(page, `${name}-dark`);
-  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
-}
-
-async function waitFor(page: Page, what: string, test: (arg: string) => boolean, arg = "") {
-  try {
-    await page.waitForFunction(test, { timeout: 30_000 }, arg);
-  } catch (error) {
-    await shot(page, "failure");
-    const text = await page.evaluate(() => document.body.innerText);
-    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
+const { shot, bothThemes } = screenshots("sender-avatars");
+const waitFor = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => dataRoot,
+);
 
 const LIST = '[role="listbox"][aria-label="Messages"]';
 const rowSelector = (subject: string) => `${LIST} [role="option"][aria-label*="subject ${subject},"]`;

@@ -243,7 +243,14 @@ const toastTexts = (page: Page) =>
     nodes.map((node) => (node as HTMLElement).innerText).filter((text) => text.trim() !== ""),
   );
 
-async function dragBetween(page: Page, from: string, to: string, offsetY = 0) {
+/** Drags `from` onto `to` with the mouse; `beforeDrop` looks at the page while the button is still held. */
+async function dragBetween(
+  page: Page,
+  from: string,
+  to: string,
+  offsetY = 0,
+  beforeDrop: () => Promise<void> = async () => undefined,
+) {
   const source = await page.waitForSelector(from);
   const target = await page.waitForSelector(to);
   const a = await source?.boundingBox();
@@ -257,7 +264,11 @@ async function dragBetween(page: Page, from: string, to: string, offsetY = 0) {
     const y = a.y + a.height / 2 + ((b.y + offsetY + b.height / 2 - (a.y + a.height / 2)) * step) / steps;
     await page.mouse.move(x, y);
   }
-  await page.mouse.up();
+  try {
+    await beforeDrop();
+  } finally {
+    await page.mouse.up();
+  }
 }
 
 describe("two accounts in the sidebar", () => {
@@ -503,5 +514,34 @@ describe("two accounts in the sidebar", () => {
     const ids = await storeQuery<{ id: string; email: string }>(page, "SELECT id, email FROM accounts");
     const idOf = (email: string) => ids.find((row) => row.email === email)?.id;
     expect(order).toEqual([idOf(address(BOB)), idOf(address(ADA)), "__unified_inbox__"]);
+  });
+
+  it("refuses one account's message dropped on the other's folder, and the server keeps it", async () => {
+    const { page } = app;
+    await page.click(accountRow("Unified Inbox"));
+    const adasClients = treeItem(address(ADA), "Clients");
+    await page.waitForSelector(adasClients, { timeout: 20_000 });
+    await page.hover(messageRow("For Bob"));
+    await dragBetween(page, messageRow("For Bob"), adasClients, 0, async () => {
+      await page.waitForSelector(`${adasClients}[aria-invalid="true"]`, { timeout: 5_000 });
+      expect(await page.$(`${adasClients}[data-drop-target]`)).toBeNull();
+      await darkToo(page, "cross-account-drop-refused");
+    });
+    await page.waitForFunction(() => document.querySelector('[aria-invalid="true"]') === null, {
+      timeout: 5_000,
+    });
+    // Whatever the client would have done has reached the server by now.
+    await new Promise((settle) => setTimeout(settle, 2_000));
+    expect(serverSubjects(BOB, "INBOX")).toEqual(["For Bob"]);
+    expect(serverSubjects(ADA, "Clients")).toEqual([]);
+    expect(await page.$(messageRow("For Bob"))).not.toBeNull();
+  });
+
+  it("moves a message dropped on a folder of its own account, on the server", async () => {
+    const { page } = app;
+    await page.hover(messageRow("For Bob"));
+    await dragBetween(page, messageRow("For Bob"), treeItem(address(BOB), "Receipts"));
+    await eventually("For Bob in Receipts", () => serverSubjects(BOB, "Receipts").includes("For Bob"));
+    expect(serverSubjects(BOB, "INBOX")).toEqual([]);
   });
 });

@@ -85,6 +85,8 @@ bench() {
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/flagged/vitest.config.ts
   bench vault-first-sync "a new device signing in to a vault of 20 IMAP accounts on a loopback Dovecot, through the host: the first sync to all 20 in the store and to the default account's first inbox page:" \
     timeout 600 npx vitest run --silent=false --config bench/vault/vitest.config.ts
+  bench thread "a 50-message conversation with stored bodies in the application: selecting it to the last open card's body painted, and a j/k focus move to the focused card drawn:" \
+    env CORVANTA_APP="$build_dir/host/corvanta" timeout 600 npx vitest run --silent=false --config bench/thread/vitest.config.ts
   left="$(find "$run_tmp" -mindepth 1 -maxdepth 1 | head -n 5)"
   if [ -n "$left" ]; then echo "temporary folders the benchmarks left behind (removed now):"; echo "$left"; fi
   if [ "$failures" -gt 0 ]; then

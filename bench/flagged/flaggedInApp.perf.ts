@@ -12,10 +12,11 @@ import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing
 import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
 import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
-import { callHost, queryMailStore } from "../../e2e/support/hostCalls";
+import { execMailStore, queryMailStore } from "../../e2e/support/hostCalls";
 import { signInWithImap } from "../../e2e/support/imapSignIn";
 import { type SecretServiceSession } from "../../e2e/support/secretService";
 import { type Display } from "../../e2e/support/xvfb";
+import { noteKeyDowns, summary, timeInPage, timeKeyPress, type Timed } from "../support/inPageTiming";
 
 const USER = "bench";
 const MESSAGES = 100_000;
@@ -30,10 +31,7 @@ let app: RunningApp;
 
 const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
 
-async function exec(page: Page, sql: string): Promise<void> {
-  const dataDir = await callHost<string>(page, "corvanta_data_path", { filename: "" });
-  await callHost(page, "db_exec", { path: `${dataDir}/corvanta.db`, sql, params: [] });
-}
+const exec = (page: Page, sql: string) => execMailStore(page, sql);
 
 /** 100,000 messages in the first account's INBOX, 250 Reply Later threads there and 249 in a second account. */
 async function fillStore(page: Page): Promise<void> {
@@ -92,95 +90,12 @@ beforeAll(async () => {
 
 afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
-interface Timed {
-  ms: number;
-  framesOver16: number;
-  longTasks: number;
-}
-
-/**
- * Times from the next key press (`act` empty), or from running `act` in the
- * page, to the first frame painted after `done()` holds, counting the frames
- * over 16 ms and the long tasks meanwhile.
- */
-function timeInPage(page: Page, act: string, done: string): Promise<Timed> {
-  return page.evaluate(
-    (actBody: string, doneBody: string) =>
-      new Promise<Timed>((resolve, reject) => {
-        const check = new Function(`return (${doneBody});`) as () => boolean;
-        const tasks: number[] = [];
-        const observer = new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) tasks.push(entry.duration);
-        });
-        observer.observe({ entryTypes: ["longtask"] });
-        const frames: number[] = [];
-        let started = 0;
-        let last = 0;
-        const tick = (now: number) => {
-          frames.push(now - last);
-          last = now;
-          if (check()) {
-            observer.disconnect();
-            resolve({
-              ms: now - started,
-              framesOver16: frames.slice(1).filter((ms) => ms > 16.7).length,
-              longTasks: tasks.length,
-            });
-            return;
-          }
-          if (now - started > 10_000) {
-            observer.disconnect();
-            const dockText = (
-              document.querySelector('section[aria-label="Reply Later"]') as HTMLElement | null
-            )?.innerText;
-            const selected = document
-              .querySelector('[role="option"][aria-selected="true"]')
-              ?.getAttribute("aria-label");
-            reject(
-              new Error(`never finished: ${doneBody}; the dock shows ${dockText}; selected ${selected}`),
-            );
-            return;
-          }
-          requestAnimationFrame(tick);
-        };
-        const begin = (at: number) => {
-          started = at;
-          last = at;
-          requestAnimationFrame(tick);
-        };
-        if (actBody) {
-          begin(performance.now());
-          (new Function(actBody) as () => void)();
-        } else {
-          // The key went down before this ran; a listener installed earlier noted when.
-          begin((window as { lastKeyDownAt?: number }).lastKeyDownAt ?? performance.now());
-        }
-      }),
-    act,
-    done,
-  );
-}
-
-/** Presses "l" as the user does, timed in the page from its key-down. */
-async function timePressL(page: Page, done: string): Promise<Timed> {
-  await page.keyboard.press("l");
-  return timeInPage(page, "", done);
-}
-
 const moreIs = (n: number) =>
   `(document.querySelector('section[aria-label="Reply Later"]')?.innerText ?? "").includes("+${n} more")`;
 
-function summary(samples: Timed[]) {
-  const sorted = samples.map((s) => s.ms).sort((a, b) => a - b);
-  const at = (q: number) =>
-    Math.round(sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? 0);
-  return {
-    medianMs: at(0.5),
-    p95Ms: at(0.95),
-    framesOver16ms: samples.reduce((sum, s) => sum + s.framesOver16, 0),
-    longTasks: samples.reduce((sum, s) => sum + s.longTasks, 0),
-  };
-}
+const DOCK_SHOWS = `"the dock shows " + document.querySelector('section[aria-label="Reply Later"]')?.innerText + "; selected " + document.querySelector('[role="option"][aria-selected="true"]')?.getAttribute("aria-label")`;
+
+const timePressL = (page: Page, done: string) => timeKeyPress(page, "l", done, DOCK_SHOWS);
 
 it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and 500 Reply Later threads", async () => {
   const { page } = app;
@@ -194,13 +109,7 @@ it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and
   const rest = await page.$eval('section[aria-label="Reply Later"]', (card) =>
     Number(/\+(\d+) more/.exec((card as HTMLElement).innerText)?.[1] ?? 0),
   );
-  await page.evaluate(() =>
-    window.addEventListener(
-      "keydown",
-      (event) => ((window as { lastKeyDownAt?: number }).lastKeyDownAt = event.timeStamp),
-      { capture: true },
-    ),
-  );
+  await noteKeyDowns(page);
   const first = await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]');
   await first?.click();
 

@@ -1,10 +1,12 @@
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer as createHttpServer, request as httpRequest, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { connect, type AddressInfo, type Server as NetServer, type Socket } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+import { makeTestAuthority } from "./testAuthority";
 
 /** The build's backend origin, which the page's own fetch reaches. */
 export const BACKEND_HOST = "api.corvanta.app";
@@ -29,54 +31,13 @@ const close = (server: Server | NetServer) => new Promise<void>((done) => server
 
 /** A test authority, a certificate it signed for the backend's name, and a HOME that trusts it. */
 function makeAuthority(dir: string): { key: Buffer; cert: Buffer; home: string } {
-  const run = (args: string[]) => execFileSync("openssl", args, { cwd: dir, stdio: "ignore" });
-  run(
-    ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2"]
-      .concat(["-subj", "/CN=Corvanta Test Authority", "-addext", "basicConstraints=critical,CA:TRUE"])
-      .concat(["-addext", "keyUsage=critical,keyCertSign,cRLSign"]),
-  );
-  run([
-    "req",
-    "-newkey",
-    "rsa:2048",
-    "-nodes",
-    "-keyout",
-    "server.key",
-    "-out",
-    "server.csr",
-    "-subj",
-    `/CN=${BACKEND_HOST}`,
-  ]);
-  writeFileSync(
-    join(dir, "server.ext"),
-    `subjectAltName=DNS:${BACKEND_HOST}\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n`,
-  );
-  run(
-    ["x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial"].concat([
-      "-out",
-      "server.pem",
-      "-days",
-      "2",
-      "-extfile",
-      "server.ext",
-    ]),
-  );
+  const { caPath, key, cert } = makeTestAuthority(dir, BACKEND_HOST, `DNS:${BACKEND_HOST}`);
   const home = join(dir, "home");
   const nssdb = `sql:${join(home, ".pki/nssdb")}`;
   mkdirSync(join(home, ".pki/nssdb"), { recursive: true });
   execFileSync("certutil", ["-N", "-d", nssdb, "--empty-password"], { stdio: "ignore" });
-  execFileSync("certutil", [
-    "-A",
-    "-d",
-    nssdb,
-    "-n",
-    "corvanta-test-authority",
-    "-t",
-    "C,,",
-    "-i",
-    join(dir, "ca.pem"),
-  ]);
-  return { key: readFileSync(join(dir, "server.key")), cert: readFileSync(join(dir, "server.pem")), home };
+  execFileSync("certutil", ["-A", "-d", nssdb, "-n", "corvanta-test-authority", "-t", "C,,", "-i", caPath]);
+  return { key, cert, home };
 }
 
 const CORS = {

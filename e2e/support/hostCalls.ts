@@ -23,3 +23,8 @@ export async function mailStorePath(page: Page): Promise<string> {
 export async function queryMailStore<T>(page: Page, sql: string, params: unknown[] = []): Promise<T[]> {
   return callHost<T[]>(page, "db_query", { path: await mailStorePath(page), sql, params });
 }
+
+/** Runs a statement on the running application's mail store through its own connection. */
+export async function execMailStore(page: Page, sql: string, params: unknown[] = []): Promise<void> {
+  await callHost(page, "db_exec", { path: await mailStorePath(page), sql, params });
+}

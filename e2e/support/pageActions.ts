@@ -1,5 +1,8 @@
+import { join } from "node:path";
+
 import type { Page } from "puppeteer-core";
 
+import { artifactsDir } from "./app";
 import { readRuntimeLog } from "./runtimeLog";
 
 /** The accessible name of the focused element, as the journeys compare it. */
@@ -22,21 +25,53 @@ export async function tabTo(page: Page, name: string, limit = 20, backwards = fa
 }
 
 /**
- * A wait for text anywhere on the page that, when it runs out, saves `shoot`'s
- * screenshot and fails with what the page shows and the runtime log of `dataRoot`.
+ * A wait for a condition in the page (a function of `arg`, or an expression)
+ * that, when it runs out, saves `shoot`'s screenshot and fails with `what`, what
+ * the page shows and the runtime log of `dataRoot`.
  */
-export function textWaiter(shoot: (page: Page) => Promise<unknown>, dataRoot: () => string) {
-  return async (page: Page, text: string, timeout = 30_000): Promise<void> => {
+export function conditionWaiter(shoot: (page: Page) => Promise<unknown>, dataRoot: () => string) {
+  return async (
+    page: Page,
+    what: string,
+    test: string | ((arg: string) => boolean),
+    arg = "",
+    timeout = 30_000,
+  ): Promise<void> => {
     try {
-      await page.waitForFunction((t) => document.body.innerText.includes(t), { timeout }, text);
+      await page.waitForFunction(test, { timeout }, arg);
     } catch (error) {
       await shoot(page);
       const shown = await page.evaluate(() => document.body.innerText);
-      throw new Error(`"${text}" never appeared; the page shows:\n${shown}\n${readRuntimeLog(dataRoot())}`, {
+      throw new Error(`${what} never happened; the page shows:\n${shown}\n${readRuntimeLog(dataRoot())}`, {
         cause: error,
       });
     }
   };
+}
+
+/**
+ * A wait for text anywhere on the page that, when it runs out, saves `shoot`'s
+ * screenshot and fails with what the page shows and the runtime log of `dataRoot`.
+ */
+export function textWaiter(shoot: (page: Page) => Promise<unknown>, dataRoot: () => string) {
+  const waitFor = conditionWaiter(shoot, dataRoot);
+  return (page: Page, text: string, timeout = 30_000): Promise<void> =>
+    waitFor(page, `"${text}"`, (t) => document.body.innerText.includes(t), text, timeout);
+}
+
+/** Screenshots into e2e/artifacts named "<prefix>-<name>.png"; `bothThemes` takes a "-dark" one too. */
+export function screenshots(prefix: string) {
+  const shot = (page: Page, name: string) =>
+    page.screenshot({ path: join(artifactsDir, `${prefix}-${name}.png`) });
+  const bothThemes = async (page: Page, name: string): Promise<void> => {
+    await shot(page, name);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    // The theme's change reaches the body frames a moment later.
+    await new Promise((settle) => setTimeout(settle, 300));
+    await shot(page, `${name}-dark`);
+    await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
+  };
+  return { shot, bothThemes };
 }
 
 /** Replaces the focused field's text, as a user selecting it and typing does. */

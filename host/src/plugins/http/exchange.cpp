@@ -1,5 +1,6 @@
 #include "exchange.h"
 
+#include "environment_roots.h"
 #include "redirects.h"
 #include "transfer_errors.h"
 
@@ -39,6 +40,7 @@ QNetworkRequest networkRequest(const RequestSpec& spec) {
   // HTTP/1.1 only: its reads honour the bounded read buffer, which is what
   // holds a fast server back while the page reads slowly.
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  if (auto tls = environmentTlsConfig()) request.setSslConfiguration(*tls);
   return request;
 }
 

@@ -1,5 +1,6 @@
 #include "network_thread.h"
 
+#include "environment_roots.h"
 #include "no_cookie_jar.h"
 
 #include <QNetworkAccessManager>
@@ -30,6 +31,9 @@ void NetworkThread::startOnce() {
           manager_->setCookieJar(new NoCookieJar(manager_.get()));
           manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
           manager_->setStrictTransportSecurityEnabled(false);
+          // Reading the roots named in the environment takes a while: here,
+          // before any request's timers run, rather than inside the first one.
+          environmentTlsConfig();
         },
         Qt::BlockingQueuedConnection);
   });

@@ -203,3 +203,14 @@ export function useFlaggedThreadsAcrossAccounts(
   );
   return { ...query, rows: query.data ?? emptyRows() };
 }
+
+/** How many threads carry the flag, however many the list above reads. */
+export function useFlaggedThreadCountAcrossAccounts(flag: "replyLater" | "pinned") {
+  const now = useMountTime();
+  const query = useDbQuery(
+    ["emails", CROSS_ACCOUNT, "flaggedCount", flag, now],
+    () => getDatabase().emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: now }),
+    { enabled: open() },
+  );
+  return { ...query, count: query.data };
+}

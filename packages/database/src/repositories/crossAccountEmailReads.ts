@@ -111,6 +111,21 @@ export class CrossAccountEmailReads extends EmailReads {
     );
   }
 
+  /**
+   * How many threads `listFlaggedAcrossAccounts` would give without a limit:
+   * the dock's "+n more" past the list's first page.
+   */
+  countFlaggedThreadsAcrossAccounts(query: { flag: ThreadFlagColumn; nowMs: number }): Promise<number> {
+    const column = FLAG_COLUMNS[query.flag];
+    return this.scalar(
+      `SELECT COUNT(*) AS n FROM (
+         SELECT 1 FROM emails WHERE ${column} = 1 AND (snoozed_until IS NULL OR snoozed_until <= ?)
+         GROUP BY account_id, thread_id
+       )`,
+      [query.nowMs],
+    );
+  }
+
   /** Calendar parts of messages in folders of the role, by content type or an ".ics" name. */
   async listCalendarInviteAttachmentsByAccountRole(
     role: string,

@@ -299,6 +299,21 @@ describe("snoozes and thread flags", () => {
     ]);
     const flagged = await db.emails.listFlaggedAcrossAccounts({ flag: "pinned", nowMs: now });
     expect(flagged.map((r) => r.id)).toEqual(["new", "woken"]);
+    expect(await db.emails.countFlaggedThreadsAcrossAccounts({ flag: "pinned", nowMs: now })).toBe(2);
+    expect(await db.emails.countFlaggedThreadsAcrossAccounts({ flag: "replyLater", nowMs: now })).toBe(1);
+  });
+
+  it("counts flagged threads past the list's page, a thread id shared by two accounts twice", async () => {
+    await addAccount(db, "a0");
+    await db.emails.insertMany([
+      ...Array.from({ length: 503 }, (_, n) =>
+        emailRow(`r${n}`, { threadId: `t${n}`, receivedAt: n, replyLater: true }),
+      ),
+      emailRow("r0-again", { threadId: "t0", receivedAt: 600, replyLater: true }),
+      emailRow("r0", { accountId: "a0", threadId: "t0", receivedAt: 601, replyLater: true }),
+    ]);
+    expect(await db.emails.listFlaggedAcrossAccounts({ flag: "replyLater", nowMs: 1 })).toHaveLength(500);
+    expect(await db.emails.countFlaggedThreadsAcrossAccounts({ flag: "replyLater", nowMs: 1 })).toBe(504);
   });
 });
 

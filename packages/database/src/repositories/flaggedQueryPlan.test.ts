@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
+import type { ThreadFlagColumn } from "./crossAccountEmailReads";
 import { emailRow, openMailStoreBeforeEach, type TestMailStore } from "../testing/mailStoreFixtures";
 
 let store: TestMailStore;
@@ -18,20 +19,30 @@ openMailStoreBeforeEach(async (opened) => {
   await db.driver.exec("ANALYZE");
 });
 
-describe("the cross-account flagged-thread read", () => {
+const reads = {
+  list: (flag: ThreadFlagColumn) => db.emails.listFlaggedAcrossAccounts({ flag, nowMs: 1_000 }),
+  count: (flag: ThreadFlagColumn) => db.emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: 1_000 }),
+};
+
+describe("the cross-account flagged-thread reads", () => {
   it.each([
-    ["replyLater", "idx_emails_reply_later"],
-    ["pinned", "idx_emails_pinned"],
-  ] as const)("reads %s threads through %s, never a scan of every message", async (flag, index) => {
-    const statements = store.statementsFrom("SELECT");
-    await db.emails.listFlaggedAcrossAccounts({ flag, nowMs: 1_000 });
-    const [sql] = statements().filter((text) => text.includes("ROW_NUMBER()"));
-    if (!sql) throw new Error("the flagged read ran no statement");
-    const plan = await db.driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, [1_000, 50]);
-    const details = plan.map((step) => step.detail);
-    expect(details.some((detail) => detail.includes(`USING INDEX ${index}`))).toBe(true);
-    expect(details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes("USING"))).toEqual(
-      [],
-    );
-  });
+    ["list", "replyLater", "idx_emails_reply_later", "ROW_NUMBER()", [1_000, 50]],
+    ["list", "pinned", "idx_emails_pinned", "ROW_NUMBER()", [1_000, 50]],
+    ["count", "replyLater", "idx_emails_reply_later", "COUNT(*)", [1_000]],
+    ["count", "pinned", "idx_emails_pinned", "COUNT(*)", [1_000]],
+  ] as const)(
+    "%s %s threads through %s, never a scan of every message",
+    async (read, flag, index, marker, params) => {
+      const statements = store.statementsFrom("SELECT");
+      await reads[read](flag);
+      const [sql] = statements().filter((text) => text.includes(marker));
+      if (!sql) throw new Error(`the flagged ${read} ran no statement`);
+      const plan = await db.driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, [...params]);
+      const details = plan.map((step) => step.detail);
+      expect(details.some((detail) => detail.includes(`USING INDEX ${index}`))).toBe(true);
+      expect(details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes("USING"))).toEqual(
+        [],
+      );
+    },
+  );
 });

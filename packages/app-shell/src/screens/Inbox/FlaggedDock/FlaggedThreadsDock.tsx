@@ -17,6 +17,9 @@ import {
 export interface FlaggedThreadsDockProps {
   replyLaterThreads: readonly FlaggedRow[];
   pinnedThreads: readonly FlaggedRow[];
+  /** Every thread of each pile, when the lists above hold only a first page of them. */
+  replyLaterTotal?: number;
+  pinnedTotal?: number;
   onOpenFocusAndReply(): void;
   onOpenPinned(): void;
   onOpenThread(accountId: string, threadId: string): void;
@@ -42,6 +45,7 @@ export function FlaggedThreadsDock(props: FlaggedThreadsDockProps) {
         <DockCard
           pile="replyLater"
           rows={props.replyLaterThreads}
+          total={props.replyLaterTotal}
           footer="Go to Focus & Reply…"
           onFooter={props.onOpenFocusAndReply}
           onOpenThread={props.onOpenThread}
@@ -51,6 +55,7 @@ export function FlaggedThreadsDock(props: FlaggedThreadsDockProps) {
         <DockCard
           pile="pinned"
           rows={props.pinnedThreads}
+          total={props.pinnedTotal}
           footer="View Pinned…"
           onFooter={props.onOpenPinned}
           onOpenThread={props.onOpenThread}
@@ -65,18 +70,21 @@ const TITLES: Record<Pile, string> = { replyLater: "Reply Later", pinned: "Pinne
 function DockCard({
   pile,
   rows,
+  total,
   footer,
   onFooter,
   onOpenThread,
 }: {
   pile: Pile;
   rows: readonly FlaggedRow[];
+  total: number | undefined;
   footer: string;
   onFooter(): void;
   onOpenThread(accountId: string, threadId: string): void;
 }) {
   const theme = useTheme();
-  const more = moreLabel(rows.length);
+  // The count and the list are two reads; until both agree the longer one holds.
+  const more = moreLabel(Math.max(total ?? 0, rows.length));
   return (
     <SlideIn style={{ pointerEvents: "auto" }}>
       <section

@@ -82,6 +82,16 @@ describe("the flagged-threads dock", () => {
     await untilShown(() => expect(kit.byName("Pinned")).toBeNull());
     expect(kit.byName("Reply Later")).not.toBeNull();
   });
+
+  it("counts every flagged thread past the list's first page of 500", async () => {
+    await kit.db.emails.insertMany(
+      Array.from({ length: 520 }, (_, n) => emailRow(`r${n}`, { receivedAt: n, replyLater: true })),
+    );
+    kit.render(<FlaggedThreadsDockSlot onOpenFocusAndReply={vi.fn()} onOpenPinned={vi.fn()} />);
+    await untilShown(() => expect(kit.byName("Reply Later")?.textContent).toContain("+517 more"));
+    await useInboxStore.getState().clearReplyLater([{ accountId: "a1", threadId: "t-r519" }]);
+    await untilShown(() => expect(kit.byName("Reply Later")?.textContent).toContain("+516 more"));
+  });
 });
 
 describe("the Pinned screen", () => {

@@ -54,6 +54,8 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
     width: 44,
     textAlign: "center",
     lineHeight: 1.1,
+    // A single word wider than the well ("Unsubscribe") breaks instead of running under its neighbour.
+    overflowWrap: "anywhere",
   };
   return (
     <div

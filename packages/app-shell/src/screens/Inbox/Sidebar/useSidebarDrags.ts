@@ -24,8 +24,8 @@ const store = () => useInboxStore.getState();
 
 /**
  * Folder re-parenting and account reordering from the pointer reports of the
- * native input. Returns the layout version (bumped when a drag starts or
- * ends, so rows re-measure) and whether the next click ends a drag.
+ * native input. Returns the layout version (bumped when any drag starts or
+ * a sidebar drag ends, so rows re-measure) and whether the next click ends a drag.
  */
 export function useSidebarDrags(mailboxes: readonly Mailbox[], displayedItemIds: readonly string[]) {
   const start = useRef<PressStart | null>(null);
@@ -36,6 +36,16 @@ export function useSidebarDrags(mailboxes: readonly Mailbox[], displayedItemIds:
   useEffect(() => {
     latest.current = { mailboxes, displayedItemIds };
   });
+  // Message drags start in the list: the rows re-measure then too, as they may
+  // have moved since they last did (another account's tree shown above them),
+  // and a stale box would take the drop for the folder that was there before.
+  useEffect(
+    () =>
+      useInboxStore.subscribe((state, previous) => {
+        if (state.draggingEmailIds !== null && previous.draggingEmailIds === null) bump();
+      }),
+    [bump],
+  );
 
   useMouseDragHandler((x, y) => {
     const state = store();
