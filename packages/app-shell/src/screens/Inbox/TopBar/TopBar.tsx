@@ -9,6 +9,8 @@ import {
   isDesktopWindowsShell,
   leftColumnWidth,
   rightColumnPadding,
+  SEARCH_SLOT_GAP,
+  SEARCH_SLOT_LEFT,
   SEARCH_SLOT_WIDTH,
 } from "./layoutConstants";
 import { SidebarTitleBarControls } from "./SidebarTitleBarControls";
@@ -27,6 +29,8 @@ export function TopBar() {
   // The add-account overlay covers the whole window, the bar included.
   const covered = useInboxStore((state) => state.showAddAccount);
   useAnnounceTitleBarControls(windowsChrome && !covered);
+  const upsellSideRoom =
+    leftColumnWidth(collapsed, sidebarWidth) + SEARCH_SLOT_LEFT + SEARCH_SLOT_WIDTH + SEARCH_SLOT_GAP;
 
   return (
     <header
@@ -60,8 +64,8 @@ export function TopBar() {
           minWidth: 0,
           display: "flex",
           alignItems: "center",
-          gap: 12,
-          paddingLeft: 10,
+          gap: SEARCH_SLOT_GAP,
+          paddingLeft: SEARCH_SLOT_LEFT,
           paddingRight: rightColumnPadding(),
         }}
       >
@@ -71,17 +75,24 @@ export function TopBar() {
         <div style={{ flex: 1 }} />
         {shouldRenderRightClusterSyncIndicator("desktop", composing) ? <SyncIndicator /> : null}
       </div>
+      {/* Centred on the window while there is room; in a narrow window it keeps to the right of
+          the search field (equal room kept on both sides, so the middle stays the window's). */}
       <div
         style={{
           position: "absolute",
           inset: 0,
           display: "flex",
           alignItems: "center",
-          justifyContent: "center",
+          paddingLeft: upsellSideRoom,
+          paddingRight: upsellSideRoom,
           pointerEvents: "none",
         }}
       >
-        <SignInUpsellBanner />
+        <div style={{ flex: "1 1 0" }} />
+        <div style={{ flexShrink: 0 }}>
+          <SignInUpsellBanner />
+        </div>
+        <div style={{ flex: "1 1 0" }} />
       </div>
     </header>
   );

@@ -18,8 +18,10 @@ export const WINDOWS_CAPTION_BUTTON_W = 47;
 export const WINDOWS_CAPTION_SAFE_RIGHT = 3 * WINDOWS_CAPTION_BUTTON_W;
 /** Room kept at the right for the account avatar corner. */
 export const DESKTOP_ACCOUNT_AVATAR_GUTTER = 64;
-/** The search field's fixed slot. */
+/** The search field's fixed slot, its room from the left column and the gap after it. */
 export const SEARCH_SLOT_WIDTH = 240;
+export const SEARCH_SLOT_LEFT = 10;
+export const SEARCH_SLOT_GAP = 12;
 
 export interface DesktopTopBarLayout {
   height: number;
