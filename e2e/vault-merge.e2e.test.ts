@@ -15,6 +15,7 @@ import { generateFreshVaultMaterial } from "../packages/core/src/platform/vault/
 import { encryptVaultUpsert } from "../packages/core/src/platform/vault/vaultUpsertEncryption";
 import { createWebCryptoPlatform } from "../packages/core/src/platform/vault/webCryptoPlatform";
 import { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
+import { signInInDialog } from "./support/accountDialog";
 import { artifactsDir } from "./support/app";
 import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
 import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
@@ -94,12 +95,6 @@ const waitForText = textWaiter(
   () => session.dataRoot,
 );
 
-async function typeInto(page: Page, selector: string, text: string): Promise<void> {
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  await page.type(selector, text);
-}
-
 describe("accounts on both sides at sign-in", () => {
   it("the first sync asks; merging keeps both accounts", async () => {
     const { page } = session.app;
@@ -116,10 +111,7 @@ describe("accounts on both sides at sign-in", () => {
     await page.keyboard.press("Enter");
     await page.waitForSelector("[data-context-menu]");
     await page.click("[data-context-menu] ::-p-text(Sign in or create account)");
-    await page.waitForSelector('[role="dialog"] input[aria-label="Email"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Email"]', ADA);
-    await typeInto(page, '[role="dialog"] input[aria-label="Password"]', PASSWORD);
-    await clickButton(page, "Sign in", '[role="dialog"]');
+    await signInInDialog(page, ADA, PASSWORD);
 
     const prompt = '[role="dialog"][aria-label="Accounts in two places"]';
     await page.waitForSelector(prompt, { timeout: 30_000 });

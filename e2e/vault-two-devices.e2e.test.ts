@@ -9,12 +9,13 @@ import {
   type DovecotPeer,
   type TestPki,
 } from "../desktop-shared/src/testing/loopbackPeers";
-import { FakeAuthBackend, SIGNUP_CODE } from "../packages/core/src/testing/fakeAuthBackend";
+import { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
+import { signInInDialog, signUpInDialog } from "./support/accountDialog";
 import { artifactsDir } from "./support/app";
 import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
 import { queryMailStore } from "./support/hostCalls";
-import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
-import { clickButton, tabTo, textWaiter } from "./support/pageActions";
+import { connectImapWhenSignedIn, declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
+import { tabTo, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession, type AppSession } from "./support/session";
 
@@ -78,12 +79,6 @@ const waitOnB = textWaiter(
   () => deviceB.dataRoot,
 );
 
-async function typeInto(page: Page, selector: string, text: string): Promise<void> {
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  await page.type(selector, text);
-}
-
 /** The sidebar's account rows, by their accessible names. */
 const accountRows = (page: Page) =>
   page.$$eval('aside[aria-label="Sidebar"] [aria-label="Accounts"] [role="button"]', (rows) =>
@@ -102,21 +97,8 @@ async function sidebarListsEventually(page: Page, addresses: string[], dataRoot:
 }
 
 /** The IMAP form of a signed-in user (no guest nudge first), from onboarding or "Add Account…". */
-async function connectImapSignedIn(page: Page, user: string): Promise<void> {
-  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
-  await page.click('button[aria-label="Sign in with IMAP"]');
-  await page.waitForSelector('input[aria-label="Email"]', { timeout: 15_000 });
-  await typeInto(page, 'input[aria-label="Email"]', address(user));
-  await typeInto(page, 'input[aria-label="Username"]', user);
-  await typeInto(page, 'input[aria-label="Password"]', "pass");
-  await typeInto(page, 'input[aria-label="IMAP Server"]', "127.0.0.1");
-  await page.focus('[aria-label="TLS"]');
-  await page.keyboard.press("Space");
-  await typeInto(page, 'input[aria-label="IMAP Port"]', String(dovecot.port));
-  await typeInto(page, 'input[aria-label="SMTP Server"]', "127.0.0.1");
-  await page.focus('input[aria-label="Password"]');
-  await page.keyboard.press("Enter");
-}
+const connectImapSignedIn = (page: Page, user: string) =>
+  connectImapWhenSignedIn(page, { address: address(user), user, password: "pass", port: dovecot.port });
 
 const vaultHolds = (user: string) =>
   [...backend.vault.vaultOf(ADA).accounts.values()].some((record) => record.email === address(user));
@@ -134,15 +116,7 @@ describe("one backend account on two devices", () => {
   it("device A signs up and connects an IMAP account, which reaches the vault", async () => {
     const { page } = deviceA.app;
     await waitOnA(page, "Already have an account?");
-    await clickButton(page, "Sign in");
-    await page.waitForSelector('[role="dialog"]');
-    await clickButton(page, "Create an account", '[role="dialog"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Email"]', ADA);
-    await typeInto(page, '[role="dialog"] input[aria-label="Password"]', PASSWORD);
-    await clickButton(page, "Continue", '[role="dialog"]');
-    await page.waitForSelector('[role="dialog"] input[aria-label="Code"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Code"]', SIGNUP_CODE);
-    await clickButton(page, "Create account", '[role="dialog"]');
+    await signUpInDialog(page, ADA, PASSWORD);
     await waitOnA(page, `Signed in as ${ADA}`);
 
     await connectImapSignedIn(page, "ada");
@@ -174,10 +148,7 @@ describe("one backend account on two devices", () => {
     await page.click('button[aria-label="Account menu"]');
     await page.waitForSelector('[role="menu"]');
     await page.click('[role="menu"] ::-p-text(Sign in or create account…)');
-    await page.waitForSelector('[role="dialog"] input[aria-label="Email"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Email"]', ADA);
-    await typeInto(page, '[role="dialog"] input[aria-label="Password"]', PASSWORD);
-    await clickButton(page, "Sign in", '[role="dialog"]');
+    await signInInDialog(page, ADA, PASSWORD);
 
     const dialog = '[role="dialog"][aria-label="Accounts in two places"]';
     await page.waitForSelector(dialog, { timeout: 60_000 });

@@ -16,11 +16,13 @@ import {
   setUnlockedVek,
 } from "../packages/core/src/platform/vault/vaultCrypto";
 import { createWebCryptoPlatform } from "../packages/core/src/platform/vault/webCryptoPlatform";
-import { FakeAuthBackend, SIGNUP_CODE } from "../packages/core/src/testing/fakeAuthBackend";
+import { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
+import { signUpInDialog } from "./support/accountDialog";
 import { artifactsDir } from "./support/app";
 import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
 import { callHost, queryMailStore } from "./support/hostCalls";
-import { clickButton, focusedName, tabTo } from "./support/pageActions";
+import { focusedName, replaceText, tabTo } from "./support/pageActions";
+import { connectImapWhenSignedIn } from "./support/imapSignIn";
 import { readRuntimeLog } from "./support/runtimeLog";
 import { startAppSession } from "./support/session";
 
@@ -79,12 +81,6 @@ async function waitForText(page: Page, text: string, timeout = 30_000): Promise<
   }
 }
 
-async function typeInto(page: Page, selector: string, text: string): Promise<void> {
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  await page.type(selector, text);
-}
-
 async function readBag(page: Page): Promise<Record<string, string>> {
   return JSON.parse(
     (await callHost<string | null>(page, "keychain_get", { account: BAG })) ?? "{}",
@@ -100,15 +96,7 @@ describe("the vault key across restarts", () => {
   it("sign-up caches the key with its check; the backend only ever sees it wrapped", async () => {
     const { page } = session.app;
     await waitForText(page, "Already have an account?");
-    await clickButton(page, "Sign in");
-    await page.waitForSelector('[role="dialog"]');
-    await clickButton(page, "Create an account", '[role="dialog"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Email"]', ADA);
-    await typeInto(page, '[role="dialog"] input[aria-label="Password"]', PASSWORD);
-    await clickButton(page, "Continue", '[role="dialog"]');
-    await page.waitForSelector('[role="dialog"] input[aria-label="Code"]');
-    await typeInto(page, '[role="dialog"] input[aria-label="Code"]', SIGNUP_CODE);
-    await clickButton(page, "Create account", '[role="dialog"]');
+    await signUpInDialog(page, ADA, PASSWORD);
     await waitForText(page, `Signed in as ${ADA}`);
 
     const bag = await readBag(page);
@@ -155,7 +143,7 @@ describe("the vault key across restarts", () => {
     await page.keyboard.press("Enter");
     await waitForText(page, "Wrong password.");
     await shot(page, "wrong-password");
-    await typeInto(page, 'input[aria-label="Password"]', PASSWORD);
+    await replaceText(page, 'input[aria-label="Password"]', PASSWORD);
     await tabTo(page, "Unlock vault");
     await page.keyboard.press("Enter");
     await waitForText(page, `Signed in as ${ADA}`);
@@ -166,22 +154,13 @@ describe("the vault key across restarts", () => {
 });
 
 /** The IMAP form from onboarding; signed in, no guest nudge comes first. */
-async function connectImap(page: Page): Promise<void> {
-  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
-  await page.click('button[aria-label="Sign in with IMAP"]');
-  await page.waitForSelector('input[aria-label="Email"]', { timeout: 15_000 });
-  await typeInto(page, 'input[aria-label="Email"]', "ada@example.test");
-  await typeInto(page, 'input[aria-label="Username"]', "ada");
-  await typeInto(page, 'input[aria-label="Password"]', "pass");
-  await typeInto(page, 'input[aria-label="IMAP Server"]', "127.0.0.1");
-  // TLS off: the port follows to 143, then takes the server's own.
-  await page.focus('[aria-label="TLS"]');
-  await page.keyboard.press("Space");
-  await typeInto(page, 'input[aria-label="IMAP Port"]', String(dovecot.port));
-  await typeInto(page, 'input[aria-label="SMTP Server"]', "127.0.0.1");
-  await page.focus('input[aria-label="Password"]');
-  await page.keyboard.press("Enter");
-}
+const connectImap = (page: Page) =>
+  connectImapWhenSignedIn(page, {
+    address: "ada@example.test",
+    user: "ada",
+    password: "pass",
+    port: dovecot.port,
+  });
 
 describe("an account added while signed in", () => {
   it("is claimed and reaches the vault sealed under the device's key, retried across a restart", async () => {

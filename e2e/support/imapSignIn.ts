@@ -1,5 +1,7 @@
 import type { Page } from "puppeteer-core";
 
+import { replaceText } from "./pageActions";
+
 export interface ImapSignIn {
   address: string;
   user: string;
@@ -8,12 +10,8 @@ export interface ImapSignIn {
   port: number;
 }
 
-async function fill(page: Page, label: string, text: string): Promise<void> {
-  const selector = `input[aria-label="${label}"]`;
-  await page.click(selector, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  await page.type(selector, text);
-}
+const fill = (page: Page, label: string, text: string) =>
+  replaceText(page, `input[aria-label="${label}"]`, text);
 
 /** Connects an IMAP account from onboarding without a Corvanta account, as a new user does. */
 export async function signInWithImap(page: Page, account: ImapSignIn): Promise<void> {
@@ -21,6 +19,13 @@ export async function signInWithImap(page: Page, account: ImapSignIn): Promise<v
   await page.click('button[aria-label="Sign in with IMAP"]');
   await page.waitForSelector("::-p-text(Connect anyway)", { timeout: 15_000 });
   await page.click("::-p-text(Connect anyway)");
+  await fillImapForm(page, account);
+}
+
+/** Connects an IMAP account from onboarding or "Add Account…" once signed in (no guest nudge comes first). */
+export async function connectImapWhenSignedIn(page: Page, account: ImapSignIn): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
   await fillImapForm(page, account);
 }
 

@@ -74,6 +74,13 @@ export function screenshots(prefix: string) {
   return { shot, bothThemes };
 }
 
+/** Replaces the text of the field `selector` names, as a user selecting all of it and typing does. */
+export async function replaceText(page: Page, selector: string, text: string): Promise<void> {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.type(selector, text);
+}
+
 /** Replaces the focused field's text, as a user selecting it and typing does. */
 export async function retype(page: Page, text: string): Promise<void> {
   await page.keyboard.down("Control");
