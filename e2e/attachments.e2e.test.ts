@@ -313,12 +313,17 @@ describe("attachments in the real application", () => {
     // It was the only account: the window goes back to onboarding at once.
     await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 15_000 });
     await shot(page, "removed");
+    // The clean-up runs behind the onboarding screen: its rows go within moments, not before it shows.
+    const leftRows = async (table: string) => {
+      const where = table === "accounts" ? "" : ` WHERE account_id = '${account?.id}'`;
+      const rows = await queryMailStore<{ n: number }>(page, `SELECT count(*) AS n FROM ${table}${where}`);
+      return Number(rows[0]?.n);
+    };
     for (const table of ["accounts", "emails", "attachments", "mailboxes", "pending_actions", "outbox"]) {
-      const rows = await queryMailStore<{ n: number }>(
-        page,
-        `SELECT count(*) AS n FROM ${table}${table === "accounts" ? "" : ` WHERE account_id = '${account?.id}'`}`,
-      );
-      expect([table, Number(rows[0]?.n)]).toEqual([table, 0]);
+      const deadline = Date.now() + 10_000;
+      while ((await leftRows(table)) > 0 && Date.now() < deadline)
+        await new Promise((settle) => setTimeout(settle, 200));
+      expect([table, await leftRows(table)]).toEqual([table, 0]);
     }
   });
 });
