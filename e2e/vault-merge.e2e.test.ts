@@ -3,21 +3,17 @@ import { join } from "node:path";
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
+import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
 import { storedToVault } from "../packages/core/src/platform/vault/accountMerge";
 import { initVaultCrypto, setUnlockedVek } from "../packages/core/src/platform/vault/vaultCrypto";
 import { generateFreshVaultMaterial } from "../packages/core/src/platform/vault/vaultSignin";
 import { encryptVaultUpsert } from "../packages/core/src/platform/vault/vaultUpsertEncryption";
 import { createWebCryptoPlatform } from "../packages/core/src/platform/vault/webCryptoPlatform";
-import { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
+import type { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
 import { signInInDialog } from "./support/accountDialog";
 import { artifactsDir } from "./support/app";
-import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
+import type { BackendThroughProxy } from "./support/backendThroughProxy";
+import { startBackendPeers, stopBackendPeers } from "./support/backendPeers";
 import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
 import { clickButton, textWaiter } from "./support/pageActions";
 import { readRuntimeLog } from "./support/runtimeLog";
@@ -35,12 +31,7 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  backend = await new FakeAuthBackend().start();
-  [proxy, dovecot] = await Promise.all([
-    startBackendThroughProxy(backend.base),
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
+  ({ pki, backend, proxy, dovecot } = await startBackendPeers());
   // Ada's vault already holds an account another device added.
   initVaultCrypto(createWebCryptoPlatform());
   const fresh = await generateFreshVaultMaterial(PASSWORD);
@@ -74,12 +65,7 @@ beforeAll(async () => {
   vault.accounts.set(record.id, { ...record, version: 1, changedAt: 1 });
   vault.initializedAt = new Date().toISOString();
 }, 120_000);
-afterAll(async () => {
-  await proxy?.stop();
-  await backend?.stop();
-  await dovecot?.stop();
-  pki?.remove();
-});
+afterAll(() => stopBackendPeers({ pki, backend, proxy, dovecot }));
 
 const session = startAppSession({
   env: () => ({

@@ -3,12 +3,7 @@ import { join } from "node:path";
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import {
-  makeTestPki,
-  startDovecot,
-  type DovecotPeer,
-  type TestPki,
-} from "../desktop-shared/src/testing/loopbackPeers";
+import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
 import { base64ToBytes } from "../packages/core/src/utils/base64";
 import {
   decryptSecretBlob,
@@ -16,10 +11,11 @@ import {
   setUnlockedVek,
 } from "../packages/core/src/platform/vault/vaultCrypto";
 import { createWebCryptoPlatform } from "../packages/core/src/platform/vault/webCryptoPlatform";
-import { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
+import type { FakeAuthBackend } from "../packages/core/src/testing/fakeAuthBackend";
 import { signUpInDialog } from "./support/accountDialog";
 import { artifactsDir } from "./support/app";
-import { startBackendThroughProxy, type BackendThroughProxy } from "./support/backendThroughProxy";
+import type { BackendThroughProxy } from "./support/backendThroughProxy";
+import { startBackendPeers, stopBackendPeers } from "./support/backendPeers";
 import { callHost, queryMailStore } from "./support/hostCalls";
 import { focusedName, replaceText, tabTo } from "./support/pageActions";
 import { connectImapWhenSignedIn } from "./support/imapSignIn";
@@ -42,20 +38,9 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  backend = await new FakeAuthBackend().start();
-  [proxy, dovecot] = await Promise.all([
-    startBackendThroughProxy(backend.base),
-    // The shipped binary trusts only public roots: plaintext IMAP, allowed only on 127.0.0.1.
-    startDovecot(pki, { plaintext: true, configExtra: "ssl = no" }),
-  ]);
+  ({ pki, backend, proxy, dovecot } = await startBackendPeers());
 }, 120_000);
-afterAll(async () => {
-  await proxy?.stop();
-  await backend?.stop();
-  await dovecot?.stop();
-  pki?.remove();
-});
+afterAll(() => stopBackendPeers({ pki, backend, proxy, dovecot }));
 
 const session = startAppSession({
   env: () => ({
