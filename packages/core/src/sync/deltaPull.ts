@@ -118,11 +118,13 @@ export async function runDeltaPull(
   accountId: string,
   adapter: EmailAdapter,
 ): Promise<DeltaPullResult> {
-  // The account's notability context is read beside the cursor and the delta, not after them.
+  // The store answers in arrival order: the cursor is asked for first, so the
+  // delta waits for it alone, and the account's notability context is read beside the delta.
+  const cursor = readCursor(ctx, accountId);
   const mapper = settleLater(ctx.rowMapper(accountId));
   let readyMapper: RowMapper | null = null;
   mapper.then((toRows) => (readyMapper = toRows)).catch(() => undefined);
-  const state = await readCursor(ctx, accountId);
+  const state = await cursor;
   // Parts of `added` the adapter had stored ahead of the rest, in the order handed over.
   const storedEarly: EmailStub[] = [];
   let storing: Promise<void> = Promise.resolve();
