@@ -38,9 +38,14 @@ class LineWriter {
  public:
   void write(const Json& line) { writeText(corvanta::shell::toWireText(line)); }
 
-  // An answer's value is written as it is, not copied into a line object first.
+  // An answer's value and a channel's message are written as they are, not
+  // copied into a line object first.
   void writeAnswer(const Json& id, const Json& value) {
     writeText("{\"id\":" + id.dump() + ",\"ok\":" + corvanta::shell::toWireText(value) + "}");
+  }
+  void writeChannelMessage(std::int64_t channelId, const Json& message) {
+    writeText("{\"channel\":" + std::to_string(channelId) +
+              ",\"message\":" + corvanta::shell::toWireText(message) + "}");
   }
 
  private:
@@ -56,7 +61,7 @@ class HarnessChannels : public corvanta::shell::ChannelSink {
  public:
   explicit HarnessChannels(LineWriter& out) : out_(out) {}
   void sendChannelMessage(std::int64_t channelId, const Json& message) override {
-    out_.write({{"channel", channelId}, {"message", message}});
+    out_.writeChannelMessage(channelId, message);
   }
 
  private:
