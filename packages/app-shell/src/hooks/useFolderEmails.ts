@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import { systemClock } from "@corvanta/core/sync/clock";
+import { sortRunsTogether } from "@corvanta/core/utils/sortedMerge";
 
 import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
 import { useInboxStore } from "../stores/inboxStore";
@@ -43,7 +44,7 @@ export function mergeFolderEnvelopeEmails(
   const kept = emails.filter(shown);
   const extra = appended.filter(shown);
   if (extra.length === 0) return kept.length === emails.length ? emails : kept;
-  return [...kept, ...extra].sort(byTimeThenIdDesc);
+  return sortRunsTogether(kept, extra, byTimeThenIdDesc);
 }
 
 /**

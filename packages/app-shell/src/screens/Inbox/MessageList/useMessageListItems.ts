@@ -1,9 +1,10 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 
 import { resolveWeekStart } from "@corvanta/core/utils/timePrefs";
 
 import { useCrossFolderThreadMembers } from "../../../hooks/useCrossFolderThreadMembers";
 import { useFolderEmails, type UseFolderEmailsResult } from "../../../hooks/useFolderEmails";
+import { createAccountThreadGroupers } from "../../../lib/threadGrouper";
 import { effectiveThreadingEnabled } from "../../../lib/threadGrouping";
 import { isUnifiedViewId } from "../../../lib/unifiedViews";
 import { findEntry } from "../../../stores/inbox/accountRegistryModel";
@@ -56,6 +57,8 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
     [filtering, folder.emails, quick.filters, quick.text, quick.textScope],
   );
   const pool = useCrossFolderThreadMembers(threaded ? filtered : []);
+  // One remembering grouping per account, so a further page regroups only the threads it touches.
+  const [groupThreadsForAccount] = useState(createAccountThreadGroupers);
   const hydratedIds = useMemo(() => new Set(folder.emails.map((email) => email.id)), [folder.emails]);
 
   const model = useMemo(() => {
@@ -67,6 +70,7 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
       threadingForAccount: threadingFor,
       expandedThreadIdsForAccount: (accountId) => expanded.get(expansionKey(accountId, focusedId ?? "")),
       crossFolderPool: pool,
+      groupThreadsForAccount,
       hydratedIds,
       sortDirection,
       now: new Date(),
@@ -87,6 +91,7 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
     expanded,
     focusedId,
     pool,
+    groupThreadsForAccount,
     hydratedIds,
     sortDirection,
     weekStartPref,
