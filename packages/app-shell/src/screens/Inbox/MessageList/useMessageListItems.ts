@@ -15,6 +15,8 @@ import { anyFilterOn, useQuickFilterStore } from "../QuickFilterBar/quickFilterS
 import { buildMessageListItems, type MessageListItems } from "./listItems";
 import type { MessageListSortDirection } from "./listStates";
 
+const NO_IDS: ReadonlySet<string> = new Set();
+
 export interface MessageListModel extends MessageListItems {
   folder: UseFolderEmailsResult;
   threaded: boolean;
@@ -59,7 +61,11 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
   const pool = useCrossFolderThreadMembers(threaded ? filtered : []);
   // One remembering grouping per account, so a further page regroups only the threads it touches.
   const [groupThreadsForAccount] = useState(createAccountThreadGroupers);
-  const hydratedIds = useMemo(() => new Set(folder.emails.map((email) => email.id)), [folder.emails]);
+  // Only placeholders are checked against it: without any, a long list skips the set.
+  const hydratedIds = useMemo(
+    () => (folder.placeholderRows.length === 0 ? NO_IDS : new Set(folder.emails.map((email) => email.id))),
+    [folder.emails, folder.placeholderRows],
+  );
 
   const model = useMemo(() => {
     const built = buildMessageListItems({
