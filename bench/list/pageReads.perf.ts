@@ -51,6 +51,7 @@ async function pagesOfEmails(db: Database, rows: number): Promise<Email[][]> {
 
 function buildOf(
   emails: readonly Email[],
+  hydratedIds: ReadonlySet<string>,
   groupThreadsForAccount?: ReturnType<typeof createAccountThreadGroupers>,
 ) {
   return buildMessageListItems({
@@ -62,26 +63,32 @@ function buildOf(
     expandedThreadIdsForAccount: () => undefined,
     crossFolderPool: emails,
     ...(groupThreadsForAccount ? { groupThreadsForAccount } : {}),
-    hydratedIds: new Set(emails.map((email) => email.id)),
+    hydratedIds,
     sortDirection: "desc",
     now: new Date(1_700_000_000_000 + 200_000_000),
     weekStart: 1,
   });
 }
 
+const REPEATS = 7;
+
+/** Each page-in's build, the median over REPEATS scrolls; the last ten are those over the longest list. */
 function pageInBuilds(steps: readonly Email[][], remembering: boolean) {
-  const groupers = remembering ? createAccountThreadGroupers() : undefined;
-  const times: number[] = [];
-  for (const emails of steps) {
-    const start = performance.now();
-    buildOf(emails, groupers);
-    times.push(performance.now() - start);
+  const perStep: number[][] = steps.map(() => []);
+  const noIds: ReadonlySet<string> = new Set();
+  for (let r = 0; r < REPEATS; r++) {
+    const groupers = remembering ? createAccountThreadGroupers() : undefined;
+    steps.forEach((emails, i) => {
+      const start = performance.now();
+      buildOf(emails, noIds, groupers);
+      perStep[i]?.push(performance.now() - start);
+    });
   }
-  const lastTen = times.slice(-10);
+  const medians = perStep.map((times) => spread(times).medianMs);
   return {
-    ...spread(times),
-    lastTenMedianMs: spread(lastTen).medianMs,
-    worstMs: Math.round(Math.max(...times) * 100) / 100,
+    ...spread(medians),
+    lastTenMedianMs: spread(medians.slice(-10)).medianMs,
+    worstMs: Math.max(...medians),
   };
 }
 
