@@ -67,7 +67,7 @@ bench() {
     timeout 900 npx vitest run --silent=false --config bench/inbox/vitest.config.ts
   bench imap-body-hydration "IMAP background body hydration of 20,000 messages from a loopback Dovecot through IMAPAdapter and the body hydrator into the encrypted store, beside imaplib's BODY.PEEK[]; window-fill page work; the host's longest stall:" \
     timeout 900 npx vitest run --silent=false --config bench/imap/vitest.config.ts bench/imap/bodyHydrationBench.ts
-  bench list "message list in the application at 10,000 and 100,000 stored envelopes: launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):" \
+  bench list "message list at 10,000 and 100,000 stored envelopes: a page of 200 read through the host at the top, after 5,000 rows and at the end; the list build per page-in up to 5,000 rows, remembering its threads beside a rebuild; in the application, launch to the first row, then scrolling 5,000 rows at 60 Hz (frames over 25 ms, long tasks, rows in the DOM):" \
     timeout 900 npx vitest run --silent=false --config bench/list/vitest.config.ts
   bench render "message body in the real web engine, 200 KB and 2 MB newsletters: showing the message to the frame's first height report, beside the same HTML as a bare srcdoc; then selecting each in the application's list (stored from a loopback Dovecot) to that report:" \
     timeout 900 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts bench/render/bodySelection.perf.ts

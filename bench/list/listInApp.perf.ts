@@ -2,7 +2,7 @@
 // 100,000 stored envelopes (threads of three): launch to the first painted row,
 // then a scroll through 5,000 rows at 60 Hz, or to the list's end where it
 // holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
-// rows in the DOM at once. Aims: first row under 1 s at
+// rows in the DOM at once, and the frames in which a further page arrived. Aims: first row under 1 s at
 // 100,000; no dropped frame or long task; a bounded DOM.
 import { join } from "node:path";
 
@@ -125,6 +125,10 @@ interface ScrollFigures {
   rowsReached: number;
   /** The list's whole height in rows: a small inbox in threads has fewer rows than the scroll asks for. */
   rowsInList: number;
+  /** Frames in which a further page's rows arrived (the list grew), and what the worst of them cost. */
+  pageIns: number;
+  pageInFrameMedianMs: number;
+  pageInFrameWorstMs: number;
 }
 
 /** Scrolls the list by `rows` rows at 60 Hz inside the page and reports what the frames cost. */
@@ -149,9 +153,15 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
         let maxDomRows = 0;
         // A second of frames at the bottom with nothing more to load: the list holds fewer rows.
         let framesAtEnd = 0;
+        // A frame that ends with a taller list is the one that took a page in.
+        const pageInFrames: number[] = [];
+        let height = list.scrollHeight;
         const tick = (now: number) => {
           frames.push(now - last);
           last = now;
+          if (list.scrollHeight > height && frames.length > 1)
+            pageInFrames.push(frames[frames.length - 1] ?? 0);
+          height = list.scrollHeight;
           maxDomRows = Math.max(maxDomRows, list.querySelectorAll('[role="option"]').length);
           const atBottom = list.scrollTop + list.clientHeight >= list.scrollHeight - 1;
           const loading = list.textContent?.includes("Loading more messages") ?? false;
@@ -163,7 +173,11 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
             framesAtEnd >= 60
           ) {
             observer.disconnect();
+            const pageIns = [...pageInFrames].sort((a, b) => a - b);
             done({
+              pageIns: pageIns.length,
+              pageInFrameMedianMs: Math.round(pageIns[Math.floor((pageIns.length - 1) / 2)] ?? 0),
+              pageInFrameWorstMs: Math.round(pageIns.at(-1) ?? 0),
               framesOver25ms: frames.filter((ms) => ms > 16.7 * 1.5).length,
               frames: frames.length,
               worstFrameMs: Math.round(Math.max(...frames)),

@@ -51,6 +51,7 @@ import m049 from "./migrations/049_notification_device_overrides";
 import m050 from "./migrations/050_accounts_icloud_dav_json";
 import m051 from "./migrations/051_mailboxes_backfilled_through_at";
 import m052 from "./migrations/052_thread_search_rowids";
+import m053 from "./migrations/053_folder_id_index_newest_first";
 
 /** The mail store's migrations in version order; the sequence is the file format, so it only grows. */
 export const REGISTERED_MIGRATIONS: readonly Migration[] = [
@@ -106,4 +107,5 @@ export const REGISTERED_MIGRATIONS: readonly Migration[] = [
   m050,
   m051,
   m052,
+  m053,
 ];

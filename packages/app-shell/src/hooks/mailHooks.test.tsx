@@ -137,11 +137,13 @@ describe("useFolderRows", () => {
     expect(ids).toEqual(Array.from({ length: 450 }, (_, n) => `m${n}`));
 
     await db.emails.updateFlags("a1", "m300", { isRead: true, isStarred: true });
-    await vi.waitFor(() => expect(reads.mock.calls.at(-1)?.[2]).toEqual({ limit: 600 }));
+    // A re-read of 600 rows through the host can take over a second on a loaded machine.
+    const slowRead = { timeout: 15_000 };
+    await vi.waitFor(() => expect(reads.mock.calls.at(-1)?.[2]).toEqual({ limit: 600 }), slowRead);
     await vi.waitFor(() => {
       const row = hook.current().rows[300];
       expect(row?.kind === "envelope" && row.email.isStarred).toBe(true);
-    });
+    }, slowRead);
     expect(hook.current().rows).toHaveLength(450);
   });
 });

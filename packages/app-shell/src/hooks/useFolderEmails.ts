@@ -2,6 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import { systemClock } from "@corvanta/core/sync/clock";
+import { sortRunsTogether } from "@corvanta/core/utils/sortedMerge";
 
 import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
 import { useInboxStore } from "../stores/inboxStore";
@@ -26,24 +27,31 @@ export interface UseFolderEmailsResult {
 const byTimeThenIdDesc = (a: Email, b: Email) =>
   b.receivedAt.getTime() - a.receivedAt.getTime() || (a.id < b.id ? 1 : a.id > b.id ? -1 : 0);
 
-/** The list's messages: the folder read, plus envelopes only the index lists, less the hidden ones. */
+/**
+ * The list's messages: the folder read, plus envelopes only the index lists, less the hidden ones.
+ * The index's rows are looked up by id before account, so a long list makes no key per row.
+ */
 export function mergeFolderEnvelopeEmails(
   emails: readonly Email[],
   rows: readonly FolderRow[],
   hidden: ReadonlyMap<string, number>,
 ): readonly Email[] {
-  const shown = (email: Email) => !hidden.has(hiddenEmailKey(email.accountId, email.id));
-  const present = new Set(emails.map((email) => hiddenEmailKey(email.accountId, email.id)));
-  const appended: Email[] = [];
+  const shown = (email: Email) => hidden.size === 0 || !hidden.has(hiddenEmailKey(email.accountId, email.id));
+  const accountsById = new Map<string, Set<string>>();
+  for (const email of emails) {
+    let accounts = accountsById.get(email.id);
+    if (!accounts) accountsById.set(email.id, (accounts = new Set()));
+    accounts.add(email.accountId);
+  }
+  const extra: Email[] = [];
   for (const row of rows) {
     if (row.kind !== "envelope") continue;
-    if (present.has(hiddenEmailKey(row.email.accountId, row.email.id))) continue;
-    appended.push(row.email);
+    if (accountsById.get(row.email.id)?.has(row.email.accountId)) continue;
+    if (shown(row.email)) extra.push(row.email);
   }
-  const kept = emails.filter(shown);
-  const extra = appended.filter(shown);
+  const kept = hidden.size === 0 ? emails : emails.filter(shown);
   if (extra.length === 0) return kept.length === emails.length ? emails : kept;
-  return [...kept, ...extra].sort(byTimeThenIdDesc);
+  return sortRunsTogether(kept, extra, byTimeThenIdDesc);
 }
 
 /**

@@ -63,6 +63,40 @@ export function sortNewestFirst<T extends { lastMessageAt: Date }>(rows: T[]): T
 }
 
 /**
+ * One conversation's row from its members (the folder's copies and the
+ * pool's); the newest member the folder holds is the row's message. None
+ * when every member is an automatic calendar reply.
+ */
+export function threadGroupOf(
+  threadId: string,
+  bucket: Iterable<Email>,
+  localIds: ReadonlySet<string>,
+  expandedIds: ReadonlySet<string>,
+): ThreadGroup | undefined {
+  const members = filterCalendarRsvpRepliesFromThread([...bucket]).sort(compareByReceived);
+  const newestFirst = [...members].reverse();
+  const latest = newestFirst.find((m) => localIds.has(m.id)) ?? newestFirst[0];
+  if (latest === undefined) return undefined;
+  const participants: string[] = [];
+  for (const member of newestFirst) {
+    const address = senderKey(member);
+    if (address && !participants.includes(address)) participants.push(address);
+  }
+  return {
+    threadId,
+    emails: members,
+    latest,
+    unreadCount: members.filter((m) => !m.isRead).length,
+    totalCount: members.length,
+    participants,
+    hasAttachments: members.some(hasAnyAttachment),
+    preview: latest.preview,
+    lastMessageAt: latest.receivedAt,
+    isExpanded: expandedIds.has(threadId),
+  };
+}
+
+/**
  * The conversations of a folder's messages. Only threads with a message in
  * `emails` become rows; the pool (the threads' copies in other folders) adds
  * members but never a row, and a folder's own copy wins over the pool's.
@@ -86,27 +120,8 @@ export function groupEmailsByThread(
   }
   const rows: ThreadGroup[] = [];
   for (const [threadId, bucket] of buckets) {
-    const members = filterCalendarRsvpRepliesFromThread([...bucket.values()]).sort(compareByReceived);
-    const newestFirst = [...members].reverse();
-    const latest = newestFirst.find((m) => localIds.has(m.id)) ?? newestFirst[0];
-    if (latest === undefined) continue;
-    const participants: string[] = [];
-    for (const member of newestFirst) {
-      const address = senderKey(member);
-      if (address && !participants.includes(address)) participants.push(address);
-    }
-    rows.push({
-      threadId,
-      emails: members,
-      latest,
-      unreadCount: members.filter((m) => !m.isRead).length,
-      totalCount: members.length,
-      participants,
-      hasAttachments: members.some(hasAnyAttachment),
-      preview: latest.preview,
-      lastMessageAt: latest.receivedAt,
-      isExpanded: expandedIds.has(threadId),
-    });
+    const group = threadGroupOf(threadId, bucket.values(), localIds, expandedIds);
+    if (group) rows.push(group);
   }
   return sortNewestFirst(rows);
 }

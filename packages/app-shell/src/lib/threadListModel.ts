@@ -1,5 +1,6 @@
 import type { Email } from "@corvanta/core/models/email";
 
+import type { GroupThreads } from "./threadGrouper";
 import { groupEmailsByThread, hasAnyAttachment, sortNewestFirst, type ThreadGroup } from "./threadGrouping";
 
 export type ThreadListSortDirection = "desc" | "asc";
@@ -18,6 +19,8 @@ export interface BuildThreadGroupsArgs {
   expandedThreadIds?: ReadonlySet<string>;
   expandedThreadIdsForAccount?: (accountId: string) => ReadonlySet<string> | undefined;
   crossFolderPool?: readonly Email[];
+  /** Each account's grouping; a list that pages keeps one that remembers its last rows. */
+  groupThreadsForAccount?: (accountId: string) => GroupThreads;
   isHiddenGroup?: (group: ThreadGroup, threadingEnabled: boolean) => boolean;
   sortDirection?: ThreadListSortDirection;
   warn?: (message: string, error: unknown) => void;
@@ -74,9 +77,9 @@ export function buildThreadGroupsForList(args: BuildThreadGroupsArgs): ThreadLis
     const expanded = args.expandedThreadIdsForAccount
       ? (args.expandedThreadIdsForAccount(accountId) ?? NO_EXPANSION)
       : (args.expandedThreadIds ?? NO_EXPANSION);
+    const groupThreads = args.groupThreadsForAccount?.(accountId) ?? groupEmailsByThread;
     try {
-      for (const group of groupEmailsByThread(slice, expanded, pool))
-        rows.push({ group, threadingEnabled: true });
+      for (const group of groupThreads(slice, expanded, pool)) rows.push({ group, threadingEnabled: true });
     } catch (error) {
       args.warn?.(GROUPING_FAILED, error);
       rows.push(...solo());

@@ -50,7 +50,7 @@ const EMAIL = (account: string, id: string, hydrated: 0 | 1) =>
    VALUES ('${account}', '${id}', 't', '{}', 1, 1, 1, ${hydrated})`;
 
 describe("upgrading", () => {
-  it.each([1, 5, 14, 29, 35, 42, 45, 50])(
+  it.each([1, 5, 14, 29, 35, 42, 45, 50, 52])(
     "a store at version %i gets the rest and the same schema as a new store, keeping its rows",
     async (from) => {
       const db = await newStore();

@@ -1,7 +1,7 @@
 import { queryPipelined } from "../drivers/pipelined";
 import type { SqlRow, SqlValue } from "../drivers/types";
 import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
-import { beforeCursor, type Condition, whereAll } from "./listCursor";
+import { beforeCursor, beforeIndexedCursor, type Condition, whereAll } from "./listCursor";
 import { chunked, distinct, placeholders } from "./sqlLists";
 import type { StoreContext } from "./storeTx";
 
@@ -184,7 +184,7 @@ export class EmailReads {
           OR NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = f.account_id AND m.email_id = f.email_id))`,
         params: [],
       },
-      beforeCursor("f.sort_received_at", "f.email_id", opts.beforeReceivedAt, opts.beforeEmailId),
+      beforeIndexedCursor("f.sort_received_at", "f.email_id", opts.beforeReceivedAt, opts.beforeEmailId),
     ]);
     const rows = await this.store.driver.query(
       `SELECT f.email_id AS index_email_id, f.sort_received_at AS index_sort_received_at, ${EMAIL}

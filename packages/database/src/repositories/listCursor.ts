@@ -24,6 +24,22 @@ export function beforeCursor(
   };
 }
 
+/**
+ * `beforeCursor` as one row-value comparison, which SQLite reads as a range
+ * of an index on (…, time, id): the walk starts at the cursor rather than
+ * passing every newer row. Only for columns that hold no NULL.
+ */
+export function beforeIndexedCursor(
+  timeColumn: string,
+  idColumn: string,
+  time: number | null | undefined,
+  id: string | null | undefined,
+): Condition | null {
+  if (time == null) return null;
+  if (id == null) return { sql: `${timeColumn} < ?`, params: [time] };
+  return { sql: `(${timeColumn}, ${idColumn}) < (?, ?)`, params: [time, id] };
+}
+
 /** Rows strictly after (time, id) in an oldest-first list. */
 export function afterCursor(
   timeColumn: string,

@@ -639,10 +639,7 @@ const indexes: Record<string, IndexShape> = {
 
   idx_email_mailboxes_mailbox: index("email_mailboxes", "account_id, mailbox_id"),
   ux_email_mailboxes: index("email_mailboxes", "account_id, email_id, mailbox_id", undefined, true),
-  idx_folder_id_index_sort: index(
-    "folder_id_index",
-    "account_id, mailbox_id, sort_received_at DESC, email_id",
-  ),
+  idx_folder_id_index_order: index("folder_id_index", "account_id, mailbox_id, sort_received_at, email_id"),
   idx_attachments_blob: index("attachments", "blob_ref", "blob_ref IS NOT NULL"),
   idx_blobs_last_accessed: index("blobs", "last_accessed_at"),
   idx_blobs_zero_refs: index("blobs", "ref_count", "ref_count = 0"),

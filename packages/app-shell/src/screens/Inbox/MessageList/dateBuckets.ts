@@ -20,23 +20,46 @@ export function startOfWeek(now: Date, weekStart: number): Date {
 }
 
 /**
+ * The separators of one list build: the boundaries are worked out once for
+ * `now`, and each older month's label once, so a long list pays a few
+ * comparisons a row.
+ */
+export function createDateBucketer(
+  now: Date,
+  weekStart: number,
+  locale?: string,
+): (date: Date) => DateBucket {
+  const today = midnight(now);
+  const thisWeek = startOfWeek(now, weekStart);
+  const recent: [number, DateBucket][] = [
+    [today.getTime(), { key: "today", label: "TODAY" }],
+    [daysBefore(today, 1).getTime(), { key: "yesterday", label: "YESTERDAY" }],
+    [thisWeek.getTime(), { key: "this-week", label: "THIS WEEK" }],
+    [daysBefore(thisWeek, 7).getTime(), { key: "last-week", label: "LAST WEEK" }],
+    [new Date(now.getFullYear(), now.getMonth(), 1).getTime(), { key: "this-month", label: "THIS MONTH" }],
+    [
+      new Date(now.getFullYear(), now.getMonth() - 1, 1).getTime(),
+      { key: "last-month", label: "LAST MONTH" },
+    ],
+  ];
+  const months = new Map<string, DateBucket>();
+  return (date) => {
+    const time = date.getTime();
+    for (const [since, bucket] of recent) if (time >= since) return bucket;
+    const key = `m-${date.getFullYear()}-${date.getMonth()}`;
+    let bucket = months.get(key);
+    if (!bucket) {
+      const label = formatDate(date, { month: "long", year: "numeric" }, locale).toLocaleUpperCase(locale);
+      months.set(key, (bucket = { key, label }));
+    }
+    return bucket;
+  };
+}
+
+/**
  * The separator a message's date falls under, checked newest first. Older
  * than last month, one bucket per calendar month, labelled in the locale.
  */
 export function messageListDateBucket(date: Date, now: Date, weekStart: number, locale?: string): DateBucket {
-  const today = midnight(now);
-  const yesterday = daysBefore(today, 1);
-  const thisWeek = startOfWeek(now, weekStart);
-  const lastWeek = daysBefore(thisWeek, 7);
-  const thisMonth = new Date(now.getFullYear(), now.getMonth(), 1);
-  const lastMonth = new Date(now.getFullYear(), now.getMonth() - 1, 1);
-  const time = date.getTime();
-  if (time >= today.getTime()) return { key: "today", label: "TODAY" };
-  if (time >= yesterday.getTime()) return { key: "yesterday", label: "YESTERDAY" };
-  if (time >= thisWeek.getTime()) return { key: "this-week", label: "THIS WEEK" };
-  if (time >= lastWeek.getTime()) return { key: "last-week", label: "LAST WEEK" };
-  if (time >= thisMonth.getTime()) return { key: "this-month", label: "THIS MONTH" };
-  if (time >= lastMonth.getTime()) return { key: "last-month", label: "LAST MONTH" };
-  const label = formatDate(date, { month: "long", year: "numeric" }, locale).toLocaleUpperCase(locale);
-  return { key: `m-${date.getFullYear()}-${date.getMonth()}`, label };
+  return createDateBucketer(now, weekStart, locale)(date);
 }

@@ -2,9 +2,10 @@ import type { Email } from "@corvanta/core/models/email";
 
 import type { FolderRow } from "../../../hooks/folderRows";
 import { buildThreadGroupsForList, mergeRowsWithPlaceholders } from "../../../lib/threadListModel";
+import type { GroupThreads } from "../../../lib/threadGrouper";
 import type { ThreadGroup } from "../../../lib/threadGrouping";
 import { compareByReceived } from "../../../lib/threadGrouping";
-import { messageListDateBucket } from "./dateBuckets";
+import { createDateBucketer } from "./dateBuckets";
 import type { MessageListSortDirection } from "./listStates";
 
 export type MessageListItem =
@@ -22,6 +23,8 @@ export interface BuildMessageListItemsArgs {
   threadingForAccount: (accountId: string) => boolean;
   expandedThreadIdsForAccount: (accountId: string) => ReadonlySet<string> | undefined;
   crossFolderPool?: readonly Email[];
+  /** Each account's grouping, kept across builds so a further page regroups only what it touches. */
+  groupThreadsForAccount?: (accountId: string) => GroupThreads;
   /** Ids of every merged message before filtering, so an arrived envelope never shows twice. */
   hydratedIds: ReadonlySet<string>;
   sortDirection: MessageListSortDirection;
@@ -69,6 +72,7 @@ export function buildMessageListItems(args: BuildMessageListItemsArgs): MessageL
     threadingForAccount: args.threaded ? args.threadingForAccount : () => false,
     expandedThreadIdsForAccount: args.expandedThreadIdsForAccount,
     ...(args.crossFolderPool ? { crossFolderPool: args.crossFolderPool } : {}),
+    ...(args.groupThreadsForAccount ? { groupThreadsForAccount: args.groupThreadsForAccount } : {}),
     sortDirection: args.sortDirection,
   });
   const merged = mergeRowsWithPlaceholders(
@@ -84,8 +88,9 @@ export function buildMessageListItems(args: BuildMessageListItemsArgs): MessageL
   const keyed = (accountId: string | undefined, key: string) =>
     args.unified && accountId !== undefined ? `${accountId}:${key}` : key;
   let bucketKey: string | null = null;
+  const bucketOf = createDateBucketer(args.now, args.weekStart, args.locale);
   const separate = (time: Date) => {
-    const bucket = messageListDateBucket(time, args.now, args.weekStart, args.locale);
+    const bucket = bucketOf(time);
     if (bucket.key === bucketKey) return;
     bucketKey = bucket.key;
     items.push({ kind: "separator", key: `sep-${bucket.key}`, label: bucket.label });

@@ -1,9 +1,10 @@
-import { useEffect, useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
 
 import { resolveWeekStart } from "@corvanta/core/utils/timePrefs";
 
 import { useCrossFolderThreadMembers } from "../../../hooks/useCrossFolderThreadMembers";
 import { useFolderEmails, type UseFolderEmailsResult } from "../../../hooks/useFolderEmails";
+import { createAccountThreadGroupers } from "../../../lib/threadGrouper";
 import { effectiveThreadingEnabled } from "../../../lib/threadGrouping";
 import { isUnifiedViewId } from "../../../lib/unifiedViews";
 import { findEntry } from "../../../stores/inbox/accountRegistryModel";
@@ -13,6 +14,8 @@ import { applyQuickFilters } from "../QuickFilterBar/applyQuickFilters";
 import { anyFilterOn, useQuickFilterStore } from "../QuickFilterBar/quickFilterStore";
 import { buildMessageListItems, type MessageListItems } from "./listItems";
 import type { MessageListSortDirection } from "./listStates";
+
+const NO_IDS: ReadonlySet<string> = new Set();
 
 export interface MessageListModel extends MessageListItems {
   folder: UseFolderEmailsResult;
@@ -56,7 +59,13 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
     [filtering, folder.emails, quick.filters, quick.text, quick.textScope],
   );
   const pool = useCrossFolderThreadMembers(threaded ? filtered : []);
-  const hydratedIds = useMemo(() => new Set(folder.emails.map((email) => email.id)), [folder.emails]);
+  // One remembering grouping per account, so a further page regroups only the threads it touches.
+  const [groupThreadsForAccount] = useState(createAccountThreadGroupers);
+  // Only placeholders are checked against it: without any, a long list skips the set.
+  const hydratedIds = useMemo(
+    () => (folder.placeholderRows.length === 0 ? NO_IDS : new Set(folder.emails.map((email) => email.id))),
+    [folder.emails, folder.placeholderRows],
+  );
 
   const model = useMemo(() => {
     const built = buildMessageListItems({
@@ -67,6 +76,7 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
       threadingForAccount: threadingFor,
       expandedThreadIdsForAccount: (accountId) => expanded.get(expansionKey(accountId, focusedId ?? "")),
       crossFolderPool: pool,
+      groupThreadsForAccount,
       hydratedIds,
       sortDirection,
       now: new Date(),
@@ -87,6 +97,7 @@ export function useMessageListItems(sortDirection: MessageListSortDirection): Me
     expanded,
     focusedId,
     pool,
+    groupThreadsForAccount,
     hydratedIds,
     sortDirection,
     weekStartPref,

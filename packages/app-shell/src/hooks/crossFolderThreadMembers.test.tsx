@@ -1,0 +1,115 @@
+// @vitest-environment jsdom
+import { act, useSyncExternalStore } from "react";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { Email } from "@corvanta/core/models/email";
+import type { Database } from "@corvanta/database/database";
+import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
+import { addAccount, emailRow, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
+import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+
+import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
+import { emailRowToEmail } from "./mailRows";
+import { useCrossFolderThreadMembers } from "./useCrossFolderThreadMembers";
+
+let host: HostHarness;
+let db: Database;
+let hook: RenderedHook<readonly Email[]> | null = null;
+
+beforeAll(() => {
+  host = new HostHarness();
+});
+afterAll(() => host.close());
+beforeEach(async () => {
+  ({ db } = await openTestMailStore(host));
+  registerDatabase(db);
+  await addAccount(db, "a1");
+});
+afterEach(() => {
+  hook?.unmount();
+  hook = null;
+  resetDatabase();
+  vi.restoreAllMocks();
+});
+
+/** The list's anchor messages, changed by the test as a list's pages would change them. */
+function anchorHolder(initial: readonly Email[]) {
+  let anchors = initial;
+  const listeners = new Set<() => void>();
+  return {
+    set(next: readonly Email[]) {
+      anchors = next;
+      for (const listener of listeners) listener();
+    },
+    use: () =>
+      useSyncExternalStore(
+        (listener) => {
+          listeners.add(listener);
+          return () => listeners.delete(listener);
+        },
+        () => anchors,
+      ),
+  };
+}
+
+/** Threads t0…t5, each with an inbox copy (the anchor) and two members stored elsewhere. */
+async function seedThreads(): Promise<Email[]> {
+  const rows = Array.from({ length: 6 }, (_, t) =>
+    ["in", "x", "y"].map((part, n) =>
+      emailRow(`${part}${t}`, { threadId: `t${t}`, receivedAt: 1_000 * t + n }),
+    ),
+  ).flat();
+  await db.emails.insertMany(rows);
+  return rows.filter((row) => row.id.startsWith("in")).map(emailRowToEmail);
+}
+
+const idsOf = (emails: readonly Email[]) => emails.map((email) => email.id).sort();
+const membersOf = (threads: number[]) =>
+  idsOf(threads.flatMap((t) => ["in", "x", "y"].map((p) => ({ id: `${p}${t}` }) as Email)));
+
+const current = () => hook?.current() ?? [];
+
+describe("useCrossFolderThreadMembers", () => {
+  it("reads only the threads a further page adds, keeping the members read so far meanwhile", async () => {
+    const anchors = await seedThreads();
+    const reads = vi.spyOn(db.emails, "listByThreads");
+    const holder = anchorHolder(anchors.slice(0, 2));
+    hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
+    await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 1])));
+
+    const seen: string[][] = [];
+    act(() => holder.set(anchors.slice(0, 4)));
+    await vi.waitFor(() => {
+      seen.push(idsOf(current()));
+      expect(seen.at(-1)).toEqual(membersOf([0, 1, 2, 3]));
+    });
+    expect(seen.filter((ids) => !membersOf([0, 1]).every((id) => ids.includes(id)))).toEqual([]);
+    expect(reads.mock.calls.map(([, threads]) => [...threads].sort())).toEqual([
+      ["t0", "t1"],
+      ["t2", "t3"],
+    ]);
+  });
+
+  it("reads every shown thread afresh after a write to the messages", async () => {
+    const anchors = await seedThreads();
+    const holder = anchorHolder(anchors.slice(0, 3));
+    hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
+    await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 1, 2])));
+    const reads = vi.spyOn(db.emails, "listByThreads");
+    await db.emails.updateFlags("a1", "x1", { isRead: true, isStarred: true });
+    await vi.waitFor(() => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true));
+    const afterWrite = reads.mock.calls.map(([, threads]) => [...threads].sort());
+    expect(afterWrite.length).toBeGreaterThan(0);
+    expect(afterWrite.filter((threads) => threads.join() !== "t0,t1,t2")).toEqual([]);
+    expect(idsOf(current())).toEqual(membersOf([0, 1, 2]));
+  });
+
+  it("holds only the shown threads' members once the list loses a thread", async () => {
+    const anchors = await seedThreads();
+    const holder = anchorHolder(anchors.slice(0, 3));
+    hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
+    await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 1, 2])));
+    act(() => holder.set([anchors[0], anchors[2], anchors[3]] as Email[]));
+    await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 2, 3])));
+  });
+});
