@@ -24,9 +24,21 @@ export interface EditorChannelOptions {
 }
 
 export interface EditorChannel {
+  /** True once the frame's editor said "ready" (and no new draft is loading since). */
+  readonly ready: boolean;
   send(message: PageToEditorMessage): void;
-  /** Resolves once the frame reported its current body, or after the timeout; never rejects. */
+  /**
+   * Resolves once the frame reported its current body, or after the timeout;
+   * never rejects. Before "ready" it waits for it: the frame's region takes
+   * typing while its scripts still load, and the editor's first body holds it.
+   */
   flush(): Promise<void>;
+  /**
+   * A new draft in the ready frame: it opens a fresh editor over `html` and
+   * answers "ready" again. Until then whatever the frame still says of the
+   * draft before is dropped, so none of it reaches the new one.
+   */
+  load(html: string): void;
   /** The frame reloads: messages wait for its next "ready". */
   reset(): void;
   dispose(): void;
@@ -57,6 +69,7 @@ function logLine(level: string, message: unknown) {
 /** The page's end of the editor frame's messages. */
 export function createEditorChannel({ host, frame, handlers }: EditorChannelOptions): EditorChannel {
   let ready = false;
+  let loading = false;
   let queued: PageToEditorMessage[] = [];
   let nextRequestId = 1;
   const pendingFlushes = new Map<number, () => void>();
@@ -71,9 +84,11 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
 
   const deliver = (message: EditorToPageMessage) => {
     const current = handlers();
+    if (loading && message.type !== "ready" && message.type !== "log") return;
     switch (message.type) {
       case "ready": {
         ready = true;
+        loading = false;
         const waiting = queued;
         queued = [];
         waiting.forEach(post);
@@ -106,14 +121,17 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
   };
   host.addEventListener("message", onMessage);
 
+  const send = (message: PageToEditorMessage) => {
+    if (ready) post(message);
+    else queued.push(message);
+  };
+
   return {
-    send(message) {
-      if (ready) post(message);
-      else queued.push(message);
+    get ready() {
+      return ready;
     },
+    send,
     flush() {
-      // Before "ready" nobody can have typed: the store already holds the body.
-      if (!ready) return Promise.resolve();
       const reqId = nextRequestId++;
       return new Promise<void>((resolve) => {
         const timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
@@ -123,11 +141,19 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
           resolve();
         }
         pendingFlushes.set(reqId, settle);
-        post({ type: "flush", reqId });
+        send({ type: "flush", reqId });
       });
+    },
+    load(html) {
+      ready = false;
+      loading = true;
+      queued = [];
+      settleAll();
+      post({ type: "load", html });
     },
     reset() {
       ready = false;
+      loading = false;
       queued = [];
       settleAll();
     },

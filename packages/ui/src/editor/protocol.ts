@@ -52,6 +52,10 @@ export interface ComposeEditorState {
 }
 
 export type PageToEditorMessage =
+  /** A new draft in the same frame: a fresh editor over `html`, answered by "ready". */
+  | { type: "load"; html?: string }
+  /** The draft ended: the frame drops its editor and waits, not editable, for the next "load". */
+  | { type: "park" }
   | { type: "setHtml"; html?: string }
   | { type: "focus" }
   | { type: "blur" }
@@ -78,6 +82,9 @@ export const FLUSH_ACK_TIMEOUT_MS = 400;
 export const CHANGE_DEBOUNCE_MS = 180;
 
 export const EDITOR_FRAME_TITLE = "compose-editor";
+
+/** On the frame document's editor region: the frame starts parked, ready for a "load". */
+export const EDITOR_PARKED_ATTRIBUTE = "data-parked";
 
 /**
  * Scripts may run (the editor is a script) but the frame keeps an opaque
