@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { createEditorChannel, type EditorChannel } from "./editorChannel";
-import { FLUSH_ACK_TIMEOUT_MS, INJECT_KEY } from "./protocol";
+import { EDITOR_READY_WAIT_MS, FLUSH_ACK_TIMEOUT_MS, INJECT_KEY } from "./protocol";
 
 let frame: HTMLIFrameElement;
 let other: HTMLIFrameElement;
@@ -99,6 +99,23 @@ describe("the page's end of the editor frame", () => {
     expect(done).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect(done).toBe(true);
+  });
+
+  it.each([
+    ["a frame that never loads", EDITOR_READY_WAIT_MS, false],
+    ["a frame that loads slowly, then stays silent", EDITOR_READY_WAIT_MS - 1, true],
+  ])("gives up on %s without failing", async (_, readyAfterMs, becomesReady) => {
+    vi.useFakeTimers();
+    let done = false;
+    void channel.flush().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(readyAfterMs - 1);
+    if (becomesReady) fromFrame(JSON.stringify({ type: "ready" }));
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(!becomesReady);
+    // Once ready, the answer gets its own time, counted from the request.
+    await vi.advanceTimersByTimeAsync(FLUSH_ACK_TIMEOUT_MS);
+    expect(done).toBe(true);
+    expect(sent()).toEqual(becomesReady ? [{ type: "flush", reqId: 1 }] : []);
   });
 
   it("answers a flush asked before the frame is ready with the editor's first body, and releases waiting flushes when it reloads", async () => {

@@ -1,4 +1,5 @@
 import {
+  EDITOR_READY_WAIT_MS,
   FLUSH_ACK_TIMEOUT_MS,
   INJECT_KEY,
   type ComposeEditorState,
@@ -71,6 +72,8 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
   let ready = false;
   let loading = false;
   let queued: PageToEditorMessage[] = [];
+  // Flushes asked for before "ready", sent once it comes.
+  let whenReady: (() => void)[] = [];
   let nextRequestId = 1;
   const pendingFlushes = new Map<number, () => void>();
 
@@ -78,6 +81,7 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
     frame()?.postMessage({ [INJECT_KEY]: JSON.stringify(message) }, "*");
 
   const settleAll = () => {
+    whenReady = [];
     for (const settle of pendingFlushes.values()) settle();
     pendingFlushes.clear();
   };
@@ -92,6 +96,9 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
         const waiting = queued;
         queued = [];
         waiting.forEach(post);
+        const flushes = whenReady;
+        whenReady = [];
+        flushes.forEach((ask) => ask());
         current.onReady?.();
         return;
       }
@@ -134,14 +141,24 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
     flush() {
       const reqId = nextRequestId++;
       return new Promise<void>((resolve) => {
-        const timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
+        let timer: ReturnType<typeof setTimeout> | undefined;
         function settle() {
           clearTimeout(timer);
           pendingFlushes.delete(reqId);
           resolve();
         }
         pendingFlushes.set(reqId, settle);
-        send({ type: "flush", reqId });
+        // The answer is waited for from the moment the frame can give it.
+        const ask = () => {
+          clearTimeout(timer);
+          timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
+          post({ type: "flush", reqId });
+        };
+        if (ready) ask();
+        else {
+          timer = setTimeout(settle, EDITOR_READY_WAIT_MS);
+          whenReady.push(ask);
+        }
       });
     },
     load(html) {

@@ -78,6 +78,13 @@ export const INJECT_KEY = "__corvantaInject";
 /** How long a flush waits for the frame's answer before the pane goes on with the last body it has. */
 export const FLUSH_ACK_TIMEOUT_MS = 400;
 
+/**
+ * How long a flush asked for before the editor is ready waits for it: words
+ * typed while its scripts load reach the draft on a slow machine too, and a
+ * frame that never loads holds nothing up for long.
+ */
+export const EDITOR_READY_WAIT_MS = 5_000;
+
 /** How long the frame waits after the last edit before it reports the body. */
 export const CHANGE_DEBOUNCE_MS = 180;
 
