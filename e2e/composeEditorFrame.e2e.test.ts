@@ -30,6 +30,7 @@ interface TestGlobals {
     frame: HTMLIFrameElement;
     readies: number;
     bodies: string[];
+    sending?: Promise<string>;
   };
 }
 
@@ -100,7 +101,6 @@ beforeAll(async () => {
 
 afterEach(async () => {
   const { page } = session.app;
-  await page.emulateCPUThrottling(null);
   await page.evaluate(() => {
     const test = (window as unknown as Partial<TestGlobals>).__cvTest;
     test?.channel.dispose();
@@ -111,24 +111,43 @@ afterEach(async () => {
 describe("the compose editor frame", () => {
   it("keeps what is typed while its scripts still load, and send reads it", async () => {
     const { page } = session.app;
-    // A slow machine: the frame's scripts take long enough for a person to start typing.
-    await page.emulateCPUThrottling(30);
-    const frame = await attachEditor(page, "<p>Dear team,</p>");
-    await frame.waitForSelector("#editor");
-    await frame.focus("#editor");
-    await frame.evaluate(() => {
-      const selection = document.getSelection();
-      selection?.selectAllChildren(document.getElementById("editor") as HTMLElement);
-      selection?.collapseToEnd();
+    // The editor library held back on its way, as on a slow machine.
+    const cdp = await page.createCDPSession();
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    cdp.on("Fetch.requestPaused", (event: { requestId: string }) => {
+      void held.then(() => cdp.send("Fetch.continueRequest", { requestId: event.requestId }));
     });
-    await page.keyboard.type(" at nine");
-    // The words went in before the editor said "ready".
-    expect(await readies(page)).toBe(0);
-    const flushed = flushedBody(page);
-    await page.emulateCPUThrottling(null);
-    await waitForReadies(page, 1);
-    expect(await flushed).toContain("Dear team, at nine");
-    expect(await editorText(frame)).toContain("Dear team, at nine");
+    await cdp.send("Fetch.enable", { patterns: [{ urlPattern: "*compose-editor/library.js*" }] });
+    try {
+      const frame = await attachEditor(page, "<p>Dear team,</p>");
+      await frame.waitForSelector("#editor");
+      await frame.focus("#editor");
+      await frame.evaluate(() => {
+        const selection = document.getSelection();
+        selection?.selectAllChildren(document.getElementById("editor") as HTMLElement);
+        selection?.collapseToEnd();
+      });
+      await page.keyboard.type(" at nine");
+      // Send is pressed before the editor said "ready": it waits for the editor's first body.
+      await page.evaluate(() => {
+        const test = (window as unknown as TestGlobals).__cvTest;
+        test.sending = test.channel.flush().then(() => test.bodies.at(-1) ?? "");
+      });
+      expect(await readies(page)).toBe(0);
+      release();
+      await waitForReadies(page, 1);
+      expect(await page.evaluate(() => (window as unknown as TestGlobals).__cvTest.sending)).toContain(
+        "Dear team, at nine",
+      );
+      // Typing goes on where it was.
+      await page.keyboard.type(" sharp");
+      expect(await editorText(frame)).toContain("Dear team, at nine sharp");
+    } finally {
+      release();
+      await cdp.send("Fetch.disable");
+      await cdp.detach();
+    }
   });
 
   it("opens each draft in the frame loaded ahead, with nothing of the draft before, not even in undo", async () => {

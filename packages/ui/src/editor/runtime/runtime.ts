@@ -10,6 +10,7 @@ import {
   type EditorToPageMessage,
   type PageToEditorMessage,
 } from "../protocol";
+import { caretTextOffset, rangeAtTextOffset } from "./caretText";
 import { runCommand } from "./commands";
 import { modelOfHtml, openComposeEditor } from "./composeEditorSession";
 import type { EditorLibrary } from "./library";
@@ -233,9 +234,18 @@ function start(lib: EditorLibrary) {
 
   // A parked frame is made ready ahead of a draft: opening one editor now
   // compiles the library's paths that the draft's editor will take.
+  // Typed while the scripts loaded: that text is in the region, and the caret goes on where it was.
   const initialHtml = region.innerHTML.trim();
+  const typing = document.activeElement === region ? caretTextOffset(region, document.getSelection()) : null;
   openEditor(initialHtml);
   if (region.hasAttribute(EDITOR_PARKED_ATTRIBUTE)) park();
+  // Read through a cast: the compiler cannot see that the calls above opened one.
+  const opened = editor as IEditor | null;
+  const caret = typing === null ? null : rangeAtTextOffset(region, typing);
+  if (opened && caret) {
+    opened.focus();
+    opened.setDOMSelection({ type: "range", range: caret, isReverted: false });
+  }
 
   post({ type: "ready" });
   log("info", "editor ready");
