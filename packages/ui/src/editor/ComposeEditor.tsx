@@ -95,26 +95,32 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
       return registerComposeEditorFlush(() => channel.current?.flush() ?? Promise.resolve());
     }, [parked]);
 
-    // A new draft, or none: a ready frame opens it (or parks) in place; a frame
-    // still loading is replaced by one built for it.
-    const shownDraft = useRef({ draftKey: props.draftKey, parked });
-    useEffect(() => {
-      const previous = shownDraft.current;
-      if (previous.draftKey === props.draftKey && previous.parked === parked) return;
-      shownDraft.current = { draftKey: props.draftKey, parked };
-      reportedHtml.current = null;
-      const open = channel.current;
-      if (open?.ready) {
-        if (parked) open.send({ type: "park" });
-        else open.load(latest.current.initialHtml);
-        return;
+    // A new draft, or none (a new initial body counts as a new draft): a ready
+    // frame opens it (or parks) in place; a frame still loading is replaced by
+    // one built for it, in the same render, so the pane never shows the old one.
+    const draft = { draftKey: props.draftKey, parked, html: props.initialHtml };
+    const [shownDraft, setShownDraft] = useState(draft);
+    const switchInPlace = useRef<{ parked: boolean; html: string } | null>(null);
+    if (
+      shownDraft.draftKey !== draft.draftKey ||
+      shownDraft.parked !== draft.parked ||
+      shownDraft.html !== draft.html
+    ) {
+      setShownDraft(draft);
+      if (channel.current?.ready) switchInPlace.current = { parked, html: draft.html };
+      else {
+        switchInPlace.current = null;
+        setFrameDocument((current) => ({ generation: current.generation + 1, html: draft.html, parked }));
       }
-      setFrameDocument((current) => ({
-        generation: current.generation + 1,
-        html: latest.current.initialHtml,
-        parked,
-      }));
-    }, [props.draftKey, parked]);
+    }
+    useEffect(() => {
+      reportedHtml.current = null;
+      const next = switchInPlace.current;
+      switchInPlace.current = null;
+      if (!next) return;
+      if (next.parked) channel.current?.send({ type: "park" });
+      else channel.current?.load(next.html);
+    }, [shownDraft]);
 
     // Each "ready" sends the chords; later changes are sent as they happen.
     const chordsKey = JSON.stringify(props.keyChords ?? []);
