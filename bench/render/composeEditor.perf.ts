@@ -116,8 +116,6 @@ function loadDraft(page: Page, html: string): Promise<number> {
 interface OpenPhases {
   /** From creating the frame to its document's start. */
   toDocumentMs: number;
-  /** From the document's start to the last of its three scripts fetched. */
-  scriptsFetchedMs: number;
   /** From the document's start to the end of its scripts: fetched, evaluated, and the editor built. */
   editorBuiltMs: number;
 }
@@ -131,10 +129,8 @@ async function openPhases(page: Page): Promise<OpenPhases> {
   return frame.evaluate((created) => {
     const navigation = performance.getEntriesByType("navigation")[0] as
       PerformanceNavigationTiming | undefined;
-    const scripts = performance.getEntriesByType("resource") as PerformanceResourceTiming[];
     return {
       toDocumentMs: performance.timeOrigin - created,
-      scriptsFetchedMs: Math.max(0, ...scripts.map((entry) => entry.responseEnd)),
       editorBuiltMs: navigation?.domContentLoadedEventStart ?? Number.NaN,
     };
   }, createdAt);
@@ -243,7 +239,6 @@ it("compose editor: open to ready, and each keystroke's work over a 200 KB quote
       coldOpenToReadyMs: Math.round(median(coldOpenTimes)),
       coldOpenPhasesMs: {
         toFrameDocument: phase("toDocumentMs"),
-        scriptsFetched: phase("scriptsFetchedMs"),
         editorBuilt: phase("editorBuiltMs"),
       },
       coldOpenWith200KbQuoteToReadyMs: Math.round(median(coldQuotedOpenTimes)),
