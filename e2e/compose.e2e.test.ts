@@ -322,4 +322,37 @@ describe("the compose pane's editor", () => {
     expect(drafts).toContain("Draft words typed in the dark");
     expect(drafts).not.toMatch(/#e6e6ea|#1c1d23|rgb\(230, 230, 234\)|rgb\(28, 29, 35\)/i);
   });
+
+  it("opens the next draft in the editor it kept loaded, with nothing of the draft before, not even in undo", async () => {
+    const { page } = app;
+    await page.click("::-p-text(Discard)");
+    await page.waitForFunction(() => !document.querySelector('[data-testid="compose-pane"]'));
+    // With no draft open the editor stays loaded, hidden and not editable.
+    const kept = await (await page.waitForSelector('iframe[title="compose-editor"]'))?.contentFrame();
+    if (!kept) throw new Error("no editor kept loaded");
+    await kept.waitForFunction(() => document.getElementById("editor")?.isContentEditable === false);
+    await kept.evaluate(() => ((window as { keptLoaded?: boolean }).keptLoaded = true));
+
+    const frame = await openCompose(page);
+    expect(await frame.evaluate(() => (window as { keptLoaded?: boolean }).keptLoaded)).toBe(true);
+    expect(await editorHtml(frame)).not.toContain("Draft words");
+    await page.keyboard.type("grace@example.test");
+    await tabTo(page, "Add a subject");
+    await page.keyboard.type("A fresh start");
+    await tabTo(page, "Message body");
+    for (let press = 0; press < 3; press++) {
+      await page.keyboard.down("Control");
+      await page.keyboard.press("z");
+      await page.keyboard.up("Control");
+    }
+    await page.keyboard.type("Only these words");
+    await shot(page, "next-draft");
+    const seen = smtp.events.length;
+    await pressSendChord(page);
+    const received = readMessage(Buffer.from((await nextMessage(seen)).data, "base64"));
+    expect(received.subject).toBe("A fresh start");
+    expect(received.plain).toContain("Only these words");
+    expect(received.plain).not.toContain("Draft words");
+    expect(received.html).not.toContain("Draft words");
+  });
 });

@@ -73,7 +73,7 @@ bench() {
     timeout 900 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/bodyPaint.perf.ts bench/render/bodySelection.perf.ts
   bench attachment-paint "attachment preview in the application, from a loopback Dovecot: pressing a 20-page PDF and a 10 MB image to the first paint of each, fetched from the server and then from the store:" \
     timeout 600 npx vitest run --silent=false --config bench/attachments/vitest.config.ts
-  bench compose-editor "compose editor in the real web engine: opening it from the page to the editor's ready (empty, and with a 200 KB quote), and each keystroke's own work (handlers and the frame that shows it) while typing above that quote:" \
+  bench compose-editor "compose editor in the real web engine: opening a draft in the editor loaded ahead to its ready (empty, and with a 200 KB quote; cold, from a new frame, for comparison), and each keystroke's own work (handlers and the frame that shows it) while typing above that quote:" \
     timeout 600 npx vitest run --silent=false --config bench/render/vitest.config.ts bench/render/composeEditor.perf.ts
   bench secure-send "Secure Send in the real web engine: sealing a message with 10 MB of attachments on the application's worker and on the window's thread, and the longest gap between animation frames meanwhile:" \
     timeout 600 npx vitest run --silent=false --config bench/secureSend/vitest.config.ts

@@ -1,7 +1,9 @@
 // The compose editor in the running application's page and engine, with its
 // real page side (the frame's document and the message channel) and its real
-// frame scripts: from creating the frame to the editor's "ready", empty and
-// over a 200 KB quote; then typing above that quote, one key per frame, where
+// frame scripts. Opening a draft as the composer does once the inbox was idle:
+// a frame loaded ahead and parked gets the draft, to the editor's "ready"
+// (empty and over a 200 KB quote); and, for comparison, a draft opened before
+// that, from creating its frame to "ready". Then typing above the quote, one key per frame, where
 // each keystroke's own work (its event handlers, then the rendering of the
 // frame that shows it) is what must fit in a 16 ms frame. Gaps between
 // animation frames are not measured: on an idle or loaded machine they follow
@@ -40,46 +42,75 @@ const percentile = (values: number[], share: number) =>
 const round1 = (value: number) => Number(value.toFixed(1));
 
 interface EditorApi {
-  createEditorChannel(options: object): { dispose(): void };
+  createEditorChannel(options: object): { dispose(): void; load(html: string): void };
   renderComposeEditorDocument(input: object): string;
   COMPOSE_EDITOR_COLORS: { light: object };
   EDITOR_FRAME_SANDBOX: string;
 }
 
+interface BenchGlobals {
+  __cvEditor: EditorApi;
+  __cvEditorClose?: () => void;
+  __cvEditorCreatedAt: number;
+  __cvEditorChannel?: { load(html: string): void };
+  __cvEditorOnReady?: () => void;
+}
+
 /**
  * Opens the editor as the compose pane does (document built in the page, the
  * channel listening, the frame attached) and resolves with the milliseconds
- * until the channel hands over "ready".
+ * until the channel hands over "ready". A parked frame is the one the
+ * composer loads ahead, waiting for a draft.
  */
-function openEditor(page: Page, initialHtml: string): Promise<number> {
-  return page.evaluate((html) => {
-    const api = (window as unknown as { __cvEditor: EditorApi }).__cvEditor;
-    const globals = window as unknown as { __cvEditorClose?: () => void };
-    globals.__cvEditorClose?.();
-    const start = performance.now();
-    (window as unknown as { __cvEditorCreatedAt: number }).__cvEditorCreatedAt =
-      performance.timeOrigin + start;
-    const frame = document.createElement("iframe");
-    frame.title = "compose-editor-bench";
-    frame.setAttribute("sandbox", api.EDITOR_FRAME_SANDBOX);
-    frame.style.cssText = "position:fixed;left:0;top:0;width:800px;height:600px;border:none;z-index:99999";
-    return new Promise<number>((ready) => {
-      const channel = api.createEditorChannel({
-        host: window,
-        frame: () => frame.contentWindow,
-        handlers: () => ({ onReady: () => ready(performance.now() - start) }),
+function openEditor(page: Page, initialHtml: string, parked = false): Promise<number> {
+  return page.evaluate(
+    (html, parkedFrame) => {
+      const globals = window as unknown as BenchGlobals;
+      const api = globals.__cvEditor;
+      globals.__cvEditorClose?.();
+      const start = performance.now();
+      globals.__cvEditorCreatedAt = performance.timeOrigin + start;
+      const frame = document.createElement("iframe");
+      frame.title = "compose-editor-bench";
+      frame.setAttribute("sandbox", api.EDITOR_FRAME_SANDBOX);
+      frame.style.cssText = "position:fixed;left:0;top:0;width:800px;height:600px;border:none;z-index:99999";
+      return new Promise<number>((ready) => {
+        globals.__cvEditorOnReady = () => ready(performance.now() - start);
+        const channel = api.createEditorChannel({
+          host: window,
+          frame: () => frame.contentWindow,
+          handlers: () => ({ onReady: () => globals.__cvEditorOnReady?.() }),
+        });
+        globals.__cvEditorChannel = channel;
+        globals.__cvEditorClose = () => {
+          channel.dispose();
+          frame.remove();
+        };
+        frame.srcdoc = api.renderComposeEditorDocument({
+          initialHtml: html,
+          parked: parkedFrame,
+          ...api.COMPOSE_EDITOR_COLORS.light,
+        });
+        document.body.append(frame);
       });
-      globals.__cvEditorClose = () => {
-        channel.dispose();
-        frame.remove();
-      };
-      frame.srcdoc = api.renderComposeEditorDocument({
-        initialHtml: html,
-        ...api.COMPOSE_EDITOR_COLORS.light,
-      });
-      document.body.append(frame);
-    });
-  }, initialHtml);
+    },
+    initialHtml,
+    parked,
+  );
+}
+
+/** Opens a draft in the open frame, as the composer does with its parked one; milliseconds to "ready". */
+function loadDraft(page: Page, html: string): Promise<number> {
+  return page.evaluate(
+    (body) =>
+      new Promise<number>((ready) => {
+        const globals = window as unknown as BenchGlobals;
+        const start = performance.now();
+        globals.__cvEditorOnReady = () => ready(performance.now() - start);
+        globals.__cvEditorChannel?.load(body);
+      }),
+    html,
+  );
 }
 
 interface OpenPhases {
@@ -155,18 +186,23 @@ function recordKeystrokes(frame: Frame): Promise<void> {
 it("compose editor: open to ready, and each keystroke's work over a 200 KB quote", async () => {
   const { page } = session.app;
   await page.evaluate(
-    `${await buildPageBundle(join(import.meta.dirname, "composeEditorEntry.ts"), "__cvEditor")}; window.__cvEditor = __cvEditor; undefined`,
+    `${await buildPageBundle(join(import.meta.dirname, "../../e2e/support/composeEditorEntry.ts"), "__cvEditor")}; window.__cvEditor = __cvEditor; undefined`,
   );
-  const openTimes: number[] = [];
+  const coldOpenTimes: number[] = [];
   const phases: OpenPhases[] = [];
   for (let run = 0; run < RUNS; run++) {
-    openTimes.push(await openEditor(page, ""));
+    coldOpenTimes.push(await openEditor(page, ""));
     phases.push(await openPhases(page));
   }
   const phase = (key: keyof OpenPhases) => Math.round(median(phases.map((entry) => entry[key])));
-  const quotedOpenTimes: number[] = [];
   const body = quote(200_000);
-  for (let run = 0; run < 3; run++) quotedOpenTimes.push(await openEditor(page, body));
+  const coldQuotedOpenTimes: number[] = [];
+  for (let run = 0; run < 3; run++) coldQuotedOpenTimes.push(await openEditor(page, body));
+  const loadAheadMs = await openEditor(page, "", true);
+  const openTimes: number[] = [];
+  for (let run = 0; run < RUNS; run++) openTimes.push(await loadDraft(page, ""));
+  const quotedOpenTimes: number[] = [];
+  for (let run = 0; run < 3; run++) quotedOpenTimes.push(await loadDraft(page, body));
 
   const frame = await benchFrame(page);
   await frame.focus("#editor");
@@ -198,11 +234,14 @@ it("compose editor: open to ready, and each keystroke's work over a 200 KB quote
     JSON.stringify({
       name: "compose editor",
       openToReadyMs: Math.round(median(openTimes)),
-      openPhasesMs: {
+      openWith200KbQuoteToReadyMs: Math.round(median(quotedOpenTimes)),
+      loadAheadMs: Math.round(loadAheadMs),
+      coldOpenToReadyMs: Math.round(median(coldOpenTimes)),
+      coldOpenPhasesMs: {
         toFrameDocument: phase("toDocumentMs"),
         editorBuilt: phase("editorBuiltMs"),
       },
-      openWith200KbQuoteToReadyMs: Math.round(median(quotedOpenTimes)),
+      coldOpenWith200KbQuoteToReadyMs: Math.round(median(coldQuotedOpenTimes)),
       keystrokes: keys.length,
       keystrokeWorkMedianMs: round1(median(busy)),
       keystrokeWorkP95Ms: round1(percentile(busy, 0.95)),

@@ -54,4 +54,58 @@ describe("ComposeEditor", () => {
     act(() => dom.root.render(<span />));
     await expect(flushComposeEditor()).resolves.toBeUndefined();
   });
+
+  it("loads ahead parked, opens each draft in the same frame, and parks again without reporting", async () => {
+    const onReady = vi.fn();
+    const onChange = vi.fn();
+    const render = (draft: { key: number; html: string } | null) =>
+      act(() =>
+        dom.root.render(
+          <ComposeEditor
+            parked={draft === null}
+            draftKey={draft?.key}
+            initialHtml={draft?.html ?? ""}
+            onReady={onReady}
+            onChange={onChange}
+          />,
+        ),
+      );
+    render(null);
+    const frame = dom.container.querySelector("iframe");
+    expect(frameDocument()).toContain('contenteditable="false" data-parked');
+    const fake = fakeEditorFrame(dom.container);
+    fake.say({ type: "ready" });
+    expect(onReady).not.toHaveBeenCalled();
+    // A parked frame is no open draft: code outside the pane waits for nothing.
+    await flushComposeEditor();
+    expect(fake.received.some((message) => message.type === "flush")).toBe(false);
+
+    render({ key: 1, html: "<p>first</p>" });
+    expect(dom.container.querySelector("iframe")).toBe(frame);
+    expect(fake.received.at(-1)).toEqual({ type: "load", html: "<p>first</p>" });
+    fake.say({ type: "ready" });
+    expect(onReady).toHaveBeenCalledTimes(1);
+    fake.type("<p>first typed</p>", "first typed");
+    expect(onChange).toHaveBeenLastCalledWith("<p>first typed</p>", "first typed");
+
+    render(null);
+    expect(fake.received.at(-1)).toEqual({ type: "park" });
+    fake.type("<p></p>", "");
+    render({ key: 2, html: "<p>second</p>" });
+    expect(dom.container.querySelector("iframe")).toBe(frame);
+    expect(fake.received.at(-1)).toEqual({ type: "load", html: "<p>second</p>" });
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+
+  it("builds a new frame for a draft that opens while the parked one still loads", () => {
+    const render = (key: number | undefined, html: string) =>
+      act(() =>
+        dom.root.render(<ComposeEditor parked={key === undefined} draftKey={key} initialHtml={html} />),
+      );
+    render(undefined, "");
+    const loading = dom.container.querySelector("iframe");
+    render(7, "<p>reply</p>");
+    expect(dom.container.querySelector("iframe")).not.toBe(loading);
+    expect(frameDocument()).toContain('<div id="editor" contenteditable="true"><p>reply</p></div>');
+  });
 });

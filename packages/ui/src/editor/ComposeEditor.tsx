@@ -25,6 +25,13 @@ export interface ComposeEditorProps {
   /** False while a popover or a full-window overlay covers the editor: it then ignores the pointer. */
   interactionEnabled?: boolean;
   covered?: boolean;
+  /**
+   * No draft is open: the frame loads its scripts ahead and waits, not
+   * editable, for the next draft, which then opens in it at once.
+   */
+  parked?: boolean;
+  /** A new value opens a new draft (from `initialHtml`) in the same frame. */
+  draftKey?: unknown;
 }
 
 export interface ComposeEditorHandle {
@@ -49,33 +56,71 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
     // The last body the frame reported: a frame rebuilt for new colours starts
     // from it, so a change of theme never loses what was typed.
     const reportedHtml = useRef<string | null>(null);
+    const parked = props.parked ?? false;
+    // What the frame's document is built from; `generation` names a new frame element.
+    const [frameDocument, setFrameDocument] = useState(() => ({
+      generation: 0,
+      html: props.initialHtml,
+      parked,
+    }));
 
     useEffect(() => {
       const handlers = (): EditorChannelHandlers => ({
         onReady: () => {
           channel.current?.send({ type: "setChords", chords: [...(latest.current.keyChords ?? [])] });
-          latest.current.onReady?.();
+          if (!(latest.current.parked ?? false)) latest.current.onReady?.();
         },
         onChange: (html, plain) => {
+          if (latest.current.parked ?? false) return;
           reportedHtml.current = html;
           latest.current.onChange?.(html, plain);
         },
         onStateChange: (state) => latest.current.onStateChange?.(state),
         onKeyChord: (chord) => latest.current.onKeyChord?.(chord),
       });
-      const created = createEditorChannel({
+      channel.current = createEditorChannel({
         host: window,
         frame: () => frame.current?.contentWindow ?? null,
         handlers,
       });
-      channel.current = created;
-      const unregister = registerComposeEditorFlush(() => created.flush());
       return () => {
-        unregister();
-        created.dispose();
+        channel.current?.dispose();
         channel.current = null;
       };
     }, []);
+
+    // Only an open draft answers the flushes of code outside the pane.
+    useEffect(() => {
+      if (parked) return undefined;
+      return registerComposeEditorFlush(() => channel.current?.flush() ?? Promise.resolve());
+    }, [parked]);
+
+    // A new draft, or none (a new initial body counts as a new draft): a ready
+    // frame opens it (or parks) in place; a frame still loading is replaced by
+    // one built for it, in the same render, so the pane never shows the old one.
+    const draft = { draftKey: props.draftKey, parked, html: props.initialHtml };
+    const [shownDraft, setShownDraft] = useState(draft);
+    const switchInPlace = useRef<{ parked: boolean; html: string } | null>(null);
+    if (
+      shownDraft.draftKey !== draft.draftKey ||
+      shownDraft.parked !== draft.parked ||
+      shownDraft.html !== draft.html
+    ) {
+      setShownDraft(draft);
+      if (channel.current?.ready) switchInPlace.current = { parked, html: draft.html };
+      else {
+        switchInPlace.current = null;
+        setFrameDocument((current) => ({ generation: current.generation + 1, html: draft.html, parked }));
+      }
+    }
+    useEffect(() => {
+      reportedHtml.current = null;
+      const next = switchInPlace.current;
+      switchInPlace.current = null;
+      if (!next) return;
+      if (next.parked) channel.current?.send({ type: "park" });
+      else channel.current?.load(next.html);
+    }, [shownDraft]);
 
     // Each "ready" sends the chords; later changes are sent as they happen.
     const chordsKey = JSON.stringify(props.keyChords ?? []);
@@ -97,7 +142,13 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
       if (frameColors === shownColors) return undefined;
       let live = true;
       void (channel.current?.flush() ?? Promise.resolve()).then(() => {
-        if (live) setShownColors(frameColors);
+        if (!live) return;
+        setFrameDocument((current) => ({
+          generation: current.generation,
+          html: reportedHtml.current ?? latest.current.initialHtml,
+          parked: latest.current.parked ?? false,
+        }));
+        setShownColors(frameColors);
       });
       return () => {
         live = false;
@@ -106,13 +157,14 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
     const srcDoc = useMemo(
       () =>
         renderComposeEditorDocument({
-          initialHtml: reportedHtml.current ?? props.initialHtml,
+          initialHtml: frameDocument.html,
+          parked: frameDocument.parked,
           ...shownColors,
         }),
-      [props.initialHtml, shownColors],
+      [frameDocument, shownColors],
     );
     // A new document means a reloading frame: hold messages until it is ready again.
-    useEffect(() => () => channel.current?.reset(), [srcDoc]);
+    useEffect(() => () => channel.current?.reset(), [srcDoc, frameDocument.generation]);
 
     useImperativeHandle(
       ref,
@@ -132,6 +184,7 @@ export const ComposeEditor = forwardRef<ComposeEditorHandle, ComposeEditorProps>
     const interactive = (props.interactionEnabled ?? true) && !props.covered;
     return (
       <iframe
+        key={frameDocument.generation}
         ref={frame}
         title={EDITOR_FRAME_TITLE}
         aria-label="Message body"

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { createEditorChannel, type EditorChannel } from "./editorChannel";
-import { FLUSH_ACK_TIMEOUT_MS, INJECT_KEY } from "./protocol";
+import { EDITOR_READY_WAIT_MS, FLUSH_ACK_TIMEOUT_MS, INJECT_KEY } from "./protocol";
 
 let frame: HTMLIFrameElement;
 let other: HTMLIFrameElement;
@@ -101,14 +101,63 @@ describe("the page's end of the editor frame", () => {
     expect(done).toBe(true);
   });
 
-  it("flushes at once before the frame is ready, and releases waiting flushes when it reloads", async () => {
-    await channel.flush();
+  it.each([
+    ["a frame that never loads", EDITOR_READY_WAIT_MS, false],
+    ["a frame that loads slowly, then stays silent", EDITOR_READY_WAIT_MS - 1, true],
+  ])("gives up on %s without failing", async (_, readyAfterMs, becomesReady) => {
+    vi.useFakeTimers();
+    let done = false;
+    void channel.flush().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(readyAfterMs - 1);
+    if (becomesReady) fromFrame(JSON.stringify({ type: "ready" }));
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(!becomesReady);
+    // Once ready, the answer gets its own time, counted from the request.
+    await vi.advanceTimersByTimeAsync(FLUSH_ACK_TIMEOUT_MS);
+    expect(done).toBe(true);
+    expect(sent()).toEqual(becomesReady ? [{ type: "flush", reqId: 1 }] : []);
+  });
+
+  it("answers a flush asked before the frame is ready with the editor's first body, and releases waiting flushes when it reloads", async () => {
+    let done = false;
+    const early = channel.flush().then(() => (done = true));
     expect(posted).toEqual([]);
     fromFrame(JSON.stringify({ type: "ready" }));
+    expect(sent()).toEqual([{ type: "flush", reqId: 1 }]);
+    await Promise.resolve();
+    expect(done).toBe(false);
+    fromFrame(JSON.stringify({ type: "change", html: "typed early", plain: "typed early", flushId: 1 }));
+    await early;
+    expect(handlers.onChange).toHaveBeenCalledWith("typed early", "typed early");
     const waiting = channel.flush();
     channel.reset();
     await waiting;
     channel.send({ type: "focus" });
-    expect(sent()).toEqual([{ type: "flush", reqId: 1 }]);
+    expect(sent()).toEqual([
+      { type: "flush", reqId: 1 },
+      { type: "flush", reqId: 2 },
+    ]);
+  });
+
+  it("opens a new draft in the ready frame and drops what the frame still says of the one before", async () => {
+    fromFrame(JSON.stringify({ type: "ready" }));
+    const waiting = channel.flush();
+    channel.load("<p>next</p>");
+    await waiting;
+    expect(channel.ready).toBe(false);
+    expect(sent().at(-1)).toEqual({ type: "load", html: "<p>next</p>" });
+    channel.send({ type: "setChords", chords: ["escape"] });
+    // Posted by the old draft's editor before the frame read "load".
+    fromFrame(JSON.stringify({ type: "change", html: "<p>old draft</p>", plain: "old draft" }));
+    fromFrame(JSON.stringify({ type: "state", state: { isBold: true } }));
+    fromFrame(JSON.stringify({ type: "keychord", chord: "escape" }));
+    expect(handlers.onChange).not.toHaveBeenCalled();
+    expect(handlers.onStateChange).not.toHaveBeenCalled();
+    expect(handlers.onKeyChord).not.toHaveBeenCalled();
+    fromFrame(JSON.stringify({ type: "ready" }));
+    expect(handlers.onReady).toHaveBeenCalledTimes(2);
+    expect(sent().at(-1)).toEqual({ type: "setChords", chords: ["escape"] });
+    fromFrame(JSON.stringify({ type: "change", html: "<p>next!</p>", plain: "next!" }));
+    expect(handlers.onChange).toHaveBeenCalledWith("<p>next!</p>", "next!");
   });
 });

@@ -1,4 +1,5 @@
 import {
+  EDITOR_READY_WAIT_MS,
   FLUSH_ACK_TIMEOUT_MS,
   INJECT_KEY,
   type ComposeEditorState,
@@ -24,9 +25,21 @@ export interface EditorChannelOptions {
 }
 
 export interface EditorChannel {
+  /** True once the frame's editor said "ready" (and no new draft is loading since). */
+  readonly ready: boolean;
   send(message: PageToEditorMessage): void;
-  /** Resolves once the frame reported its current body, or after the timeout; never rejects. */
+  /**
+   * Resolves once the frame reported its current body, or after the timeout;
+   * never rejects. Before "ready" it waits for it: the frame's region takes
+   * typing while its scripts still load, and the editor's first body holds it.
+   */
   flush(): Promise<void>;
+  /**
+   * A new draft in the ready frame: it opens a fresh editor over `html` and
+   * answers "ready" again. Until then whatever the frame still says of the
+   * draft before is dropped, so none of it reaches the new one.
+   */
+  load(html: string): void;
   /** The frame reloads: messages wait for its next "ready". */
   reset(): void;
   dispose(): void;
@@ -57,7 +70,10 @@ function logLine(level: string, message: unknown) {
 /** The page's end of the editor frame's messages. */
 export function createEditorChannel({ host, frame, handlers }: EditorChannelOptions): EditorChannel {
   let ready = false;
+  let loading = false;
   let queued: PageToEditorMessage[] = [];
+  // Flushes asked for before "ready", sent once it comes.
+  let whenReady: (() => void)[] = [];
   let nextRequestId = 1;
   const pendingFlushes = new Map<number, () => void>();
 
@@ -65,18 +81,24 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
     frame()?.postMessage({ [INJECT_KEY]: JSON.stringify(message) }, "*");
 
   const settleAll = () => {
+    whenReady = [];
     for (const settle of pendingFlushes.values()) settle();
     pendingFlushes.clear();
   };
 
   const deliver = (message: EditorToPageMessage) => {
     const current = handlers();
+    if (loading && message.type !== "ready" && message.type !== "log") return;
     switch (message.type) {
       case "ready": {
         ready = true;
+        loading = false;
         const waiting = queued;
         queued = [];
         waiting.forEach(post);
+        const flushes = whenReady;
+        whenReady = [];
+        flushes.forEach((ask) => ask());
         current.onReady?.();
         return;
       }
@@ -106,28 +128,49 @@ export function createEditorChannel({ host, frame, handlers }: EditorChannelOpti
   };
   host.addEventListener("message", onMessage);
 
+  const send = (message: PageToEditorMessage) => {
+    if (ready) post(message);
+    else queued.push(message);
+  };
+
   return {
-    send(message) {
-      if (ready) post(message);
-      else queued.push(message);
+    get ready() {
+      return ready;
     },
+    send,
     flush() {
-      // Before "ready" nobody can have typed: the store already holds the body.
-      if (!ready) return Promise.resolve();
       const reqId = nextRequestId++;
       return new Promise<void>((resolve) => {
-        const timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
+        let timer: ReturnType<typeof setTimeout> | undefined;
         function settle() {
           clearTimeout(timer);
           pendingFlushes.delete(reqId);
           resolve();
         }
         pendingFlushes.set(reqId, settle);
-        post({ type: "flush", reqId });
+        // The answer is waited for from the moment the frame can give it.
+        const ask = () => {
+          clearTimeout(timer);
+          timer = setTimeout(settle, FLUSH_ACK_TIMEOUT_MS);
+          post({ type: "flush", reqId });
+        };
+        if (ready) ask();
+        else {
+          timer = setTimeout(settle, EDITOR_READY_WAIT_MS);
+          whenReady.push(ask);
+        }
       });
+    },
+    load(html) {
+      ready = false;
+      loading = true;
+      queued = [];
+      settleAll();
+      post({ type: "load", html });
     },
     reset() {
       ready = false;
+      loading = false;
       queued = [];
       settleAll();
     },

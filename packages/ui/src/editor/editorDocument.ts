@@ -1,4 +1,4 @@
-import { EDITOR_SCRIPT_PATHS } from "./protocol";
+import { EDITOR_PARKED_ATTRIBUTE, EDITOR_SCRIPT_PATHS } from "./protocol";
 
 export interface ComposeEditorColors {
   backgroundColor: string;
@@ -8,6 +8,8 @@ export interface ComposeEditorColors {
 
 export interface ComposeEditorDocumentInput extends ComposeEditorColors {
   initialHtml: string;
+  /** Loaded ahead of a draft: the editor waits, not editable, for the draft's "load". */
+  parked?: boolean;
 }
 
 const HEX_COLOR = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i;
@@ -70,6 +72,11 @@ blockquote[type="cite"] td, blockquote[type="cite"] th { border: none; padding: 
 `;
 }
 
+function editorRegion({ initialHtml, parked }: ComposeEditorDocumentInput): string {
+  if (parked) return `<div id="editor" contenteditable="false" ${EDITOR_PARKED_ATTRIBUTE}></div>`;
+  return `<div id="editor" contenteditable="true">${withoutScripts(initialHtml)}</div>`;
+}
+
 /**
  * The editor frame's whole document. The frame inherits the page's security
  * policy, so only the three scripts from the page's own assets run; anything
@@ -86,7 +93,7 @@ export function renderComposeEditorDocument(input: ComposeEditorDocumentInput): 
     '<meta name="viewport" content="width=device-width, initial-scale=1.0, maximum-scale=1.0, user-scalable=no">' +
     `<meta name="color-scheme" content="${scheme}">` +
     `<style>${editorStyles(input)}</style></head>` +
-    `<body><div id="editor" contenteditable="true">${withoutScripts(input.initialHtml)}</div>${scripts}</body></html>`
+    `<body>${editorRegion(input)}${scripts}</body></html>`
   );
 }
 

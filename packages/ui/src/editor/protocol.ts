@@ -52,6 +52,10 @@ export interface ComposeEditorState {
 }
 
 export type PageToEditorMessage =
+  /** A new draft in the same frame: a fresh editor over `html`, answered by "ready". */
+  | { type: "load"; html?: string }
+  /** The draft ended: the frame drops its editor and waits, not editable, for the next "load". */
+  | { type: "park" }
   | { type: "setHtml"; html?: string }
   | { type: "focus" }
   | { type: "blur" }
@@ -74,10 +78,20 @@ export const INJECT_KEY = "__corvantaInject";
 /** How long a flush waits for the frame's answer before the pane goes on with the last body it has. */
 export const FLUSH_ACK_TIMEOUT_MS = 400;
 
+/**
+ * How long a flush asked for before the editor is ready waits for it: words
+ * typed while its scripts load reach the draft on a slow machine too, and a
+ * frame that never loads holds nothing up for long.
+ */
+export const EDITOR_READY_WAIT_MS = 5_000;
+
 /** How long the frame waits after the last edit before it reports the body. */
 export const CHANGE_DEBOUNCE_MS = 180;
 
 export const EDITOR_FRAME_TITLE = "compose-editor";
+
+/** On the frame document's editor region: the frame starts parked, ready for a "load". */
+export const EDITOR_PARKED_ATTRIBUTE = "data-parked";
 
 /**
  * Scripts may run (the editor is a script) but the frame keeps an opaque

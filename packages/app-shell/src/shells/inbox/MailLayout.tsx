@@ -22,10 +22,18 @@ function ListPane() {
   return <ShellSlot name={searching ? "searchResults" : "messageList"} />;
 }
 
-/** The reading pane, or the composer while a draft is open. */
+/**
+ * The reading pane, or the composer while a draft is open. The composer stays
+ * mounted (hidden) without a draft, keeping its editor loaded for the next one.
+ */
 function RightPane() {
   const composing = useInboxStore((state) => composeOf(state) !== null);
-  return <ShellSlot name={composing ? "composePane" : "readingPane"} />;
+  return (
+    <>
+      {composing ? null : <ShellSlot name="readingPane" />}
+      <ShellSlot name="composePane" />
+    </>
+  );
 }
 
 function ListOnlyBackBar() {

@@ -1,17 +1,18 @@
 // The editor inside the compose frame: the editor library over the "editor"
 // region, speaking to the page only through the bridge's messages.
-import type { IEditor } from "roosterjs-content-model-types";
+import type { DOMSelection, IEditor } from "roosterjs-content-model-types";
 
 import {
   CHANGE_DEBOUNCE_MS,
   chordOfKeyEvent,
-  type ComposeEditorCommand,
+  EDITOR_PARKED_ATTRIBUTE,
   type EditorLogLevel,
   type EditorToPageMessage,
   type PageToEditorMessage,
 } from "../protocol";
-import { lineBreakOnEnter, pasteWithoutFonts } from "./editorPlugins";
-import { keptMarkupFromDom, keptMarkupToDom } from "./keptMarkup";
+import { caretTextOffset, rangeAtTextOffset } from "./caretText";
+import { runCommand } from "./commands";
+import { modelOfHtml, openComposeEditor } from "./composeEditorSession";
 import type { EditorLibrary } from "./library";
 import { linkPlainUrls } from "./plainUrls";
 import { wordBeforeCaret } from "./wordBeforeCaret";
@@ -46,78 +47,6 @@ window.addEventListener("error", (event) => {
   );
 });
 
-function runCommand(lib: EditorLibrary, editor: IEditor, name: ComposeEditorCommand, arg: unknown): boolean {
-  const text = typeof arg === "string" ? arg : "";
-  switch (name) {
-    case "bold":
-      return (lib.toggleBold(editor), true);
-    case "italic":
-      return (lib.toggleItalic(editor), true);
-    case "underline":
-      return (lib.toggleUnderline(editor), true);
-    case "strikethrough":
-      return (lib.toggleStrikethrough(editor), true);
-    case "subscript":
-      return (lib.toggleSubscript(editor), true);
-    case "superscript":
-      return (lib.toggleSuperscript(editor), true);
-    case "bullet":
-      return (lib.toggleBullet(editor), true);
-    case "numbering":
-      return (lib.toggleNumbering(editor), true);
-    case "blockquote":
-      return (lib.toggleBlockQuote(editor), true);
-    case "indent":
-      return (lib.setIndentation(editor, "indent"), true);
-    case "outdent":
-      return (lib.setIndentation(editor, "outdent"), true);
-    case "alignLeft":
-      return (lib.setAlignment(editor, "left"), true);
-    case "alignCenter":
-      return (lib.setAlignment(editor, "center"), true);
-    case "alignRight":
-      return (lib.setAlignment(editor, "right"), true);
-    case "alignJustify":
-      return (lib.setAlignment(editor, "justify"), true);
-    case "fontName":
-      return (lib.setFontName(editor, text), true);
-    case "fontSize":
-      return (lib.setFontSize(editor, text), true);
-    case "textColor":
-      return (lib.setTextColor(editor, text), true);
-    case "backgroundColor":
-      return (lib.setBackgroundColor(editor, text), true);
-    case "insertLink": {
-      const link = (arg ?? {}) as { url?: unknown; text?: unknown };
-      const url = typeof link.url === "string" ? link.url : "";
-      if (!url) return false;
-      lib.insertLink(editor, url, undefined, typeof link.text === "string" && link.text ? link.text : url);
-      return true;
-    }
-    case "removeLink":
-      return (lib.removeLink(editor), true);
-    case "insertImage":
-      return text ? (lib.insertImage(editor, text), true) : false;
-    case "insertTable": {
-      const size = (arg ?? {}) as { rows?: unknown; columns?: unknown };
-      const count = (value: unknown) => (typeof value === "number" && value > 0 ? Math.min(value, 20) : 3);
-      lib.insertTable(editor, count(size.columns), count(size.rows));
-      return true;
-    }
-    case "clearFormat":
-      return (lib.clearFormat(editor), true);
-    case "undo":
-      return (lib.undo(editor), true);
-    case "redo":
-      return (lib.redo(editor), true);
-    case "lineSpacing":
-      return text ? (lib.setSpacing(editor, Number(text) || text), true) : false;
-    default:
-      log("warn", `unknown command: ${String(name)}`);
-      return false;
-  }
-}
-
 function start(lib: EditorLibrary) {
   const found = document.getElementById("editor") as HTMLDivElement | null;
   if (!found) {
@@ -125,13 +54,12 @@ function start(lib: EditorLibrary) {
     return;
   }
   const region: HTMLDivElement = found;
-  const initialHtml = region.innerHTML.trim();
-  // Declared before the editor: its constructor already reports events.
-  let lastSelection: ReturnType<IEditor["getDOMSelection"]> = null;
+  let lastSelection: DOMSelection | null = null;
   let chords = new Set<string>();
   let changeTimer: ReturnType<typeof setTimeout> | undefined;
   let stateTimer: ReturnType<typeof setTimeout> | undefined;
-  let created: IEditor | null = null;
+  // The open draft's editor; none while the frame waits, parked, for the next draft.
+  let editor: IEditor | null = null;
 
   function sendChange(flushId?: number) {
     clearTimeout(changeTimer);
@@ -144,15 +72,16 @@ function start(lib: EditorLibrary) {
     });
   }
   function scheduleChange() {
+    if (!editor) return;
     clearTimeout(changeTimer);
     changeTimer = setTimeout(() => sendChange(), CHANGE_DEBOUNCE_MS);
   }
   function sendState() {
     clearTimeout(stateTimer);
     stateTimer = undefined;
-    if (!created) return;
+    if (!editor) return;
     try {
-      post({ type: "state", state: { ...lib.getFormatState(created) } });
+      post({ type: "state", state: { ...lib.getFormatState(editor) } });
     } catch (error) {
       log("warn", `getFormatState failed: ${String(error)}`);
     }
@@ -164,76 +93,37 @@ function start(lib: EditorLibrary) {
     stateTimer = setTimeout(sendState, STATE_DEBOUNCE_MS);
   }
 
-  const modelOf = (html: string) => lib.createModelFromHtml(html, keptMarkupFromDom);
-  const editor: IEditor = new lib.Editor(region, {
-    initialModel: initialHtml ? modelOf(initialHtml) : undefined,
-    defaultDomToModelOptions: keptMarkupFromDom,
-    defaultModelToDomOptions: keptMarkupToDom,
-    // The library would paint the region black on white; the frame's own
-    // styles give it the theme's colours, and nothing of them enters the body.
-    doNotAdjustEditorColor: true,
-    plugins: [
-      // Tab indents lists and tables; in plain text it moves on, so the keyboard can leave the editor.
-      new lib.EditPlugin({
-        shouldHandleEnterKey: false,
-        handleTabKey: {
-          indentList: true,
-          indentTable: true,
-          appendTableRow: true,
-          indentMultipleBlocks: false,
-          indentParagraph: false,
-        },
-      }),
-      lineBreakOnEnter(lib),
-      new lib.AutoFormatPlugin({
-        autoBullet: true,
-        autoNumbering: true,
-        autoLink: true,
-        autoUnlink: true,
-        autoHyphen: true,
-        autoFraction: true,
-        autoOrdinals: true,
-        autoMailto: true,
-        autoTel: true,
-      }),
-      new lib.HyperlinkPlugin(),
-      new lib.PastePlugin(),
-      pasteWithoutFonts(),
-      new lib.ShortcutPlugin(),
-      new lib.ImageEditPlugin(),
-      new lib.TableEditPlugin(),
-      new lib.MarkdownPlugin({
-        bold: true,
-        italic: true,
-        strikethrough: true,
-        codeFormat: { fontFamily: "monospace" },
-      }),
-      new lib.WatermarkPlugin("Write your message…"),
-      {
-        getName: () => "ChangeReporter",
-        initialize: () => {},
-        dispose: () => {},
-        onPluginEvent: (event) => {
-          if (
-            event.eventType === "contentChanged" ||
-            event.eventType === "input" ||
-            event.eventType === "editorReady" ||
-            event.eventType === "beforeKeyboardEditing"
-          )
-            scheduleChange();
-          if (event.eventType === "selectionChanged") {
-            if (event.newSelection) lastSelection = event.newSelection;
-            scheduleState();
-          }
-        },
+  /** Ends the open draft's editor: its timers, undo history and content go with it. */
+  function closeEditor() {
+    clearTimeout(changeTimer);
+    clearTimeout(stateTimer);
+    changeTimer = stateTimer = undefined;
+    editor?.dispose();
+    editor = null;
+    lastSelection = null;
+    region.replaceChildren();
+  }
+  function openEditor(html: string) {
+    closeEditor();
+    region.contentEditable = "true";
+    // Assigned before the constructor returns: it already reports events.
+    editor = openComposeEditor(lib, region, html, {
+      changed: scheduleChange,
+      selectionChanged: (selection) => {
+        if (selection) lastSelection = selection;
+        scheduleState();
       },
-    ],
-  });
-  created = editor;
-  lastSelection = editor.getDOMSelection();
+    });
+    lastSelection = editor.getDOMSelection();
+  }
+  function park() {
+    closeEditor();
+    region.contentEditable = "false";
+  }
 
   for (const name of ["input", "paste", "keyup"]) region.addEventListener(name, scheduleChange);
   region.addEventListener("blur", () => {
+    if (!editor) return;
     try {
       if (linkPlainUrls(region)) scheduleChange();
     } catch (error) {
@@ -279,10 +169,10 @@ function start(lib: EditorLibrary) {
     scheduleChange();
   });
 
-  const restoreSelectionIfLost = () => {
-    if (!editor.hasFocus() && lastSelection) {
-      editor.focus();
-      editor.setDOMSelection(lastSelection);
+  const restoreSelectionIfLost = (open: IEditor) => {
+    if (!open.hasFocus() && lastSelection) {
+      open.focus();
+      open.setDOMSelection(lastSelection);
     }
   };
 
@@ -295,16 +185,23 @@ function start(lib: EditorLibrary) {
       return;
     }
     switch (message.type) {
+      case "load":
+        openEditor(typeof message.html === "string" ? message.html : "");
+        post({ type: "ready" });
+        return;
+      case "park":
+        park();
+        return;
       case "setHtml":
-        editor.formatContentModel((model) => {
-          const next = modelOf(message.html ?? "");
+        editor?.formatContentModel((model) => {
+          const next = modelOfHtml(lib, message.html ?? "");
           model.blocks.splice(0, model.blocks.length, ...next.blocks);
           return true;
         });
         scheduleChange();
         return;
       case "focus":
-        editor.focus();
+        editor?.focus();
         return;
       case "blur":
         (document.activeElement as HTMLElement | null)?.blur();
@@ -314,15 +211,19 @@ function start(lib: EditorLibrary) {
           Array.isArray(message.chords) ? message.chords.filter((c) => typeof c === "string") : [],
         );
         return;
-      case "cmd":
-        if (message.name === "insertLink" || message.name === "insertImage") restoreSelectionIfLost();
+      case "cmd": {
+        if (!editor) return;
+        if (message.name === "insertLink" || message.name === "insertImage") restoreSelectionIfLost(editor);
         try {
-          if (runCommand(lib, editor, message.name, message.arg)) scheduleChange();
+          const outcome = runCommand(lib, editor, message.name, message.arg);
+          if (outcome === "unknown") log("warn", `unknown command: ${String(message.name)}`);
+          else if (outcome) scheduleChange();
         } catch (error) {
           log("warn", `command ${String(message.name)} failed: ${String(error)}`);
         }
         sendState();
         return;
+      }
       case "flush":
         sendChange(typeof message.reqId === "number" ? message.reqId : undefined);
         return;
@@ -330,6 +231,21 @@ function start(lib: EditorLibrary) {
         log("warn", `unknown message type: ${String((message as { type?: unknown }).type)}`);
     }
   };
+
+  // A parked frame is made ready ahead of a draft: opening one editor now
+  // compiles the library's paths that the draft's editor will take.
+  // Typed while the scripts loaded: that text is in the region, and the caret goes on where it was.
+  const initialHtml = region.innerHTML.trim();
+  const typing = document.activeElement === region ? caretTextOffset(region, document.getSelection()) : null;
+  openEditor(initialHtml);
+  if (region.hasAttribute(EDITOR_PARKED_ATTRIBUTE)) park();
+  // Read through a cast: the compiler cannot see that the calls above opened one.
+  const opened = editor as IEditor | null;
+  const caret = typing === null ? null : rangeAtTextOffset(region, typing);
+  if (opened && caret) {
+    opened.focus();
+    opened.setDOMSelection({ type: "range", range: caret, isReverted: false });
+  }
 
   post({ type: "ready" });
   log("info", "editor ready");

@@ -2,6 +2,7 @@
 import { describe, expect, it } from "vitest";
 
 import { chordOfKeyEvent } from "../protocol";
+import { caretTextOffset, rangeAtTextOffset } from "./caretText";
 import { stripPastedFonts } from "./pastedFonts";
 import { findPlainUrls, linkPlainUrls } from "./plainUrls";
 import { wordBeforeCaret } from "./wordBeforeCaret";
@@ -55,6 +56,26 @@ describe("the editor runtime's helpers", () => {
     expect(wordBeforeCaret(root, caret)?.toString()).toBe("hello");
     caret.setStart(root.firstChild as Text, 4);
     expect(wordBeforeCaret(root, caret)).toBeNull();
+  });
+
+  it.each([
+    ["inside a later node", 14, "<p>Dear team,</p><p>at <b>nine</b></p>", "Dear team,at n"],
+    ["at the very end", 17, "<p>Dear team,</p><p>at <b>nine</b></p>", "Dear team,at nine"],
+    ["past the end of shorter text", 40, "<p>Dear</p>", "Dear"],
+  ])("finds the caret again by its text offset: %s", (_, offset, html, before) => {
+    const root = element(html);
+    document.body.append(root);
+    const caret = rangeAtTextOffset(root, offset);
+    expect(caret).not.toBeNull();
+    const selection = document.getSelection() as Selection;
+    selection.removeAllRanges();
+    selection.addRange(caret as Range);
+    const head = document.createRange();
+    head.setStart(root, 0);
+    head.setEnd(caret?.startContainer as Node, caret?.startOffset ?? 0);
+    expect(head.toString()).toBe(before);
+    expect(caretTextOffset(root, selection)).toBe(before.length);
+    root.remove();
   });
 
   it.each([

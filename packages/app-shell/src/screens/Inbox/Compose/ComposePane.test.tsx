@@ -127,6 +127,28 @@ describe("ComposePane", () => {
     expect(store().compose).toBeNull();
   });
 
+  it("keeps its editor loaded with no draft open, without the pane's controls or shortcuts, and opens the next draft in it", async () => {
+    const frame = dom.container.querySelector("iframe");
+    editor.type("<div>first words</div>", "first words");
+    act(() => button("Discard").click());
+    expect(dom.container.querySelector('[data-testid="compose-pane"]')).toBeNull();
+    expect(named("Recipients")).toBeNull();
+    expect(dom.container.querySelector("iframe")).toBe(frame);
+    expect(editor.received.at(-1)).toEqual({ type: "park" });
+    act(() => void dispatch({ key: "enter", cmd: true }, true));
+    await Promise.resolve();
+    expect(enqueue).not.toHaveBeenCalled();
+
+    act(() => store().openCompose({ to: "bo@x.test", bodyHtml: "<p>Hi again</p>", bodyText: "Hi again" }));
+    expect(dom.container.querySelector('[data-testid="compose-pane"]')).not.toBeNull();
+    expect(dom.container.querySelector("iframe")).toBe(frame);
+    expect(editor.received.at(-1)).toEqual({ type: "load", html: "<p>Hi again</p>" });
+    // The new draft's body starts in the editor once it is ready there, nothing of the one before in the store.
+    editor.say({ type: "ready" });
+    expect(editor.received.at(-1)).toEqual({ type: "focus" });
+    expect(store().compose?.draft.bodyHtml).toBe("<p>Hi again</p>");
+  });
+
   it("reminds of a missing attachment once typing pauses, and Ignore hides it", () => {
     vi.useFakeTimers();
     try {

@@ -1,4 +1,5 @@
-// The compose editor's page side, bundled for the running application's page by the editor benchmark.
+// The compose editor's page side, bundled for the running application's page
+// by the tests and the benchmark that drive the editor frame on its own.
 export { createEditorChannel } from "../../packages/ui/src/editor/editorChannel";
 export {
   renderComposeEditorDocument,
