@@ -111,22 +111,8 @@ export function driveEmailIframe(
 
   frame.addEventListener("load", onLoad);
   frame.srcdoc = scrubFrameDocument(documentText);
-  // The document can be measured once it is parsed. Its load event comes
-  // later: every held-back image's placeholder is decoded first, hundreds in
-  // a newsletter. The event stays for a window that draws no frames.
-  const view = frame.ownerDocument.defaultView;
-  let parsedCheck: number | undefined;
-  const whenParsed = () => {
-    parsedCheck = undefined;
-    if (cancelled || started) return;
-    const doc = frame.contentDocument;
-    if (isOurs(doc) && doc.readyState !== "loading") onLoad();
-    else parsedCheck = view?.requestAnimationFrame?.(whenParsed);
-  };
-  parsedCheck = view?.requestAnimationFrame?.(whenParsed);
   return () => {
     cancelled = true;
-    if (parsedCheck !== undefined) view?.cancelAnimationFrame?.(parsedCheck);
     frame.removeEventListener("load", onLoad);
     for (const cleanup of cleanups.splice(0)) cleanup();
   };
