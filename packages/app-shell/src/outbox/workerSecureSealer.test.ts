@@ -3,7 +3,10 @@ import { MessageChannel, type MessagePort } from "node:worker_threads";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { serveSealRequests, type SealPort } from "@corvanta/core/features/secureSend/sealRequests";
-import { decryptSecureMessage } from "@corvanta/core/features/secureSend/secureSendCrypto";
+import {
+  decryptSecureMessage,
+  type SecureSendUpload,
+} from "@corvanta/core/features/secureSend/secureSendCrypto";
 import type { CryptoPlatform } from "@corvanta/core/platform/vault/cryptoPlatform";
 import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 
@@ -23,15 +26,35 @@ afterEach(() => {
   for (const port of openPorts.splice(0)) port.close();
 });
 
+/** What crossed the channel each way, as the receiving side got it and the sending side kept it. */
+interface Crossings {
+  answersKept: unknown[];
+  requestsKept: unknown[];
+}
+
 /** A worker over a real message channel (structured clone included), served by the sealing code. */
-function channelWorker(platform: CryptoPlatform, terminated: string[]): SealWorker {
+function channelWorker(
+  platform: CryptoPlatform,
+  terminated: string[],
+  crossings: Crossings = { answersKept: [], requestsKept: [] },
+): SealWorker {
   const { port1, port2 } = new MessageChannel();
   openPorts.push(port1, port2);
-  serveSealRequests(port2 as unknown as SealPort, platform);
+  const workerSide = {
+    postMessage: (message: unknown, transfer?: Transferable[]) => {
+      port2.postMessage(message, transfer as never);
+      crossings.answersKept.push(message);
+    },
+    addEventListener: port2.addEventListener.bind(port2),
+  };
+  serveSealRequests(workerSide as unknown as SealPort, platform);
   port1.start();
   port2.start();
   return {
-    postMessage: (message, transfer) => port1.postMessage(message, transfer as never),
+    postMessage: (message, transfer) => {
+      port1.postMessage(message, transfer as never);
+      crossings.requestsKept.push(message);
+    },
     addEventListener: (type: string, listener: (event: never) => void) => {
       if (type === "message") port1.addEventListener("message", listener as never);
     },
@@ -45,20 +68,33 @@ function channelWorker(platform: CryptoPlatform, terminated: string[]): SealWork
 describe("sealing on a worker", () => {
   it("gives back what the recipient opens with the password and the link's secret, and ends the worker", async () => {
     const terminated: string[] = [];
-    const seal = createWorkerSecureSealer(() => channelWorker(createWebCryptoPlatform(), terminated));
+    const crossings: Crossings = { answersKept: [], requestsKept: [] };
+    const seal = createWorkerSecureSealer(() =>
+      channelWorker(createWebCryptoPlatform(), terminated, crossings),
+    );
     const sealed = await seal(input);
 
-    expect(JSON.stringify(sealed.upload)).not.toContain("secret terms");
-    expect(sealed.upload.hint).toBe("our street");
+    expect(sealed.upload).toBeInstanceOf(Uint8Array);
+    const json = new TextDecoder().decode(sealed.upload as Uint8Array);
+    expect(json).not.toContain("secret terms");
+    const upload = JSON.parse(json) as SecureSendUpload;
+    expect(upload.hint).toBe("our street");
     const opened = await decryptSecureMessage(
       createWebCryptoPlatform(),
-      sealed.upload,
+      upload,
       input.password,
       sealed.fragmentSecretB64,
     );
     expect(opened.bodyHtml).toBe(input.bodyHtml);
     expect(opened.attachments).toEqual([{ name: "terms.pdf", mime: "application/pdf", bytes: terms }]);
     expect(terminated).toEqual(["worker"]);
+    // Moved, not copied, both ways: the sender's buffers are left empty, while
+    // the caller keeps its own attachment bytes.
+    const [request] = crossings.requestsKept as { input: typeof input }[];
+    expect(request?.input.attachments[0]?.bytes.byteLength).toBe(0);
+    expect(input.attachments[0]?.bytes).toEqual(terms);
+    const [answer] = crossings.answersKept as { uploadJson: Uint8Array }[];
+    expect(answer?.uploadJson.byteLength).toBe(0);
   }, 30_000);
 
   it.each([

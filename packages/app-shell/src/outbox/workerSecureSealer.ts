@@ -31,7 +31,7 @@ export function createWorkerSecureSealer(spawn: () => SealWorker): SecureSealer 
         if (answer?.id !== id) return;
         worker.terminate();
         if ("error" in answer) reject(new Error(answer.error));
-        else resolve(answer.sealed);
+        else resolve({ upload: answer.uploadJson, fragmentSecretB64: answer.fragmentSecretB64 });
       });
       worker.addEventListener("error", (event) => {
         worker.terminate();

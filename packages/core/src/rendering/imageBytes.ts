@@ -26,9 +26,13 @@ export function sniffImageMime(bytes: Uint8Array): string | null {
   return null;
 }
 
+/** The type to show the bytes as: the declared one, unless it is generic and the bytes say more. */
+export function imageMimeOf(bytes: Uint8Array, contentType: string): string {
+  const mime = contentType.trim();
+  return GENERIC_TYPES.has(mime.toLowerCase()) ? (sniffImageMime(bytes) ?? mime) : mime;
+}
+
 /** A `data:` URL of the bytes; a generic content type gives way to the sniffed one. */
 export function bytesToDataUrl(bytes: Uint8Array, contentType: string): string {
-  let mime = contentType.trim();
-  if (GENERIC_TYPES.has(mime.toLowerCase())) mime = sniffImageMime(bytes) ?? mime;
-  return `data:${mime};base64,${bytesToBase64(bytes)}`;
+  return `data:${imageMimeOf(bytes, contentType)};base64,${bytesToBase64(bytes)}`;
 }

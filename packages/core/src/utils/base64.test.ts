@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { base64ByteLength, bytesToBase64 } from "./base64";
+import { base64ByteLength, base64ToBytes, bytesToBase64 } from "./base64";
 
 describe("base64", () => {
   it.each([
@@ -21,5 +21,23 @@ describe("base64", () => {
     expect(Buffer.from(text, "base64").equals(Buffer.from(bytes))).toBe(true);
     expect(base64ByteLength(text)).toBe(bytes.length);
     expect(bytesToBase64(new Uint8Array([251, 255]))).toBe("+/8=");
+  });
+
+  it.each([0, 1, 2, 3, 4, 5, 100_003])("reads back %i bytes it wrote", (size) => {
+    const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 131 + 7) % 256);
+    expect(Buffer.from(base64ToBytes(bytesToBase64(bytes))).equals(Buffer.from(bytes))).toBe(true);
+  });
+
+  it.each([
+    ["QUJD\r\nREVG", [65, 66, 67, 68, 69, 70]],
+    [" QUI= ", [65, 66]],
+    ["QQ", [65]],
+    ["+/8=", [251, 255]],
+  ])("reads %j as atob does", (text, bytes) => {
+    expect([...base64ToBytes(text)]).toEqual(bytes);
+  });
+
+  it.each(["QU=D", "QUJ!", "QUJ\u00e9", "Q===", "QUJDR"])("refuses %j", (text) => {
+    expect(() => base64ToBytes(text)).toThrow();
   });
 });

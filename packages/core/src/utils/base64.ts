@@ -59,8 +59,49 @@ export function base64ByteLength(text: string): number {
   return Math.floor(clean.length / 4) * 3 - padding;
 }
 
+/** Each symbol's six bits by character code; -1 for every other character. */
+const SEXTETS = Int8Array.from({ length: 128 }, (_, code) => ALPHABET.indexOf(String.fromCharCode(code)));
+
+/**
+ * Canonical base64 (no whitespace, padding only at the end) decoded straight
+ * into the bytes; null for any other text. Going through `atob` instead
+ * builds a binary string as large as the bytes and reads it back one
+ * character at a time: for the megabytes of an attachment that is most of
+ * the cost of taking it from the host.
+ */
+function decodeCanonical(text: string): Uint8Array | null {
+  const length = text.length;
+  if (length % 4 !== 0) return null;
+  const padding = length === 0 ? 0 : text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
+  const bytes = new Uint8Array((length / 4) * 3 - padding);
+  const sextet = (at: number) => {
+    const code = text.charCodeAt(at);
+    return code < 128 ? (SEXTETS[code] ?? -1) : -1;
+  };
+  const whole = padding > 0 ? length - 4 : length;
+  let out = 0;
+  for (let at = 0; at < whole; at += 4) {
+    // A -1 anywhere leaves the sign bit set.
+    const n = (sextet(at) << 18) | (sextet(at + 1) << 12) | (sextet(at + 2) << 6) | sextet(at + 3);
+    if (n < 0) return null;
+    bytes[out++] = n >> 16;
+    bytes[out++] = (n >> 8) & 255;
+    bytes[out++] = n & 255;
+  }
+  if (padding > 0) {
+    const n =
+      (sextet(whole) << 18) | (sextet(whole + 1) << 12) | (padding === 1 ? sextet(whole + 2) << 6 : 0);
+    if (n < 0) return null;
+    bytes[out++] = n >> 16;
+    if (padding === 1) bytes[out] = (n >> 8) & 255;
+  }
+  return bytes;
+}
+
 /** Decodes standard base64; throws on text that is not base64. */
 export function base64ToBytes(text: string): Uint8Array {
+  const canonical = decodeCanonical(text);
+  if (canonical) return canonical;
   const binary = atob(text);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);

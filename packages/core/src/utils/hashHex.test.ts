@@ -1,7 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { EMPTY_BLOB_SHA } from "./emptyBlob";
-import { sha1Hex, sha256Hex } from "./hashHex";
+import { sha1Hex, sha256Hex, sha256HexAsync } from "./hashHex";
 import { utf8Encode } from "./utf8";
 
 // Expected values from hashlib.
@@ -12,6 +12,32 @@ describe("hash hex", () => {
     ["héllo", "3c48591d8d098a4538f5e013dfcf406e948eac4d3277b10bf614e295d6068179"],
   ])("sha256Hex(%j)", (text, hex) => {
     expect(sha256Hex(utf8Encode(text))).toBe(hex);
+  });
+
+  describe("sha256HexAsync", () => {
+    afterEach(() => vi.unstubAllGlobals());
+    const bytesOf = (size: number) => Uint8Array.from({ length: size }, (_, n) => (n * 7) & 255);
+
+    it.each([0, 3, 64, 1_000_003])("gives the script's digest of %i bytes, natively", async (size) => {
+      const bytes = bytesOf(size);
+      const digest = vi.spyOn(globalThis.crypto.subtle, "digest");
+      expect(await sha256HexAsync(bytes)).toBe(sha256Hex(bytes));
+      expect(digest).toHaveBeenCalledOnce();
+      digest.mockRestore();
+    });
+
+    it.each([
+      ["no platform digest", () => vi.stubGlobal("crypto", undefined)],
+      [
+        "a digest that refuses the bytes",
+        () => vi.spyOn(globalThis.crypto.subtle, "digest").mockRejectedValueOnce(new TypeError("no")),
+      ],
+    ])("with %s, hashes in script", async (_case, arrange) => {
+      arrange();
+      expect(await sha256HexAsync(utf8Encode("abc"))).toBe(
+        "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+      );
+    });
   });
 
   it("sha1Hex", () => {

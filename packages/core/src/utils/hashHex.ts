@@ -10,6 +10,22 @@ export function sha256Hex(bytes: Uint8Array): string {
   return bytesToHex(sha256(bytes));
 }
 
+/**
+ * As `sha256Hex`, by the platform's native digest where it has one: for the
+ * megabytes of an attachment it is many times faster than hashing in script.
+ */
+export async function sha256HexAsync(bytes: Uint8Array): Promise<string> {
+  const subtle = globalThis.crypto?.subtle;
+  if (subtle) {
+    try {
+      return bytesToHex(new Uint8Array(await subtle.digest("SHA-256", bytes as Uint8Array<ArrayBuffer>)));
+    } catch {
+      // A platform that refuses these bytes: the script's digest gives the same answer.
+    }
+  }
+  return sha256Hex(bytes);
+}
+
 /** Lower-case hex SHA-1, for ids that must stay as they were first derived; not for security. */
 export function sha1Hex(bytes: Uint8Array): string {
   return bytesToHex(sha1(bytes));

@@ -53,6 +53,21 @@ describe("the inline blob store", () => {
     expect((await blobRow(ref.sha))?.last_accessed_at).toBeGreaterThan(1);
   });
 
+  it("reads a blob's bytes only to hand them out: a second put, its address and its delete read none", async () => {
+    const blobs = createInlineBlobStore(store.db);
+    const ref = await blobs.put(bytes("attachment"), "image/png");
+    const byteReads = store.statementsFrom("SELECT * FROM blobs");
+    expect(await blobs.put(bytes("attachment"), "image/png")).toEqual(ref);
+    expect(await blobs.getFileUri(ref.sha)).toBeNull();
+    expect(byteReads()).toHaveLength(0);
+    expect(await blobs.readBytes(ref.sha)).toEqual(bytes("attachment"));
+    expect(byteReads()).toHaveLength(1);
+    await blobs.delete(ref.sha);
+    expect(byteReads()).toHaveLength(1);
+    expect(await blobRow(ref.sha)).toBeUndefined();
+    expect(await store.db.blobs.describe(ref.sha)).toBeNull();
+  });
+
   it("drops a stray file-backed row instead of handing out its path, and refuses to read it", async () => {
     const blobs = createInlineBlobStore(store.db);
     await store.db.blobs.putFile("f".repeat(64), "image/jpeg", 10, "/nowhere/file");
@@ -83,6 +98,11 @@ describe("a store with a file backend", () => {
     const small = await blobs.put(bytes("tiny"), "text/plain");
     const large = await blobs.put(bytes("larger"), "text/plain");
     expect(await blobs.get(small.sha)).toMatchObject({ bytes: bytes("tiny") });
+    expect(await store.db.blobs.describe(large.sha)).toEqual({
+      contentType: "text/plain",
+      size: 6,
+      filePath: `/blobs/${large.sha}`,
+    });
     expect(await blobs.getFileUri(large.sha)).toBe(`file:///blobs/${large.sha}`);
     expect(await blobs.readBytes(large.sha)).toEqual(bytes("larger"));
     await blobs.delete(large.sha);

@@ -81,6 +81,17 @@ export class BlobRepo {
     };
   }
 
+  /** The row without its bytes, which may be megabytes that would cross the bridge for nothing. */
+  async describe(
+    sha: string,
+  ): Promise<{ contentType: string; size: number; filePath: string | null } | null> {
+    const [row] = await this.store.driver.query<Pick<BlobSqlRow, "content_type" | "size" | "file_path">>(
+      "SELECT content_type, size, file_path FROM blobs WHERE id = ?",
+      [sha],
+    );
+    return row ? { contentType: row.content_type, size: Number(row.size), filePath: row.file_path } : null;
+  }
+
   /** For writers that hold a reference themselves (contact photos). No event. */
   async incRef(sha: string): Promise<void> {
     await this.store.driver.exec("UPDATE blobs SET ref_count = ref_count + 1 WHERE id = ?", [sha]);

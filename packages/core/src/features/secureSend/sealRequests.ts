@@ -1,9 +1,6 @@
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
-import {
-  encryptSecureMessage,
-  type EncryptSecureMessageInput,
-  type SealedSecureMessage,
-} from "./secureSendCrypto";
+import { utf8Encode } from "../../utils/utf8";
+import { encryptSecureMessage, type EncryptSecureMessageInput } from "./secureSendCrypto";
 
 /** A sealing asked of another thread. */
 export interface SealRequest {
@@ -11,12 +8,18 @@ export interface SealRequest {
   input: EncryptSecureMessageInput;
 }
 
-/** Its answer: the sealed message, or the failure's text (errors cross as values). */
-export type SealAnswer = { id: number; sealed: SealedSecureMessage } | { id: number; error: string };
+/**
+ * Its answer: the sealed upload as UTF-8 JSON, whose buffer is transferred
+ * (ciphertext of megabytes as strings would be copied, then serialised again
+ * on the window's thread for the upload), or the failure's text (errors cross
+ * as values).
+ */
+export type SealAnswer =
+  { id: number; uploadJson: Uint8Array; fragmentSecretB64: string } | { id: number; error: string };
 
 /** The side of a message channel the sealing thread listens on. */
 export interface SealPort {
-  postMessage(message: SealAnswer): void;
+  postMessage(message: SealAnswer, transfer?: Transferable[]): void;
   addEventListener(type: "message", listener: (event: { data: unknown }) => void): void;
 }
 
@@ -32,7 +35,12 @@ export function serveSealRequests(port: SealPort, platform: CryptoPlatform): voi
     if (!isSealRequest(event.data)) return;
     const { id, input } = event.data;
     encryptSecureMessage(platform, input).then(
-      (sealed) => port.postMessage({ id, sealed }),
+      (sealed) => {
+        const uploadJson = utf8Encode(JSON.stringify(sealed.upload));
+        port.postMessage({ id, uploadJson, fragmentSecretB64: sealed.fragmentSecretB64 }, [
+          uploadJson.buffer,
+        ]);
+      },
       (error: unknown) =>
         port.postMessage({ id, error: error instanceof Error ? error.message : String(error) }),
     );

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DraftEmail } from "../../models/draft";
 import { createWebCryptoPlatform } from "../../platform/vault/webCryptoPlatform";
 import { FakeAuthBackend } from "../../testing/fakeAuthBackend";
+import { utf8Encode } from "../../utils/utf8";
 import { applySecureSend } from "./applySecureSend";
 import { evaluateSecureSendStrength, validateComposeSecureSend } from "./passwordStrength";
 import { buildSecureNotice } from "./secureNotice";
@@ -14,6 +15,7 @@ import {
   decryptSecureMessage,
   deriveWrappingKey,
   encryptSecureMessage,
+  type SecureSealer,
   type SecureSendUpload,
 } from "./secureSendCrypto";
 
@@ -66,52 +68,65 @@ function draft(fields: Partial<DraftEmail> = {}): DraftEmail {
 
 const PDF = new Uint8Array([0x25, 0x50, 0x44, 0x46, 0x2d, 1, 2, 3, 250]);
 
+/** Seals here and hands the upload over encoded, as the sealing worker does. */
+const encodedSealer: SecureSealer = async (input) => {
+  const sealed = await encryptSecureMessage(platform, input);
+  return { upload: utf8Encode(JSON.stringify(sealed.upload)), fragmentSecretB64: sealed.fragmentSecretB64 };
+};
+
 describe("the upload, opened by an independent implementation", () => {
-  it("Python decrypts what the fake backend received; a wrong password or fragment fails", async () => {
-    const sent = await applySecureSend(
-      draft({
+  it.each([
+    ["sealed in this thread", undefined],
+    ["handed over encoded", encodedSealer],
+  ])(
+    "Python decrypts what the fake backend received (%s); a wrong password or fragment fails",
+    async (_how, seal) => {
+      const sent = await applySecureSend(
+        draft({
+          attachments: [
+            {
+              id: "x",
+              filename: "terms.pdf",
+              contentType: "application/pdf",
+              size: PDF.length,
+              inline: false,
+              contentId: null,
+              data: PDF,
+            },
+          ],
+        }),
+        {
+          client: clientWith(async () => token),
+          platform,
+          senderName: "Ann",
+          viewerBaseUrl: "https://view.test/",
+          now: 1_000,
+          ...(seal && { seal }),
+        },
+      );
+      const upload = backend.privacy.uploads.at(-1) as unknown as SecureSendUpload;
+      expect(JSON.stringify(upload)).not.toContain("secret terms");
+      expect(upload.expiresAt).toBe(1_000 + 28 * 86_400_000);
+      expect(upload.hint).toBe("our dog");
+
+      const opened = openWithPython(upload, "Correct-Horse-9", sent.result.fragmentSecretB64);
+      expect(opened.stderr).toBe("");
+      expect(opened.out).toEqual({
+        bodyHtml: "<p>the secret terms</p>",
         attachments: [
           {
-            id: "x",
-            filename: "terms.pdf",
-            contentType: "application/pdf",
+            name: "terms.pdf",
+            mime: "application/pdf",
             size: PDF.length,
-            inline: false,
-            contentId: null,
-            data: PDF,
+            bytes: Buffer.from(PDF).toString("base64"),
           },
         ],
-      }),
-      {
-        client: clientWith(async () => token),
-        platform,
-        senderName: "Ann",
-        viewerBaseUrl: "https://view.test/",
-        now: 1_000,
-      },
-    );
-    const upload = backend.privacy.uploads.at(-1) as unknown as SecureSendUpload;
-    expect(JSON.stringify(upload)).not.toContain("secret terms");
-    expect(upload.expiresAt).toBe(1_000 + 28 * 86_400_000);
-    expect(upload.hint).toBe("our dog");
-
-    const opened = openWithPython(upload, "Correct-Horse-9", sent.result.fragmentSecretB64);
-    expect(opened.stderr).toBe("");
-    expect(opened.out).toEqual({
-      bodyHtml: "<p>the secret terms</p>",
-      attachments: [
-        {
-          name: "terms.pdf",
-          mime: "application/pdf",
-          size: PDF.length,
-          bytes: Buffer.from(PDF).toString("base64"),
-        },
-      ],
-    });
-    expect(openWithPython(upload, "correct-horse-9", sent.result.fragmentSecretB64).status).toBe(2);
-    const otherFragment = Buffer.alloc(16, 7).toString("base64url");
-    expect(openWithPython(upload, "Correct-Horse-9", otherFragment).status).toBe(2);
-  });
+      });
+      expect(openWithPython(upload, "correct-horse-9", sent.result.fragmentSecretB64).status).toBe(2);
+      const otherFragment = Buffer.alloc(16, 7).toString("base64url");
+      expect(openWithPython(upload, "Correct-Horse-9", otherFragment).status).toBe(2);
+    },
+  );
 
   it("the viewer side opens its own upload and refuses a wrong password", async () => {
     const sealed = await encryptSecureMessage(platform, {

@@ -7,7 +7,8 @@ export interface SecureSendClientOptions {
 }
 
 export interface SecureSendClient {
-  upload(upload: SecureSendUpload): Promise<{ id: string }>;
+  /** The upload, or its JSON encoded as UTF-8 (as a sealing worker hands it over). */
+  upload(upload: SecureSendUpload | Uint8Array): Promise<{ id: string }>;
 }
 
 /** Uploads a sealed message to the backend; every failure rejects. */
@@ -20,7 +21,7 @@ export function createSecureSendClient(options: SecureSendClientOptions): Secure
       const response = await options.fetchImpl(endpoint, {
         method: "POST",
         headers: { Authorization: `Bearer ${token}`, "Content-Type": "application/json" },
-        body: JSON.stringify(upload),
+        body: upload instanceof Uint8Array ? (upload as Uint8Array<ArrayBuffer>) : JSON.stringify(upload),
       });
       if (!response.ok) {
         const text = await response.text().catch(() => "");

@@ -68,8 +68,18 @@ export interface SealedSecureMessage {
   fragmentSecretB64: string;
 }
 
+/**
+ * A sealed message as a sealer hands it over: the upload, or (from another
+ * thread) its JSON already encoded as UTF-8, so that the megabytes of
+ * ciphertext cross as one transferred buffer and are never parsed again.
+ */
+export interface SealedForUpload {
+  upload: SecureSendUpload | Uint8Array;
+  fragmentSecretB64: string;
+}
+
 /** Seals a message: `encryptSecureMessage` here, or the same run on another thread. */
-export type SecureSealer = (input: EncryptSecureMessageInput) => Promise<SealedSecureMessage>;
+export type SecureSealer = (input: EncryptSecureMessageInput) => Promise<SealedForUpload>;
 
 /** Seals the body and attachments under a fresh content key; the fragment secret never leaves in the upload. */
 export async function encryptSecureMessage(

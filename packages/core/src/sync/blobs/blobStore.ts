@@ -1,5 +1,5 @@
 import { createLogger, type Logger } from "../../observability/logger";
-import { sha256Hex } from "../../utils/hashHex";
+import { sha256HexAsync } from "../../utils/hashHex";
 
 /** Bytes addressed by their SHA-256 (lower-case hex). */
 export interface BlobRef {
@@ -24,9 +24,14 @@ export interface StoredBlob {
   filePath: string | null;
 }
 
+/** A stored blob without its bytes. */
+export type BlobDescription = Omit<StoredBlob, "bytes">;
+
 /** What the blob store needs of the mail store's `blobs` table. */
 export interface BlobRows {
   get(sha: string): Promise<StoredBlob | null>;
+  /** The row without its bytes: what is known of a blob before reading megabytes of it. */
+  describe(sha: string): Promise<BlobDescription | null>;
   putInline(sha: string, contentType: string, bytes: Uint8Array): Promise<void>;
   putFile(sha: string, contentType: string, size: number, filePath: string): Promise<void>;
   touch(sha: string): Promise<void>;
@@ -62,8 +67,8 @@ export class BlobStore {
   }
 
   /** Concurrent puts of the same bytes share one write; a stored blob only has its access time refreshed. */
-  put(bytes: Uint8Array, contentType: string): Promise<BlobRef> {
-    const sha = sha256Hex(bytes);
+  async put(bytes: Uint8Array, contentType: string): Promise<BlobRef> {
+    const sha = await sha256HexAsync(bytes);
     const running = this.putting.get(sha);
     if (running) return running;
     const put = this.write(sha, bytes, contentType).finally(() => this.putting.delete(sha));
@@ -72,7 +77,7 @@ export class BlobStore {
   }
 
   private async write(sha: string, bytes: Uint8Array, contentType: string): Promise<BlobRef> {
-    const existing = await this.rows.get(sha);
+    const existing = await this.rows.describe(sha);
     if (existing) {
       await this.rows.touch(sha);
       return { sha, contentType: existing.contentType, size: existing.size };
@@ -104,7 +109,7 @@ export class BlobStore {
 
   /** A row whose file vanished is dropped here, so no broken path is handed out. */
   async getFileUri(sha: string): Promise<string | null> {
-    const row = await this.rows.get(sha);
+    const row = await this.rows.describe(sha);
     if (!row?.filePath) return null;
     if (this.backend.exists && !(await this.backend.exists(row.filePath))) {
       await this.rows.delete(sha).catch(() => undefined);
@@ -124,7 +129,7 @@ export class BlobStore {
 
   /** The row, then its file; a failed unlink leaves a stray file but never fails the delete. */
   async delete(sha: string): Promise<void> {
-    const row = await this.rows.get(sha);
+    const row = await this.rows.describe(sha);
     await this.rows.delete(sha);
     if (!row?.filePath) return;
     try {

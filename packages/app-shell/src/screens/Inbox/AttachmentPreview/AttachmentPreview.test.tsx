@@ -41,6 +41,11 @@ const FILES = {
   png: attachment("p-png", "dot.png", "IMAGE/PNG", Uint8Array.from([0x89, 0x50, 0x4e, 0x47])),
 };
 
+/** The object URLs the previews made and have not released yet, with their blobs. */
+const objectUrls = new Map<string, Blob>();
+let madeUrls = 0;
+const shownBlob = () => objectUrls.get(container.querySelector("img")?.getAttribute("src") ?? "");
+
 let host: HostHarness;
 let db: Database;
 let root: Root;
@@ -81,6 +86,13 @@ beforeEach(async () => {
     ],
   });
   saves.length = 0;
+  objectUrls.clear();
+  URL.createObjectURL = (blob: Blob) => {
+    const url = `blob:app://localhost/${++madeUrls}`;
+    objectUrls.set(url, blob);
+    return url;
+  };
+  URL.revokeObjectURL = (url: string) => void objectUrls.delete(url);
   container = document.createElement("div");
   document.body.append(container);
   root = createRoot(container);
@@ -146,7 +158,7 @@ describe("the attachment preview", () => {
       FILES.png,
       "dot.png",
       "IMAGE/PNG · 4 B",
-      () => container.querySelector("img")?.src.startsWith("data:") === true,
+      () => shownBlob()?.type === "image/png" && shownBlob()?.size === 4,
     ],
   ])("shows %#: its header and its viewer", async (file, name, meta, viewerShown) => {
     open(file);
@@ -160,7 +172,7 @@ describe("the attachment preview", () => {
   it("shows a GIF its frame decoder rejects as a still image, with a warning", async () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     open(FILES.badGif);
-    await until(() => container.querySelector("img")?.src.startsWith("data:image/gif") === true);
+    await until(() => shownBlob()?.type === "image/gif");
     expect(container.querySelector("canvas")).toBeNull();
     expect(warn).toHaveBeenCalledWith(expect.stringContaining("[ImageViewer]"), expect.any(Error));
   });
@@ -196,5 +208,14 @@ describe("the attachment preview", () => {
     expect(useInboxStore.getState().attachmentPreview).toBeNull();
     expect(container.querySelector('[role="dialog"]')).toBeNull();
     expect(document.activeElement).toBe(before);
+  });
+
+  it("shows an image from an object URL of its bytes and releases it on closing", async () => {
+    open(FILES.png);
+    await until(() => shownBlob() !== undefined);
+    expect(container.querySelector("img")?.getAttribute("src")).toMatch(/^blob:/);
+    expect(new Uint8Array(await (shownBlob() as Blob).arrayBuffer())).toEqual(FILES.png.data);
+    act(() => void dispatch({ key: "escape" }));
+    expect(objectUrls.size).toBe(0);
   });
 });

@@ -1,13 +1,12 @@
-import { useMemo } from "react";
-
 import type { Attachment } from "@corvanta/core/models/attachment";
-import { bytesToDataUrl } from "@corvanta/core/rendering/imageBytes";
+import { imageMimeOf } from "@corvanta/core/rendering/imageBytes";
 
 import { ImageViewer } from "./ImageViewer";
 import { PdfViewer } from "./PdfViewer";
 import { viewerKindOf } from "./previewModel";
 import { TextViewer } from "./TextViewer";
 import { UnsupportedFallback } from "./UnsupportedFallback";
+import { useObjectUrl } from "./useObjectUrl";
 
 export interface AttachmentPreviewBodyProps {
   attachment: Attachment;
@@ -28,10 +27,12 @@ export function AttachmentPreviewBody({
   saving,
 }: AttachmentPreviewBodyProps) {
   const kind = viewerKindOf(attachment.contentType);
-  const imageUri = useMemo(
-    () => (kind !== "image" ? "" : (fileUri ?? (bytes ? bytesToDataUrl(bytes, attachment.contentType) : ""))),
-    [kind, fileUri, bytes, attachment.contentType],
+  const imageBytes = kind === "image" && !fileUri ? bytes : null;
+  const objectUrl = useObjectUrl(
+    imageBytes,
+    imageBytes ? imageMimeOf(imageBytes, attachment.contentType) : "",
   );
+  const imageUri = fileUri ?? objectUrl;
   const empty = new Uint8Array();
   switch (kind) {
     case "image":

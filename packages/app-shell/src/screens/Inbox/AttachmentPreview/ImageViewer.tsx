@@ -4,7 +4,7 @@ import { decodeGifFrames } from "./gifFrames";
 import { playGifFrames } from "./gifPlayer";
 
 export interface ImageViewerProps {
-  /** A file address, else a `data:` URL of the bytes. */
+  /** A file address, else an object URL of the bytes; empty until there is one. */
   uri: string;
   contentType: string;
   /** The bytes, for decoding an animated GIF frame by frame. */
@@ -49,7 +49,7 @@ export function ImageViewer({ uri, contentType, bytes }: ImageViewerProps) {
       {animated ? (
         <AnimatedGif bytes={bytes} onFailure={() => setStill(true)} />
       ) : (
-        <img src={uri} alt="" style={fitted} />
+        uri && <img src={uri} alt="" style={fitted} />
       )}
     </div>
   );

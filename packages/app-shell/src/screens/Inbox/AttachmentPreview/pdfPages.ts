@@ -1,3 +1,4 @@
+import type { PDFWorker } from "pdfjs-dist/legacy/build/pdf.mjs";
 import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
 
 export const PDF_MIN_WIDTH = 320;
@@ -8,6 +9,26 @@ export const PDF_ASSUMED_WIDTH = 800;
 export function pdfPageWidth(availableWidth: number | null): number {
   if (!availableWidth || availableWidth <= 0) return PDF_ASSUMED_WIDTH;
   return Math.min(PDF_MAX_WIDTH, Math.max(PDF_MIN_WIDTH, availableWidth - 32));
+}
+
+interface PdfModule {
+  PDFWorker: typeof PDFWorker;
+  GlobalWorkerOptions: { workerSrc: string };
+}
+
+let sharedWorker: PDFWorker | null = null;
+
+/**
+ * One renderer thread for every document: starting it loads and compiles a
+ * megabyte of script, which each preview would otherwise wait for again. A
+ * document's loading task does not end a worker it was handed.
+ */
+function rendererWorker(pdfjs: PdfModule): PDFWorker {
+  if (!sharedWorker || sharedWorker.destroyed) {
+    pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
+    sharedWorker = new pdfjs.PDFWorker();
+  }
+  return sharedWorker;
 }
 
 export interface PdfRendering {
@@ -33,9 +54,9 @@ export function renderPdfPages(
   let currentTask: { cancel(): void } | null = null;
   const done = (async () => {
     const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
-    pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
     const loading = pdfjs.getDocument({
       data: bytes.slice(),
+      worker: rendererWorker(pdfjs),
       isEvalSupported: false,
       enableXfa: false,
     });
