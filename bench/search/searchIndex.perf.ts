@@ -29,8 +29,6 @@ import { ACCOUNT_ID, type CorpusMail, corpusMail } from "./corpusMail";
 /** A smaller count (CORVANTA_SEARCH_BENCH_MESSAGES) serves a quick trial run. */
 const MESSAGES = Number(process.env.CORVANTA_SEARCH_BENCH_MESSAGES ?? 100_000);
 const COMMIT_CHUNK = 500;
-/** Threads the thread-index rate is measured over: its backfill reads each body on its own. */
-const THREAD_SAMPLE = 5_000;
 const WARM_UP = 2;
 const REPETITIONS = 15;
 const KEY = `x'${"b7".repeat(32)}'`;
@@ -237,15 +235,11 @@ it("search index over 100,000 messages", async () => {
     bodyRepo: db.bodies,
     searchRepo: threadRepo,
   });
-  let threads = 0;
   const threadStart = performance.now();
-  await runThreadSearchBackfill(ACCOUNT_ID, {
-    listUnindexedThreadIds: (a, limit) => threadRepo.listUnindexedThreadIds(a, limit),
-    reindexThread: async (a, threadId) => {
-      await threadIndexer.reindexThread(a, threadId);
-      threads++;
-    },
-    isCancelled: () => threads >= THREAD_SAMPLE,
+  const { indexed: threads } = await runThreadSearchBackfill(ACCOUNT_ID, {
+    listUnindexedThreadIds: (a, limit, after) => threadRepo.listUnindexedThreadIds(a, limit, after),
+    reindexThread: (a, threadId) => threadIndexer.reindexThread(a, threadId),
+    reindexThreads: (a, threadIds) => threadIndexer.reindexEach(a, threadIds),
     yieldBetweenChunks: async () => undefined,
   });
   const threadSeconds = seconds(threadStart);
@@ -261,7 +255,9 @@ it("search index over 100,000 messages", async () => {
       envelopesPerSecond: Math.round(envelopes / envelopeSeconds),
       bodiesPerSecond: Math.round(bodies / bodySeconds),
       messagesPerSecond: Math.round(messages / (envelopeSeconds + bodySeconds)),
+      threadsIndexed: threads,
       threadIndexThreadsPerSecond: Math.round(threads / threadSeconds),
+      threadIndexMessagesPerSecond: Math.round(messages / threadSeconds),
     }),
   );
 

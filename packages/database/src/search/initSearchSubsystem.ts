@@ -137,8 +137,10 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
       }
       for (const accountId of accountIds) {
         runThreadSearchBackfill(accountId, {
-          listUnindexedThreadIds: (a, limit) => threadSearchRepo.listUnindexedThreadIds(a, limit),
+          listUnindexedThreadIds: (a, limit, after) =>
+            threadSearchRepo.listUnindexedThreadIds(a, limit, after),
           reindexThread: (a, threadId) => threadIndexer.reindexThread(a, threadId),
+          reindexThreads: (a, threadIds) => threadIndexer.reindexEach(a, threadIds),
         }).catch((error: unknown) =>
           logger.warn(
             `[bootstrap/search] thread-search backfill failed for ${accountId} (non-fatal):`,
