@@ -18,6 +18,7 @@ import { openDesktopSearchDatabase } from "../../packages/database/src/openSearc
 import { IndexPageReads } from "../../packages/database/src/search/indexPageReads";
 import { runSearchIndexPage, type SearchIndexPass } from "../../packages/database/src/search/searchBackfill";
 import { registerSearchEngine, search } from "../../packages/database/src/search/searchEngine";
+import { ResultMessageReads } from "../../packages/database/src/search/resultMessageReads";
 import { SearchIndexer } from "../../packages/database/src/search/searchIndexer";
 import { SearchRepo } from "../../packages/database/src/search/searchRepo";
 import { runThreadSearchBackfill } from "../../packages/database/src/search/threadSearchBackfill";
@@ -270,7 +271,7 @@ it("search index over 100,000 messages", async () => {
     mailboxRepo: db.mailboxes,
     searchRepo,
   });
-  registerSearchEngine(idle, searchRepo, db.emails);
+  registerSearchEngine(idle, searchRepo, new ResultMessageReads(db.driver));
   const reference: { name: string; sql: string; params: SqlValue[] }[] = [];
   const measured: Record<string, object> = {};
   for (const [name, query] of QUERIES) {
