@@ -25,6 +25,7 @@ import { runThreadSearchBackfill } from "../../packages/database/src/search/thre
 import { ThreadSearchIndexer } from "../../packages/database/src/search/threadSearchIndexer";
 import { ThreadSearchRepo } from "../../packages/database/src/search/threadSearchRepo";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
+import { hydrateThreadSearchHits } from "../../packages/app-shell/src/screens/Inbox/GlobalSearch/hydrateThreadSearchHits";
 import { ACCOUNT_ID, type CorpusMail, corpusMail } from "./corpusMail";
 
 /** A smaller count (CORVANTA_SEARCH_BENCH_MESSAGES) serves a quick trial run. */
@@ -45,6 +46,12 @@ const QUERIES: [name: string, query: string][] = [
   ["in:sent", "in:sent"],
   ["prefix", "migrat"],
   ["negation", "meeting -room"],
+];
+
+const THREAD_QUERIES: [name: string, query: string][] = [
+  ["rare word", "zürich"],
+  ["common word", "thanks"],
+  ["prefix", "migrat"],
 ];
 
 const seconds = (since: number) => (performance.now() - since) / 1000;
@@ -261,6 +268,26 @@ it("search index over 100,000 messages", async () => {
       threadIndexMessagesPerSecond: Math.round(messages / threadSeconds),
     }),
   );
+
+  // The search screen sends plain words to the thread index, then completes
+  // each hit thread from the mail store.
+  for (const [name, query] of THREAD_QUERIES) {
+    const hits = await threadRepo.search(query);
+    console.log(
+      JSON.stringify({
+        name: `thread search: ${name}`,
+        query,
+        threads: hits.length,
+        ...(await timedInTurn({
+          statement: () => threadRepo.search(query),
+          hydrated: async () =>
+            hydrateThreadSearchHits(await threadRepo.search(query), (a, ids) =>
+              db.emails.listByThreads(a, ids),
+            ),
+        })),
+      }),
+    );
+  }
 
   const idle = new SearchIndexer({
     bus: db.events,
