@@ -271,6 +271,7 @@ it("search index over 100,000 messages", async () => {
 
   // The search screen sends plain words to the thread index, then completes
   // each hit thread from the mail store.
+  const results = new ResultMessageReads(db.driver);
   for (const [name, query] of THREAD_QUERIES) {
     const hits = await threadRepo.search(query);
     console.log(
@@ -282,7 +283,7 @@ it("search index over 100,000 messages", async () => {
           statement: () => threadRepo.search(query),
           hydrated: async () =>
             hydrateThreadSearchHits(await threadRepo.search(query), (a, ids) =>
-              db.emails.listByThreads(a, ids),
+              results.newestOfThreads(a, ids),
             ),
         })),
       }),

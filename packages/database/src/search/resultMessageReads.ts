@@ -1,4 +1,5 @@
 import type { DatabaseDriver } from "../drivers/types";
+import type { EmailRow } from "../repositories/emailRow";
 import { chunked, distinct, placeholders } from "../repositories/sqlLists";
 
 /** Ids per statement. */
@@ -13,6 +14,12 @@ export interface ResultMessage {
   preview: string;
   from: { email: string; name: string | null };
 }
+
+/** What a thread's result row shows of its newest message. */
+export type ThreadLeader = Pick<
+  EmailRow,
+  "accountId" | "id" | "threadId" | "receivedAt" | "isRead" | "isStarred" | "subject" | "preview" | "from"
+>;
 
 interface ResultMessageSql {
   id: string;
@@ -55,5 +62,34 @@ export class ResultMessageReads {
       }
     }
     return found;
+  }
+
+  /**
+   * The newest message of each thread (one of them where several share the
+   * newest time), in no order; a thread with no stored message is absent.
+   * The caller keeps the list under SQLite's parameter limit.
+   */
+  async newestOfThreads(accountId: string, threadIds: readonly string[]): Promise<ThreadLeader[]> {
+    if (threadIds.length === 0) return [];
+    // With MAX() the other selected columns come from the row that holds the maximum.
+    const rows = await this.driver.query<ResultMessageSql & { receivedAt: number }>(
+      `SELECT id, thread_id AS threadId, MAX(received_at) AS receivedAt, is_read AS isRead,
+         is_starred AS isStarred, subject, preview,
+         json_extract(from_json, '$.address') AS fromEmail, json_extract(from_json, '$.displayName') AS fromName
+       FROM emails WHERE account_id = ? AND thread_id IN (${placeholders(threadIds.length)})
+       GROUP BY thread_id`,
+      [accountId, ...threadIds],
+    );
+    return rows.map((row) => ({
+      accountId,
+      id: row.id,
+      threadId: row.threadId,
+      receivedAt: row.receivedAt,
+      isRead: row.isRead === 1,
+      isStarred: row.isStarred === 1,
+      subject: row.subject,
+      preview: row.preview,
+      from: { address: row.fromEmail ?? "", displayName: row.fromName ?? null },
+    }));
   }
 }
