@@ -18,19 +18,19 @@ import { openDesktopSearchDatabase } from "../../packages/database/src/openSearc
 import { IndexPageReads } from "../../packages/database/src/search/indexPageReads";
 import { runSearchIndexPage, type SearchIndexPass } from "../../packages/database/src/search/searchBackfill";
 import { registerSearchEngine, search } from "../../packages/database/src/search/searchEngine";
+import { ResultMessageReads } from "../../packages/database/src/search/resultMessageReads";
 import { SearchIndexer } from "../../packages/database/src/search/searchIndexer";
 import { SearchRepo } from "../../packages/database/src/search/searchRepo";
 import { runThreadSearchBackfill } from "../../packages/database/src/search/threadSearchBackfill";
 import { ThreadSearchIndexer } from "../../packages/database/src/search/threadSearchIndexer";
 import { ThreadSearchRepo } from "../../packages/database/src/search/threadSearchRepo";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
+import { hydrateThreadSearchHits } from "../../packages/app-shell/src/screens/Inbox/GlobalSearch/hydrateThreadSearchHits";
 import { ACCOUNT_ID, type CorpusMail, corpusMail } from "./corpusMail";
 
 /** A smaller count (CORVANTA_SEARCH_BENCH_MESSAGES) serves a quick trial run. */
 const MESSAGES = Number(process.env.CORVANTA_SEARCH_BENCH_MESSAGES ?? 100_000);
 const COMMIT_CHUNK = 500;
-/** Threads the thread-index rate is measured over: its backfill reads each body on its own. */
-const THREAD_SAMPLE = 5_000;
 const WARM_UP = 2;
 const REPETITIONS = 15;
 const KEY = `x'${"b7".repeat(32)}'`;
@@ -46,6 +46,12 @@ const QUERIES: [name: string, query: string][] = [
   ["in:sent", "in:sent"],
   ["prefix", "migrat"],
   ["negation", "meeting -room"],
+];
+
+const THREAD_QUERIES: [name: string, query: string][] = [
+  ["rare word", "zürich"],
+  ["common word", "thanks"],
+  ["prefix", "migrat"],
 ];
 
 const seconds = (since: number) => (performance.now() - since) / 1000;
@@ -237,15 +243,11 @@ it("search index over 100,000 messages", async () => {
     bodyRepo: db.bodies,
     searchRepo: threadRepo,
   });
-  let threads = 0;
   const threadStart = performance.now();
-  await runThreadSearchBackfill(ACCOUNT_ID, {
-    listUnindexedThreadIds: (a, limit) => threadRepo.listUnindexedThreadIds(a, limit),
-    reindexThread: async (a, threadId) => {
-      await threadIndexer.reindexThread(a, threadId);
-      threads++;
-    },
-    isCancelled: () => threads >= THREAD_SAMPLE,
+  const { indexed: threads } = await runThreadSearchBackfill(ACCOUNT_ID, {
+    listUnindexedThreadIds: (a, limit, after) => threadRepo.listUnindexedThreadIds(a, limit, after),
+    reindexThread: (a, threadId) => threadIndexer.reindexThread(a, threadId),
+    reindexThreads: (a, threadIds) => threadIndexer.reindexEach(a, threadIds),
     yieldBetweenChunks: async () => undefined,
   });
   const threadSeconds = seconds(threadStart);
@@ -261,9 +263,32 @@ it("search index over 100,000 messages", async () => {
       envelopesPerSecond: Math.round(envelopes / envelopeSeconds),
       bodiesPerSecond: Math.round(bodies / bodySeconds),
       messagesPerSecond: Math.round(messages / (envelopeSeconds + bodySeconds)),
+      threadsIndexed: threads,
       threadIndexThreadsPerSecond: Math.round(threads / threadSeconds),
+      threadIndexMessagesPerSecond: Math.round(messages / threadSeconds),
     }),
   );
+
+  // The search screen sends plain words to the thread index, then completes
+  // each hit thread from the mail store.
+  const results = new ResultMessageReads(db.driver);
+  for (const [name, query] of THREAD_QUERIES) {
+    const hits = await threadRepo.search(query);
+    console.log(
+      JSON.stringify({
+        name: `thread search: ${name}`,
+        query,
+        threads: hits.length,
+        ...(await timedInTurn({
+          statement: () => threadRepo.search(query),
+          hydrated: async () =>
+            hydrateThreadSearchHits(await threadRepo.search(query), (a, ids) =>
+              results.newestOfThreads(a, ids),
+            ),
+        })),
+      }),
+    );
+  }
 
   const idle = new SearchIndexer({
     bus: db.events,
@@ -274,7 +299,7 @@ it("search index over 100,000 messages", async () => {
     mailboxRepo: db.mailboxes,
     searchRepo,
   });
-  registerSearchEngine(idle, searchRepo, db.emails);
+  registerSearchEngine(idle, searchRepo, new ResultMessageReads(db.driver));
   const reference: { name: string; sql: string; params: SqlValue[] }[] = [];
   const measured: Record<string, object> = {};
   for (const [name, query] of QUERIES) {

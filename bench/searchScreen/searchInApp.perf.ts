@@ -137,30 +137,45 @@ async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> 
   }
 }
 
-/** Waits for both indexes to hold the corpus; answers what they held when the wait ended. */
-async function waitForIndexes(page: Page, threads: number): Promise<Record<string, unknown>> {
+/**
+ * Waits for both indexes to hold the stored mail: every stored thread, and
+ * the envelopes pass, which takes the bodies already stored with it (the
+ * bodies pass starts on the launch after). The store's message ceiling
+ * trims the oldest mail some seconds after launch, so the threads to wait
+ * for are counted anew each time. Answers what they held when the wait ended.
+ */
+async function waitForIndexes(page: Page): Promise<Record<string, unknown>> {
   const started = Date.now();
   let figures: Record<string, unknown> = {};
   let lastReport = started;
+  let threadIndexSeconds: number | null = null;
   while (Date.now() - started < INDEX_WAIT_MS) {
-    const [indexedThreads] = await sql<{ n: number }>(
+    const [indexedThreads] = await sql<{ n: number; threads: number }>(
       page,
       "corvanta.db",
-      "SELECT count(*) AS n FROM thread_search_versions",
+      `SELECT (SELECT count(*) FROM thread_search_versions) AS n,
+         (SELECT count(*) FROM (SELECT DISTINCT account_id, thread_id FROM emails)) AS threads`,
     );
+    const threads = indexedThreads?.threads ?? Infinity;
     const state = await sql<{ envelopes: number; bodies: number }>(
       page,
       "corvanta-search.db",
       "SELECT envelopes_pass_complete AS envelopes, bodies_pass_complete AS bodies FROM search_index_state",
     ).catch(() => []);
+    if (threadIndexSeconds === null && (indexedThreads?.n ?? 0) >= threads) {
+      threadIndexSeconds = Math.round((Date.now() - started) / 1000);
+    }
     figures = {
       threadsIndexed: indexedThreads?.n ?? 0,
+      threadsStored: threads,
+      threadIndexSeconds,
+      // A hidden page's timers are throttled, and the backfills yield through timers.
+      pageVisibility: await page.evaluate(() => document.visibilityState),
       envelopesPassComplete: state.some((s) => s.envelopes === 1),
       bodiesPassComplete: state.some((s) => s.bodies === 1),
       indexWaitSeconds: Math.round((Date.now() - started) / 1000),
     };
-    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete && figures.bodiesPassComplete)
-      return figures;
+    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete) return figures;
     if (Date.now() - lastReport > 30_000) {
       console.log(`[bench] indexes so far: ${JSON.stringify(figures)}`);
       lastReport = Date.now();
@@ -261,7 +276,7 @@ it("first results painted after the debounce, at 100,000 messages", async () => 
   await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]', { timeout: 120_000 });
   // The first query starts the search subsystem, which then indexes the stored mail.
   await runOnce(page, "seed").catch(() => undefined);
-  const index = await waitForIndexes(page, new Set(rows.map((row) => row[1])).size);
+  const index = await waitForIndexes(page);
   console.log(JSON.stringify({ name: "search screen indexes", messages: rows.length, ...index }));
   for (const [name, query] of QUERIES) {
     const runs: RunFigures[] = [];

@@ -1,5 +1,5 @@
 import { execPipelined } from "../drivers/pipelined";
-import { chunked, rowPlaceholders } from "./sqlLists";
+import { chunked, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
 export interface EmailBody {
@@ -53,5 +53,23 @@ export class BodyRepo {
       [accountId, emailId],
     );
     return row ? { bodyText: row.body_text, bodyHtml: row.body_html } : null;
+  }
+
+  /**
+   * The stored bodies of the threads' messages by message id, one read for
+   * all of them; a message without a stored body has no entry. The caller
+   * keeps the list under SQLite's parameter limit.
+   */
+  async listByThreads(accountId: string, threadIds: readonly string[]): Promise<Map<string, EmailBody>> {
+    const found = new Map<string, EmailBody>();
+    if (threadIds.length === 0) return found;
+    const rows = await this.store.driver.query<{ email_id: string; body_text: string; body_html: string }>(
+      `SELECT b.email_id, b.body_text, b.body_html FROM emails e
+       JOIN email_bodies b ON b.account_id = e.account_id AND b.email_id = e.id
+       WHERE e.account_id = ? AND e.thread_id IN (${placeholders(threadIds.length)})`,
+      [accountId, ...threadIds],
+    );
+    for (const row of rows) found.set(row.email_id, { bodyText: row.body_text, bodyHtml: row.body_html });
+    return found;
   }
 }

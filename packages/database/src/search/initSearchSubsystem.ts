@@ -14,6 +14,7 @@ import {
   registerThreadSearchEngine,
   resetSearchEngines,
 } from "./searchEngine";
+import { ResultMessageReads } from "./resultMessageReads";
 import { SearchIndexer } from "./searchIndexer";
 import { SearchRepo } from "./searchRepo";
 import { runThreadSearchBackfill } from "./threadSearchBackfill";
@@ -89,7 +90,7 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
     const indexer = new SearchIndexer({ ...sources, bus: db.events, searchRepo, shouldIndexAccount: gate });
     indexer.start();
     started.push(indexer);
-    registerSearchEngine(indexer, searchRepo, db.emails);
+    registerSearchEngine(indexer, searchRepo, new ResultMessageReads(db.driver));
 
     const scheduler = deps.scheduler ?? null;
     if (scheduler) {
@@ -137,8 +138,10 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
       }
       for (const accountId of accountIds) {
         runThreadSearchBackfill(accountId, {
-          listUnindexedThreadIds: (a, limit) => threadSearchRepo.listUnindexedThreadIds(a, limit),
+          listUnindexedThreadIds: (a, limit, after) =>
+            threadSearchRepo.listUnindexedThreadIds(a, limit, after),
           reindexThread: (a, threadId) => threadIndexer.reindexThread(a, threadId),
+          reindexThreads: (a, threadIds) => threadIndexer.reindexEach(a, threadIds),
         }).catch((error: unknown) =>
           logger.warn(
             `[bootstrap/search] thread-search backfill failed for ${accountId} (non-fatal):`,

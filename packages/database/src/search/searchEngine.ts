@@ -2,8 +2,7 @@ import { compileQuery, hasFilters } from "@corvanta/core/search/compileQuery";
 import { parseQuery, queryNeedsEnvelopeSearch } from "@corvanta/core/search/queryParser";
 import { loudSlot, type LoudSlot } from "@corvanta/core/platform/serviceRegistry";
 
-import type { EmailRepo } from "../repositories/emailRepo";
-import type { EmailRow } from "../repositories/emailRow";
+import type { ResultMessage, ResultMessageReads } from "./resultMessageReads";
 import type { SearchIndexer } from "./searchIndexer";
 import type { SearchRepo } from "./searchRepo";
 import type { EmailSnippet, SearchScope } from "./searchRows";
@@ -45,7 +44,7 @@ export interface SearchEngine {
 }
 
 interface EnvelopeEngine extends SearchEngine {
-  emails: Pick<EmailRepo, "getMany">;
+  messages: Pick<ResultMessageReads, "getMany">;
 }
 
 interface ThreadEngine {
@@ -62,13 +61,13 @@ const registered = <T>(slot: LoudSlot<T>): T | null => (slot.has() ? slot.get() 
 let cleanupProvider: (() => Promise<SearchRepo>) | null = null;
 const NONE: SearchOutput = { results: [], matchExpr: null };
 
-/** The message index; results are completed from the mail store through `emails`. */
+/** The message index; results are completed from the mail store through `messages`. */
 export function registerSearchEngine(
   indexer: SearchIndexer,
   searchRepo: SearchRepo,
-  emails: Pick<EmailRepo, "getMany">,
+  messages: Pick<ResultMessageReads, "getMany">,
 ): void {
-  envelopeSlot.register({ indexer, searchRepo, emails });
+  envelopeSlot.register({ indexer, searchRepo, messages });
 }
 
 export function getSearchEngine(): SearchEngine {
@@ -134,30 +133,30 @@ export async function search(input: SearchInput, limit = SEARCH_RESULT_LIMIT): P
   if (compiled.error !== undefined) return { ...NONE, error: compiled.error };
   if (compiled.matchesNothing) return NONE;
   if (!compiled.union && compiled.matchExpr === null && !hasFilters(compiled.where)) return NONE;
-  const { searchRepo, emails } = envelopeEngine;
+  const { searchRepo, messages } = envelopeEngine;
   const hits = await searchRepo.search(compiled, input.scope, limit);
   // One read per account rather than one per hit: the reads are still serial, so they do not
   // crowd the sync engine's transactions, without a round trip for every result.
-  const stored = new Map<string, Map<string, EmailRow>>();
+  const stored = new Map<string, Map<string, ResultMessage>>();
   for (const accountId of new Set(hits.map((hit) => hit.accountId))) {
     const ids = hits.filter((hit) => hit.accountId === accountId).map((hit) => hit.emailId);
-    stored.set(accountId, await emails.getMany(accountId, ids));
+    stored.set(accountId, await messages.getMany(accountId, ids));
   }
   const results: SearchResultRow[] = [];
   for (const hit of hits) {
     // A message gone since it was indexed is skipped.
-    const email = stored.get(hit.accountId)?.get(hit.emailId);
-    if (!email) continue;
+    const message = stored.get(hit.accountId)?.get(hit.emailId);
+    if (!message) continue;
     results.push({
       accountId: hit.accountId,
       emailId: hit.emailId,
-      threadId: email.threadId,
+      threadId: message.threadId,
       receivedAt: hit.receivedAt,
-      isRead: email.isRead,
-      isStarred: email.isStarred,
-      subject: email.subject,
-      preview: email.preview,
-      from: { email: email.from.address, name: email.from.displayName },
+      isRead: message.isRead,
+      isStarred: message.isStarred,
+      subject: message.subject,
+      preview: message.preview,
+      from: message.from,
       snippet: null,
     });
   }

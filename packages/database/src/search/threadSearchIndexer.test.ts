@@ -32,8 +32,11 @@ beforeEach(async () => {
     emailRepo: db.emails,
     bodyRepo: db.bodies,
     searchRepo: {
-      upsertThread: (row) => (upserts.push(row), repo.upsertThread(row)),
-      deleteThread: (accountId, threadId) => (deletes.push(threadId), repo.deleteThread(accountId, threadId)),
+      upsertThreads: (rows) => (upserts.push(...rows), repo.upsertThreads(rows)),
+      deleteThreads: (accountId, threadIds) => (
+        deletes.push(...threadIds),
+        repo.deleteThreads(accountId, threadIds)
+      ),
     },
     shouldIndexAccount: (accountId) => accountId !== "proton-1",
   });

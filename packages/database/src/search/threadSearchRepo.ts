@@ -1,22 +1,77 @@
 import { toThreadSearchMatch } from "@corvanta/core/search/threadSearchMatch";
 
+import { execPipelined, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver } from "../drivers/types";
-import { placeholders } from "../repositories/sqlLists";
+import { chunked, distinct, placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
 import type { ThreadSearchHit, ThreadSearchOptions, ThreadSearchRow } from "./threadSearchRows";
 
 export const THREAD_SEARCH_LIMIT = 500;
 
+/** Threads per statement: the widest row has seven parameters, far below SQLite's limit. */
+const THREADS_PER_STATEMENT = 100;
+
 /**
- * Deletes the thread's full-text row, found through its rowid mapping: the
+ * The full-text rows of the threads, found through their rowid mapping: the
  * account and thread columns of thread_search are unindexed, and a lookup by
  * them would read the whole table.
  */
-async function deleteDocumentIn(tx: DatabaseDriver, accountId: string, threadId: string): Promise<void> {
-  await tx.exec(
-    `DELETE FROM thread_search WHERE rowid =
-       (SELECT rowid FROM thread_search_rowids WHERE account_id = ? AND thread_id = ?)`,
-    [accountId, threadId],
-  );
+function deleteDocuments(accountId: string, threadIds: readonly string[]): Statement {
+  return [
+    `DELETE FROM thread_search WHERE rowid IN
+       (SELECT rowid FROM thread_search_rowids WHERE account_id = ? AND thread_id IN (${placeholders(threadIds.length)}))`,
+    [accountId, ...threadIds],
+  ];
+}
+
+/** The statements that replace one account's documents, a slice of threads at a time. */
+function upsertStatements(accountId: string, rows: readonly ThreadSearchRow[], now: number): Statement[] {
+  return chunked(rows, THREADS_PER_STATEMENT).flatMap((slice): Statement[] => {
+    const threadIds = slice.map((row) => row.threadId);
+    return [
+      deleteDocuments(accountId, threadIds),
+      [
+        `INSERT OR IGNORE INTO thread_search_rowids(account_id, thread_id) VALUES ${rowPlaceholders(slice.length, 2)}`,
+        threadIds.flatMap((threadId) => [accountId, threadId]),
+      ],
+      // The rowids are read back by key, never with last_insert_rowid(): the
+      // other window's page shares this connection.
+      [
+        `INSERT INTO thread_search(rowid, account_id, thread_id, subject, from_addrs, to_addrs, snippet, body)
+         SELECT r.rowid, r.account_id, r.thread_id, d.column2, d.column3, d.column4, d.column5, d.column6
+         FROM (VALUES ${rowPlaceholders(slice.length, 6)}) AS d
+         JOIN thread_search_rowids r ON r.account_id = ? AND r.thread_id = d.column1`,
+        [
+          ...slice.flatMap((row) => [
+            row.threadId,
+            row.subject,
+            row.fromAddrs,
+            row.toAddrs,
+            row.snippet,
+            row.body,
+          ]),
+          accountId,
+        ],
+      ],
+      [
+        `INSERT INTO thread_search_versions(account_id, thread_id, version, updated_at)
+         VALUES ${repeated("(?, ?, 1, ?)", slice.length)}
+         ON CONFLICT(account_id, thread_id) DO UPDATE SET version = version + 1, updated_at = excluded.updated_at`,
+        threadIds.flatMap((threadId) => [accountId, threadId, now]),
+      ],
+    ];
+  });
+}
+
+/** The rows by account; a thread given twice keeps its last document. */
+function byAccount(rows: readonly ThreadSearchRow[]): Map<string, ThreadSearchRow[]> {
+  const latest = new Map<string, Map<string, ThreadSearchRow>>();
+  for (const row of rows) {
+    const threads = latest.get(row.accountId) ?? new Map<string, ThreadSearchRow>();
+    threads.delete(row.threadId);
+    threads.set(row.threadId, row);
+    latest.set(row.accountId, threads);
+  }
+  return new Map([...latest].map(([accountId, threads]) => [accountId, [...threads.values()]]));
 }
 
 /** The thread-level full-text index of the mail store; writes emit no events. */
@@ -24,45 +79,52 @@ export class ThreadSearchRepo {
   constructor(private readonly driver: DatabaseDriver) {}
 
   upsertThread(row: ThreadSearchRow): Promise<void> {
-    return this.driver.transaction(async (tx) => {
-      await deleteDocumentIn(tx, row.accountId, row.threadId);
-      await tx.exec("INSERT OR IGNORE INTO thread_search_rowids(account_id, thread_id) VALUES (?, ?)", [
-        row.accountId,
-        row.threadId,
-      ]);
-      // The rowid is read back by key, never with last_insert_rowid(): the
-      // other window's page shares this connection.
-      await tx.exec(
-        `INSERT INTO thread_search(rowid, account_id, thread_id, subject, from_addrs, to_addrs, snippet, body)
-         SELECT rowid, account_id, thread_id, ?, ?, ?, ?, ? FROM thread_search_rowids
-         WHERE account_id = ? AND thread_id = ?`,
-        [row.subject, row.fromAddrs, row.toAddrs, row.snippet, row.body, row.accountId, row.threadId],
-      );
-      await tx.exec(
-        `INSERT INTO thread_search_versions(account_id, thread_id, version, updated_at) VALUES (?, ?, 1, ?)
-         ON CONFLICT(account_id, thread_id) DO UPDATE SET version = version + 1, updated_at = excluded.updated_at`,
-        [row.accountId, row.threadId, Date.now()],
-      );
-    });
+    return this.upsertThreads([row]);
+  }
+
+  /**
+   * Replaces the threads' documents and counts a version for each, all in one
+   * transaction: a failure part-way leaves every thread as it was.
+   */
+  async upsertThreads(rows: readonly ThreadSearchRow[]): Promise<void> {
+    if (rows.length === 0) return;
+    const now = Date.now();
+    const statements = [...byAccount(rows)].flatMap(([accountId, threads]) =>
+      upsertStatements(accountId, threads, now),
+    );
+    await this.driver.transaction((tx) => execPipelined(tx, statements));
   }
 
   deleteThread(accountId: string, threadId: string): Promise<void> {
-    return this.driver.transaction(async (tx) => {
-      await deleteDocumentIn(tx, accountId, threadId);
-      for (const table of ["thread_search_rowids", "thread_search_versions"]) {
-        await tx.exec(`DELETE FROM ${table} WHERE account_id = ? AND thread_id = ?`, [accountId, threadId]);
-      }
-    });
+    return this.deleteThreads(accountId, [threadId]);
   }
 
-  /** Threads of the account's stored messages that were never indexed. */
-  async listUnindexedThreadIds(accountId: string, limit: number): Promise<string[]> {
+  /** Removes the threads' documents, rowids and versions in one transaction. */
+  async deleteThreads(accountId: string, threadIds: readonly string[]): Promise<void> {
+    if (threadIds.length === 0) return;
+    const statements = chunked(distinct(threadIds), THREADS_PER_STATEMENT).flatMap((slice): Statement[] => [
+      deleteDocuments(accountId, slice),
+      ...["thread_search_rowids", "thread_search_versions"].map((table): Statement => [
+        `DELETE FROM ${table} WHERE account_id = ? AND thread_id IN (${placeholders(slice.length)})`,
+        [accountId, ...slice],
+      ]),
+    ]);
+    await this.driver.transaction((tx) => execPipelined(tx, statements));
+  }
+
+  /**
+   * Threads of the account's stored messages that were never indexed, in
+   * thread id order after `afterThreadId` when given: a backfill that goes on
+   * from its last page does not walk past every thread it indexed already.
+   */
+  async listUnindexedThreadIds(accountId: string, limit: number, afterThreadId?: string): Promise<string[]> {
+    const after = afterThreadId === undefined ? "" : "AND e.thread_id > ?";
     const rows = await this.driver.query<{ threadId: string }>(
-      `SELECT DISTINCT e.thread_id AS threadId FROM emails e
-       WHERE e.account_id = ? AND NOT EXISTS (
+      `SELECT DISTINCT e.thread_id AS threadId FROM emails e INDEXED BY idx_emails_thread
+       WHERE e.account_id = ? ${after} AND NOT EXISTS (
          SELECT 1 FROM thread_search_versions v WHERE v.account_id = e.account_id AND v.thread_id = e.thread_id)
-       LIMIT ?`,
-      [accountId, limit],
+       ORDER BY e.thread_id LIMIT ?`,
+      [accountId, ...(afterThreadId === undefined ? [] : [afterThreadId]), limit],
     );
     return rows.map((r) => r.threadId);
   }

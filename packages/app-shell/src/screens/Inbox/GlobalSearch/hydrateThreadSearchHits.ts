@@ -1,17 +1,22 @@
-import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { getDatabase } from "@corvanta/database/databaseSlot";
+import { ResultMessageReads, type ThreadLeader } from "@corvanta/database/search/resultMessageReads";
 import type { SearchResultRow } from "@corvanta/database/search/searchEngine";
 import type { ThreadSearchHit } from "@corvanta/database/search/threadSearchRows";
 
-/** Reads one account's messages of the given threads. */
-export type ThreadMessagesLoader = (accountId: string, threadIds: readonly string[]) => Promise<EmailRow[]>;
+/** Reads one account's messages of the given threads: at least the newest of each. */
+export type ThreadMessagesLoader = (
+  accountId: string,
+  threadIds: readonly string[],
+) => Promise<readonly ThreadLeader[]>;
 
+// Only the newest message of each thread, with only what its row shows: a
+// common word's 500 threads would otherwise bring every message whole.
 const storeLoader: ThreadMessagesLoader = (accountId, threadIds) =>
-  getDatabase().emails.listByThreads(accountId, threadIds);
+  new ResultMessageReads(getDatabase().driver).newestOfThreads(accountId, threadIds);
 
 const threadKey = (accountId: string, threadId: string) => `${accountId}\u0000${threadId}`;
 
-function leaderRow(leader: EmailRow): SearchResultRow {
+function leaderRow(leader: ThreadLeader): SearchResultRow {
   return {
     accountId: leader.accountId,
     emailId: leader.id,
@@ -41,7 +46,7 @@ export async function hydrateThreadSearchHits(
     threads.add(hit.threadId);
     threadsByAccount.set(hit.accountId, threads);
   }
-  const leaders = new Map<string, EmailRow>();
+  const leaders = new Map<string, ThreadLeader>();
   for (const [accountId, threads] of threadsByAccount) {
     for (const message of await loader(accountId, [...threads])) {
       const key = threadKey(accountId, message.threadId);
