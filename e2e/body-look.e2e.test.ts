@@ -1,16 +1,11 @@
-import { join } from "node:path";
-
 import type { Frame, Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, type RunningApp } from "./support/app";
+import type { RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { declineFirstAccountPrompt, signInWithImap } from "./support/imapSignIn";
-import { startMailPeers, stopMailPeers } from "./support/mailPeers";
-import { readRuntimeLog } from "./support/runtimeLog";
-import type { SecretServiceSession } from "./support/secretService";
-import type { Display } from "./support/xvfb";
+import { startMailPeers, stopMailPeers, type MailPeers } from "./support/mailPeers";
+import { conditionWaiter, screenshots } from "./support/pageActions";
 
 // How a newsletter with held-back images looks in the reading pane of the
 // running application, in the light and the dark theme.
@@ -20,11 +15,7 @@ const ADDRESS = `${USER}@example.test`;
 // Never reached: remote content stays blocked throughout.
 const REMOTE = "https://images.invalid";
 
-let display: Display;
-let dataRoot: string;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
+let peers: MailPeers;
 let app: RunningApp;
 
 function newsletter(): string {
@@ -51,39 +42,29 @@ function newsletter(): string {
 }
 
 beforeAll(async () => {
-  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
-  dovecot.deliver(USER, newsletter());
-  app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+  peers = await startMailPeers();
+  peers.dovecot.deliver(USER, newsletter());
+  app = await launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 }, 120_000);
 
-afterAll(async () => {
-  await stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot });
-});
+afterAll(() => stopMailPeers({ ...peers, app }));
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `body-look-${name}.png`) });
-
-async function failWith(page: Page, what: string, error: unknown): Promise<never> {
-  await shot(page, "failure");
-  const text = await page.evaluate(() => document.body.innerText);
-  throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
-    cause: error,
-  });
-}
+const { shot } = screenshots("body-look");
+const waitFor = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => peers.dataRoot,
+);
 
 /** The body frame of the open message, once its copy is drawn. */
 async function openBody(page: Page): Promise<Frame> {
-  try {
-    await page.waitForFunction(
-      () =>
-        document
-          .querySelector<HTMLIFrameElement>('iframe[title="email-body"]')
-          ?.contentDocument?.getElementById("copy") != null,
-      { timeout: 30_000 },
-    );
-  } catch (error) {
-    return failWith(page, "the newsletter's body", error);
-  }
+  await waitFor(
+    page,
+    "the newsletter's body",
+    () =>
+      document
+        .querySelector<HTMLIFrameElement>('iframe[title="email-body"]')
+        ?.contentDocument?.getElementById("copy") != null,
+  );
   const frame = await (await page.$('iframe[title="email-body"]'))?.contentFrame();
   if (!frame) throw new Error("no body frame");
   return frame;
@@ -103,14 +84,10 @@ const bodyBackground = (frame: Frame) =>
 describe("a newsletter in the reading pane", () => {
   it("holds its images back in boxes of the sizes it declares", async () => {
     const { page } = app;
-    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: peers.dovecot.port });
     await declineFirstAccountPrompt(page);
     const row = '[role="option"][aria-label*="Spring catalogue"]';
-    try {
-      await page.waitForSelector(row, { timeout: 30_000 });
-    } catch (error) {
-      await failWith(page, "the newsletter's row", error);
-    }
+    await waitFor(page, "the newsletter's row", (selector) => document.querySelector(selector) !== null, row);
     await page.click(row);
     const frame = await openBody(page);
     expect(await imageBoxes(frame)).toEqual([

@@ -1,16 +1,10 @@
-import { join } from "node:path";
-
-import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import type { DovecotPeer, TestPki } from "../desktop-shared/src/testing/loopbackPeers";
-import { artifactsDir, type RunningApp } from "./support/app";
+import type { RunningApp } from "./support/app";
 import { launchAppWithKeyring } from "./support/dbusSession";
 import { signInWithImap } from "./support/imapSignIn";
-import { startMailPeers, stopMailPeers } from "./support/mailPeers";
-import { readRuntimeLog } from "./support/runtimeLog";
-import type { SecretServiceSession } from "./support/secretService";
-import type { Display } from "./support/xvfb";
+import { startMailPeers, stopMailPeers, type MailPeers } from "./support/mailPeers";
+import { conditionWaiter, screenshots } from "./support/pageActions";
 
 // The inbox a new user sees in the same session as adding the account: no
 // restart between the IMAP form and the message list.
@@ -19,11 +13,7 @@ const USER = "mae";
 const ADDRESS = `${USER}@example.test`;
 const SUBJECTS = ["Harbour tour", "Library card", "Choir practice"];
 
-let display: Display;
-let dataRoot: string;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
+let peers: MailPeers;
 let app: RunningApp;
 
 function message(subject: string, day: number): string {
@@ -40,36 +30,25 @@ function message(subject: string, day: number): string {
 }
 
 beforeAll(async () => {
-  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
-  SUBJECTS.forEach((subject, i) => dovecot.deliver(USER, message(subject, 7 + i)));
-  app = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+  peers = await startMailPeers();
+  SUBJECTS.forEach((subject, i) => peers.dovecot.deliver(USER, message(subject, 7 + i)));
+  app = await launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 }, 120_000);
 
-afterAll(async () => {
-  await stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot });
-});
+afterAll(() => stopMailPeers({ ...peers, app }));
 
-const shot = (page: Page, name: string) =>
-  page.screenshot({ path: join(artifactsDir, `first-inbox-${name}.png`) });
+const { shot } = screenshots("first-inbox");
+const waitFor = conditionWaiter(
+  (page) => shot(page, "failure"),
+  () => peers.dataRoot,
+);
 
 const LIST = '[role="listbox"][aria-label="Messages"]';
-
-async function waitFor(page: Page, what: string, test: (arg: string) => boolean, arg: string) {
-  try {
-    await page.waitForFunction(test, { timeout: 30_000 }, arg);
-  } catch (error) {
-    await shot(page, "failure");
-    const text = await page.evaluate(() => document.body.innerText);
-    throw new Error(`${what} never happened; the page shows:\n${text}\n${readRuntimeLog(dataRoot)}`, {
-      cause: error,
-    });
-  }
-}
 
 describe("the first inbox after adding an account", () => {
   it("lists the synced messages and counts them without a restart", async () => {
     const { page } = app;
-    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: dovecot.port });
+    await signInWithImap(page, { address: ADDRESS, user: USER, password: "pass", port: peers.dovecot.port });
     await page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 30_000 });
     await waitFor(
       page,

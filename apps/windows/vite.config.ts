@@ -6,6 +6,7 @@ import { defineConfig, loadEnv, type Plugin } from "vite";
 
 import { loadBuildSettings, pagePolicy, type BuildSettings } from "./build/buildSettings";
 import { editorFrameScripts } from "./build/editorFrameScripts";
+import { firstScreenPreload } from "./build/firstScreenPreload";
 import { pageFonts } from "./build/pageFonts";
 
 const { version } = JSON.parse(readFileSync(resolve(import.meta.dirname, "package.json"), "utf8")) as {
@@ -30,6 +31,7 @@ export default defineConfig(({ mode }) => {
     plugins: [
       react(),
       contentSecurityPolicy(settings),
+      firstScreenPreload(),
       pageFonts(resolve(import.meta.dirname, "../../node_modules")),
       editorFrameScripts(resolve(import.meta.dirname, "dist")),
     ],

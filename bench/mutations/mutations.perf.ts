@@ -196,6 +196,9 @@ it("mail changes through the host", async () => {
   await db.close();
   await host.close();
   const stall = /longest event-loop stall: (\d+) ms/.exec(host.errorOutput());
+  // The harness's own handling of one request on its event loop, beside the
+  // stall, which also counts the time the process was not scheduled.
+  const task = /longest event-loop task: (\d+) ms (.*)/.exec(host.errorOutput());
   console.log(
     JSON.stringify({
       name: "mail changes through the host",
@@ -206,6 +209,7 @@ it("mail changes through the host", async () => {
       sweepAtCeiling: { ...sweep, messages: CEILING + 500, deleted: swept },
       blobPut: puts,
       longestEventLoopStallMs: stall ? Number(stall[1]) : null,
+      longestEventLoopTask: task ? { ms: Number(task[1]), request: task[2] } : null,
     }),
   );
 }, 900_000);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -31,8 +33,6 @@ class Answer {
 
 // Serialises JSON for the page. Text that is not valid UTF-8 is replaced
 // rather than aborting the answer.
-inline std::string toWireText(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
+inline std::string toWireText(const Json& value) { return writeJsonText(value); }
 
 }  // namespace corvanta::shell

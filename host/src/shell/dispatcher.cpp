@@ -1,5 +1,7 @@
 #include "dispatcher.h"
 
+#include "json_text.h"
+
 #include <atomic>
 
 namespace corvanta::shell {
@@ -68,7 +70,7 @@ std::optional<Answer> CommandTable::run(const Entry& entry, AppHandle& app,
 void CommandTable::parseAndRun(const Entry& entry, AppHandle& app, Invocation& invocation,
                                const std::string& argsText) {
   if (!argsText.empty()) {
-    invocation.args = Json::parse(argsText, nullptr, false);
+    invocation.args = readJsonText(argsText);
     if (invocation.args.is_discarded()) {
       invocation.respond(Answer::failure("invalid args for command `" + invocation.command +
                                          "`: the arguments are not valid JSON"));

@@ -195,7 +195,7 @@ void TcpPump::readAvailable(bool ignoreBackPressure) {
   while (ignoreBackPressure || inFlight_ < kMaxInFlight) {
     const qint64 n = socket_->read(buffer_.data(), kReadChunk);
     if (n <= 0) return;
-    send(dataEvent(id_, QByteArray(buffer_.constData(), n)));
+    send(dataEvent(id_, buffer_.constData(), n));
     ++inFlight_;
     // Queued behind the message itself: when it runs, the event loop has
     // handed the message on towards the page.

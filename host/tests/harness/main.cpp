@@ -38,9 +38,14 @@ class LineWriter {
  public:
   void write(const Json& line) { writeText(corvanta::shell::toWireText(line)); }
 
-  // An answer's value is written as it is, not copied into a line object first.
+  // An answer's value and a channel's message are written as they are, not
+  // copied into a line object first.
   void writeAnswer(const Json& id, const Json& value) {
     writeText("{\"id\":" + id.dump() + ",\"ok\":" + corvanta::shell::toWireText(value) + "}");
+  }
+  void writeChannelMessage(std::int64_t channelId, const Json& message) {
+    writeText("{\"channel\":" + std::to_string(channelId) +
+              ",\"message\":" + corvanta::shell::toWireText(message) + "}");
   }
 
  private:
@@ -56,7 +61,7 @@ class HarnessChannels : public corvanta::shell::ChannelSink {
  public:
   explicit HarnessChannels(LineWriter& out) : out_(out) {}
   void sendChannelMessage(std::int64_t channelId, const Json& message) override {
-    out_.write({{"channel", channelId}, {"message", message}});
+    out_.writeChannelMessage(channelId, message);
   }
 
  private:
@@ -122,9 +127,17 @@ int main(int argc, char** argv) {
   corvanta::shell::AsyncRuntime runtime;
   auto channels = std::make_shared<HarnessChannels>(out);
 
-  auto handle = [&](const std::string& line) {
-    const std::size_t tab = line.find('\t');
-    Json request = Json::parse(line.substr(0, tab), nullptr, false);
+  // For benchmarks: the longest time the event loop was kept from a 5 ms
+  // timer (a command that blocked it, or the process not being scheduled),
+  // and the longest the harness's own handling of one request took there.
+  const bool reportStalls =
+      QCoreApplication::arguments().contains(QStringLiteral("--report-stalls"));
+  qint64 longestTaskMs = 0;
+  std::string longestTask;
+
+  // `head` is the request line up to its tab; `argsText` what followed it.
+  auto handleRequest = [&](const std::string& head, std::string argsText) {
+    Json request = Json::parse(head, nullptr, false);
     if (request.is_discarded() || !request.is_object() || !request.contains("id") ||
         !request["cmd"].is_string()) {
       out.write({{"id", request.is_object() && request.contains("id") ? request["id"] : Json()},
@@ -144,17 +157,37 @@ int main(int argc, char** argv) {
                                    : "main";
     corvanta::shell::Invocation invocation{request["cmd"].get<std::string>(), nullptr, window,
                                            channels, respond};
-    std::string argsText = tab != std::string::npos   ? line.substr(tab + 1)
-                           : request.contains("args") ? request["args"].dump()
-                                                      : "";
+    if (argsText.empty() && request.contains("args")) argsText = request["args"].dump();
     commands.call(app, runtime, std::move(invocation), std::move(argsText));
+  };
+  auto handle = [&](const std::string& head, std::string argsText) {
+    if (!reportStalls) return handleRequest(head, std::move(argsText));
+    QElapsedTimer took;
+    took.start();
+    handleRequest(head, std::move(argsText));
+    if (took.elapsed() > longestTaskMs) {
+      longestTaskMs = took.elapsed();
+      longestTask = head;
+    }
   };
 
   std::thread reader([&] {
     std::string line;
     while (std::getline(std::cin, line)) {
       if (line.empty()) continue;
-      corvanta::shell::runOnEventLoop([&handle, line] { handle(line); });
+      // Split here, off the event loop: a line can hold tens of megabytes of
+      // arguments, and copying them there would hold every other call up.
+      const std::size_t tab = line.find('\t');
+      std::string head = line.substr(0, tab);
+      if (tab == std::string::npos)
+        line.clear();
+      else
+        line.erase(0, tab + 1);
+      corvanta::shell::runOnEventLoop(
+          [&handle, head = std::move(head), argsText = std::move(line)]() mutable {
+            handle(head, std::move(argsText));
+          });
+      line = std::string();
     }
     corvanta::shell::runOnEventLoop([&runtime] {
       runtime.drain();
@@ -163,10 +196,6 @@ int main(int argc, char** argv) {
   });
   reader.detach();  // blocked in a read when a command ends the harness
 
-  // For benchmarks: the longest time the event loop was kept from a 5 ms
-  // timer, i.e. how long a synchronous command blocked it.
-  const bool reportStalls =
-      QCoreApplication::arguments().contains(QStringLiteral("--report-stalls"));
   QElapsedTimer sinceTick;
   qint64 longestStallMs = 0;
   QTimer ticker;
@@ -179,7 +208,10 @@ int main(int argc, char** argv) {
 
   const int code = QCoreApplication::exec();
   runtime.drain();
-  if (reportStalls) std::cerr << "longest event-loop stall: " << longestStallMs << " ms\n";
+  if (reportStalls) {
+    std::cerr << "longest event-loop stall: " << longestStallMs << " ms\n";
+    std::cerr << "longest event-loop task: " << longestTaskMs << " ms " << longestTask << '\n';
+  }
   // The reader thread may still be blocked reading input; end the process
   // without running destructors it could race with.
   std::cout << std::flush;

@@ -49,6 +49,10 @@ export function adapterOn(createTransport: () => FakeImapServer): IMAPAdapter {
     accountName: "Work",
     createTransport,
     syncStateRepo: { get: async () => null, put: async () => undefined },
-    emailRepo: { listByMailbox: async () => [], listByThread: async () => [] },
+    emailRepo: {
+      listSyncKeysByMailbox: async () => [],
+      getMany: async () => new Map(),
+      listByThread: async () => [],
+    },
   });
 }

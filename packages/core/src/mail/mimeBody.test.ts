@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 
 import { describe, expect, it } from "vitest";
 
-import { parseMimeBody } from "./mimeBody";
+import { parseMimeBinary, parseMimeBody } from "./mimeBody";
 
 const fixture = (name: string) =>
   new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));
@@ -55,5 +55,26 @@ describe("parseMimeBody", () => {
       "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--\r\n";
     const bytes = new TextEncoder().encode(raw);
     expect((await parseMimeBody(bytes)).text?.trim()).toBe("café");
+  });
+});
+
+describe("parseMimeBinary", () => {
+  /** The one-character-per-byte string a socket delivers for these bytes. */
+  const binaryOf = (bytes: Uint8Array) => String.fromCharCode(...bytes);
+
+  it.each([
+    ["UTF-8 8bit bytes", "Content-Type: text/plain; charset=utf-8\r\n\r\nGrüße €\r\n", "Grüße €"],
+    ["a part type that cannot be read", "Content-Type: text; charset=utf-8\r\n\r\nnaïve\r\n", "naïve"],
+    [
+      "Latin-1 quoted-printable in a multipart",
+      'Content-Type: multipart/mixed; boundary="b"\r\n\r\n--b\r\nContent-Type: text; charset=iso-8859-1\r\n' +
+        "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--\r\n",
+      "café",
+    ],
+  ])("reads %s as the same bytes given to parseMimeBody", async (_case, raw, expected) => {
+    const bytes = new TextEncoder().encode(raw);
+    const fromBinary = await parseMimeBinary(binaryOf(bytes));
+    expect(fromBinary.text?.trim()).toBe(expected);
+    expect(fromBinary).toEqual(await parseMimeBody(bytes));
   });
 });

@@ -1,5 +1,7 @@
 import PostalMime from "postal-mime";
 
+import { binaryToBytes } from "../utils/binaryString";
+
 export interface MimeBodies {
   html?: string;
   text?: string;
@@ -43,14 +45,26 @@ function mended(rfc822: string | Uint8Array | ArrayBuffer): string | Uint8Array 
   return Uint8Array.from(fixed, (ch) => ch.charCodeAt(0));
 }
 
-/**
- * The HTML and plain-text bodies of a raw message. Text input is read as
- * UTF-8: a byte-per-character string from a socket must be passed as bytes.
- */
-export async function parseMimeBody(rfc822: string | Uint8Array | ArrayBuffer): Promise<MimeBodies> {
-  const parsed = await PostalMime.parse(mended(rfc822), { attachmentEncoding: "arraybuffer" });
+async function parseMended(rfc822: string | Uint8Array | ArrayBuffer): Promise<MimeBodies> {
+  const parsed = await PostalMime.parse(rfc822, { attachmentEncoding: "arraybuffer" });
   return {
     ...(parsed.html !== undefined && { html: parsed.html }),
     ...(parsed.text !== undefined && { text: parsed.text }),
   };
+}
+
+/**
+ * The HTML and plain-text bodies of a raw message. Text input is read as
+ * UTF-8: a byte-per-character string from a socket goes to `parseMimeBinary`.
+ */
+export function parseMimeBody(rfc822: string | Uint8Array | ArrayBuffer): Promise<MimeBodies> {
+  return parseMended(mended(rfc822));
+}
+
+/**
+ * The bodies of a raw message held as a binary string (one character per
+ * byte, as read from a socket): mended as text, then turned into bytes once.
+ */
+export function parseMimeBinary(binary: string): Promise<MimeBodies> {
+  return parseMended(binaryToBytes(withReadableContentTypes(binary)));
 }

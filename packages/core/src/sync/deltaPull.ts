@@ -4,6 +4,7 @@ import type { EmailRow } from "../models/emailRow";
 import type { Changes, SyncState } from "../models/sync";
 import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
+import { isRecentLocalThreadFlagWrite } from "./localFlagWrites";
 import { runSnapshotFallback } from "./snapshotFallback";
 import { queueBodies, type RowMapper, type SyncContext } from "./syncContext";
 import { ACCOUNT_WIDE } from "./syncStore";
@@ -86,6 +87,29 @@ async function commitPulled(
 }
 
 /**
+ * Reply-later and pinned as this device just set them: a delta fetched before the change
+ * reached the server would otherwise flip them back.
+ */
+async function keepLocalThreadFlags(
+  ctx: SyncContext,
+  accountId: string,
+  updated: EmailStub[],
+): Promise<EmailStub[]> {
+  const now = ctx.clock.now();
+  const guarded = updated.filter((stub) => isRecentLocalThreadFlagWrite(accountId, stub.id, now));
+  if (guarded.length === 0) return updated;
+  const local = new Map<string, EmailRow>();
+  for (const stub of guarded) {
+    const row = await ctx.store.emails.get(accountId, stub.id);
+    if (row) local.set(stub.id, row);
+  }
+  return updated.map((stub) => {
+    const row = local.get(stub.id);
+    return row ? { ...stub, replyLater: row.replyLater, pinned: row.pinned } : stub;
+  });
+}
+
+/**
  * One delta from the adapter into the store. A failure before the cursor
  * is written leaves it where it was, so the same delta comes again.
  */
@@ -94,11 +118,13 @@ export async function runDeltaPull(
   accountId: string,
   adapter: EmailAdapter,
 ): Promise<DeltaPullResult> {
-  // The account's notability context is read beside the cursor and the delta, not after them.
+  // The store answers in arrival order: the cursor is asked for first, so the
+  // delta waits for it alone, and the account's notability context is read beside the delta.
+  const cursor = readCursor(ctx, accountId);
   const mapper = settleLater(ctx.rowMapper(accountId));
   let readyMapper: RowMapper | null = null;
   mapper.then((toRows) => (readyMapper = toRows)).catch(() => undefined);
-  const state = await readCursor(ctx, accountId);
+  const state = await cursor;
   // Parts of `added` the adapter had stored ahead of the rest, in the order handed over.
   const storedEarly: EmailStub[] = [];
   let storing: Promise<void> = Promise.resolve();
@@ -140,7 +166,10 @@ export async function runDeltaPull(
   }
 
   const early = new Set(storedEarly);
-  const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
+  const written = [
+    ...net.added.filter((stub) => !early.has(stub)),
+    ...(await keepLocalThreadFlags(ctx, accountId, net.updated)),
+  ];
   await commitPulled(ctx, accountId, (await mapper)(written), written);
   if (changes.removedIds.length > 0) {
     // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.

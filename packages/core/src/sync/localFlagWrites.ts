@@ -1,22 +1,31 @@
-/** How long an optimistic read/star change on this device outranks the server's view. */
+/** How long an optimistic flag change on this device outranks the server's view. */
 export const LOCAL_FLAG_WRITE_GUARD_MS = 30_000;
 
-const writes = new Map<string, number>();
-const keyOf = (accountId: string, emailId: string) => `${accountId}|${emailId}`;
-
-export function markLocalFlagWrite(accountId: string, emailId: string, at: number = Date.now()): void {
-  writes.set(keyOf(accountId, emailId), at);
+/** When each message's flags were last changed here, forgotten once the guard has run out. */
+function recentWrites() {
+  const writes = new Map<string, number>();
+  const keyOf = (accountId: string, emailId: string) => `${accountId}|${emailId}`;
+  return {
+    mark(accountId: string, emailId: string, at: number = Date.now()): void {
+      writes.set(keyOf(accountId, emailId), at);
+    },
+    isRecent(accountId: string, emailId: string, now: number = Date.now()): boolean {
+      const key = keyOf(accountId, emailId);
+      const at = writes.get(key);
+      if (at === undefined) return false;
+      if (now - at < LOCAL_FLAG_WRITE_GUARD_MS) return true;
+      writes.delete(key);
+      return false;
+    },
+  };
 }
 
-export function isRecentLocalFlagWrite(
-  accountId: string,
-  emailId: string,
-  now: number = Date.now(),
-): boolean {
-  const key = keyOf(accountId, emailId);
-  const at = writes.get(key);
-  if (at === undefined) return false;
-  if (now - at < LOCAL_FLAG_WRITE_GUARD_MS) return true;
-  writes.delete(key);
-  return false;
-}
+const readAndStarWrites = recentWrites();
+// Thread flags go through the action queue, not the mutation runner, so no local intent
+// shields them while a server view taken before the change is still on its way in.
+const threadFlagWrites = recentWrites();
+
+export const markLocalFlagWrite = readAndStarWrites.mark;
+export const isRecentLocalFlagWrite = readAndStarWrites.isRecent;
+export const markLocalThreadFlagWrite = threadFlagWrites.mark;
+export const isRecentLocalThreadFlagWrite = threadFlagWrites.isRecent;

@@ -4,9 +4,11 @@ import { join } from "node:path";
 
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import type { ImapSyncStateRepo } from "@corvanta/core/adapters/imap";
+import type { ImapLocalEmails, ImapSyncStateRepo } from "@corvanta/core/adapters/imap";
 import type { Changes } from "@corvanta/core/models/sync";
+import { EmailRepo } from "../repositories/emailRepo";
 import { ImapSyncStateRepo as StoreSyncStateRepo } from "../repositories/imapSyncStateRepo";
+import { recordingQueries } from "../testing/queryPlans";
 
 import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
@@ -135,6 +137,39 @@ describe.each<[PathName, RegExp, RegExp | null]>([
     const delta = await pull(subject);
     expect(delta.updated).toEqual([]);
     expect(delta.added).toEqual([]);
+  });
+});
+
+describe("the store reads of a delta", () => {
+  it("reads the folder's ids and flags, and full rows only of the messages whose flags changed", async () => {
+    const subject = await account();
+    for (const name of ["one", "two", "three"]) subject.deliver(message(name));
+    await pull(subject);
+    const recorded = recordingQueries(subject.db.driver);
+    const reader = subject.newAdapter({
+      emailRepo: new EmailRepo({ driver: recorded.driver, events: subject.db.events }),
+    });
+    subject.doveadm("flags add", "\\Seen", "mailbox", "INBOX", "uid", "2");
+
+    const delta = await reader.getChanges(NO_CURSOR);
+    expect(delta.updated).toMatchObject([{ id: inbox(2), isRead: true, subject: "two" }]);
+    const wideReads = recorded.queries.filter((query) => query.sql.includes("headers_json"));
+    expect(wideReads.map((query) => query.params.slice(1))).toEqual([[inbox(2)]]);
+  });
+
+  it("leaves the cursor when the changed rows cannot be read, so the change comes again", async () => {
+    const subject = await account();
+    for (const name of ["one", "two"]) subject.deliver(message(name));
+    await pull(subject);
+    const failing: ImapLocalEmails = {
+      listSyncKeysByMailbox: (...args) => subject.db.emails.listSyncKeysByMailbox(...args),
+      listByThread: (...args) => subject.db.emails.listByThread(...args),
+      getMany: () => Promise.reject(new Error("store closed")),
+    };
+    subject.doveadm("flags add", "\\Flagged", "mailbox", "INBOX", "uid", "1");
+    await expect(subject.newAdapter({ emailRepo: failing }).getChanges(NO_CURSOR)).rejects.toThrow();
+    const again = await pull(subject);
+    expect(again.updated).toMatchObject([{ id: inbox(1), isStarred: true, subject: "one" }]);
   });
 });
 

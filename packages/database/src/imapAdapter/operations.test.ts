@@ -285,6 +285,32 @@ describe("full messages", () => {
     for (const uid of [1, 2, 3]) expect(flagsOf(subject, uid)).not.toContain("\\Seen");
   });
 
+  it("answers a shared fetch's callers together, so three workers asking again share the next command", async () => {
+    const subject = await account();
+    const bodies = ["short", "a longer one\n".repeat(2_000), "medium\n".repeat(100)];
+    for (const [index, body] of bodies.entries()) {
+      subject.deliver(
+        message(`m${index + 1}`, "Content-Type: text/plain; charset=utf-8\n").replace("Hello.", body),
+      );
+    }
+    for (const index of [4, 5, 6]) subject.deliver(message(`m${index}`));
+    // Three workers, each asking for its next message as soon as it holds the last.
+    const subjects = await Promise.all(
+      [1, 2, 3].map(async (uid) => {
+        const first = await subject.adapter.getEmail(`INBOX\u0000${uid}`);
+        const next = await subject.adapter.getEmail(`INBOX\u0000${uid + 3}`);
+        return [first.subject, next.subject];
+      }),
+    );
+    expect(subjects).toEqual([
+      ["m1", "m4"],
+      ["m2", "m5"],
+      ["m3", "m6"],
+    ]);
+    const fetches = subject.transcript.lines.filter((line) => /^A\d+ UID FETCH/.test(line));
+    expect(fetches.map((line) => line.split(" ")[3])).toEqual(["1:3", "4:6"]);
+  });
+
   it("fails a message that is not there as gone, and an aborted signal at once", async () => {
     const subject = await account();
     await expect(subject.adapter.getEmail("INBOX\u000042")).rejects.toMatchObject({ category: "gone" });

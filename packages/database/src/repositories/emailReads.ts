@@ -18,6 +18,18 @@ export interface FolderRowEntry {
   email: EmailRow | null;
 }
 
+/** What a mail sync compares of a stored message: its id, its flags, and whether its envelope is empty. */
+export interface MailboxSyncKey {
+  id: string;
+  isRead: boolean;
+  isStarred: boolean;
+  isDraft: boolean;
+  replyLater: boolean;
+  pinned: boolean;
+  /** No subject, no Message-ID and no sender: what a failed header parse leaves. */
+  headerless: boolean;
+}
+
 export interface UnhydratedRow {
   accountId: string;
   id: string;
@@ -113,6 +125,45 @@ export class EmailReads {
       ],
       opts,
     );
+  }
+
+  /**
+   * The folder's messages as a sync compares them, newest first: a handful
+   * of narrow columns in place of the wide rows, so a large folder's delta
+   * reads no addresses, headers or previews.
+   */
+  async listSyncKeysByMailbox(
+    accountId: string,
+    mailboxId: string,
+    opts: { limit: number },
+  ): Promise<MailboxSyncKey[]> {
+    const rows = await this.store.driver.query<{
+      id: string;
+      is_read: number;
+      is_starred: number;
+      is_draft: number;
+      reply_later: number;
+      pinned: number;
+      headerless: number;
+    }>(
+      `SELECT e.id, e.is_read, e.is_starred, e.is_draft, e.reply_later, e.pinned,
+         (e.subject = '' AND COALESCE(e.message_id, '') = ''
+           AND json_extract(e.from_json, '$.address') = '') AS headerless
+       FROM emails e
+       WHERE e.account_id = ?
+         AND EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)
+       ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
+      [accountId, mailboxId, opts.limit],
+    );
+    return rows.map((row) => ({
+      id: row.id,
+      isRead: row.is_read === 1,
+      isStarred: row.is_starred === 1,
+      isDraft: row.is_draft === 1,
+      replyLater: row.reply_later === 1,
+      pinned: row.pinned === 1,
+      headerless: row.headerless === 1,
+    }));
   }
 
   /**

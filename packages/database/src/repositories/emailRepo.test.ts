@@ -227,6 +227,40 @@ describe("folder lists", () => {
     expect(await db.emails.listMembershipless("a1", 10)).toEqual([]);
   });
 
+  it("lists a folder's sync keys newest first: flags, and whether the envelope is empty", async () => {
+    await addAccount(db, "a2");
+    await db.mailboxes.upsert(mailboxRow("inbox", { accountId: "a2", role: "inbox" }));
+    const noSender = { address: "", displayName: null };
+    await db.emails.insertMany([
+      emailRow("moved", { receivedAt: 60 }),
+      emailRow("flags", { accountId: "a2", receivedAt: 50 }),
+      emailRow("flags", { receivedAt: 40, isRead: true, isStarred: true, isDraft: true, pinned: true }),
+      emailRow("later", { receivedAt: 35, replyLater: true }),
+      emailRow("husk", { receivedAt: 30, subject: "", messageId: null, from: noSender }),
+      emailRow("no-subject", { receivedAt: 20, subject: "" }),
+      emailRow("ids-only", { receivedAt: 10, subject: "", messageId: "<m@x>", from: noSender }),
+    ]);
+    await db.emailMailboxes.setMembershipsBatch(
+      "a1",
+      ["flags", "later", "husk", "no-subject", "ids-only"].map((emailId) => ({
+        emailId,
+        mailboxIds: ["inbox"],
+      })),
+    );
+    await db.emailMailboxes.setMemberships("a1", "moved", ["trash"]);
+    await db.emailMailboxes.setMemberships("a2", "flags", ["inbox"]);
+    const none = { isRead: false, isStarred: false, isDraft: false, replyLater: false, pinned: false };
+    expect(await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).toEqual([
+      { id: "flags", ...none, isRead: true, isStarred: true, isDraft: true, pinned: true, headerless: false },
+      { id: "later", ...none, replyLater: true, headerless: false },
+      { id: "husk", ...none, headerless: true },
+      { id: "no-subject", ...none, headerless: false },
+      { id: "ids-only", ...none, headerless: false },
+    ]);
+    const newest = await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 2 });
+    expect(newest.map((key) => key.id)).toEqual(["flags", "later"]);
+  });
+
   it("lists the account's rows in no folder newest first, finding them by key alone", async () => {
     await addAccount(db, "a2");
     await db.emails.insertMany([

@@ -2,7 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 
 import { notImplementedError } from "@corvanta/core/adapters/notImplemented";
 import type { Changes } from "@corvanta/core/models/sync";
-import { markLocalFlagWrite } from "@corvanta/core/sync/localFlagWrites";
+import { markLocalFlagWrite, markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
 import { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
@@ -134,6 +134,24 @@ describe("delta pull", () => {
     await bed.engine.pullChanges("a1");
     await bed.engine.pullChanges("a1");
     expect(await bed.db.emails.get("a1", "gone")).not.toBeNull();
+  });
+
+  it("keeps a thread flag just changed here against a delta fetched before the server had it", async () => {
+    await bootstrapped();
+    // The server still carries the flag both messages had before it was cleared here.
+    for (const id of ["m1", "m2"]) {
+      bed.adapter.server.update(id, () => ({ replyLater: true, pinned: true, isRead: true }));
+    }
+    markLocalThreadFlagWrite("a1", "m1", bed.clock.now() - 10_000);
+    markLocalThreadFlagWrite("a1", "m2", bed.clock.now() - 31_000);
+    await bed.engine.pullChanges("a1");
+
+    const flags = async (id: string) => {
+      const row = await bed.db.emails.get("a1", id);
+      return { replyLater: row?.replyLater, pinned: row?.pinned, isRead: row?.isRead };
+    };
+    expect(await flags("m1")).toEqual({ replyLater: false, pinned: false, isRead: true });
+    expect(await flags("m2")).toEqual({ replyLater: true, pinned: true, isRead: true });
   });
 
   it("re-bootstraps when the cursor is too old", async () => {

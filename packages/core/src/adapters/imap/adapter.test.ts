@@ -53,7 +53,11 @@ function scripted(
     accountName: "Work account",
     createTransport: () => server,
     syncStateRepo: { get: async () => null, put: async () => undefined },
-    emailRepo: { listByMailbox: async () => [], listByThread: async () => threadRows },
+    emailRepo: {
+      listSyncKeysByMailbox: async () => [],
+      getMany: async () => new Map(),
+      listByThread: async () => threadRows,
+    },
     ...options,
   });
 }

@@ -77,7 +77,11 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
   // Bodies asked for together (the hydrator keeps several in flight) share one command.
-  private readonly fullMessages = new FullMessageBatcher(() => this.ensureConnected(), fetchRawMessage);
+  private readonly fullMessages = new FullMessageBatcher(
+    () => this.ensureConnected(),
+    fetchRawMessage,
+    (raw, ref) => emailFromRaw(raw, ref, this.options.accountId),
+  );
 
   constructor(private readonly options: IMAPAdapterOptions) {
     if (!options.syncStateRepo) throw new Error("IMAPAdapter: syncStateRepo is required");
@@ -217,8 +221,7 @@ export class IMAPAdapter implements EmailAdapter {
     if (options.signal?.aborted) throw new AbortError("Aborted");
     try {
       const ref = requireEmailId(id);
-      const raw = await this.fullMessages.fetch(ref);
-      return await emailFromRaw(raw, ref, this.options.accountId);
+      return await this.fullMessages.fetch(ref);
     } catch (error) {
       if (isAbortError(error)) throw error;
       throw categorizeImapError(error);

@@ -1,9 +1,6 @@
-/** The bytes of a binary string: each character's low 8 bits. */
-export function binaryToBytes(binary: string): Uint8Array {
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i) & 0xff;
-  return bytes;
-}
+import { binaryToBytes } from "../../utils/binaryString";
+
+export { binaryToBytes };
 
 /** Base64 with any white space in it; null when it is not base64. */
 export function decodeBase64Binary(text: string): Uint8Array | null {

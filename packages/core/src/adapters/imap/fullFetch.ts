@@ -1,9 +1,8 @@
-import { parseMimeBody } from "../../mail/mimeBody";
+import { parseMimeBinary } from "../../mail/mimeBody";
 import type { Attachment } from "../../models/attachment";
 import type { Email } from "../../models/email";
 import { createLogger } from "../../observability/logger";
 import { AdapterError } from "../adapterError";
-import { binaryToBytes } from "./binaryText";
 import { extractAttachments, parseBodystructure } from "./bodystructure";
 import { headerToEmail } from "./headerToEmail";
 import { makeBlobId, type ImapMessageRef } from "./messageIds";
@@ -46,7 +45,7 @@ function attachmentsOf(raw: RawMessage, ref: ImapMessageRef): Attachment[] {
 
 async function bodiesOf(source: string): Promise<{ text: string; html: string }> {
   try {
-    const parsed = await parseMimeBody(binaryToBytes(source));
+    const parsed = await parseMimeBinary(source);
     if (parsed.html !== undefined || parsed.text !== undefined) {
       return { text: parsed.text ?? "", html: parsed.html ?? "" };
     }

@@ -5,9 +5,9 @@ import type { ImapFullMessage, ImapSession } from "./session";
 /** The most messages one command asks for: the answers arrive together, so this bounds what is held at once. */
 export const MAX_MESSAGES_PER_FETCH = 25;
 
-interface Waiter {
+interface Waiter<T> {
   ref: ImapMessageRef;
-  resolve(message: ImapFullMessage): void;
+  resolve(message: T): void;
   reject(error: unknown): void;
 }
 
@@ -19,17 +19,23 @@ const ABSENT: ImapFullMessage = Object.freeze({ header: undefined, source: "", b
  * getting its own message. When that command fails, each message is asked
  * for alone the careful way, so one the server refuses fails only its own
  * caller.
+ *
+ * What was fetched together is read (`finish`) together after the connection
+ * is free, and its callers are answered at once: callers that then ask for
+ * their next messages at once share the next command too, instead of
+ * drifting apart into commands of one message each.
  */
-export class FullMessageBatcher {
-  private waiting: Waiter[] = [];
+export class FullMessageBatcher<T> {
+  private waiting: Waiter<T>[] = [];
   private unitQueued = false;
 
   constructor(
     private readonly connect: () => Promise<ImapClient>,
     private readonly fetchAlone: (session: ImapSession, ref: ImapMessageRef) => Promise<ImapFullMessage>,
+    private readonly finish: (message: ImapFullMessage, ref: ImapMessageRef) => Promise<T>,
   ) {}
 
-  fetch(ref: ImapMessageRef): Promise<ImapFullMessage> {
+  fetch(ref: ImapMessageRef): Promise<T> {
     return new Promise((resolve, reject) => {
       this.waiting.push({ ref, resolve, reject });
       if (!this.unitQueued) this.queueUnit();
@@ -48,10 +54,10 @@ export class FullMessageBatcher {
     );
   }
 
-  private takeBatch(): Waiter[] {
+  private takeBatch(): Waiter<T>[] {
     const mailbox = this.waiting[0]?.ref.mailbox;
-    const batch: Waiter[] = [];
-    const rest: Waiter[] = [];
+    const batch: Waiter<T>[] = [];
+    const rest: Waiter<T>[] = [];
     for (const waiter of this.waiting) {
       if (waiter.ref.mailbox === mailbox && batch.length < MAX_MESSAGES_PER_FETCH) batch.push(waiter);
       else rest.push(waiter);
@@ -71,17 +77,35 @@ export class FullMessageBatcher {
       await session.ensureSelected(first.ref.mailbox);
       found = await session.fetchFullMessages(batch.map((waiter) => waiter.ref.uid));
     } catch {
-      for (const waiter of batch) await this.settleAlone(session, waiter);
+      const fetched: [Waiter<T>, ImapFullMessage][] = [];
+      for (const waiter of batch) {
+        const message = await this.fetchOneAlone(session, waiter);
+        if (message) fetched.push([waiter, message]);
+      }
+      void this.finishTogether(fetched);
       return;
     }
-    for (const waiter of batch) waiter.resolve(found.get(waiter.ref.uid) ?? ABSENT);
+    void this.finishTogether(batch.map((waiter) => [waiter, found.get(waiter.ref.uid) ?? ABSENT]));
   }
 
-  private async settleAlone(session: ImapSession, waiter: Waiter): Promise<void> {
+  /** A failure is its own caller's; null then. */
+  private async fetchOneAlone(session: ImapSession, waiter: Waiter<T>): Promise<ImapFullMessage | null> {
     try {
-      waiter.resolve(await this.fetchAlone(session, waiter.ref));
+      return await this.fetchAlone(session, waiter.ref);
     } catch (error) {
       waiter.reject(error);
+      return null;
+    }
+  }
+
+  private async finishTogether(fetched: readonly [Waiter<T>, ImapFullMessage][]): Promise<void> {
+    const results = await Promise.allSettled(
+      fetched.map(([waiter, message]) => Promise.resolve().then(() => this.finish(message, waiter.ref))),
+    );
+    for (const [index, [waiter]] of fetched.entries()) {
+      const result = results[index];
+      if (result?.status === "fulfilled") waiter.resolve(result.value);
+      else waiter.reject(result?.reason);
     }
   }
 }

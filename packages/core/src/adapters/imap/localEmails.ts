@@ -33,10 +33,28 @@ export interface LocalEmailRow {
   categories?: string[] | null;
 }
 
+/** What a delta compares of a stored message. */
+export interface LocalEmailKey {
+  id: string;
+  isRead: boolean;
+  isStarred: boolean;
+  isDraft: boolean;
+  replyLater: boolean;
+  pinned: boolean;
+  /** No subject, no Message-ID and no sender: a failed header parse left it. */
+  headerless: boolean;
+}
+
 /** The reads of the local messages the adapter needs; the mail store's messages repository has them. */
 export interface ImapLocalEmails {
   /** Newest first. */
-  listByMailbox(accountId: string, mailboxId: string, options: { limit: number }): Promise<LocalEmailRow[]>;
+  listSyncKeysByMailbox(
+    accountId: string,
+    mailboxId: string,
+    options: { limit: number },
+  ): Promise<LocalEmailKey[]>;
+  /** The stored rows among `ids`, by id. */
+  getMany(accountId: string, ids: readonly string[]): Promise<Map<string, LocalEmailRow>>;
   /** Oldest first. */
   listByThread(accountId: string, threadId: string): Promise<LocalEmailRow[]>;
 }

@@ -9,6 +9,7 @@ import {
 } from "@corvanta/core/sync/mutations/entryPoints";
 import type { MoveEmailIntent } from "@corvanta/core/sync/mutations/intents";
 import type { MutationIntent } from "@corvanta/core/sync/mutations/mutation";
+import { markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
 import { hasMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry";
 import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
@@ -186,6 +187,7 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
     if (seen.size === 0) return;
     const write = async (rows: readonly EmailRow[], to: boolean) => {
       for (const row of rows) {
+        markLocalThreadFlagWrite(row.accountId, row.id);
         await db.emails
           .updateFlags(row.accountId, row.id, { [flag]: to })
           .catch(logFailure("writing a thread flag"));

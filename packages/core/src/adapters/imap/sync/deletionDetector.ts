@@ -7,5 +7,5 @@ export function missingLocalUids(
   upTo = Infinity,
 ): number[] {
   const listed = new Set(serverUids);
-  return [...local.rows.keys()].filter((uid) => uid <= upTo && !listed.has(uid));
+  return [...local.keys.keys()].filter((uid) => uid <= upTo && !listed.has(uid));
 }

@@ -1,4 +1,4 @@
-import type { LocalEmailRow } from "../localEmails";
+import type { LocalEmailKey } from "../localEmails";
 import type { FlagChange } from "./changeSet";
 import type { LocalInbox } from "./localInbox";
 
@@ -15,7 +15,9 @@ export function trackedFlags(flags: Iterable<string>): Set<string> {
   return kept;
 }
 
-export function localFlagsOf(row: LocalEmailRow): Set<string> {
+export function localFlagsOf(
+  row: Pick<LocalEmailKey, "isRead" | "isStarred" | "isDraft" | "replyLater" | "pinned">,
+): Set<string> {
   const flags = new Set<string>();
   if (row.isRead) flags.add("\\seen");
   if (row.isStarred) flags.add("\\flagged");

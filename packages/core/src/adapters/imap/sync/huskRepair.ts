@@ -1,6 +1,5 @@
 import type { Email } from "../../../models/email";
 import type { Logger } from "../../../observability/logger";
-import type { LocalEmailRow } from "../localEmails";
 import type { PathContext } from "./changeSet";
 
 /** Husks whose headers are fetched again per session, at most. */
@@ -11,14 +10,9 @@ export interface HuskRepair {
   removedUids: number[];
 }
 
-/** A row a failed header parse left: no subject, no Message-ID and no sender. */
-function isHusk(row: LocalEmailRow): boolean {
-  return row.subject === "" && !row.messageId && row.from.address === "";
-}
-
-/** Fetches the husks' headers again: gone ones are removed, readable ones re-added. */
+/** Fetches the headers of rows a failed parse left empty: gone ones are removed, readable ones re-added. */
 export async function repairHusks(context: PathContext, accountId: string, log: Logger): Promise<HuskRepair> {
-  const husks = [...context.local.rows].filter(([, row]) => isHusk(row)).map(([uid]) => uid);
+  const husks = [...context.local.keys].filter(([, key]) => key.headerless).map(([uid]) => uid);
   const candidates = husks.slice(0, HUSK_REPAIR_LIMIT);
   if (candidates.length === 0) return { added: [], removedUids: [] };
   await context.session.ensureSelected(context.mailbox);

@@ -7,7 +7,7 @@ import type { ServerQuirks } from "../../quirks";
 import { categorizeImapError } from "../categorizeImapError";
 import type { ImapClient } from "../client";
 import { headerToEmail, makeEmailId } from "../headerToEmail";
-import { emailFromLocalRow, stubOf, type ImapLocalEmails } from "../localEmails";
+import { emailFromLocalRow, stubOf, type ImapLocalEmails, type LocalEmailRow } from "../localEmails";
 import type { MoveTargets } from "../moveTargets";
 import type { ImapSession } from "../session";
 import type { ImapSyncState, ImapSyncStateRepo } from "../syncState";
@@ -15,7 +15,7 @@ import type { ChangeSet, FlagChange, PathContext } from "./changeSet";
 import { trackedFlags } from "./flagChangeDetector";
 import { fullScan } from "./fullScan";
 import { repairHusks } from "./huskRepair";
-import { type LocalInbox, loadLocalMailbox } from "./localInbox";
+import { loadLocalMailbox } from "./localInbox";
 import { recoverUnstoredMail } from "./lostMailRecovery";
 import { modSeqPath } from "./modSeqPath";
 import { slowPath } from "./slowPath";
@@ -65,19 +65,42 @@ function choosePath(
   return () => slowPath(context, cursor);
 }
 
-function updatedFrom(change: FlagChange, local: LocalInbox, accountId: string): EmailStub | null {
-  const row = local.rows.get(change.uid);
-  if (!row) return null;
-  const stub = stubOf(emailFromLocalRow(row, accountId, MAILBOX));
-  const flags = trackedFlags(change.flags);
+function withServerFlags(row: LocalEmailRow, flags: readonly string[], accountId: string): EmailStub {
+  const tracked = trackedFlags(flags);
   return {
-    ...stub,
-    isRead: flags.has("\\seen"),
-    isStarred: flags.has("\\flagged"),
-    isDraft: flags.has("\\draft"),
-    replyLater: flags.has("$replylater"),
-    pinned: flags.has("$pinned"),
+    ...stubOf(emailFromLocalRow(row, accountId, MAILBOX)),
+    isRead: tracked.has("\\seen"),
+    isStarred: tracked.has("\\flagged"),
+    isDraft: tracked.has("\\draft"),
+    replyLater: tracked.has("$replylater"),
+    pinned: tracked.has("$pinned"),
   };
+}
+
+/** The stored rows of the messages whose flags changed: the only full rows a delta reads. */
+function readChangedRows(
+  changes: readonly FlagChange[],
+  emails: ImapLocalEmails,
+  accountId: string,
+): Promise<Map<string, LocalEmailRow>> {
+  if (changes.length === 0) return Promise.resolve(new Map());
+  return emails.getMany(
+    accountId,
+    changes.map((change) => makeEmailId(MAILBOX, change.uid)),
+  );
+}
+
+function updatedFrom(
+  changes: readonly FlagChange[],
+  rows: ReadonlyMap<string, LocalEmailRow>,
+  accountId: string,
+): EmailStub[] {
+  const updated: EmailStub[] = [];
+  for (const change of changes) {
+    const row = rows.get(makeEmailId(MAILBOX, change.uid));
+    if (row) updated.push(withServerFlags(row, change.flags, accountId));
+  }
+  return updated;
 }
 
 function uniqueById(emails: readonly Email[]): Email[] {
@@ -151,6 +174,8 @@ export async function getInboxChanges(
     const copies = deps.moveTargets.isEmpty
       ? null
       : await client.exclusive((session) => deps.moveTargets.collect(session, deps.accountId));
+    // Read before the cursor moves: a failed read must leave the changes to come again.
+    const changedRows = await readChangedRows(changes.flagChanges, deps.emails, deps.accountId);
     checkAbort(signal);
     await deps.syncState.put({
       accountId: deps.accountId,
@@ -167,10 +192,11 @@ export async function getInboxChanges(
     copies?.settle();
     return {
       added: [...added, ...(copies?.emails ?? [])],
-      updated: changes.flagChanges
-        .filter((change) => !removed.has(change.uid))
-        .map((change) => updatedFrom(change, local, deps.accountId))
-        .filter((email): email is EmailStub => email !== null),
+      updated: updatedFrom(
+        changes.flagChanges.filter((change) => !removed.has(change.uid)),
+        changedRows,
+        deps.accountId,
+      ),
       removedIds: [...removed].map((uid) => makeEmailId(MAILBOX, uid)),
       newState: { cursor: null, lastSyncedAt: new Date(now()) },
     };

@@ -8,7 +8,7 @@ import { maxUid } from "./changeSet";
  * commit) comes back on the next run.
  */
 export async function recoverUnstoredMail(context: PathContext, storedHighestUid: number): Promise<Email[]> {
-  const from = maxUid(context.local.rows.keys()) + 1;
+  const from = maxUid(context.local.keys.keys()) + 1;
   if (from > storedHighestUid) return [];
   const range: number[] = [];
   for (let uid = from; uid <= storedHighestUid; uid++) range.push(uid);

@@ -13,7 +13,7 @@ export async function slowPath(context: PathContext, cursor: PathCursor): Promis
   const fresh = uids.filter((uid) => uid > last);
   const added = context.toEmails(await session.fetchHeaders(fresh));
   const listed = new Set(uids);
-  const stillListed = [...local.rows.keys()].filter((uid) => listed.has(uid));
+  const stillListed = [...local.keys.keys()].filter((uid) => listed.has(uid));
   const flagRows = await session.fetchFlags(stillListed);
   return {
     added,
