@@ -229,6 +229,35 @@ async function setPaneWidth(page: Page, width: number): Promise<void> {
   throw new Error(`the toolbar is ${await measure()} px wide, not ${width}`);
 }
 
+/**
+ * The toolbar's captions drawn wider than their box (unless cut with an
+ * ellipsis beside a well that carries the name) or broken inside a word (a
+ * word whose letters lie on more than one line), with what is wrong.
+ */
+const captionFaults = (page: Page) =>
+  page.$$eval(`${TOOLBAR} :not(button) > span[aria-hidden="true"]`, (captions) =>
+    captions.flatMap((caption) => {
+      const text = caption.firstChild;
+      if (!caption.textContent?.trim() || !text || text.nodeType !== Node.TEXT_NODE) return [];
+      const faults: string[] = [];
+      const cut = getComputedStyle(caption).textOverflow === "ellipsis";
+      const named = !!caption.parentElement?.querySelector("button[aria-label]");
+      if (caption.scrollWidth > caption.clientWidth + 0.5 && !(cut && named))
+        faults.push(
+          `${caption.scrollWidth} px wide in a ${caption.clientWidth} px box at ${getComputedStyle(caption).fontSize}`,
+        );
+      const content = text.textContent ?? "";
+      for (const match of content.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, match.index);
+        range.setEnd(text, match.index + match[0].length);
+        const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+        if (lines.size > 1) faults.push(`"${match[0]}" broken over ${lines.size} lines`);
+      }
+      return faults.map((fault) => `${content}: ${fault}`);
+    }),
+  );
+
 const TRIAGE = ["Archive", "Delete", "Mark as spam", "Star", "Mark as unread"];
 const REPLY = ["Reply", "Reply all", "Forward", "Mark Reply Later", "Pin thread"];
 const ORGANIZE = ["Snooze", "Source", "Move", "Unsubscribe from this list", "More actions"];
@@ -245,6 +274,7 @@ describe("the reading pane's toolbar", () => {
     // The message is read after a second; the well says so then.
     await page.waitForSelector(`${TOOLBAR} button[aria-label="Mark as unread"]`, { timeout: 15_000 });
     expect(await wellNames(page)).toEqual([...TRIAGE, ...REPLY, ...ORGANIZE]);
+    expect(await captionFaults(page)).toEqual([]);
     await shot(page, "toolbar-wide");
   });
 
@@ -285,6 +315,7 @@ describe("the reading pane's toolbar", () => {
       await page.waitForSelector(`${TOOLBAR} button[aria-label="Hide extra actions"]`, { timeout: 5_000 });
       expect(await wellNames(page)).toEqual([...first, "Hide extra actions", ...second]);
       expect(await page.$eval(TOOLBAR, (bar) => (bar as HTMLElement).innerText)).toContain("Fewer actions");
+      expect(await captionFaults(page)).toEqual([]);
       // The second row follows the chevron in the Tab order.
       expect(await tabWalk(page)).toEqual([...first, "Hide extra actions", ...second]);
       await shot(page, `toolbar-${width}-more`);

@@ -2,6 +2,8 @@
 // selecting its row to the last expanded card's body painted, and a j/k
 // focus move to the focused card drawn; median and p95, with the frames over
 // 16 ms and the long tasks meanwhile. Aims: under 150 ms, no frame over 16 ms.
+// Also the time until every open card's body is painted (they follow the
+// opened one), for the record.
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
@@ -39,7 +41,8 @@ const exec = (page: Page, sql: string) => execMailStore(page, sql);
 async function fillStore(page: Page): Promise<void> {
   const [account] = await queryMailStore<{ id: string }>(page, "SELECT id FROM accounts LIMIT 1");
   if (!account) throw new Error("no account");
-  const base = 1_765_000_000_000;
+  // Two days old: mail older than the kept window has its bodies trimmed while the bench runs.
+  const base = Date.now() - 2 * 86_400_000;
   await exec(
     page,
     `WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < ${MEMBERS})
@@ -109,7 +112,20 @@ const LAST_OPEN_BODY_PAINTED = `(() => {
   return (frame?.contentDocument?.body?.innerText ?? "").includes("Body of thread-${MEMBERS - 1}.");
 })()`;
 
-const SHOWN = `"cards: " + [...document.querySelectorAll("[data-thread-card]")].map((card) => card.getAttribute("data-thread-card") + " " + getComputedStyle(card).borderLeftColor).join(", ") + "; focus in " + document.activeElement?.tagName`;
+/** Every open card's body frame shows its text (the others follow the opened one). */
+const ALL_OPEN_BODIES_PAINTED = `(() => {
+  const open = [...document.querySelectorAll("[data-thread-card]")].filter((card) => card.tagName !== "BUTTON");
+  return open.length >= ${UNREAD} && open.every((card) => {
+    const frame = card.querySelector('iframe[title="email-body"]');
+    return (frame?.contentDocument?.body?.innerText ?? "").includes("Body of " + card.getAttribute("data-thread-card") + ".");
+  });
+})()`;
+
+const SHOWN = `"cards: " + [...document.querySelectorAll("[data-thread-card]")].map((card) => {
+  const frame = card.querySelector('iframe[title="email-body"]');
+  const body = frame ? "frame " + (frame.srcdoc ? "loaded " : "empty ") + JSON.stringify((frame.contentDocument?.body?.innerText ?? "").slice(0, 30)) : card.tagName === "BUTTON" ? "folded" : JSON.stringify(card.innerText.slice(-40));
+  return card.getAttribute("data-thread-card") + " " + getComputedStyle(card).borderLeftColor + " " + body;
+}).join(", ") + "; focus in " + document.activeElement?.tagName`;
 
 /** The id of the card drawn as focused (its accent edge), or null. */
 const FOCUSED_CARD = `([...document.querySelectorAll("[data-thread-card]")].find(
@@ -119,11 +135,22 @@ it("a 50-message thread: selection to its last open card painted, and a j/k focu
   const { page } = app;
   await noteKeyDowns(page);
   const open: Timed[] = [];
+  const everyOpen: number[] = [];
   for (let sample = 0; sample < SAMPLES; sample++) {
     await page.evaluate(rowClick(OTHER_SUBJECT));
     await page.waitForFunction(() => document.querySelectorAll("[data-thread-card]").length <= 1);
     await new Promise((settle) => setTimeout(settle, 300));
-    open.push(await timeInPage(page, rowClick(THREAD_SUBJECT), LAST_OPEN_BODY_PAINTED, SHOWN));
+    const click = `window.openedAt = performance.now(); ${rowClick(THREAD_SUBJECT)}`;
+    open.push(await timeInPage(page, click, LAST_OPEN_BODY_PAINTED, SHOWN));
+    // The other open cards follow the opened one: the time until the last of them is painted too.
+    await page.waitForFunction(
+      `${ALL_OPEN_BODIES_PAINTED} && (window.everyPaintedAt = performance.now(), true)`,
+      {
+        polling: "raf",
+        timeout: 30_000,
+      },
+    );
+    everyOpen.push(Number(await page.evaluate("window.everyPaintedAt - window.openedAt")));
   }
   const cards = await page.$$eval("[data-thread-card]", (nodes) => nodes.length);
 
@@ -158,6 +185,13 @@ it("a 50-message thread: selection to its last open card painted, and a j/k focu
       cardsDrawn: cards,
       aimMs: 150,
       ...summary(open),
+    }),
+  );
+  console.log(
+    JSON.stringify({
+      name: "thread opened to every open card painted",
+      openCards: UNREAD,
+      ...summary(everyOpen.map((ms) => ({ ms, framesOver16: 0, longTasks: 0 }))),
     }),
   );
   console.log(JSON.stringify({ name: "thread j/k focus move", aimMs: 150, ...summary(moves) }));

@@ -21,13 +21,8 @@ export function useThreadRows(accountId: string, threadId: string) {
   const ids = useMemo(() => (rows.data ?? NO_ROWS).map((row) => row.id).sort(), [rows.data]);
   const memberships = useDbQuery(
     ["email_mailboxes", accountId, "thread-view", threadId, ids.join(",")],
-    async () => {
-      const db = getDatabase();
-      const entries = await Promise.all(
-        ids.map(async (id) => [id, await db.emailMailboxes.listMembership(accountId, id)] as const),
-      );
-      return new Map<string, readonly string[]>(entries);
-    },
+    (): Promise<ReadonlyMap<string, readonly string[]>> =>
+      getDatabase().emailMailboxes.listMemberships(accountId, ids),
     { enabled: enabled && ids.length > 0 },
   );
   const { mailboxes } = useMailboxesForAccount(accountId);
@@ -40,8 +35,8 @@ export interface StoredContent {
 }
 
 /**
- * Bodies and attachments of the expanded messages, read together; the
- * previous result stays on screen while a new set loads.
+ * Bodies and attachments of the expanded messages, in one read of each for
+ * the whole set; the previous result stays on screen while a new set loads.
  */
 export function useStoredContents(accountId: string, emailIds: readonly string[]) {
   const key = [...emailIds].sort().join(",");
@@ -49,16 +44,14 @@ export function useStoredContents(accountId: string, emailIds: readonly string[]
     ["email_bodies", accountId, "thread-view", key],
     async () => {
       const db = getDatabase();
-      const entries = await Promise.all(
-        key.split(",").map(async (id) => {
-          const [body, attachments] = await Promise.all([
-            db.bodies.get(accountId, id),
-            db.attachments.listForEmail(accountId, id),
-          ]);
-          return [id, { body, attachments }] as const;
-        }),
+      const ids = key.split(",");
+      const [bodies, attachments] = await Promise.all([
+        db.bodies.getMany(accountId, ids),
+        db.attachments.listForEmails(accountId, ids),
+      ]);
+      return new Map<string, StoredContent>(
+        ids.map((id) => [id, { body: bodies.get(id) ?? null, attachments: attachments.get(id) ?? [] }]),
       );
-      return new Map<string, StoredContent>(entries);
     },
     { enabled: !!accountId && key !== "" && hasDatabase(), keepPreviousData: true },
   );

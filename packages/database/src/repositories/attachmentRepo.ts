@@ -1,9 +1,10 @@
-import { execPipelined, type Statement } from "../drivers/pipelined";
-import { chunked, placeholders, rowPlaceholders } from "./sqlLists";
+import { execPipelined, queryPipelined, type Statement } from "../drivers/pipelined";
+import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
 /** Parameters per statement stay far below SQLite's limit. */
 const DELETE_IDS_PER_STATEMENT = 500;
+const READ_IDS_PER_STATEMENT = 500;
 const ROWS_PER_INSERT = 100;
 
 export interface AttachmentRow {
@@ -35,6 +36,20 @@ interface AttachmentSqlRow {
   inline: number;
   content_id: string | null;
   blob_ref: string | null;
+}
+
+function attachmentFromSql(row: AttachmentSqlRow): AttachmentRow {
+  return {
+    accountId: row.account_id,
+    emailId: row.email_id,
+    id: row.id,
+    filename: row.filename,
+    contentType: row.content_type,
+    size: Number(row.size),
+    inline: row.inline === 1,
+    contentId: row.content_id,
+    blobRef: row.blob_ref,
+  };
 }
 
 /** Attachment metadata pointing at blobs; the triggers keep the blobs' reference counts. */
@@ -100,17 +115,23 @@ export class AttachmentRepo {
       "SELECT * FROM attachments WHERE account_id = ? AND email_id = ? ORDER BY id",
       [accountId, emailId],
     );
-    return rows.map((row) => ({
-      accountId: row.account_id,
-      emailId: row.email_id,
-      id: row.id,
-      filename: row.filename,
-      contentType: row.content_type,
-      size: Number(row.size),
-      inline: row.inline === 1,
-      contentId: row.content_id,
-      blobRef: row.blob_ref,
-    }));
+    return rows.map(attachmentFromSql);
+  }
+
+  /** The attachments of each of `emailIds` (an empty list for a message without), in one read per 500 ids. */
+  async listForEmails(accountId: string, emailIds: readonly string[]): Promise<Map<string, AttachmentRow[]>> {
+    const ids = distinct(emailIds);
+    const lists = new Map(ids.map((id): [string, AttachmentRow[]] => [id, []]));
+    const pages = await queryPipelined<AttachmentSqlRow>(
+      this.store.driver,
+      chunked(ids, READ_IDS_PER_STATEMENT).map((slice) => [
+        `SELECT * FROM attachments WHERE account_id = ? AND email_id IN (${placeholders(slice.length)})
+         ORDER BY email_id, id`,
+        [accountId, ...slice],
+      ]),
+    );
+    for (const row of pages.flat()) lists.get(row.email_id)?.push(attachmentFromSql(row));
+    return lists;
   }
 
   /** Records the downloaded bytes; the update trigger moves the reference. */

@@ -1,5 +1,5 @@
-import { execPipelined } from "../drivers/pipelined";
-import { chunked, placeholders, rowPlaceholders } from "./sqlLists";
+import { execPipelined, queryPipelined } from "../drivers/pipelined";
+import { chunked, distinct, placeholders, rowPlaceholders } from "./sqlLists";
 import { type StoreContext, type StoreTx, writeTransaction } from "./storeTx";
 
 export interface EmailBody {
@@ -14,6 +14,8 @@ export interface EmailBodyWrite extends EmailBody {
 
 /** Rows per upsert statement: four parameters each, far below SQLite's limit. */
 const ROWS_PER_STATEMENT = 200;
+/** Ids per read of several messages. */
+const IDS_PER_READ = 500;
 
 /** Text and HTML bodies of messages (`email_bodies`). */
 export class BodyRepo {
@@ -71,5 +73,20 @@ export class BodyRepo {
     );
     for (const row of rows) found.set(row.email_id, { bodyText: row.body_text, bodyHtml: row.body_html });
     return found;
+  }
+
+  /** The stored bodies among `emailIds` of one account, by message id, in one read per 500 ids. */
+  async getMany(accountId: string, emailIds: readonly string[]): Promise<Map<string, EmailBody>> {
+    const pages = await queryPipelined<{ email_id: string; body_text: string; body_html: string }>(
+      this.store.driver,
+      chunked(distinct(emailIds), IDS_PER_READ).map((ids) => [
+        `SELECT email_id, body_text, body_html FROM email_bodies
+         WHERE account_id = ? AND email_id IN (${placeholders(ids.length)})`,
+        [accountId, ...ids],
+      ]),
+    );
+    return new Map(
+      pages.flat().map((row) => [row.email_id, { bodyText: row.body_text, bodyHtml: row.body_html }]),
+    );
   }
 }

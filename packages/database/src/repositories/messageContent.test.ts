@@ -1,7 +1,12 @@
 import { beforeEach, describe, expect, it } from "vitest";
 
 import type { Database } from "../database";
-import { emailRow, openMailStoreBeforeEach, type TestMailStore } from "../testing/mailStoreFixtures";
+import {
+  addAccount,
+  emailRow,
+  openMailStoreBeforeEach,
+  type TestMailStore,
+} from "../testing/mailStoreFixtures";
 import type { AttachmentRow } from "./attachmentRepo";
 
 let store: TestMailStore;
@@ -123,6 +128,54 @@ describe("attachments", () => {
     expect(await refCounts()).toEqual({ b1: 0, b2: 1 });
     await db.emails.deleteMany("a1", ["m1"]);
     expect(await refCounts()).toEqual({ b1: 0, b2: 0 });
+  });
+});
+
+describe("a thread's contents read at once", () => {
+  // More messages than one statement takes, so the reads span two of them.
+  const ids = Array.from({ length: 620 }, (_, i) => `t${i}`);
+
+  beforeEach(async () => {
+    await addAccount(db, "a2");
+    await db.emails.insertMany([
+      ...ids.map((id) => emailRow(id)),
+      emailRow("t0", { accountId: "a2" }),
+      emailRow("bare"),
+    ]);
+    for (const id of ["t0", "t619"]) await db.bodies.upsert("a1", id, `text ${id}`, `<p>${id}</p>`);
+    await db.bodies.upsert("a2", "t0", "other account", "");
+    await db.attachments.setForEmail("a1", "t619", [
+      { ...part("p2", null), emailId: "t619" },
+      { ...part("p1", null), emailId: "t619" },
+    ]);
+    await db.attachments.setForEmail("a2", "t0", [part("x", null)]);
+    await db.emailMailboxes.setMemberships("a1", "t0", ["INBOX", "Archive"]);
+    await db.emailMailboxes.setMemberships("a1", "t619", ["INBOX"]);
+    await db.emailMailboxes.setMemberships("a2", "t0", ["Trash"]);
+  });
+
+  it("gives each message of the account its own bodies, attachments and folders, and nothing for the rest", async () => {
+    const asked = [...ids, "bare", "t0", "missing"];
+    const bodies = await db.bodies.getMany("a1", asked);
+    expect(Object.fromEntries(bodies)).toEqual({
+      t0: { bodyText: "text t0", bodyHtml: "<p>t0</p>" },
+      t619: { bodyText: "text t619", bodyHtml: "<p>t619</p>" },
+    });
+    const attachments = await db.attachments.listForEmails("a1", asked);
+    expect(attachments.get("t619")?.map((row) => row.id)).toEqual(["p1", "p2"]);
+    expect(attachments.get("t0")).toEqual([]);
+    expect(attachments.size).toBe(ids.length + 2);
+    const folders = await db.emailMailboxes.listMemberships("a1", asked);
+    expect(folders.get("t0")).toEqual(["Archive", "INBOX"]);
+    expect(folders.get("t619")).toEqual(["INBOX"]);
+    expect(folders.get("bare")).toEqual([]);
+    expect(folders.size).toBe(ids.length + 2);
+  });
+
+  it("reads nothing for no messages", async () => {
+    expect((await db.bodies.getMany("a1", [])).size).toBe(0);
+    expect((await db.attachments.listForEmails("a1", [])).size).toBe(0);
+    expect((await db.emailMailboxes.listMemberships("a1", [])).size).toBe(0);
   });
 });
 

@@ -18,6 +18,7 @@ import {
   trash,
   type ToolbarEmail,
 } from "./toolbarActions";
+import { ToolbarCaption } from "./ToolbarCaption";
 import { groupsInFirstRow, TOOLBAR_GROUP_GAP } from "./toolbarLayout";
 import { unsubscribe } from "./unsubscribeAction";
 
@@ -54,8 +55,6 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
     width: 44,
     textAlign: "center",
     lineHeight: 1.1,
-    // A single word wider than the well ("Unsubscribe") breaks instead of running under its neighbour.
-    overflowWrap: "anywhere",
   };
   return (
     <div
@@ -78,9 +77,7 @@ function ToolbarWell({ spec }: { spec: WellSpec }) {
       >
         <span aria-hidden="true">{spec.glyph}</span>
       </LetterpressWell>
-      <span aria-hidden="true" style={caption}>
-        {spec.caption}
-      </span>
+      <ToolbarCaption text={spec.caption} style={caption} />
     </div>
   );
 }

@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 import { providerCanPurge } from "@corvanta/core/mail/providers";
+import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { useTheme } from "@corvanta/ui/theme";
 
 import type { SelectedEmail } from "../../../hooks/useSelectedThread";
@@ -18,7 +19,8 @@ import {
 import { folderLabel } from "./messageFormat";
 import { ThreadItem, type SenderMenuAction } from "./ThreadItem";
 import { showMoreText, threadMembers, threadSummaryLine, threadViewItems } from "./threadViewModel";
-import { useStoredContents, useThreadRows } from "../../../hooks/useThreadData";
+import { type StoredContent, useStoredContents, useThreadRows } from "../../../hooks/useThreadData";
+import { useProgressiveBodies } from "./useProgressiveBodies";
 import { useThreadExpansion } from "./useThreadExpansion";
 
 export interface ThreadViewProps {
@@ -56,15 +58,15 @@ export function ThreadView(props: ThreadViewProps) {
   const latest = members[members.length - 1] ?? null;
   const activeId = selectedEmail?.id ?? null;
 
-  const others = useMemo(
-    () =>
-      members
-        .filter((member) => expansion.expanded.has(member.id) && member.id !== activeId)
-        .map((m) => m.id),
-    [members, expansion.expanded, activeId],
+  // The stored bodies of every open card, the selected one's too: it shows its stored body while the
+  // selection's own copy is still on its way, rather than dropping its frame to a placeholder and back.
+  const openIds = useMemo(
+    () => members.filter((member) => expansion.expanded.has(member.id)).map((m) => m.id),
+    [members, expansion.expanded],
   );
-  const { contents, pending } = useStoredContents(accountId, others);
-  usePrioritiseBodies(accountId, members, others, contents);
+  const { contents, pending } = useStoredContents(accountId, openIds);
+  const cardEmails = useCardEmails(members, contents);
+  usePrioritiseBodies(accountId, members, openIds, contents);
 
   // Marks every open unread message when the countdown ends, read at that moment.
   const liveMembers = useRef(members);
@@ -101,6 +103,13 @@ export function ThreadView(props: ThreadViewProps) {
   });
 
   const listRef = useRef<HTMLDivElement>(null);
+  const firstBody = opened ?? latest?.id ?? null;
+  // The opened message's body first, then the others from the newest up.
+  const bodyOrder = useMemo(() => {
+    const rest = openIds.filter((id) => id !== firstBody).reverse();
+    return firstBody !== null && openIds.includes(firstBody) ? [firstBody, ...rest] : rest;
+  }, [openIds, firstBody]);
+  const bodyShown = useProgressiveBodies(listRef, `${accountId}|${threadId}|${firstBody ?? ""}`, bodyOrder);
   const focusedId = expansion.focus === null ? null : (members[expansion.focus]?.id ?? null);
   useCardAutoScroll(listRef, scroll, focusedId, threadId, opened ?? latest?.id ?? null, expansion.revealed);
 
@@ -133,12 +142,15 @@ export function ThreadView(props: ThreadViewProps) {
             </button>
           );
         const member = item.email;
-        const isActive = member.id === activeId && selectedEmail !== null;
-        const stored = contents?.get(member.id);
-        const email: SelectedEmail = isActive
-          ? selectedEmail
-          : { ...member, body: stored?.body ?? null, attachments: stored?.attachments ?? [] };
-        const loading = isActive ? bodyLoading : !email.body && (member.bodyHydrated ? pending : true);
+        const stored = cardEmails.get(member.id);
+        const isActive =
+          member.id === activeId && selectedEmail !== null && (!!selectedEmail.body || !stored?.body);
+        const shown = isActive ? selectedEmail : stored;
+        if (!shown) return null;
+        const waitsItsTurn = item.mode === "expanded" && !bodyShown(member.id);
+        const email = waitsItsTurn ? { ...shown, body: null } : shown;
+        const loading =
+          waitsItsTurn || (isActive ? bodyLoading : !email.body && (member.bodyHydrated ? pending : true));
         const boxes = memberships?.get(member.id) ?? [];
         const firstBox = boxes[0] ? mailboxName.get(boxes[0]) : undefined;
         return (
@@ -159,6 +171,41 @@ export function ThreadView(props: ThreadViewProps) {
       })}
     </div>
   );
+}
+
+const NO_ATTACHMENTS: SelectedEmail["attachments"] = Object.freeze([]);
+
+/**
+ * Each member with its stored body, the same object from one render to the
+ * next while neither changed: the cards' bodies then skip the work of a new
+ * message on every focus move.
+ */
+function useCardEmails(
+  members: readonly EmailRow[],
+  contents: ReadonlyMap<string, StoredContent> | null,
+): ReadonlyMap<string, SelectedEmail> {
+  // A cache kept for the view's life; entries go with their rows.
+  const [made] = useState(
+    () => new WeakMap<EmailRow, { stored: StoredContent | undefined; email: SelectedEmail }>(),
+  );
+  return useMemo(() => {
+    const byId = new Map<string, SelectedEmail>();
+    for (const member of members) {
+      const stored = contents?.get(member.id);
+      let entry = made.get(member);
+      if (!entry || entry.stored !== stored) {
+        const email = {
+          ...member,
+          body: stored?.body ?? null,
+          attachments: stored?.attachments ?? NO_ATTACHMENTS,
+        };
+        entry = { stored, email };
+        made.set(member, entry);
+      }
+      byId.set(member.id, entry.email);
+    }
+    return byId;
+  }, [made, members, contents]);
 }
 
 /**

@@ -3,6 +3,7 @@ import { findEntry } from "../../../stores/inbox/accountRegistryModel";
 import type { InboxState } from "../../../stores/inbox/inboxState";
 import type { ThreadAccountRef } from "../../../stores/inbox/selectionModel";
 import { useInboxStore } from "../../../stores/inboxStore";
+import { inThreadFlagOrder } from "../triage/threadFlagOrder";
 
 /** The message the toolbar acts on, as much of it as the actions read. */
 export interface ToolbarEmail {
@@ -101,9 +102,12 @@ export function toggleThreadFlag(email: ToolbarEmail, flag: "replyLater" | "pinn
   if (!email.threadId) return;
   const state = useInboxStore.getState();
   const target = [{ accountId: email.accountId, threadId: email.threadId }];
-  if (flag === "replyLater")
-    void (email.replyLater ? state.clearReplyLater(target) : state.flagReplyLater(target));
-  else void (email.pinned ? state.clearPinned(target) : state.flagPinned(target));
+  // In line with the keyboard's toggles, so a press never lands between another's read and write.
+  void inThreadFlagOrder(() => {
+    if (flag === "replyLater")
+      return email.replyLater ? state.clearReplyLater(target) : state.flagReplyLater(target);
+    return email.pinned ? state.clearPinned(target) : state.flagPinned(target);
+  });
 }
 
 /** Moves the selected thread in thread mode, else the shown message. */

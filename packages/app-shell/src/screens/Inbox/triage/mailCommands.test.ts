@@ -146,6 +146,55 @@ describe("keyboard triage on repeated ids", () => {
     expect(rows.every((row) => row.replyLater)).toBe(true);
   });
 
+  it("applies presses coming faster than the writes once each, in order", async () => {
+    useInboxStore.setState({
+      focusedMailboxId: "INBOX",
+      focusedAccountIdOfMailbox: "a1",
+      selectedThreadId: "t-a1",
+      selectedThreadAccountId: "a1",
+    });
+    const seen: string[] = [];
+    const presses = Array.from({ length: 5 }, () =>
+      toggleThreadFlagCommand("replyLater").then(() => seen.push(store().toasts[0]?.message ?? "")),
+    );
+    await Promise.all(presses);
+    expect(seen).toEqual([
+      "Reply Later set",
+      "Reply Later cleared",
+      "Reply Later set",
+      "Reply Later cleared",
+      "Reply Later set",
+    ]);
+    const rows = await bed.db.emails.listByThread("a1", "t-a1");
+    expect(rows.map((row) => row.replyLater)).toEqual([true, true]);
+    const queued = await bed.db.pendingActions.listPending("a1");
+    expect(queued.map((action) => (action.payload as { value: boolean }).value)).toEqual([
+      true,
+      false,
+      true,
+      false,
+      true,
+    ]);
+  });
+
+  it("toggles the thread focused at each press, even when the focus moves before it is written", async () => {
+    useInboxStore.setState({
+      focusedMailboxId: "INBOX",
+      selectedThreadId: "t-a1",
+      selectedThreadAccountId: "a1",
+    });
+    const first = toggleThreadFlagCommand("pinned");
+    useInboxStore.setState({ selectedThreadId: "t-a2", selectedThreadAccountId: "a2" });
+    const second = toggleThreadFlagCommand("pinned");
+    const third = toggleThreadFlagCommand("pinned");
+    await Promise.all([first, second, third]);
+    const pinned = async (owner: string) =>
+      (await bed.db.emails.listByThread(owner, `t-${owner}`)).map((row) => row.pinned);
+    expect(await pinned("a1")).toEqual([true, true]);
+    expect(await pinned("a2")).toEqual([false, false]);
+    expect(store().toasts.map((toast) => toast.message)).toEqual(["Unpinned"]);
+  });
+
   it("shows the reply failure toast when the message cannot be read", async () => {
     await openReplyCompose("missing", "a1", "reply");
     expect(store().toasts[0]).toMatchObject({ message: REPLY_FAILED, kind: "error" });

@@ -18,6 +18,7 @@ import {
 } from "./messageTargets";
 import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
 import { openReplyCompose } from "../../../lib/reply/openReply";
+import { inThreadFlagOrder } from "./threadFlagOrder";
 
 export const NO_MOVE_TARGET = 'No recent move target. Use "Move to…" once first.';
 export { FORWARD_FAILED, openReplyCompose, REPLY_FAILED } from "../../../lib/reply/openReply";
@@ -99,16 +100,25 @@ const FLAG_TEXTS = {
   pinned: { set: "Pinned", cleared: "Unpinned", key: "pinned-toggle" },
 } as const;
 
-/** Sets or clears the focused thread's flag from its latest message, with one replacing toast. */
-export async function toggleThreadFlagCommand(flag: "replyLater" | "pinned"): Promise<void> {
-  const current = state();
-  const target = await resolveFocusedThreadFlagTarget(current);
+/**
+ * Sets or clears the thread focused at the press from its latest message, with
+ * one replacing toast. Presses apply in order, each on the state the one
+ * before it left.
+ */
+export function toggleThreadFlagCommand(flag: "replyLater" | "pinned"): Promise<void> {
+  const atPress = state();
+  return inThreadFlagOrder(() => toggleFocusedThreadFlag(atPress, flag));
+}
+
+async function toggleFocusedThreadFlag(atPress: InboxState, flag: "replyLater" | "pinned"): Promise<void> {
+  const target = await resolveFocusedThreadFlagTarget(atPress);
   if (!target || !hasDatabase()) return;
   const rows = await getDatabase().emails.listByThread(target.accountId, target.threadId);
   const latest = latestThreadEmailRow(rows);
   const flagged = latest ? latest[flag] : false;
   const texts = FLAG_TEXTS[flag];
   const refs = [target];
+  const current = state();
   if (flag === "replyLater") await (flagged ? current.clearReplyLater(refs) : current.flagReplyLater(refs));
   else await (flagged ? current.clearPinned(refs) : current.flagPinned(refs));
   state().pushToast({
