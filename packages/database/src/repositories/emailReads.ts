@@ -1,3 +1,5 @@
+import type { LocalEmailKey } from "@corvanta/core/adapters/imap";
+
 import { queryPipelined } from "../drivers/pipelined";
 import type { SqlRow, SqlValue } from "../drivers/types";
 import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
@@ -16,18 +18,6 @@ export interface FolderRowEntry {
   emailId: string;
   sortReceivedAt: number;
   email: EmailRow | null;
-}
-
-/** What a mail sync compares of a stored message: its id, its flags, and whether its envelope is empty. */
-export interface MailboxSyncKey {
-  id: string;
-  isRead: boolean;
-  isStarred: boolean;
-  isDraft: boolean;
-  replyLater: boolean;
-  pinned: boolean;
-  /** No subject, no Message-ID and no sender: what a failed header parse leaves. */
-  headerless: boolean;
 }
 
 export interface UnhydratedRow {
@@ -136,7 +126,7 @@ export class EmailReads {
     accountId: string,
     mailboxId: string,
     opts: { limit: number },
-  ): Promise<MailboxSyncKey[]> {
+  ): Promise<LocalEmailKey[]> {
     const rows = await this.store.driver.query<{
       id: string;
       is_read: number;
