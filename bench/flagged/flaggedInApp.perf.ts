@@ -8,28 +8,22 @@
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
-import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
 import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
-import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
+import { startMailPeers, stopMailPeers, type MailPeers } from "../../e2e/support/mailPeers";
 import { execMailStore, queryMailStore } from "../../e2e/support/hostCalls";
 import { signInWithImap } from "../../e2e/support/imapSignIn";
-import { type SecretServiceSession } from "../../e2e/support/secretService";
-import { type Display } from "../../e2e/support/xvfb";
 import { noteKeyDowns, summary, timeInPage, timeKeyPress, type Timed } from "../support/inPageTiming";
 
 const USER = "bench";
 const MESSAGES = 100_000;
 const SAMPLES = 15;
 
-let display: Display;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
-let dataRoot: string;
+let peers: MailPeers;
 let app: RunningApp;
 
-const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+const launch = (): Promise<RunningApp> =>
+  launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 
 const exec = (page: Page, sql: string) => execMailStore(page, sql);
 
@@ -67,14 +61,14 @@ async function fillStore(page: Page): Promise<void> {
 }
 
 beforeAll(async () => {
-  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
-  dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
+  peers = await startMailPeers();
+  peers.dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
   app = await launch();
   await signInWithImap(app.page, {
     address: `${USER}@example.test`,
     user: USER,
     password: "pass",
-    port: dovecot.port,
+    port: peers.dovecot.port,
   });
   await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
   await fillStore(app.page);
@@ -88,7 +82,7 @@ beforeAll(async () => {
   }
 }, 600_000);
 
-afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
+afterAll(() => stopMailPeers({ ...peers, app }));
 
 const moreIs = (n: number) =>
   `(document.querySelector('section[aria-label="Reply Later"]')?.innerText ?? "").includes("+${n} more")`;

@@ -8,14 +8,11 @@
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
-import { type DovecotPeer, type TestPki } from "../../desktop-shared/src/testing/loopbackPeers";
 import { type RunningApp } from "../../e2e/support/app";
 import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
 import { execMailStore, queryMailStore } from "../../e2e/support/hostCalls";
 import { declineFirstAccountPrompt, signInWithImap } from "../../e2e/support/imapSignIn";
-import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
-import { type SecretServiceSession } from "../../e2e/support/secretService";
-import { type Display } from "../../e2e/support/xvfb";
+import { startMailPeers, stopMailPeers, type MailPeers } from "../../e2e/support/mailPeers";
 import { noteKeyDowns, summary, timeInPage, timeKeyPress, type Timed } from "../support/inPageTiming";
 
 const USER = "bench";
@@ -26,14 +23,11 @@ const SAMPLES = 12;
 const THREAD_SUBJECT = "Quarterly planning thread";
 const OTHER_SUBJECT = "Unrelated note";
 
-let display: Display;
-let secrets: SecretServiceSession;
-let pki: TestPki;
-let dovecot: DovecotPeer;
-let dataRoot: string;
+let peers: MailPeers;
 let app: RunningApp;
 
-const launch = (): Promise<RunningApp> => launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+const launch = (): Promise<RunningApp> =>
+  launchAppWithKeyring(peers.display.name, peers.dataRoot, peers.secrets.bus);
 
 const exec = (page: Page, sql: string) => execMailStore(page, sql);
 
@@ -77,14 +71,14 @@ async function fillStore(page: Page): Promise<void> {
 }
 
 beforeAll(async () => {
-  ({ display, secrets, pki, dovecot, dataRoot } = await startMailPeers());
-  dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
+  peers = await startMailPeers();
+  peers.dovecot.deliver(USER, "From: a@example.test\r\nSubject: seed\r\n\r\nx\r\n");
   app = await launch();
   await signInWithImap(app.page, {
     address: `${USER}@example.test`,
     user: USER,
     password: "pass",
-    port: dovecot.port,
+    port: peers.dovecot.port,
   });
   await declineFirstAccountPrompt(app.page);
   await fillStore(app.page);
@@ -98,7 +92,7 @@ beforeAll(async () => {
   await app.page.waitForSelector(`[role="option"][aria-label*="${THREAD_SUBJECT}"]`, { timeout: 120_000 });
 }, 600_000);
 
-afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
+afterAll(() => stopMailPeers({ ...peers, app }));
 
 const rowClick = (subject: string) =>
   `[...document.querySelectorAll('[role="listbox"][aria-label="Messages"] [role="option"]')]
