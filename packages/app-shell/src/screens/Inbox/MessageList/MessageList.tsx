@@ -110,8 +110,12 @@ export function MessageList() {
   useEffect(() => {
     const element = section.current;
     if (!element) return;
-    setWidth(element.clientWidth);
-    if (typeof ResizeObserver === "undefined") return;
+    if (typeof ResizeObserver === "undefined") {
+      setWidth(element.clientWidth);
+      return;
+    }
+    // The observer's first report follows the browser's own layout pass: reading
+    // the width here would force the first screen's whole layout inside the render.
     const observer = new ResizeObserver(() => setWidth(element.clientWidth));
     observer.observe(element);
     return () => observer.disconnect();
