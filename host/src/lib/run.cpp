@@ -16,6 +16,7 @@
 #include "plugins/single_instance/single_instance_plugin.h"
 #include "plugins/window_state/window_state_plugin.h"
 #include "purge.h"
+#include "scene_graph_choice.h"
 #include "setup.h"
 #include "shell/asset_scheme.h"
 #include "shell/shell.h"
@@ -80,6 +81,7 @@ int run(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(tray::default_window_icon())));
   // Closing the main window hides it; the process lives on until asked to quit.
   QApplication::setQuitOnLastWindowClosed(false);
+  prefer_raster_scene_graph_on_software_gl();
 
   auto deepLinkPlugin = std::make_unique<DeepLinkPlugin>(arguments);
   DeepLinkPlugin* deepLinks = deepLinkPlugin.get();  // owned by the builder from here on
