@@ -34,6 +34,9 @@ export interface BodyHydratorDeps {
   commitBatchSize?: number;
   commitFlushMs?: number;
   maxHydrateFailures?: number;
+  /** How many queued messages a background fetch names as coming next, and their bytes at most. */
+  upcomingHint?: number;
+  upcomingHintBytes?: number;
   clock?: SyncClock;
   logger?: Logger;
 }
@@ -47,6 +50,8 @@ export const BODY_HYDRATION_DEFAULTS = {
   commitBatchSize: 8,
   commitFlushMs: 50,
   maxHydrateFailures: 3,
+  upcomingHint: 48,
+  upcomingHintBytes: 4_000_000,
 } as const;
 
 /** Sorts before every background entry, whose priorities are −receivedAt. */
@@ -95,6 +100,8 @@ export class BodyHydrator implements BodyHydratorPort {
       commitBatchSize: deps.commitBatchSize ?? BODY_HYDRATION_DEFAULTS.commitBatchSize,
       commitFlushMs: deps.commitFlushMs ?? BODY_HYDRATION_DEFAULTS.commitFlushMs,
       maxHydrateFailures: deps.maxHydrateFailures ?? BODY_HYDRATION_DEFAULTS.maxHydrateFailures,
+      upcomingHint: deps.upcomingHint ?? BODY_HYDRATION_DEFAULTS.upcomingHint,
+      upcomingHintBytes: deps.upcomingHintBytes ?? BODY_HYDRATION_DEFAULTS.upcomingHintBytes,
     } as typeof BODY_HYDRATION_DEFAULTS;
     this.concurrency = this.settings.concurrency;
     this.clock = deps.clock ?? systemClock;
@@ -325,7 +332,9 @@ export class BodyHydrator implements BodyHydratorPort {
         this.forget(key, entry);
         return;
       }
-      const email = await adapter.getEmail(emailId, { signal });
+      // A click fetches its message alone; background fetches name what follows so it can ride along.
+      const upcoming = fetch.userClick ? undefined : this.upcoming(accountId);
+      const email = await adapter.getEmail(emailId, { signal, upcoming });
       if (signal.aborted) {
         this.forget(key, entry);
         return;
@@ -341,6 +350,20 @@ export class BodyHydrator implements BodyHydratorPort {
       if (signal.aborted || isAbortError(error)) return;
       this.countFailure(key, accountId, emailId, error);
     }
+  }
+
+  /** The background fetches due next, none the user must open to get, within the byte budget. */
+  private upcoming(accountId: string): string[] {
+    const ids: string[] = [];
+    let bytes = 0;
+    for (const entry of this.queues.get(accountId)?.upcoming(this.settings.upcomingHint) ?? []) {
+      if (entry.priorityFetch || entry.envelopeSize === null) break;
+      if (entry.envelopeSize > this.settings.largeBodyThresholdBytes) continue;
+      bytes += entry.envelopeSize;
+      if (bytes > this.settings.upcomingHintBytes) break;
+      ids.push(entry.emailId);
+    }
+    return ids;
   }
 
   /** A click may have queued the key afresh meanwhile: that entry stays. */
