@@ -269,6 +269,19 @@ describe("IMAPAdapter bodies named as coming next", () => {
     expect(fullFetches()).toHaveLength(2);
   });
 
+  it("sends one named and then asked for before its command went out", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    const adapter = scripted(server);
+    const emails = await Promise.all([
+      adapter.getEmail(five, { upcoming: [six] }),
+      adapter.getEmail(six),
+      adapter.getEmail(seven),
+    ]);
+    expect(emails.map((email) => email.subject)).toEqual(["uid 5", "uid 6", "uid 7"]);
+    expect(fullFetches()).toEqual(["UID FETCH 5:7"]);
+  });
+
   it("fetches afresh what nobody asked for within 10 s", async () => {
     const server = new FakeImapServer();
     const fullFetches = answering(server);
@@ -298,19 +311,52 @@ describe("IMAPAdapter bodies named as coming next", () => {
     expect(fullFetches()).toEqual(["UID FETCH 5:6", "UID FETCH 6"]);
   });
 
-  it("when the connection drops mid-answer fails the asked one and fetches the named one on a new connection", async () => {
+  it("writes the next fetch before the first is answered and matches each reply to its own tag", async () => {
+    const server = greeting(new FakeImapServer());
+    const fullFetches = answering(server);
+    const named = ids(Array.from({ length: 60 }, (_, index) => 10 + index));
+    // The first command is held until the second is written; the second is refused first.
+    let held = "";
+    server.on(/^UID FETCH 5,10:58 /, (tag) => {
+      held = `${[5, ...uidsOf("10:58")].map((uid) => fullAnswer(uid, `uid ${uid}`)).join("")}${tag} OK done\r\n`;
+      return undefined;
+    });
+    server.on(/^UID FETCH 59:69 /, (tag) => {
+      // Rows of the first arrive while both wait: each command keeps its own.
+      server.send(`${fullAnswer(20, "uid 20")}${tag} NO [UNAVAILABLE] not now\r\n`);
+      server.send(held);
+      return undefined;
+    });
+    const adapter = scripted(server);
+    expect((await adapter.getEmail(five, { upcoming: named })).subject).toBe("uid 5");
+    expect(server.wire).toMatch(/(A\d+) UID FETCH 5,10:58 [^\r]*\r\n(A\d+) UID FETCH 59:69 /);
+    const [twenty, sixty] = await Promise.all(
+      [named[10], named[50]].map((id) => adapter.getEmail(id as string)),
+    );
+    expect([twenty?.subject, sixty?.subject]).toEqual(["uid 20", "uid 60"]);
+    // What the refused command named is fetched when asked for; what the answered one brought is not.
+    expect(fullFetches()).toEqual(["UID FETCH 5,10:58", "UID FETCH 59:69", "UID FETCH 60"]);
+  });
+
+  it("when the connection drops mid-pipeline fails the asked one and fetches the named ones on a new connection", async () => {
     const first = greeting(new FakeImapServer());
-    first.on(/^UID FETCH 5:6 /, () => {
+    first.on(/^UID FETCH 59:69 /, () => {
       first.send(`* 5 FETCH (UID 5 BODY[] {400}\r\nSubject: half`);
       first.hangUp();
       return undefined;
     });
+    first.on(/^UID FETCH 5,10:58 /, () => undefined);
     const second = greeting(new FakeImapServer());
     const secondFetches = answering(second);
     const servers = [first, second];
     const adapter = scripted(first, { createTransport: () => servers.shift() ?? new FakeImapServer() });
-    await expect(adapter.getEmail(five, { upcoming: [six] })).rejects.toMatchObject({ provider: "imap" });
-    expect((await adapter.getEmail(six)).subject).toBe("uid 6");
-    expect(secondFetches()).toEqual(["UID FETCH 6"]);
+    const named = ids(Array.from({ length: 60 }, (_, index) => 10 + index));
+    await expect(adapter.getEmail(five, { upcoming: named })).rejects.toMatchObject({ provider: "imap" });
+    expect(
+      first.commands.filter((command) => command.startsWith("UID FETCH")).map((c) => c.split(" (")[0]),
+    ).toEqual(["UID FETCH 5,10:58", "UID FETCH 59:69"]);
+    const later = await Promise.all([named[0], named[59]].map((id) => adapter.getEmail(id as string)));
+    expect(later.map((email) => email.subject)).toEqual(["uid 10", "uid 69"]);
+    expect(secondFetches()).toEqual(["UID FETCH 10,69"]);
   });
 });

@@ -5,7 +5,9 @@ import type { ImapFullMessage, ImapSession } from "./session";
 /** The most messages one command asks for: the answers arrive together, so this bounds what is held at once. */
 export const MAX_MESSAGES_PER_FETCH = 50;
 /** Messages fetched ahead and not yet asked for, at most. */
-export const MAX_FETCHED_AHEAD = 100;
+export const MAX_FETCHED_AHEAD = 200;
+/** Commands written before the first is answered: the next streams while the one before is read. */
+export const FETCH_PIPELINE_DEPTH = 2;
 /** A message fetched ahead and not asked for within this long is dropped unread. */
 export const FETCHED_AHEAD_KEEP_MS = 10_000;
 
@@ -21,6 +23,15 @@ interface FetchAhead {
   queuedAt: number;
   message: Promise<ImapFullMessage | null>;
   settle(message: ImapFullMessage | null): void;
+  /** Let go unasked: not sent. */
+  dropped: boolean;
+}
+
+/** What one command fetches. */
+interface Batch<T> {
+  mailbox: string;
+  asked: Waiter<T>[];
+  early: FetchAhead[];
 }
 
 const ABSENT: ImapFullMessage = Object.freeze({ header: undefined, source: "", bodystructure: "" });
@@ -40,8 +51,11 @@ const keyOf = (ref: ImapMessageRef) => `${ref.mailbox}\u0000${ref.uid}`;
  * round trip for every few. A message fetched ahead that failed is simply
  * fetched again when asked for, so its caller meets the usual handling.
  *
- * What was fetched together is read (`finish`) together after the connection
- * is free, and its callers are answered at once: callers that then ask for
+ * Two such commands are written at once (pipelined), so the server streams
+ * the second while the first is read.
+ *
+ * What was fetched together is read (`finish`) together once its command is
+ * answered, and its callers are answered at once: callers that then ask for
  * their next messages at once share the next command too, instead of
  * drifting apart into commands of one message each.
  */
@@ -87,7 +101,7 @@ export class FullMessageBatcher<T> {
       if (this.ahead.has(key) || this.waiting.some((waiter) => keyOf(waiter.ref) === key)) continue;
       let settle: (message: ImapFullMessage | null) => void = () => undefined;
       const message = new Promise<ImapFullMessage | null>((resolve) => (settle = resolve));
-      const early: FetchAhead = { ref, queuedAt: this.now(), message, settle };
+      const early: FetchAhead = { ref, queuedAt: this.now(), message, settle, dropped: false };
       this.ahead.set(key, early);
       this.aheadQueue.push(early);
       added = true;
@@ -98,11 +112,15 @@ export class FullMessageBatcher<T> {
   /** What nobody asked for in time is let go; what is still unsent is not sent. */
   private dropStale(): void {
     const oldest = this.now() - FETCHED_AHEAD_KEEP_MS;
+    let dropped = false;
     for (const [key, early] of this.ahead) {
       if (early.queuedAt >= oldest) break;
       this.ahead.delete(key);
+      early.settle(null);
+      early.dropped = dropped = true;
     }
-    this.aheadQueue = this.aheadQueue.filter((early) => this.ahead.get(keyOf(early.ref)) === early);
+    // Only the unclaimed: one asked for meanwhile must still go out.
+    if (dropped) this.aheadQueue = this.aheadQueue.filter((early) => !early.dropped);
   }
 
   /** One unit on the connection: it starts after the running ones, by when more callers may wait. */
@@ -126,9 +144,9 @@ export class FullMessageBatcher<T> {
     }
   }
 
-  /** Messages asked for first, then those fetched ahead, all in the first one's mailbox. */
-  private takeBatch(): { asked: Waiter<T>[]; early: FetchAhead[] } {
-    const mailbox = (this.waiting[0] ?? this.aheadQueue[0])?.ref.mailbox;
+  /** Messages asked for first, then those fetched ahead, all in one mailbox (the first one's by default). */
+  private takeBatch(inMailbox?: string): Batch<T> {
+    const mailbox = inMailbox ?? (this.waiting[0] ?? this.aheadQueue[0])?.ref.mailbox ?? "";
     const asked: Waiter<T>[] = [];
     const restAsked: Waiter<T>[] = [];
     for (const waiter of this.waiting) {
@@ -144,32 +162,54 @@ export class FullMessageBatcher<T> {
       else restAhead.push(entry);
     }
     this.aheadQueue = restAhead;
-    return { asked, early };
+    return { mailbox, asked, early };
   }
 
+  /** Up to `FETCH_PIPELINE_DEPTH` commands in one mailbox, written together; each answered by its own reply. */
   private async runBatch(session: ImapSession): Promise<void> {
     this.unitQueued = false;
     this.dropStale();
-    const { asked, early } = this.takeBatch();
-    if (this.waiting.length > 0 || this.aheadQueue.length > 0) this.queueUnit();
-    const first = asked[0] ?? early[0];
-    if (!first) return;
-    let found: Map<number, ImapFullMessage>;
-    try {
-      await session.ensureSelected(first.ref.mailbox);
-      found = await session.fetchFullMessages([...asked, ...early].map((entry) => entry.ref.uid));
-    } catch {
-      this.giveUpAhead(early);
-      const fetched: [Waiter<T>, ImapFullMessage][] = [];
-      for (const waiter of asked) {
-        const message = await this.fetchOneAlone(session, waiter);
-        if (message) fetched.push([waiter, message]);
-      }
-      void this.finishTogether(fetched);
-      return;
+    const batches: Batch<T>[] = [];
+    while (batches.length < FETCH_PIPELINE_DEPTH) {
+      const batch = this.takeBatch(batches[0]?.mailbox);
+      if (batch.asked.length + batch.early.length === 0) break;
+      batches.push(batch);
     }
-    for (const entry of early) entry.settle(found.get(entry.ref.uid) ?? ABSENT);
-    void this.finishTogether(asked.map((waiter) => [waiter, found.get(waiter.ref.uid) ?? ABSENT]));
+    if (this.waiting.length > 0 || this.aheadQueue.length > 0) this.queueUnit();
+    const [first] = batches;
+    if (!first) return;
+    const refused: Batch<T>[] = [];
+    try {
+      await session.ensureSelected(first.mailbox);
+      await Promise.all(
+        batches.map((batch) =>
+          session.fetchFullMessages([...batch.asked, ...batch.early].map((entry) => entry.ref.uid)).then(
+            (found) => this.deliver(batch, found),
+            () => void refused.push(batch),
+          ),
+        ),
+      );
+    } catch {
+      refused.splice(0, refused.length, ...batches);
+    }
+    for (const batch of refused) await this.fetchEachAlone(session, batch);
+  }
+
+  /** Read after the command is answered, while the next one streams in. */
+  private deliver(batch: Batch<T>, found: Map<number, ImapFullMessage>): void {
+    for (const entry of batch.early) entry.settle(found.get(entry.ref.uid) ?? ABSENT);
+    void this.finishTogether(batch.asked.map((waiter) => [waiter, found.get(waiter.ref.uid) ?? ABSENT]));
+  }
+
+  /** The careful way, after a shared command failed: those only fetched ahead are left to whoever asks. */
+  private async fetchEachAlone(session: ImapSession, batch: Batch<T>): Promise<void> {
+    this.giveUpAhead(batch.early);
+    const fetched: [Waiter<T>, ImapFullMessage][] = [];
+    for (const waiter of batch.asked) {
+      const message = await this.fetchOneAlone(session, waiter);
+      if (message) fetched.push([waiter, message]);
+    }
+    void this.finishTogether(fetched);
   }
 
   /** A failure is its own caller's; null then. */

@@ -50,7 +50,7 @@ export const BODY_HYDRATION_DEFAULTS = {
   commitBatchSize: 8,
   commitFlushMs: 50,
   maxHydrateFailures: 3,
-  upcomingHint: 48,
+  upcomingHint: 100,
   upcomingHintBytes: 4_000_000,
 } as const;
 
