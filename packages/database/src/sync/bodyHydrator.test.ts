@@ -145,6 +145,21 @@ describe("fetching", () => {
     expect(await storedBody("m1")).toContain("Body 1");
   });
 
+  it("names each message once, and more once half of those named have started", async () => {
+    const h = start({ concurrency: 1, upcomingHint: 2 });
+    for (let i = 6; i >= 1; i--) h.enqueue("a1", `m${i}`, -i, 1_000);
+    await h.drain();
+    const calls = bed.adapter.callsOf("getEmail");
+    expect(calls.map(([id, options]) => [id, options?.upcoming])).toEqual([
+      ["m6", ["m5", "m4"]],
+      ["m5", []],
+      ["m4", ["m3", "m2"]],
+      ["m3", []],
+      ["m2", ["m1"]],
+      ["m1", []],
+    ]);
+  });
+
   it("names nothing coming next for a click", async () => {
     const h = start();
     for (let i = 1; i <= 5; i++) h.enqueue("a1", `m${i}`, -i, 1_000);

@@ -81,6 +81,8 @@ export class BodyHydrator implements BodyHydratorPort {
   private readonly entries = new Map<string, BodyQueueEntry>();
   private readonly inFlight = new Map<string, InFlight>();
   private readonly failures = new Map<string, number>();
+  /** Per account, the ids named as coming next that have not started yet. */
+  private readonly named = new Map<string, Set<string>>();
   private drainWaiters: (() => void)[] = [];
   private concurrency: number;
   private sequence = 0;
@@ -194,6 +196,7 @@ export class BodyHydrator implements BodyHydratorPort {
 
   stop(): void {
     this.stopped = true;
+    this.named.clear();
     this.gate.dispose();
     this.buffer.stop();
     this.wakeDrainWaiters();
@@ -316,6 +319,7 @@ export class BodyHydrator implements BodyHydratorPort {
       startedAt: ++this.fetchOrder,
     };
     this.inFlight.set(key, fetch);
+    this.named.get(entry.accountId)?.delete(entry.emailId);
     void this.hydrate(entry, key, fetch).finally(() => {
       if (this.inFlight.get(key) === fetch) this.inFlight.delete(key);
       this.wakeDrainWaiters();
@@ -352,8 +356,19 @@ export class BodyHydrator implements BodyHydratorPort {
     }
   }
 
-  /** The background fetches due next, none the user must open to get, within the byte budget. */
+  /**
+   * The background fetches due next, none the user must open to get, within
+   * the byte budget: only those not named before, and only once half of
+   * those named have started, so the queue is looked over about once per
+   * half a hint instead of on every fetch.
+   */
   private upcoming(accountId: string): string[] {
+    let named = this.named.get(accountId);
+    if (!named) {
+      named = new Set();
+      this.named.set(accountId, named);
+    }
+    if (named.size >= this.settings.upcomingHint / 2) return [];
     const ids: string[] = [];
     let bytes = 0;
     for (const entry of this.queues.get(accountId)?.upcoming(this.settings.upcomingHint) ?? []) {
@@ -361,6 +376,8 @@ export class BodyHydrator implements BodyHydratorPort {
       if (entry.envelopeSize > this.settings.largeBodyThresholdBytes) continue;
       bytes += entry.envelopeSize;
       if (bytes > this.settings.upcomingHintBytes) break;
+      if (named.has(entry.emailId)) continue;
+      named.add(entry.emailId);
       ids.push(entry.emailId);
     }
     return ids;
