@@ -149,7 +149,11 @@ async function waitForIndexes(page: Page): Promise<Record<string, unknown>> {
   let figures: Record<string, unknown> = {};
   let lastReport = started;
   let threadIndexSeconds: number | null = null;
+  let longestRoundTripMs = 0;
   while (Date.now() - started < INDEX_WAIT_MS) {
+    const roundTrip = performance.now();
+    await callHost(page, "corvanta_data_path", { filename: "" });
+    longestRoundTripMs = Math.max(longestRoundTripMs, Math.round(performance.now() - roundTrip));
     const [indexedThreads] = await sql<{ n: number; threads: number }>(
       page,
       "corvanta.db",
@@ -174,6 +178,15 @@ async function waitForIndexes(page: Page): Promise<Record<string, unknown>> {
       envelopesPassComplete: state.some((s) => s.envelopes === 1),
       bodiesPassComplete: state.some((s) => s.bodies === 1),
       indexWaitSeconds: Math.round((Date.now() - started) / 1000),
+      // The host's answer to a no-op, which waits behind whatever holds the page or the host.
+      longestRoundTripMs,
+      janitorSweeps: await page.evaluate(() =>
+        performance.getEntriesByName("corvanta.janitor.sweep").map((entry) => ({
+          startSeconds: Math.round(entry.startTime / 1000),
+          durationMs: Math.round(entry.duration),
+          emailsDeleted: ((entry as PerformanceMeasure).detail as { emailsDeleted?: number }).emailsDeleted,
+        })),
+      ),
     };
     if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete) return figures;
     if (Date.now() - lastReport > 30_000) {
