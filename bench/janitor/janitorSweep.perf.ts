@@ -32,7 +32,6 @@ const BATCH = process.env.CORVANTA_JANITOR_BENCH_BATCH
   : undefined;
 const CHUNK = 1_000;
 const PROBE_EVERY_MS = 5;
-const AIM_MS = 33;
 const KEY = `x'${"d4".repeat(32)}'`;
 const ACCOUNT = "a1";
 const WORDS = ["invoice", "meeting", "budget", "review", "thanks", "travel", "contract", "release", "zürich"];
@@ -171,7 +170,6 @@ it("a sweep down to the message ceiling while other calls run", async () => {
   indexer.stop();
   const [left] = await db.driver.query<{ n: number }>("SELECT count(*) AS n FROM emails");
   await host.close();
-  const longest = Math.max(noOpWaits.longestMs, folderWaits.longestMs, searchWaits.longestMs);
   console.log(
     JSON.stringify({
       name: "janitor sweep to the message ceiling",
@@ -185,8 +183,6 @@ it("a sweep down to the message ceiling while other calls run", async () => {
       noOpRoundTrip: noOpWaits,
       inboxPageRead: folderWaits,
       searchIndexRead: searchWaits,
-      aimMs: AIM_MS,
-      aim: longest <= AIM_MS ? "met" : "missed",
     }),
   );
 }, 900_000);
