@@ -69,7 +69,8 @@ const AIMS = [
   {
     line: "janitor sweep to the message ceiling",
     aim: "no call waits over 33 ms while the janitor's sweep runs",
-    figure: (r) => Math.max(r.noOpRoundTrip.longestMs, r.inboxPageRead.longestMs, r.searchIndexRead.longestMs),
+    figure: (r) =>
+      Math.max(r.noOpRoundTrip.longestMs, r.inboxPageRead.longestMs, r.searchIndexRead.longestMs),
     met: (f) => f <= 33,
     unit: "ms",
   },
