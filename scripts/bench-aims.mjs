@@ -67,6 +67,14 @@ const AIMS = [
     unit: "ms",
   },
   {
+    line: "janitor sweep to the message ceiling",
+    aim: "no call waits over 33 ms while the janitor's sweep runs",
+    figure: (r) =>
+      Math.max(r.noOpRoundTrip.longestMs, r.inboxPageRead.longestMs, r.searchIndexRead.longestMs),
+    met: (f) => f <= 33,
+    unit: "ms",
+  },
+  {
     line: "search indexing",
     aim: "indexing at least 10,000 messages/s at 100,000",
     figure: (r) => r.messagesPerSecond,
