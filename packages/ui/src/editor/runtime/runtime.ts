@@ -15,10 +15,11 @@ import { runCommand } from "./commands";
 import { modelOfHtml, openComposeEditor } from "./composeEditorSession";
 import type { EditorLibrary } from "./library";
 import { linkPlainUrls } from "./plainUrls";
+import { keepRegionMarkup } from "./regionMarkup";
 import { wordBeforeCaret } from "./wordBeforeCaret";
 
 interface FrameGlobals {
-  corvantaEditorBridge?: { postMessage(text: string): void };
+  corvantaEditorBridge?: { postMessage(message: object): void };
   corvantaEditorLibrary?: EditorLibrary;
   __corvantaDispatch?: (text: string) => void;
 }
@@ -27,7 +28,7 @@ const frameGlobals = window as unknown as FrameGlobals;
 const STATE_DEBOUNCE_MS = 120;
 
 function post(message: EditorToPageMessage) {
-  frameGlobals.corvantaEditorBridge?.postMessage(JSON.stringify(message));
+  frameGlobals.corvantaEditorBridge?.postMessage(message);
 }
 
 function log(level: EditorLogLevel, message: string) {
@@ -54,6 +55,8 @@ function start(lib: EditorLibrary) {
     return;
   }
   const region: HTMLDivElement = found;
+  // The region lives as long as the frame: its markup is kept for every reader from now on.
+  keepRegionMarkup(region);
   let lastSelection: DOMSelection | null = null;
   let chords = new Set<string>();
   let changeTimer: ReturnType<typeof setTimeout> | undefined;
