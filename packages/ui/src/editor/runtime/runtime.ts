@@ -55,14 +55,19 @@ function start(lib: EditorLibrary) {
     return;
   }
   const region: HTMLDivElement = found;
-  // The region lives as long as the frame: its markup is kept for every reader from now on.
-  keepRegionMarkup(region);
   let lastSelection: DOMSelection | null = null;
   let chords = new Set<string>();
   let changeTimer: ReturnType<typeof setTimeout> | undefined;
   let stateTimer: ReturnType<typeof setTimeout> | undefined;
   // The open draft's editor; none while the frame waits, parked, for the next draft.
   let editor: IEditor | null = null;
+  // Watching the region's mutations slows the building of a long body several
+  // times over, so its markup is kept only between such rebuilds.
+  let stopKeepingMarkup: (() => void) | undefined;
+  function keepMarkup(keep: boolean) {
+    stopKeepingMarkup?.();
+    stopKeepingMarkup = keep ? keepRegionMarkup(region) : undefined;
+  }
 
   function sendChange(flushId?: number) {
     clearTimeout(changeTimer);
@@ -98,6 +103,7 @@ function start(lib: EditorLibrary) {
 
   /** Ends the open draft's editor: its timers, undo history and content go with it. */
   function closeEditor() {
+    keepMarkup(false);
     clearTimeout(changeTimer);
     clearTimeout(stateTimer);
     changeTimer = stateTimer = undefined;
@@ -118,6 +124,7 @@ function start(lib: EditorLibrary) {
       },
     });
     lastSelection = editor.getDOMSelection();
+    keepMarkup(true);
   }
   function park() {
     closeEditor();
@@ -196,11 +203,14 @@ function start(lib: EditorLibrary) {
         park();
         return;
       case "setHtml":
-        editor?.formatContentModel((model) => {
+        if (!editor) return;
+        keepMarkup(false);
+        editor.formatContentModel((model) => {
           const next = modelOfHtml(lib, message.html ?? "");
           model.blocks.splice(0, model.blocks.length, ...next.blocks);
           return true;
         });
+        keepMarkup(true);
         scheduleChange();
         return;
       case "focus":
