@@ -171,7 +171,25 @@ describe("useFolderRows after a change that names its messages", () => {
     await db.emailMailboxes.setMemberships("a1", emailId, ["inbox"]);
   };
 
-  // Twelve messages m0…m11, newest first; two pages of five are loaded (m0…m9).
+  /** Twelve messages m0…m11, newest first, with two pages of five loaded (m0…m9). */
+  async function twoPagesLoaded() {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder(
+      "a1",
+      "inbox",
+      Array.from({ length: 12 }, (_, n) => emailRow(`m${n}`, { receivedAt: 1_000_000 - n * 10 })),
+    );
+    const hook = render(() => useFolderRows("a1", "inbox", { pageSize: 5 }));
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(5));
+    act(() => hook.current().loadMore());
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(10));
+    const pages = vi.spyOn(db.emails, "listFolderRowsPage");
+    const named = vi.spyOn(db.emails, "listFolderRowsForIds");
+    return { hook, pages, named };
+  }
+  const wholeRead = async () =>
+    (await db.emails.listFolderRowsPage("a1", "inbox", { limit: 10 })).map((entry) => toFolderRow(entry));
+
   it.each<[string, () => Promise<void>]>([
     ["a flag change on a loaded row", () => db.emails.updateFlags("a1", "m3", { isStarred: true })],
     ["a new message at the top", arrive("new", 2_000_000)],
@@ -203,23 +221,9 @@ describe("useFolderRows after a change that names its messages", () => {
         ),
     ],
   ])("%s reads only the rows it names and shows what a full read shows", async (_name, change) => {
-    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
-    await seedFolder(
-      "a1",
-      "inbox",
-      Array.from({ length: 12 }, (_, n) => emailRow(`m${n}`, { receivedAt: 1_000_000 - n * 10 })),
-    );
-    const hook = render(() => useFolderRows("a1", "inbox", { pageSize: 5 }));
-    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(5));
-    act(() => hook.current().loadMore());
-    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(10));
-    const pages = vi.spyOn(db.emails, "listFolderRowsPage");
-    const named = vi.spyOn(db.emails, "listFolderRowsForIds");
-
+    const { hook, pages, named } = await twoPagesLoaded();
     await change();
-    const whole = (await db.emails.listFolderRowsPage("a1", "inbox", { limit: 10 })).map((entry) =>
-      toFolderRow(entry),
-    );
+    const whole = await wholeRead();
     await vi.waitFor(() => expect(named).toHaveBeenCalled());
     await vi.waitFor(() => expect(summary(hook.current().rows)).toEqual(summary(whole)));
     await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
@@ -227,6 +231,20 @@ describe("useFolderRows after a change that names its messages", () => {
     expect(hook.current().exhausted).toBe(false);
     // The one whole read above is the test's own; the list read at most a page after its last row.
     expect(pages.mock.calls.filter(([, , opts]) => opts.beforeEmailId === undefined)).toHaveLength(1);
+  });
+
+  it("reads the whole list once when a change names more messages than it holds", async () => {
+    const { hook, pages, named } = await twoPagesLoaded();
+    await db.emails.deleteMany(
+      "a1",
+      Array.from({ length: 11 }, (_, n) => `m${n}`),
+    );
+    const whole = await wholeRead();
+    expect(whole.map((row) => row.emailId)).toEqual(["m11"]);
+    await vi.waitFor(() => expect(summary(hook.current().rows)).toEqual(summary(whole)));
+    expect(named).not.toHaveBeenCalled();
+    // The test's own whole read and the list's.
+    expect(pages.mock.calls.filter(([, , opts]) => opts.beforeEmailId === undefined)).toHaveLength(2);
   });
 });
 

@@ -74,6 +74,8 @@ export function useFolderRows(
     const read = async (account: string, mailbox: string, limit: number): Promise<LoadedRows> => {
       const db = getDatabase();
       const current = loaded !== null && loaded.accountId === account && loaded.mailboxId === mailbox;
+      // Reading more named rows than a whole read would cost more than the whole read.
+      if (changed.size > limit) stale = true;
       if (!stale && current && loaded) {
         let { rows, exhausted } = loaded;
         if (changed.size > 0) {
