@@ -153,6 +153,13 @@ const AIMS = [
     { line, aim: `${line}: no frame over 16 ms`, figure: (r) => r.framesOver16ms, met: (f) => f === 0 },
   ]),
   {
+    line: "message list in the application",
+    aim: "folder open to first painted row under 100 ms (median)",
+    figure: (r) => r.folderOpenToFirstPaintMedianMs,
+    met: (f) => f < 100,
+    unit: "ms",
+  },
+  {
     line: "compose editor",
     aim: "compose editor: open to ready under 200 ms",
     figure: (r) => r.openToReadyMs,
