@@ -29,3 +29,27 @@ export const markLocalFlagWrite = readAndStarWrites.mark;
 export const isRecentLocalFlagWrite = readAndStarWrites.isRecent;
 export const markLocalThreadFlagWrite = threadFlagWrites.mark;
 export const isRecentLocalThreadFlagWrite = threadFlagWrites.isRecent;
+
+const threadFlagTurns = new Map<string, Promise<unknown>>();
+
+/**
+ * Runs `task` once every thread flag write or envelope commit of the account
+ * asked for before it has finished. A sync keeps the flags of messages changed
+ * here from the rows it reads just before committing: a change written in
+ * between would be overwritten with the value read before it, and the press
+ * would seem lost. Taking turns makes each read-and-commit and each local
+ * change whole.
+ */
+export function inThreadFlagTurn<T>(accountId: string, task: () => Promise<T>): Promise<T> {
+  const run = (threadFlagTurns.get(accountId) ?? Promise.resolve()).then(task);
+  // A failed turn is its caller's to report, and does not hold up the next.
+  const settled = run.then(
+    () => undefined,
+    () => undefined,
+  );
+  threadFlagTurns.set(accountId, settled);
+  void settled.then(() => {
+    if (threadFlagTurns.get(accountId) === settled) threadFlagTurns.delete(accountId);
+  });
+  return run;
+}
