@@ -13,17 +13,21 @@ import type { SyncStore } from "./syncStore";
  */
 export function keepingLocalThreadFlags(store: SyncStore, clock: SyncClock): SyncStore {
   const commitEnvelopes: SyncStore["commitEnvelopes"] = (accountId, defaultMailboxId, rows, rowMailboxIds) =>
-    inThreadFlagTurn(accountId, async () => {
-      const now = clock.now();
-      const kept: EmailRow[] = [];
-      for (const row of rows) {
-        const local = isRecentLocalThreadFlagWrite(accountId, row.id, now)
-          ? await store.emails.get(accountId, row.id)
-          : null;
-        kept.push(local ? { ...row, replyLater: local.replyLater, pinned: local.pinned } : row);
-      }
-      return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds);
-    });
+    inThreadFlagTurn(
+      accountId,
+      rows.map((row) => row.id),
+      async () => {
+        const now = clock.now();
+        const kept: EmailRow[] = [];
+        for (const row of rows) {
+          const local = isRecentLocalThreadFlagWrite(accountId, row.id, now)
+            ? await store.emails.get(accountId, row.id)
+            : null;
+          kept.push(local ? { ...row, replyLater: local.replyLater, pinned: local.pinned } : row);
+        }
+        return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds);
+      },
+    );
   return new Proxy(store, {
     get(target, key) {
       if (key === "commitEnvelopes") return commitEnvelopes;

@@ -196,20 +196,24 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
     const op = flag === "replyLater" ? "set_reply_later" : "set_pinned";
     for (const [key, ref] of pairs) {
       const rows = membersByPair.get(key) ?? [];
-      // In the account's turn: a sync committing meanwhile would put back the flags it read before.
-      await inThreadFlagTurn(ref.accountId, async () => {
-        await write(rows, value);
-        try {
-          await db.pendingActions.enqueue({
-            accountId: ref.accountId,
-            op,
-            payload: { threadId: ref.threadId, value },
-          });
-        } catch (error) {
-          logFailure(`queueing ${op}`)(error);
-          await write(rows, !value);
-        }
-      });
+      // In the messages' turn: a sync committing meanwhile would put back the flags it read before.
+      await inThreadFlagTurn(
+        ref.accountId,
+        rows.map((row) => row.id),
+        async () => {
+          await write(rows, value);
+          try {
+            await db.pendingActions.enqueue({
+              accountId: ref.accountId,
+              op,
+              payload: { threadId: ref.threadId, value },
+            });
+          } catch (error) {
+            logFailure(`queueing ${op}`)(error);
+            await write(rows, !value);
+          }
+        },
+      );
     }
   }
 
