@@ -88,6 +88,12 @@ const AIMS = [
     unit: "ms",
   },
   {
+    line: /^background body hydration/,
+    aim: "background body hydration at half of imaplib's rate or more",
+    figure: (r) => r.toImaplibRatio,
+    met: (f) => f >= 0.5,
+  },
+  {
     line: "sync engine through the host",
     aim: "engine share of commit on deltas of 500 flag changes under 0.10",
     figure: (r) => r.flagEngineShareOfCommit,

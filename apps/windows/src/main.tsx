@@ -19,6 +19,12 @@ async function main(): Promise<void> {
   registerPlatformServices();
   bootTrace("registerPlatformServices done");
 
+  // The mail store opens while the App's modules load; the bootstrap takes that open.
+  void import("./bootstrap/earlyMailStore").then(
+    ({ startMailStoreOpenEarly }) => startMailStoreOpenEarly(),
+    () => undefined,
+  );
+
   // After the registrations: the consent service is registered there.
   armSentryFromConsent();
   bootTrace("sentry armed");

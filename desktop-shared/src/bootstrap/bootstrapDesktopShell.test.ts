@@ -3,7 +3,7 @@ import { AccountLockedError, isAccountLockedError } from "@corvanta/app-shell/li
 import { storedAccount } from "@corvanta/app-shell/testing/bootstrapFixtures";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { bootstrapDesktopShell, type DesktopShellBootstrapOptions } from "./bootstrapDesktopShell";
 
@@ -58,6 +58,28 @@ describe("bootstrapDesktopShell", () => {
       "initSenderAvatars",
       "hydrateReconciler",
     ]);
+  });
+
+  it("loads the accounts while the avatars' caches load, and answers once both are done", async () => {
+    let avatarsDone!: () => void;
+    let loaded = false;
+    let answered = false;
+    const { run } = shell([storedAccount("a")], {
+      initSenderAvatars: () => new Promise<void>((resolve) => (avatarsDone = resolve)),
+      loadStoredAccounts: async () => {
+        loaded = true;
+        return [storedAccount("a")];
+      },
+    });
+    const result = run().then((value) => {
+      answered = true;
+      return value;
+    });
+    await vi.waitFor(() => expect(loaded).toBe(true));
+    await new Promise((tick) => setTimeout(tick, 0));
+    expect(answered).toBe(false);
+    avatarsDone();
+    expect(summary(await result)).toEqual(["a adapter"]);
   });
 
   it("shows calendar-only and locked accounts, and Proton always locked while it unlocks", async () => {

@@ -74,17 +74,34 @@ export async function bootstrapDesktopShell(options: DesktopShellBootstrapOption
     .catch((error: unknown) => options.warn(`${options.logPrefix} reconciler hydrate failed:`, error));
   options.scheduleForcedVaultSync(options.logPrefix);
   options.initEventReminders();
+  // The avatars' caches are not needed for the accounts: both load at once,
+  // and the start waits for the avatars before it answers.
+  const avatars = startSenderAvatars(options);
+  options.startPlatformDiscovery?.();
+  if (result.kind !== "no-accounts") {
+    await avatars;
+    return result;
+  }
+  const [local] = await Promise.all([loadLocalEntries(options, result), avatars]);
+  return local;
+}
+
+async function startSenderAvatars(options: DesktopShellBootstrapOptions): Promise<void> {
   try {
     await options.initSenderAvatars();
   } catch (error) {
     options.warn(`${options.logPrefix} initSenderAvatars failed (non-fatal):`, error);
   }
-  options.startPlatformDiscovery?.();
-  if (result.kind !== "no-accounts") return result;
+}
 
+/** This device's accounts as entries; without any, or when they cannot be read, the shared result. */
+async function loadLocalEntries(
+  options: DesktopShellBootstrapOptions,
+  shared: BootstrapResult,
+): Promise<BootstrapResult> {
   try {
     const { accounts, entries } = await localEntries(options);
-    if (entries.length === 0) return result;
+    if (entries.length === 0) return shared;
     const proton = accounts.filter((account) => account.provider === "proton");
     if (proton.length > 0) options.scheduleDeferredProtonUnlock?.(proton);
     return { kind: "ready", entries };
@@ -93,6 +110,6 @@ export async function bootstrapDesktopShell(options: DesktopShellBootstrapOption
       `${options.logPrefix} local account load failed; falling back to vault-pull-only path:`,
       error,
     );
-    return result;
+    return shared;
   }
 }

@@ -51,6 +51,25 @@ async function startActionQueue(): Promise<void> {
   }
 }
 
+/**
+ * The steps that guard their own failure need nothing of each other's work
+ * but the action queue's registration, which is made as it starts. Each
+ * starts in the fixed order, and they finish together: their host calls
+ * overlap instead of each waiting for the last (the driver still runs this
+ * page's transactions one after another).
+ */
+async function startGuardedSteps(): Promise<void> {
+  await Promise.all([
+    runGuardedStartupStep("inPageReminders"),
+    runGuardedStartupStep("startContactEngine"),
+    runGuardedStartupStep("initSenderAvatars"),
+    startActionQueue(),
+    runGuardedStartupStep("initOutboxServiceShared"),
+    runGuardedStartupStep("startSnoozeWakeRunner"),
+    runGuardedStartupStep("startJanitor"),
+  ]);
+}
+
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 
 /**
@@ -72,12 +91,7 @@ async function doBootstrapWeb(overrides: BootstrapWebOverrides): Promise<Bootstr
     startSyncEngine({ db, clock });
     registerLazySearch(db, overrides.openSearchDatabase);
     await runStartupStep("calendarEngine");
-    await runGuardedStartupStep("inPageReminders");
-    await runGuardedStartupStep("startContactEngine");
-    await runGuardedStartupStep("initSenderAvatars");
-    await startActionQueue();
-    for (const name of ["initOutboxServiceShared", "startSnoozeWakeRunner", "startJanitor"] as const)
-      await runGuardedStartupStep(name);
+    await startGuardedSteps();
     armPostAccountsHooks(clock);
     clock.setTimeout(() => void ensureSearchSubsystem(), SEARCH_START_DELAY_MS);
     return { kind: "no-accounts" };

@@ -6,11 +6,11 @@ import { runGuardedStartupStep, runStartupStep } from "@corvanta/app-shell/start
 import { createAdapterFor } from "@corvanta/core/platform/adapterFactory";
 import { getTokenStore } from "@corvanta/core/platform/tokenStore/tokenStoreRegistry";
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
-import { openWindowsDatabase } from "@corvanta/database/openMailStore";
 import { openWindowsSearchDatabase } from "@corvanta/database/openSearchIndex";
 import { bootstrapDesktopShell } from "@corvanta/desktop-shared/bootstrap/bootstrapDesktopShell";
 import { bootstrapWeb } from "@corvanta/web/bootstrap/bootstrapWeb";
 
+import { openMailStoreForBootstrap } from "./earlyMailStore";
 import { prepareStoredAccounts } from "./prepareStoredAccounts";
 import { runPostVaultRecovery, scheduleForcedVaultSync } from "./vaultRecovery";
 
@@ -32,7 +32,7 @@ export function bootstrapWindows(options: { clock?: SyncClock } = {}): Promise<B
   return bootstrapDesktopShell({
     logPrefix: LOG_PREFIX,
     bootstrapWeb: (overrides) => bootstrapWeb({ ...overrides, clock }),
-    openDatabase: () => openWindowsDatabase(),
+    openDatabase: openMailStoreForBootstrap,
     openSearchDatabase: () => openWindowsSearchDatabase(),
     // Absent when the shared bootstrap failed before starting it.
     hydrateReconciler: async () => tryGetReconciler()?.hydrate(),
