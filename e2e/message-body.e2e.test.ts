@@ -258,6 +258,44 @@ describe("message bodies in the real web engine", () => {
     await shot(page, "quote-open");
   });
 
+  it("measures the document it was given when the same frame is driven again", async () => {
+    const { page } = session.app;
+    await loadBundle(page);
+    const tall = `<p id="first">First body</p>${"<p>A line of the first body.</p>".repeat(120)}`;
+    await mountBody(page, tall, { blocked: true, sanitise: true });
+    // As "Show this message" does: a new document into the frame that shows the old one.
+    const seen = await page.evaluate(async () => {
+      const api = (window as unknown as { __cvBody: Record<string, unknown> }).__cvBody as {
+        wrapInPaperCard(html: string, width: number, o: object): string;
+        driveEmailIframe(f: HTMLIFrameElement, t: string, h: (px: number) => void, o: object): () => void;
+      };
+      const state = window as unknown as { __cvRelease?: () => void; __cvHeights: number[] };
+      const frame = document.querySelector<HTMLIFrameElement>('#cv-body-host iframe[title="email-body"]');
+      if (!frame) throw new Error("no body frame");
+      const firstHeight = state.__cvHeights[0] ?? 0;
+      state.__cvRelease?.();
+      const text = api.wrapInPaperCard('<p id="second">Second body</p>', 684, {
+        blockRemoteImages: true,
+        darkMode: false,
+      });
+      const reports = await new Promise<{ px: number; second: boolean }[]>((done) => {
+        const got: { px: number; second: boolean }[] = [];
+        state.__cvRelease = api.driveEmailIframe(
+          frame,
+          text,
+          (px) => {
+            got.push({ px, second: frame.contentDocument?.getElementById("second") !== null });
+            done(got);
+          },
+          {},
+        );
+      });
+      return { firstHeight, reports };
+    });
+    expect(seen.reports[0]?.second).toBe(true);
+    expect(seen.reports[0]?.px ?? Infinity).toBeLessThan(seen.firstHeight / 4);
+  });
+
   it("renders dark and rescues unreadable text", async () => {
     const { page } = session.app;
     await loadBundle(page);

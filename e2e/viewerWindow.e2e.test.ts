@@ -106,6 +106,46 @@ async function nextViewer(open: () => Promise<unknown>): Promise<Page> {
   return viewer;
 }
 
+/** What a screenshot's document area holds: the share of white (a drawn page) and the dark pixels on it (text). */
+const pageInk = (png: Uint8Array) =>
+  app.page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [image.naturalWidth, image.naturalHeight];
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error("no canvas context");
+    context.drawImage(image, 0, 0);
+    // Right of the thumbnails, below the toolbar.
+    const left = Math.round(canvas.width * 0.4);
+    const top = 64;
+    const pixels = context.getImageData(left, top, canvas.width - left, canvas.height - top).data;
+    let white = 0;
+    let ink = 0;
+    for (let at = 0; at < pixels.length; at += 4) {
+      const darkest = Math.min(pixels[at] ?? 0, pixels[at + 1] ?? 0, pixels[at + 2] ?? 0);
+      const lightest = Math.max(pixels[at] ?? 0, pixels[at + 1] ?? 0, pixels[at + 2] ?? 0);
+      if (darkest > 240) white++;
+      else if (lightest < 50) ink++;
+    }
+    return { white: white / (pixels.length / 4), ink };
+  }, Buffer.from(png).toString("base64"));
+
+/** Waits until the viewer shows the PDF's page with its text on it, as a person would see it. */
+async function waitForDrawnPage(viewer: Page): Promise<void> {
+  const deadline = Date.now() + 90_000;
+  let seen = { white: 0, ink: 0 };
+  while (Date.now() < deadline) {
+    seen = await pageInk(await viewer.screenshot());
+    // The grey backdrop has no white; the page is white with black letters.
+    if (seen.white > 0.3 && seen.ink > 200) return;
+    await new Promise((settle) => setTimeout(settle, 500));
+  }
+  await shot(viewer, "pdf-undrawn");
+  throw new Error(`the PDF's page was never drawn: ${JSON.stringify(seen)}`);
+}
+
 /** Opens an object made in the main page the way the attachment actions do. */
 const openObject = (base64: string, type: string) =>
   app.page.evaluate(
@@ -159,14 +199,16 @@ describe("the viewer window", () => {
   ])("shows %s the page opens", async (_what, bytes, type, name) => {
     const viewer = await nextViewer(() => openObject(bytes.toString("base64"), type));
     if (type === "application/pdf") {
-      // The engine's own PDF viewer takes the document.
+      // The engine's own PDF viewer takes the document; its toolbar and
+      // sidebar come well before the page itself is drawn.
       await viewer.waitForSelector('embed[type="application/pdf"]', { timeout: 15_000 });
+      await waitForDrawnPage(viewer);
     } else {
       await viewer.waitForFunction(() => (document.querySelector("img")?.naturalWidth ?? 0) > 0, {
         timeout: 15_000,
       });
+      await new Promise((settle) => setTimeout(settle, 1_000));
     }
-    await new Promise((settle) => setTimeout(settle, 1_000));
     await shot(viewer, name);
   });
 

@@ -67,6 +67,14 @@ const AIMS = [
     unit: "ms",
   },
   {
+    line: "janitor sweep to the message ceiling",
+    aim: "no call waits over 33 ms while the janitor's sweep runs",
+    figure: (r) =>
+      Math.max(r.noOpRoundTrip.longestMs, r.inboxPageRead.longestMs, r.searchIndexRead.longestMs),
+    met: (f) => f <= 33,
+    unit: "ms",
+  },
+  {
     line: "search indexing",
     aim: "indexing at least 10,000 messages/s at 100,000",
     figure: (r) => r.messagesPerSecond,
@@ -86,6 +94,12 @@ const AIMS = [
     figure: (r) => r.firstPageMs,
     met: (f) => f < 1_000,
     unit: "ms",
+  },
+  {
+    line: /^background body hydration/,
+    aim: "background body hydration at half of imaplib's rate or more",
+    figure: (r) => r.toImaplibRatio,
+    met: (f) => f >= 0.5,
   },
   {
     line: "sync engine through the host",
@@ -138,6 +152,13 @@ const AIMS = [
     { line, aim: `${line}: p95 under 100 ms`, figure: (r) => r.p95Ms, met: (f) => f < 100, unit: "ms" },
     { line, aim: `${line}: no frame over 16 ms`, figure: (r) => r.framesOver16ms, met: (f) => f === 0 },
   ]),
+  {
+    line: "message list in the application",
+    aim: "folder open to first painted row under 100 ms (median)",
+    figure: (r) => r.folderOpenToFirstPaintMedianMs,
+    met: (f) => f < 100,
+    unit: "ms",
+  },
   {
     line: "compose editor",
     aim: "compose editor: open to ready under 200 ms",

@@ -61,6 +61,8 @@ bench() {
     timeout 600 npx vitest run --silent=false --config bench/sync/vitest.config.ts
   bench mutations "mail changes on a 20,000-message store through the host: runMarkRead and runMoveEmail to commit, a 1,000-message bulk mark, a janitor sweep over the 50,000 ceiling, blob puts of 1, 10 and 25 MB beside the insert in-process:" \
     timeout 900 npx vitest run --silent=false --config bench/mutations/vitest.config.ts
+  bench janitor "the janitor's sweep of one 100,000-message account to its 50,000 ceiling through the host, the search and thread indexes listening: the longest wait of a no-op round trip, an inbox page and a search-file read run beside it:" \
+    timeout 900 npx vitest run --silent=false --config bench/janitor/vitest.config.ts
   bench account-removal "removing a 20,000-message account through the host: the store dropping it, the whole local clean-up, the host's longest stall:" \
     timeout 600 npx vitest run --silent=false --config bench/removal/vitest.config.ts
   bench inbox "message list first paint through the host at 10,000 and 100,000 indexed rows: a folder's first 200, the two-inbox unified merge, grouping 200 rows:" \

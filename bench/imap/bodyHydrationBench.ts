@@ -90,16 +90,32 @@ it("background body hydration of the corpus through the adapter and the host", a
   const rows = await db.emails.listByMailbox(accountId, "INBOX", { limit: MESSAGES });
   if (rows.length !== MESSAGES) throw new Error(`stored ${rows.length} of ${MESSAGES} envelopes`);
 
+  // Where the time goes: the store's body commits, and the page's own CPU.
+  let commitMs = 0;
+  let commits = 0;
+  const timedStore = Object.assign(Object.create(db) as typeof db, {
+    hydrateBodiesAtomic: async (...args: Parameters<typeof db.hydrateBodiesAtomic>) => {
+      const start = performance.now();
+      commits += 1;
+      try {
+        return await db.hydrateBodiesAtomic(...args);
+      } finally {
+        commitMs += performance.now() - start;
+      }
+    },
+  });
   const hydrator = new BodyHydrator({
-    db,
+    db: timedStore,
     resolve: () => adapter,
     blobs: createInlineBlobStore(db),
     concurrency: 3,
   });
   const started = performance.now();
+  const cpuBefore = process.cpuUsage();
   for (const row of rows) hydrator.enqueue(accountId, row.id, -row.receivedAt, row.size);
   await hydrator.drain();
   const hydrationSeconds = (performance.now() - started) / 1000;
+  const cpu = process.cpuUsage(cpuBefore);
   hydrator.stop();
   const bytes = rows.reduce((sum, row) => sum + row.size, 0);
   const [hydrated] = await db.driver.query<{ n: number }>(
@@ -142,6 +158,10 @@ it("background body hydration of the corpus through the adapter and the host", a
       imaplibBodiesPerSecond: Math.round(theirs),
       imaplibMegabytesPerSecond: Number((imaplib.bytes / 1e6 / imaplib.seconds).toFixed(2)),
       toImaplibRatio: Number((ours / theirs).toFixed(2)),
+      hydrationSeconds: Number(hydrationSeconds.toFixed(2)),
+      pageCpuSeconds: Number(((cpu.user + cpu.system) / 1e6).toFixed(2)),
+      bodyCommits: commits,
+      bodyCommitSeconds: Number((commitMs / 1000).toFixed(2)),
       windowFillPageMedianMs: Math.round(sorted[Math.floor(sorted.length / 2)] ?? 0),
       windowFillPageMaxMs: Math.round(sorted.at(-1) ?? 0),
       longestEventLoopStallMs: stall ? Number(stall[1]) : null,

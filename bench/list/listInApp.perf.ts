@@ -2,8 +2,9 @@
 // 100,000 stored envelopes (threads of three): launch to the first painted row,
 // then a scroll through 5,000 rows at 60 Hz, or to the list's end where it
 // holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
-// rows in the DOM at once, and the frames in which a further page arrived. Aims: first row under 1 s at
-// 100,000; no dropped frame or long task; a bounded DOM.
+// rows in the DOM at once, and the frames in which a further page arrived; then opening the inbox
+// again from another view, to its first painted row. Aims: first row under 1 s at 100,000; no
+// dropped frame or long task; a bounded DOM; folder open to first painted row under 100 ms.
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
@@ -202,6 +203,55 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
   );
 }
 
+interface FolderOpenFigures {
+  /** From the click on the folder to its first row in the DOM, and to the frame after the one that painted it. */
+  folderOpenToFirstRowMs: number[];
+  folderOpenToFirstPaintMs: number[];
+}
+
+const LIST_ROW = '[role="listbox"][aria-label="Messages"] [role="option"]';
+const OPENS = 5;
+
+/**
+ * Opens another view and then the inbox again, `OPENS` times: the time from the
+ * inbox's click to its first row, and to the frame after that row was painted.
+ */
+async function folderOpens(page: Page): Promise<FolderOpenFigures> {
+  const figures: FolderOpenFigures = { folderOpenToFirstRowMs: [], folderOpenToFirstPaintMs: [] };
+  for (let run = 0; run < OPENS; run++) {
+    await (await page.waitForSelector('aside[aria-label="Sidebar"] ::-p-text(Favorites)'))?.click();
+    await page.waitForFunction((row) => document.querySelector(row) === null, { timeout: 30_000 }, LIST_ROW);
+    const timing = await page.evaluate(
+      (row) =>
+        new Promise<{ rowMs: number; paintMs: number }>((done) => {
+          const inbox = document.querySelector(
+            'aside[aria-label="Sidebar"] [role="treeitem"][aria-label="INBOX"]',
+          ) as HTMLElement;
+          const started = performance.now();
+          const painted = (rowMs: number) =>
+            // The second frame's callback runs once the first frame holding the row has been drawn.
+            requestAnimationFrame(() =>
+              requestAnimationFrame(() => done({ rowMs, paintMs: performance.now() - started })),
+            );
+          const observer = new MutationObserver(() => {
+            if (!document.querySelector(row)) return;
+            observer.disconnect();
+            painted(performance.now() - started);
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+          inbox.click();
+        }),
+      LIST_ROW,
+    );
+    figures.folderOpenToFirstRowMs.push(Math.round(timing.rowMs));
+    figures.folderOpenToFirstPaintMs.push(Math.round(timing.paintMs));
+  }
+  return figures;
+}
+
+const median = (values: readonly number[]) =>
+  [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+
 it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 envelopes", async () => {
   for (const size of [10_000, 100_000]) {
     await fillInbox(app.page, size);
@@ -213,12 +263,16 @@ it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 enve
     });
     const launchToFirstRowMs = Date.now() - started;
     const figures = await scrollInPage(app.page, ROWS_SCROLLED);
+    const opens = await folderOpens(app.page);
     console.log(
       JSON.stringify({
         name: "message list in the application",
         envelopes: size,
         launchToFirstRowMs,
         ...figures,
+        folderOpenToFirstRowMedianMs: median(opens.folderOpenToFirstRowMs),
+        folderOpenToFirstPaintMedianMs: median(opens.folderOpenToFirstPaintMs),
+        ...opens,
       }),
     );
   }

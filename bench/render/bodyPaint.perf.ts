@@ -88,8 +88,21 @@ function installMeasurements(page: Page): Promise<void> {
       lap("scrub");
       const frame = frameFor();
       lap("frame");
-      await loaded(frame, scrubbed);
-      lap("load");
+      // Parsed is when ours reports its first height; the load event waits for
+      // every held-back image's placeholder on top of that.
+      const before = frame.contentDocument;
+      const load = loaded(frame, scrubbed);
+      await new Promise<void>((done) => {
+        const parsed = () => {
+          const doc = frame.contentDocument;
+          if (doc && doc !== before && doc.documentElement && doc.readyState !== "loading") done();
+          else requestAnimationFrame(parsed);
+        };
+        requestAnimationFrame(parsed);
+      });
+      lap("parse");
+      await load;
+      lap("loadEvent");
       const doc = frame.contentDocument;
       if (doc) {
         api.normalizeEmailButtonTables(doc);

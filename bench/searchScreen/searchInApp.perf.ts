@@ -26,6 +26,8 @@ const USER = "bench";
 const WARM_UP = 2;
 const REPETITIONS = 12;
 const INSERT_CHUNK = 200;
+/** The per-account ceiling the janitor holds the store to. */
+const MESSAGE_CEILING = 50_000;
 /** The thread index fills at once; the message index follows in the background scheduler's idle time. */
 const INDEX_WAIT_MS = 300_000;
 /** The generated corpus is kept here between runs: generating it takes longer than the benchmark. */
@@ -98,6 +100,13 @@ const exec = async (page: Page, text: string, params: unknown[]) =>
 async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> {
   const [account] = await sql<{ id: string }>(page, "corvanta.db", "SELECT id FROM accounts LIMIT 1");
   if (!account) throw new Error("no account was stored");
+  // The window of a new account (250) would have the janitor delete nearly all
+  // of the corpus; the account's 50,000-message ceiling still applies.
+  await exec(
+    page,
+    "UPDATE accounts SET settings_json = json_set(settings_json, '$.windowSize', ?) WHERE id = ?",
+    [rows.length * 2, account.id],
+  );
   const placeholders = (n: number, width: number) =>
     Array.from({ length: n }, () => `(${Array(width).fill("?").join(", ")})`).join(", ");
   for (let at = 0; at < rows.length; at += INSERT_CHUNK) {
@@ -144,12 +153,16 @@ async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> 
  * trims the oldest mail some seconds after launch, so the threads to wait
  * for are counted anew each time. Answers what they held when the wait ended.
  */
-async function waitForIndexes(page: Page): Promise<Record<string, unknown>> {
+async function waitForIndexes(page: Page, rowCount: number): Promise<Record<string, unknown>> {
   const started = Date.now();
   let figures: Record<string, unknown> = {};
   let lastReport = started;
   let threadIndexSeconds: number | null = null;
+  let longestRoundTripMs = 0;
   while (Date.now() - started < INDEX_WAIT_MS) {
+    const roundTrip = performance.now();
+    await callHost(page, "corvanta_data_path", { filename: "" });
+    longestRoundTripMs = Math.max(longestRoundTripMs, Math.round(performance.now() - roundTrip));
     const [indexedThreads] = await sql<{ n: number; threads: number }>(
       page,
       "corvanta.db",
@@ -174,8 +187,19 @@ async function waitForIndexes(page: Page): Promise<Record<string, unknown>> {
       envelopesPassComplete: state.some((s) => s.envelopes === 1),
       bodiesPassComplete: state.some((s) => s.bodies === 1),
       indexWaitSeconds: Math.round((Date.now() - started) / 1000),
+      // The host's answer to a no-op, which waits behind whatever holds the page or the host.
+      longestRoundTripMs,
+      janitorSweeps: await page.evaluate(() =>
+        performance.getEntriesByName("corvanta.janitor.sweep").map((entry) => ({
+          startSeconds: Math.round(entry.startTime / 1000),
+          durationMs: Math.round(entry.duration),
+          emailsDeleted: ((entry as PerformanceMeasure).detail as { emailsDeleted?: number }).emailsDeleted,
+        })),
+      ),
     };
-    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete) return figures;
+    // Past the ceiling, queries wait for the clean-up's sweep, which would otherwise run beneath them.
+    const swept = rowCount <= MESSAGE_CEILING || (figures.janitorSweeps as unknown[]).length > 0;
+    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete && swept) return figures;
     if (Date.now() - lastReport > 30_000) {
       console.log(`[bench] indexes so far: ${JSON.stringify(figures)}`);
       lastReport = Date.now();
@@ -266,17 +290,27 @@ beforeAll(async () => {
 
 afterAll(() => stopMailPeers({ app, dovecot, secrets, display, pki, dataRoot }));
 
+const benchStarted = Date.now();
+/** Where the run is, on the bench's output: a run that stalls shows where. */
+const phase = (name: string) =>
+  console.log(`[bench] ${Math.round((Date.now() - benchStarted) / 1000)} s: ${name}`);
+
 it("first results painted after the debounce, at 100,000 messages", async () => {
   const rows = await corpusRows();
+  phase("corpus ready");
   await fillStore(app.page, rows);
+  phase("store filled");
   await app.stop();
   app = await launch();
   const { page } = app;
+  phase("relaunched");
   // The search subsystem indexes the accounts loaded when it starts: the inbox first.
   await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]', { timeout: 120_000 });
+  phase("first inbox row");
   // The first query starts the search subsystem, which then indexes the stored mail.
   await runOnce(page, "seed").catch(() => undefined);
-  const index = await waitForIndexes(page);
+  phase("search started");
+  const index = await waitForIndexes(page, rows.length);
   console.log(JSON.stringify({ name: "search screen indexes", messages: rows.length, ...index }));
   for (const [name, query] of QUERIES) {
     const runs: RunFigures[] = [];

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { DatabaseDriver } from "./drivers/types";
-import { DatabaseClosingError, ShutdownAwareDriver } from "./shutdownAwareDriver";
+import { DatabaseClosingError, ShutdownAwareDriver, statementShape } from "./shutdownAwareDriver";
 import { harnessPage, sqlOf } from "./testing/harnessPage";
 
 const slowReports = vi.hoisted(() => [] as Array<{ label: string; ms: number; attrs: unknown }>);
@@ -69,5 +69,24 @@ describe("slow statements", () => {
       });
       expect(JSON.stringify(slowReports)).not.toContain("secret-parameter");
     }
+  });
+});
+
+describe("statement shape", () => {
+  const wholeText = (sql: string) => sql.replace(/\s+/g, " ").trim().slice(0, 60);
+  const longInsert = `INSERT INTO emails (a, b) VALUES ${Array.from({ length: 400 }, () => "(?, ?)").join(", ")}`;
+  // Runs of white space across the point where a long text's start is read, a
+  // start of nothing but white space, and short texts.
+  it.each([
+    ["a long multi-row insert", longInsert],
+    ["leading white space", `\n\t  ${longInsert}`],
+    ["a run across the cut", `${"x".repeat(509)}${" ".repeat(10)}\n${longInsert}`],
+    ["a run ending at the cut", `SELECT${" ".repeat(506)}1 ${longInsert}`],
+    ["a start of only white space", `${" \n".repeat(400)}SELECT 1 FROM t WHERE a = ?`],
+    ["few words after much white space", `SELECT${" ".repeat(600)}a,${" ".repeat(600)}b FROM t`],
+    ["a short statement", "  SELECT 1  "],
+    ["an empty text", ""],
+  ])("is that of the whole text for %s", (_, sql) => {
+    expect(statementShape(sql)).toBe(wholeText(sql));
   });
 });

@@ -13,9 +13,22 @@ export class DatabaseClosingError extends Error {
 
 export const SLOW_STATEMENT_MS = 250;
 
+const SHAPE_LENGTH = 60;
+// Enough text for the shape of almost any statement, so a multi-row insert of
+// many kilobytes is not rewritten whole for every call just to keep 60 characters.
+const SHAPE_PREFIX = 512;
+
+const collapsed = (sql: string): string => sql.replace(/\s+/g, " ");
+
 /** The SQL's shape for diagnostics: never its parameters. */
 export function statementShape(sql: string): string {
-  return sql.replace(/\s+/g, " ").trim().slice(0, 60);
+  if (sql.length > SHAPE_PREFIX) {
+    // A run of spaces cut at the prefix's end still collapses to one, so
+    // all but its last character are those of the whole text.
+    const start = collapsed(sql.slice(0, SHAPE_PREFIX)).trimStart();
+    if (start.length > SHAPE_LENGTH + 1) return start.slice(0, SHAPE_LENGTH);
+  }
+  return collapsed(sql).trim().slice(0, SHAPE_LENGTH);
 }
 
 type OpLabel = "db.exec" | "db.query" | "db.transaction";

@@ -19,6 +19,7 @@ import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
 import { HIDE_BACKSTOP_TTL_MS, useFolderEmails } from "./useFolderEmails";
+import { type FolderRow, toFolderRow } from "./folderRows";
 import { useFolderRows } from "./useFolderRows";
 import { useMailboxes } from "./useMailboxes";
 import { useMailboxesForAccount } from "./useMailReads";
@@ -110,7 +111,7 @@ describe("useFolderRows", () => {
     ]);
   });
 
-  it("pages by appending after the last row, one page at a time, and re-reads all loaded rows on a change", async () => {
+  it("pages by appending after the last row, one page at a time, and re-reads all loaded rows on a change naming no messages", async () => {
     await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
     await seedFolder(
       "a1",
@@ -137,6 +138,7 @@ describe("useFolderRows", () => {
     expect(ids).toEqual(Array.from({ length: 450 }, (_, n) => `m${n}`));
 
     await db.emails.updateFlags("a1", "m300", { isRead: true, isStarred: true });
+    db.events.emit({ kind: "email_mailboxes", accountId: "a1" });
     // A re-read of 600 rows through the host can take over a second on a loaded machine.
     const slowRead = { timeout: 15_000 };
     await vi.waitFor(() => expect(reads.mock.calls.at(-1)?.[2]).toEqual({ limit: 600 }), slowRead);
@@ -145,6 +147,104 @@ describe("useFolderRows", () => {
       expect(row?.kind === "envelope" && row.email.isStarred).toBe(true);
     }, slowRead);
     expect(hook.current().rows).toHaveLength(450);
+  });
+});
+
+describe("useFolderRows after a change that names its messages", () => {
+  const summary = (rows: readonly FolderRow[]) =>
+    rows.map((row) =>
+      row.kind === "envelope"
+        ? [row.emailId, row.receivedAt, row.email.isRead, row.email.isStarred]
+        : [row.emailId, row.receivedAt, "placeholder"],
+    );
+  const moveTo = (mailboxId: string, emailId: string) => async () => {
+    await db.mailboxes.upsert(mailboxRow(mailboxId));
+    await db.emailMailboxes.setMemberships("a1", emailId, [mailboxId]);
+  };
+  /** Writes made together, announced as one event, as a transaction's merged events reach the list. */
+  const changeAtOnce = async (ids: string[], ...statements: string[]) => {
+    for (const sql of statements) await db.driver.exec(sql);
+    db.events.emit({ kind: "emails", accountId: "a1", ids });
+  };
+  const arrive = (emailId: string, receivedAt: number) => async () => {
+    await db.emails.insertMany([emailRow(emailId, { receivedAt })]);
+    await db.emailMailboxes.setMemberships("a1", emailId, ["inbox"]);
+  };
+
+  /** Twelve messages m0…m11, newest first, with two pages of five loaded (m0…m9). */
+  async function twoPagesLoaded() {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder(
+      "a1",
+      "inbox",
+      Array.from({ length: 12 }, (_, n) => emailRow(`m${n}`, { receivedAt: 1_000_000 - n * 10 })),
+    );
+    const hook = render(() => useFolderRows("a1", "inbox", { pageSize: 5 }));
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(5));
+    act(() => hook.current().loadMore());
+    await vi.waitFor(() => expect(hook.current().rows).toHaveLength(10));
+    const pages = vi.spyOn(db.emails, "listFolderRowsPage");
+    const named = vi.spyOn(db.emails, "listFolderRowsForIds");
+    return { hook, pages, named };
+  }
+  const wholeRead = async () =>
+    (await db.emails.listFolderRowsPage("a1", "inbox", { limit: 10 })).map((entry) => toFolderRow(entry));
+
+  it.each<[string, () => Promise<void>]>([
+    ["a flag change on a loaded row", () => db.emails.updateFlags("a1", "m3", { isStarred: true })],
+    ["a new message at the top", arrive("new", 2_000_000)],
+    ["a new message older than every loaded row", arrive("old", 1)],
+    ["a removal", () => db.emails.deleteMany("a1", ["m2"])],
+    ["the last loaded row removed", () => db.emails.deleteMany("a1", ["m9"])],
+    ["a move to another folder", moveTo("archive", "m4")],
+    ["a change outside the loaded range", () => db.emails.updateFlags("a1", "m11", { isRead: true })],
+    [
+      "an envelope removed while the index still lists it",
+      () => changeAtOnce(["m1"], "DELETE FROM emails WHERE id = 'm1'"),
+    ],
+    [
+      "a removal and a change beyond the loaded rows in one event",
+      () =>
+        changeAtOnce(
+          ["m2", "m11"],
+          "DELETE FROM folder_id_index WHERE email_id = 'm2'",
+          "UPDATE emails SET is_starred = 1 WHERE id = 'm11'",
+        ),
+    ],
+    [
+      "a new message at the top and a removal in one event",
+      () =>
+        changeAtOnce(
+          ["m5", "top"],
+          "DELETE FROM folder_id_index WHERE email_id = 'm5'",
+          "INSERT INTO folder_id_index (account_id, mailbox_id, email_id, sort_received_at, observed_at) VALUES ('a1', 'inbox', 'top', 3000000, 1)",
+        ),
+    ],
+  ])("%s reads only the rows it names and shows what a full read shows", async (_name, change) => {
+    const { hook, pages, named } = await twoPagesLoaded();
+    await change();
+    const whole = await wholeRead();
+    await vi.waitFor(() => expect(named).toHaveBeenCalled());
+    await vi.waitFor(() => expect(summary(hook.current().rows)).toEqual(summary(whole)));
+    await act(() => new Promise((resolve) => setTimeout(resolve, 50)));
+    expect(summary(hook.current().rows)).toEqual(summary(whole));
+    expect(hook.current().exhausted).toBe(false);
+    // The one whole read above is the test's own; the list read at most a page after its last row.
+    expect(pages.mock.calls.filter(([, , opts]) => opts.beforeEmailId === undefined)).toHaveLength(1);
+  });
+
+  it("reads the whole list once when a change names more messages than it holds", async () => {
+    const { hook, pages, named } = await twoPagesLoaded();
+    await db.emails.deleteMany(
+      "a1",
+      Array.from({ length: 11 }, (_, n) => `m${n}`),
+    );
+    const whole = await wholeRead();
+    expect(whole.map((row) => row.emailId)).toEqual(["m11"]);
+    await vi.waitFor(() => expect(summary(hook.current().rows)).toEqual(summary(whole)));
+    expect(named).not.toHaveBeenCalled();
+    // The test's own whole read and the list's.
+    expect(pages.mock.calls.filter(([, , opts]) => opts.beforeEmailId === undefined)).toHaveLength(2);
   });
 });
 

@@ -11,6 +11,7 @@ import {
   toFolderRow,
   type UseFolderRowsResult,
 } from "./folderRows";
+import { patchFolderRows } from "./folderRowsPatch";
 import { createRefetchLoop } from "./refetchLoop";
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -25,7 +26,9 @@ interface LoadedRows {
 /**
  * A folder's rows from its id index joined with the stored envelopes, paged,
  * refreshed by change events. A further page is read after the last row it
- * holds and appended; a change event or another folder reads every loaded row afresh.
+ * holds and appended. A change that names its messages reads only those
+ * rows; any other change, or another folder, reads every loaded row afresh.
+ * Either way the rows are those one read of the whole limit would give.
  */
 export function useFolderRows(
   accountId: string | null,
@@ -50,33 +53,53 @@ export function useFolderRows(
     let alive = true;
     let loaded: LoadedRows | null = null;
     let stale = true;
+    // Messages named by change events since the last read.
+    let changed = new Set<string>();
+    const readAfter = async (
+      account: string,
+      mailbox: string,
+      rows: readonly FolderRow[],
+      wanted: number,
+    ): Promise<{ rows: readonly FolderRow[]; exhausted: boolean }> => {
+      const tail = rows.at(-1);
+      const entries = await getDatabase().emails.listFolderRowsPage(account, mailbox, {
+        limit: wanted,
+        ...(tail ? { beforeReceivedAt: tail.receivedAt, beforeEmailId: tail.emailId } : {}),
+      });
+      return {
+        rows: [...rows, ...entries.map((entry) => toFolderRow(entry))],
+        exhausted: entries.length < wanted,
+      };
+    };
     const read = async (account: string, mailbox: string, limit: number): Promise<LoadedRows> => {
       const db = getDatabase();
-      const tail = loaded?.rows.at(-1);
-      const appending =
-        !stale &&
-        loaded !== null &&
-        tail !== undefined &&
-        !loaded.exhausted &&
-        loaded.accountId === account &&
-        loaded.mailboxId === mailbox &&
-        limit > loaded.rows.length;
-      if (appending && loaded && tail) {
-        const wanted = limit - loaded.rows.length;
-        const entries = await db.emails.listFolderRowsPage(account, mailbox, {
-          limit: wanted,
-          beforeReceivedAt: tail.receivedAt,
-          beforeEmailId: tail.emailId,
-        });
-        return {
-          accountId: account,
-          mailboxId: mailbox,
-          rows: [...loaded.rows, ...entries.map((entry) => toFolderRow(entry))],
-          exhausted: entries.length < wanted,
-        };
+      const current = loaded !== null && loaded.accountId === account && loaded.mailboxId === mailbox;
+      // Reading more named rows than a whole read would cost more than the whole read.
+      if (changed.size > limit) stale = true;
+      if (!stale && current && loaded) {
+        let { rows, exhausted } = loaded;
+        if (changed.size > 0) {
+          const ids = changed;
+          changed = new Set();
+          const fresh = await db.emails.listFolderRowsForIds(account, mailbox, [...ids]);
+          rows = patchFolderRows(
+            rows,
+            exhausted,
+            ids,
+            fresh.map((entry) => toFolderRow(entry)),
+          );
+          if (rows.length >= limit) {
+            exhausted = exhausted && rows.length < limit;
+            rows = rows.slice(0, limit);
+          }
+        }
+        if (!exhausted && limit > rows.length)
+          ({ rows, exhausted } = await readAfter(account, mailbox, rows, limit - rows.length));
+        return { accountId: account, mailboxId: mailbox, rows, exhausted };
       }
       // A change arriving during this read marks it stale again and brings another full read.
       stale = false;
+      changed = new Set();
       const entries = await db.emails.listFolderRowsPage(account, mailbox, { limit });
       return {
         accountId: account,
@@ -115,9 +138,10 @@ export function useFolderRows(
     });
     return {
       request: () => inner.request(),
-      /** The stored rows changed: the next read takes every loaded row afresh. */
-      invalidate: () => {
-        stale = true;
+      /** The stored rows changed: the next read takes those of `ids` afresh, or every loaded row without. */
+      invalidate: (ids?: readonly string[]) => {
+        if (ids === undefined || ids.length === 0) stale = true;
+        else for (const id of ids) changed.add(id);
         inner.request();
       },
       dispose: () => {
@@ -142,9 +166,11 @@ export function useFolderRows(
   useEffect(() => {
     if (!enabled || !storeOpen) return;
     return getDatabase().events.subscribe((event) => {
-      if ((event.kind === "emails" || event.kind === "email_mailboxes") && event.accountId === accountId) {
-        loop.invalidate();
-      }
+      if (event.kind !== "emails" && event.kind !== "email_mailboxes") return;
+      // An event without an account is a write across accounts: it may touch this folder too.
+      if (event.accountId !== undefined && event.accountId !== accountId) return;
+      // Only an event that names its messages and no folder is known to change no other row.
+      loop.invalidate(event.accountId !== undefined && event.mailboxId === undefined ? event.ids : undefined);
     });
   }, [enabled, storeOpen, accountId, loop]);
 

@@ -97,6 +97,29 @@ describe("sealing on a worker", () => {
     expect(answer?.uploadJson.byteLength).toBe(0);
   }, 30_000);
 
+  it("hands over an attachment of several megabytes byte for byte, leaving the caller's intact", async () => {
+    const large = Uint8Array.from({ length: 2.5 * 1024 * 1024 + 3 }, (_, n) => (n * 31 + (n >> 20)) & 255);
+    const original = large.slice();
+    const seal = createWorkerSecureSealer(() => channelWorker(createWebCryptoPlatform(), []));
+    const attachments = [{ name: "scan.tiff", mime: "image/tiff", bytes: large }, ...input.attachments];
+    const sealed = await seal({ ...input, attachments });
+
+    const upload = JSON.parse(new TextDecoder().decode(sealed.upload as Uint8Array)) as SecureSendUpload;
+    const opened = await decryptSecureMessage(
+      createWebCryptoPlatform(),
+      upload,
+      input.password,
+      sealed.fragmentSecretB64,
+    );
+    expect(opened.attachments.map((attachment) => attachment.name)).toEqual(["scan.tiff", "terms.pdf"]);
+    // Compared as buffers: an element-wise comparison of megabytes takes the test's whole time.
+    const same = (bytes: Uint8Array | undefined, expected: Uint8Array) =>
+      bytes !== undefined && Buffer.from(bytes).equals(Buffer.from(expected));
+    expect(same(opened.attachments[0]?.bytes, original)).toBe(true);
+    expect(same(opened.attachments[1]?.bytes, terms)).toBe(true);
+    expect(same(large, original)).toBe(true);
+  }, 30_000);
+
   it.each([
     [
       "the sealing fails on the worker",

@@ -1,5 +1,5 @@
 import type { SealAnswer } from "@corvanta/core/features/secureSend/sealRequests";
-import type { SecureSealer } from "@corvanta/core/features/secureSend/secureSendCrypto";
+import type { SecureAttachment, SecureSealer } from "@corvanta/core/features/secureSend/secureSendCrypto";
 
 /** What the sealer needs of a worker. */
 export interface SealWorker {
@@ -41,13 +41,31 @@ export function createWorkerSecureSealer(spawn: () => SealWorker): SecureSealer 
       });
       // The attachments go over as transferred copies: cloning them costs the
       // window's thread far more than copying, and the caller keeps its own.
-      const attachments = input.attachments.map((attachment) => ({
-        ...attachment,
-        bytes: attachment.bytes.slice(),
-      }));
-      worker.postMessage(
-        { id, input: { ...input, attachments } },
-        attachments.map((attachment) => attachment.bytes.buffer),
+      // The worker starts meanwhile.
+      void copyAttachments(input.attachments).then((attachments) =>
+        worker.postMessage(
+          { id, input: { ...input, attachments } },
+          attachments.map((attachment) => attachment.bytes.buffer),
+        ),
       );
     });
+}
+
+// The window's thread copies this much per task: megabytes at once held it
+// for tens of milliseconds, and over a hundred on a busy machine.
+const COPY_SLICE_BYTES = 1 << 20;
+
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function copyAttachments(attachments: readonly SecureAttachment[]): Promise<SecureAttachment[]> {
+  const copies: SecureAttachment[] = [];
+  for (const attachment of attachments) {
+    const bytes = new Uint8Array(attachment.bytes.length);
+    for (let at = 0; at < bytes.length; at += COPY_SLICE_BYTES) {
+      if (at > 0) await nextTask();
+      bytes.set(attachment.bytes.subarray(at, at + COPY_SLICE_BYTES), at);
+    }
+    copies.push({ ...attachment, bytes });
+  }
+  return copies;
 }

@@ -12,6 +12,8 @@ const FIRST_SWEEP_MS = 30_000;
 const SWEEP_EVERY_MS = 1_800_000;
 const ORPHAN_STALE_MS = 7 * 24 * 60 * 60 * 1000;
 const MESSAGE_CEILING = 50_000;
+/** A performance entry per finished sweep, for traces and benchmarks. */
+export const JANITOR_SWEEP_MEASURE = "corvanta.janitor.sweep";
 
 /** When a sweep may run: the user idle or away, and no account bootstrapping. */
 export interface JanitorGates {
@@ -48,8 +50,10 @@ export function startJanitor(gates: JanitorGates = {}): void {
     timer = clock.setTimeout(() => void tick(), SWEEP_EVERY_MS);
     if (sweeping || !mayRun()) return;
     sweeping = true;
+    const startedAt = performance.now();
     try {
-      await janitor.sweep();
+      const result = await janitor.sweep();
+      performance.measure(JANITOR_SWEEP_MEASURE, { start: startedAt, detail: result });
     } catch (error) {
       log.error("[janitor] sweep failed:", error);
     } finally {

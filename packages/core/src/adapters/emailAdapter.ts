@@ -9,6 +9,15 @@ export interface SignalOptions {
   signal?: AbortSignal;
 }
 
+export interface GetEmailOptions extends SignalOptions {
+  /**
+   * Ids the caller will most likely ask for next, in that order: an adapter
+   * may fetch them along with this one and keep them a short while. A hint
+   * only: nothing fails because of it.
+   */
+  upcoming?: readonly string[];
+}
+
 export interface MessagePage {
   stubs: EmailStub[];
   /** Null on the last page. */
@@ -95,7 +104,7 @@ export interface EmailAdapter {
   /** Ids unknown to the server are left out. */
   getEnvelopesByIds?(ids: string[], options?: SignalOptions): Promise<EmailStub[]>;
   /** The full message; a missing one fails with "gone". */
-  getEmail(id: string, options?: SignalOptions): Promise<Email>;
+  getEmail(id: string, options?: GetEmailOptions): Promise<Email>;
   /** RFC 5322 source. */
   getRawSource?(id: string, options?: SignalOptions): Promise<string>;
   findStarred?(options?: { limit?: number }): Promise<Email[]>;

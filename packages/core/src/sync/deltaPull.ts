@@ -4,7 +4,6 @@ import type { EmailRow } from "../models/emailRow";
 import type { Changes, SyncState } from "../models/sync";
 import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
-import { isRecentLocalThreadFlagWrite } from "./localFlagWrites";
 import { runSnapshotFallback } from "./snapshotFallback";
 import { queueBodies, type RowMapper, type SyncContext } from "./syncContext";
 import { ACCOUNT_WIDE } from "./syncStore";
@@ -87,29 +86,6 @@ async function commitPulled(
 }
 
 /**
- * Reply-later and pinned as this device just set them: a delta fetched before the change
- * reached the server would otherwise flip them back.
- */
-async function keepLocalThreadFlags(
-  ctx: SyncContext,
-  accountId: string,
-  updated: EmailStub[],
-): Promise<EmailStub[]> {
-  const now = ctx.clock.now();
-  const guarded = updated.filter((stub) => isRecentLocalThreadFlagWrite(accountId, stub.id, now));
-  if (guarded.length === 0) return updated;
-  const local = new Map<string, EmailRow>();
-  for (const stub of guarded) {
-    const row = await ctx.store.emails.get(accountId, stub.id);
-    if (row) local.set(stub.id, row);
-  }
-  return updated.map((stub) => {
-    const row = local.get(stub.id);
-    return row ? { ...stub, replyLater: row.replyLater, pinned: row.pinned } : stub;
-  });
-}
-
-/**
  * One delta from the adapter into the store. A failure before the cursor
  * is written leaves it where it was, so the same delta comes again.
  */
@@ -166,10 +142,7 @@ export async function runDeltaPull(
   }
 
   const early = new Set(storedEarly);
-  const written = [
-    ...net.added.filter((stub) => !early.has(stub)),
-    ...(await keepLocalThreadFlags(ctx, accountId, net.updated)),
-  ];
+  const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
   await commitPulled(ctx, accountId, (await mapper)(written), written);
   if (changes.removedIds.length > 0) {
     // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.

@@ -29,3 +29,34 @@ export const markLocalFlagWrite = readAndStarWrites.mark;
 export const isRecentLocalFlagWrite = readAndStarWrites.isRecent;
 export const markLocalThreadFlagWrite = threadFlagWrites.mark;
 export const isRecentLocalThreadFlagWrite = threadFlagWrites.isRecent;
+
+/** The last turn asked for on each message, by account and id. */
+const threadFlagTurns = new Map<string, Promise<unknown>>();
+
+/**
+ * Runs `task` once every thread flag write or envelope commit asked for
+ * before it on any of the same messages has finished. A sync keeps the flags
+ * of messages changed here from the rows it reads just before committing: a
+ * change written in between would be overwritten with the value read before
+ * it, and the press would seem lost. Taking turns makes each read-and-commit
+ * and each local change whole; work on other messages does not wait.
+ */
+export function inThreadFlagTurn<T>(
+  accountId: string,
+  emailIds: readonly string[],
+  task: () => Promise<T>,
+): Promise<T> {
+  const keys = [...new Set(emailIds.map((id) => JSON.stringify([accountId, id])))];
+  const before = keys.flatMap((key) => threadFlagTurns.get(key) ?? []);
+  const run = Promise.all(before).then(task);
+  // A failed turn is its caller's to report, and does not hold up the next.
+  const settled = run.then(
+    () => undefined,
+    () => undefined,
+  );
+  for (const key of keys) threadFlagTurns.set(key, settled);
+  void settled.then(() => {
+    for (const key of keys) if (threadFlagTurns.get(key) === settled) threadFlagTurns.delete(key);
+  });
+  return run;
+}

@@ -11,6 +11,7 @@ import { runBackfillPage } from "./backfill/runBackfillPage";
 import { type FolderIdHooks, FolderIdSync } from "./folderIds/folderIdSync";
 import { type SyncClock, systemClock } from "./clock";
 import { runDeltaPull } from "./deltaPull";
+import { keepingLocalThreadFlags } from "./keepLocalThreadFlags";
 import { emailsToRows } from "./emailToRow";
 import { loadFirstInboxPage, loadRoleFolderWindow } from "./firstPage";
 import { LifecycleCoordinator } from "./lifecycleCoordinator";
@@ -75,7 +76,7 @@ export class SyncEngine {
       isStopped,
     });
     this.ctx = {
-      store: deps.db,
+      store: keepingLocalThreadFlags(deps.db, this.clock),
       bodyHydrator: deps.bodyHydrator,
       clock: this.clock,
       log: this.log,

@@ -4,6 +4,7 @@ import type {
   EmailAdapter,
   FolderIdChanges,
   FolderIdsPage,
+  GetEmailOptions,
   MembershipChange,
   MessagePage,
   OptionalAdapterOperation,
@@ -224,7 +225,7 @@ export class FakeEmailAdapter implements EmailAdapter {
     );
   }
 
-  getEmail(id: string, options?: { signal?: AbortSignal }): Promise<Email> {
+  getEmail(id: string, options?: GetEmailOptions): Promise<Email> {
     return this.call("getEmail", [id, options], () => this.requireEmail(id));
   }
 

@@ -30,6 +30,21 @@ describe("batches", () => {
     ]);
   });
 
+  it("keep an event that names no messages apart, so merging never narrows it to another's ids", async () => {
+    const bus = new DatabaseEventBus();
+    const seen = recording(bus);
+    await bus.withBatch((batch) => {
+      batch.emit({ kind: "emails", accountId: "a1" });
+      batch.emit({ kind: "emails", accountId: "a1", ids: ["a"] });
+      batch.emit({ kind: "emails", accountId: "a1", ids: [] });
+      batch.emit({ kind: "emails", accountId: "a1", ids: ["b"] });
+    });
+    expect(seen).toEqual([
+      { kind: "emails", accountId: "a1" },
+      { kind: "emails", accountId: "a1", ids: ["a", "b"] },
+    ]);
+  });
+
   it.each([
     ["rejects", async () => Promise.reject(new Error("boom"))],
     [

@@ -10,12 +10,15 @@ function union(earlier: readonly string[] | undefined, later: readonly string[])
 /**
  * Events held back until their writes are committed, merged by kind, account
  * and mailbox: two hundred inserts into one folder reach listeners as one event.
+ * An event naming no messages (anything in its scope may have changed) is kept
+ * apart from those that do, so merging never narrows it to their ids.
  */
 export class EventQueue {
   private readonly byScope = new Map<string, DatabaseEvent>();
 
   add(event: DatabaseEvent): void {
-    const scope = [event.kind, event.accountId ?? "", event.mailboxId ?? ""].join("\0");
+    const named = (event.ids?.length ?? 0) > 0 ? "ids" : "";
+    const scope = [event.kind, event.accountId ?? "", event.mailboxId ?? "", named].join("\0");
     const earlier = this.byScope.get(scope);
     if (!earlier) {
       this.byScope.set(scope, { ...event });

@@ -1,9 +1,17 @@
+import type { TrimCursor } from "@corvanta/core/sync/blobs/janitor";
+
 import { chunked, placeholders } from "./sqlLists";
 import { type StoreContext, writeTransaction } from "./storeTx";
 
 /** Messages the user marked to keep, and snoozed ones, whose snooze lives only on this device. */
 const KEPT = "e.pinned = 0 AND e.reply_later = 0 AND e.is_starred = 0 AND e.snoozed_until IS NULL";
 const BODY_BATCH = 500;
+
+export interface TrimPage {
+  ids: string[];
+  /** The last message the page passed, taken or spared; the next page starts after it. */
+  next: TrimCursor | null;
+}
 
 /** The reads and deletes that keep the local cache bounded. */
 export class CacheTrimRepo {
@@ -39,30 +47,45 @@ export class CacheTrimRepo {
     return rows.map((row) => ({ mailboxId: row.id, count: Number(row.n) }));
   }
 
-  /** The `limit` oldest messages that may go, of one folder or of the whole account. */
-  async oldestTrimmable(
+  /**
+   * Up to `limit` of the oldest messages that may go, of one folder or of the
+   * whole account, received after `after` (from the start when null), and the
+   * position the next page starts after. Protected ids are skipped, not
+   * counted, so a page is short only at the end of the folder or account.
+   */
+  async oldestTrimmablePage(
     accountId: string,
     mailboxId: string | null,
     limit: number,
     spared: ReadonlySet<string>,
-  ): Promise<string[]> {
-    if (limit <= 0) return [];
+    after: TrimCursor | null,
+  ): Promise<TrimPage> {
+    const ids: string[] = [];
+    let cursor = after;
+    if (limit <= 0) return { ids, next: cursor };
     const inFolder =
       mailboxId === null
         ? ""
         : "AND EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)";
-    const ids: string[] = [];
-    // Paged, so the protected ids left out never shorten the result.
-    for (let offset = 0; ids.length < limit; offset += limit) {
-      const rows = await this.store.driver.query<{ id: string }>(
-        `SELECT e.id FROM emails e WHERE e.account_id = ? AND ${KEPT} ${inFolder}
-         ORDER BY e.received_at ASC, e.id ASC LIMIT ? OFFSET ?`,
-        mailboxId === null ? [accountId, limit, offset] : [accountId, mailboxId, limit, offset],
+    for (;;) {
+      const rows = await this.store.driver.query<{ id: string; received_at: number }>(
+        `SELECT e.id, e.received_at FROM emails e WHERE e.account_id = ? AND ${KEPT} ${inFolder}
+           ${cursor === null ? "" : "AND (e.received_at, e.id) > (?, ?)"}
+         ORDER BY e.received_at ASC, e.id ASC LIMIT ?`,
+        [
+          accountId,
+          ...(mailboxId === null ? [] : [mailboxId]),
+          ...(cursor === null ? [] : [cursor.receivedAt, cursor.id]),
+          limit,
+        ],
       );
-      for (const row of rows) if (!spared.has(row.id) && ids.length < limit) ids.push(row.id);
-      if (rows.length < limit) break;
+      for (const row of rows) {
+        if (ids.length === limit) return { ids, next: cursor };
+        cursor = { receivedAt: Number(row.received_at), id: row.id };
+        if (!spared.has(row.id)) ids.push(row.id);
+      }
+      if (ids.length === limit || rows.length < limit) return { ids, next: cursor };
     }
-    return ids;
   }
 
   /**

@@ -32,6 +32,10 @@ export const ID_CHUNK = 500;
 
 const EMAIL = emailColumnsOf("e");
 
+/** The folder index's order, newest first, equal times by id descending. */
+const newestEntryFirst = (a: FolderRowEntry, b: FolderRowEntry) =>
+  b.sortReceivedAt - a.sortReceivedAt || (a.emailId < b.emailId ? 1 : a.emailId > b.emailId ? -1 : 0);
+
 /** The message sits in a folder of one of the roles. */
 export function inRoleFolder(roles: readonly string[]): Condition {
   return {
@@ -166,6 +170,43 @@ export class EmailReads {
     mailboxId: string,
     opts: ListByMailboxOptions,
   ): Promise<FolderRowEntry[]> {
+    return this.folderRows(
+      accountId,
+      mailboxId,
+      [beforeIndexedCursor("f.sort_received_at", "f.email_id", opts.beforeReceivedAt, opts.beforeEmailId)],
+      opts.limit,
+    );
+  }
+
+  /**
+   * The entries `listFolderRowsPage` would list for these ids, in its order:
+   * a list told which messages changed reads only those. An id the folder no
+   * longer lists has no entry.
+   */
+  async listFolderRowsForIds(
+    accountId: string,
+    mailboxId: string,
+    ids: readonly string[],
+  ): Promise<FolderRowEntry[]> {
+    const pages = await Promise.all(
+      chunked(distinct(ids), ID_CHUNK).map((chunk) =>
+        this.folderRows(
+          accountId,
+          mailboxId,
+          [{ sql: `f.email_id IN (${placeholders(chunk.length)})`, params: chunk }],
+          chunk.length,
+        ),
+      ),
+    );
+    return pages.length === 1 ? (pages[0] ?? []) : pages.flat().sort(newestEntryFirst);
+  }
+
+  private async folderRows(
+    accountId: string,
+    mailboxId: string,
+    narrowing: readonly (Condition | null)[],
+    limit: number,
+  ): Promise<FolderRowEntry[]> {
     const where = whereAll([
       { sql: "f.account_id = ? AND f.mailbox_id = ?", params: [accountId, mailboxId] },
       {
@@ -174,13 +215,13 @@ export class EmailReads {
           OR NOT EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = f.account_id AND m.email_id = f.email_id))`,
         params: [],
       },
-      beforeIndexedCursor("f.sort_received_at", "f.email_id", opts.beforeReceivedAt, opts.beforeEmailId),
+      ...narrowing,
     ]);
     const rows = await this.store.driver.query(
       `SELECT f.email_id AS index_email_id, f.sort_received_at AS index_sort_received_at, ${EMAIL}
        FROM folder_id_index f LEFT JOIN emails e ON e.account_id = f.account_id AND e.id = f.email_id
        ${where.sql} ORDER BY f.sort_received_at DESC, f.email_id DESC LIMIT ?`,
-      [...where.params, opts.limit],
+      [...where.params, limit],
     );
     return rows.map((row: SqlRow) => ({
       emailId: String(row.index_email_id),

@@ -232,10 +232,12 @@ export class EmailRepo extends CrossAccountEmailReads {
     if (unique.length === 0) return;
     await writeTransaction(this.store, async (tx) => {
       // Captured first: thread indexers need the threads, and the rows are about to go.
+      // No DISTINCT: it makes the planner walk the account's whole thread index
+      // instead of looking the ids up.
       const threadIds = new Set<string>();
       for (const chunk of chunked(unique, ID_CHUNK)) {
         const rows = await tx.query<{ thread_id: string }>(
-          `SELECT DISTINCT thread_id FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
+          `SELECT thread_id FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
           [accountId, ...chunk],
         );
         for (const row of rows) threadIds.add(row.thread_id);

@@ -1,5 +1,5 @@
 import { execPipelined } from "../drivers/pipelined";
-import type { DatabaseDriver } from "../drivers/types";
+import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { type EmailRow, ENVELOPE_COLUMNS, envelopeValues, SERVER_OWNED_COLUMNS } from "./emailRow";
 import { chunked, rowPlaceholders } from "./sqlLists";
 
@@ -17,18 +17,30 @@ const ON_CONFLICT = `ON CONFLICT(account_id, id) DO UPDATE SET ${[
   ),
 ].join(", ")}`;
 
+const upsertTexts = new Map<number, string>();
+
+/** The upsert of `rows` rows; one text per row count, built once. */
 function upsertStatement(rows: number): string {
-  return `INSERT INTO emails (${ENVELOPE_COLUMNS.join(", ")}) VALUES ${rowPlaceholders(rows, ENVELOPE_COLUMNS.length)} ${ON_CONFLICT}`;
+  let text = upsertTexts.get(rows);
+  if (text === undefined) {
+    text = `INSERT INTO emails (${ENVELOPE_COLUMNS.join(", ")}) VALUES ${rowPlaceholders(rows, ENVELOPE_COLUMNS.length)} ${ON_CONFLICT}`;
+    upsertTexts.set(rows, text);
+  }
+  return text;
+}
+
+/** Every row's values in one list, without a list per row. */
+function valuesOf(rows: readonly EmailRow[]): SqlValue[] {
+  const values: SqlValue[] = [];
+  for (const row of rows) values.push(...envelopeValues(row));
+  return values;
 }
 
 /** The envelope upsert of every sync path, 50 rows per statement. */
 export async function upsertEnvelopes(tx: DatabaseDriver, rows: readonly EmailRow[]): Promise<void> {
   await execPipelined(
     tx,
-    chunked(rows, ENVELOPE_CHUNK).map((chunk) => [
-      upsertStatement(chunk.length),
-      chunk.flatMap(envelopeValues),
-    ]),
+    chunked(rows, ENVELOPE_CHUNK).map((chunk) => [upsertStatement(chunk.length), valuesOf(chunk)]),
   );
 }
 

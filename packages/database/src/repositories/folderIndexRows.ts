@@ -12,10 +12,16 @@ export async function folderIndexRowDeleter(
   tx: DatabaseDriver,
   accountId: string,
 ): Promise<(emailIds: readonly string[]) => Promise<void>> {
+  // One index probe per folder (a skip over the key), not a walk over every row of the account.
   const folders = (
     await tx.query<{ mailbox_id: string }>(
-      "SELECT DISTINCT mailbox_id FROM folder_id_index WHERE account_id = ?",
-      [accountId],
+      `WITH RECURSIVE folders(mailbox_id) AS (
+         SELECT MIN(mailbox_id) FROM folder_id_index WHERE account_id = ?
+         UNION ALL
+         SELECT (SELECT MIN(mailbox_id) FROM folder_id_index WHERE account_id = ? AND mailbox_id > folders.mailbox_id)
+         FROM folders WHERE folders.mailbox_id IS NOT NULL)
+       SELECT mailbox_id FROM folders WHERE mailbox_id IS NOT NULL`,
+      [accountId, accountId],
     )
   ).map((row) => row.mailbox_id);
   // Every delete is sent before the call returns, so a statement the caller

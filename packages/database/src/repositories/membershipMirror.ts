@@ -21,6 +21,22 @@ export const MIRROR_MEMBERSHIP = `INSERT OR IGNORE INTO folder_id_index (account
   SELECT m.account_id, m.mailbox_id, m.email_id, e.received_at, ?
   FROM email_mailboxes m JOIN emails e ON e.account_id = m.account_id AND e.id = m.email_id`;
 
+/** Each (message, folder) pair once, in order of first mention. */
+function distinctPairs(entries: readonly MembershipEntry[]): [string, string][] {
+  const seen = new Map<string, Set<string>>();
+  const pairs: [string, string][] = [];
+  for (const { emailId, mailboxIds } of entries) {
+    let folders = seen.get(emailId);
+    if (!folders) seen.set(emailId, (folders = new Set()));
+    for (const mailboxId of mailboxIds) {
+      if (folders.has(mailboxId)) continue;
+      folders.add(mailboxId);
+      pairs.push([emailId, mailboxId]);
+    }
+  }
+  return pairs;
+}
+
 /**
  * Replaces the membership of every entry's message and re-derives its
  * folder-index rows. The envelopes must be stored already, in the same
@@ -34,11 +50,7 @@ export async function replaceMemberships(
 ): Promise<string[]> {
   const emailIds = distinct(entries.map((entry) => entry.emailId));
   const emailChunks = chunked(emailIds, MEMBERSHIP_CHUNK);
-  const pairs = distinct(
-    entries.flatMap((entry) =>
-      entry.mailboxIds.map((mailboxId) => JSON.stringify([entry.emailId, mailboxId])),
-    ),
-  ).map((pair) => JSON.parse(pair) as [string, string]);
+  const pairs = distinctPairs(entries);
   const replaced = execPipelined(tx, [
     ...emailChunks.map((chunk): Statement => [
       `DELETE FROM email_mailboxes WHERE account_id = ? AND email_id IN (${placeholders(chunk.length)})`,

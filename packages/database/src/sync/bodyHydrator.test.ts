@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import { createInlineBlobStore } from "@corvanta/core/sync/blobs/blobStore";
@@ -127,6 +127,48 @@ describe("fetching", () => {
     hold.release();
     await h.drain();
     expect(fetchedIds()).toEqual(["m6", "m5", "m4", "m3", "m2", "m1"]);
+  });
+
+  it.each<[string, Partial<BodyHydratorDeps>, Record<string, number | undefined>, string[]]>([
+    ["the queued messages in run order", {}, {}, ["m5", "m4", "m3", "m2", "m1"]],
+    ["none over 5 MB, which wait for a click", {}, { m4: 6_000_000 }, ["m5", "m3", "m2", "m1"]],
+    ["none past the byte budget", { upcomingHintBytes: 2_500 }, {}, ["m5", "m4"]],
+    ["none past the count", { upcomingHint: 2 }, {}, ["m5", "m4"]],
+    ["none from one of unknown size on", {}, { m3: undefined }, ["m5", "m4"]],
+  ])("names as coming next %s", async (_name, deps, sizes, upcoming) => {
+    const h = start({ concurrency: 1, ...deps });
+    for (let i = 6; i >= 1; i--) h.enqueue("a1", `m${i}`, -i, `m${i}` in sizes ? sizes[`m${i}`] : 1_000);
+    await h.drain();
+    const [first, second] = bed.adapter.callsOf("getEmail");
+    expect(first).toEqual(["m6", expect.objectContaining({ upcoming })]);
+    expect(second?.[0]).toBe(upcoming[0]);
+    expect(await storedBody("m1")).toContain("Body 1");
+  });
+
+  it("names each message once, and more once half of those named have started", async () => {
+    const h = start({ concurrency: 1, upcomingHint: 2 });
+    for (let i = 6; i >= 1; i--) h.enqueue("a1", `m${i}`, -i, 1_000);
+    await h.drain();
+    const calls = bed.adapter.callsOf("getEmail");
+    expect(calls.map(([id, options]) => [id, options?.upcoming])).toEqual([
+      ["m6", ["m5", "m4"]],
+      ["m5", []],
+      ["m4", ["m3", "m2"]],
+      ["m3", []],
+      ["m2", ["m1"]],
+      ["m1", []],
+    ]);
+  });
+
+  it("names nothing coming next for a click", async () => {
+    const h = start();
+    for (let i = 1; i <= 5; i++) h.enqueue("a1", `m${i}`, -i, 1_000);
+    h.setConcurrency(0);
+    h.prioritize("a1", "m2");
+    await vi.waitFor(() => expect(hydrated).toEqual(["a1/m2"]));
+    expect(bed.adapter.callsOf("getEmail")).toEqual([
+      ["m2", expect.objectContaining({ upcoming: undefined })],
+    ]);
   });
 
   it("leaves a body over 5 MB to the click, which fetches it at once", async () => {

@@ -61,8 +61,9 @@ describe("the page's end of the editor frame", () => {
   });
 
   it("hands on changes, state and chords from its own frame", () => {
-    fromFrame(JSON.stringify({ type: "change", html: "<b>hi</b>", plain: "hi" }));
-    fromFrame({ type: "state", state: { isBold: true } });
+    // The frame's runtime posts objects; JSON text is taken as well.
+    fromFrame({ type: "change", html: "<b>hi</b>", plain: "hi" });
+    fromFrame(JSON.stringify({ type: "state", state: { isBold: true } }));
     fromFrame(JSON.stringify({ type: "keychord", chord: "escape" }));
     expect(handlers.onChange).toHaveBeenCalledWith("<b>hi</b>", "hi");
     expect(handlers.onStateChange).toHaveBeenCalledWith({ isBold: true });

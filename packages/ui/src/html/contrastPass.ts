@@ -92,16 +92,20 @@ export function applyContrastPass(doc: Document): void {
   if (!config || !view || !body) return;
   const dark = config.mode === "dark";
   if (dark) darkRemap(body, view);
+  const elements = body.querySelectorAll<HTMLElement>("*");
+  // Every write before the first read: a write between two style reads makes
+  // the engine recompute the document's styles for the next one.
+  for (const element of body.querySelectorAll<HTMLElement>("[color]")) {
+    element.style.color = element.getAttribute("color") ?? "";
+    element.removeAttribute("color");
+  }
   const backdropOf = backdropReader(view);
-  for (const element of body.querySelectorAll<HTMLElement>("*")) {
-    const colorAttribute = element.getAttribute("color");
-    if (colorAttribute !== null) {
-      element.style.color = colorAttribute;
-      element.removeAttribute("color");
-    }
+  for (const element of elements) {
     const textLuma = luma(view.getComputedStyle(element).color);
     if (textLuma === null) continue;
     const invisible = dark ? textLuma < config.darkThreshold : textLuma > config.lightThreshold;
+    // Most text is readable as it is: its backdrop is only read when it may not be.
+    if (!invisible && !(dark && textLuma > config.lightThreshold)) continue;
     const backdrop = backdropOf(element);
     if (invisible) {
       const matching =

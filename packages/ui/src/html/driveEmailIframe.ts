@@ -47,12 +47,14 @@ export function forceEagerImages(doc: Document): void {
 export function measureFrameDocument(doc: Document): number {
   const wrapper = doc.querySelector<HTMLElement>(`.${SCROLL_WRAPPER_CLASS}`);
   if (wrapper) return wrapper.scrollHeight + 32;
-  return Math.max(doc.body?.scrollHeight ?? 0, doc.documentElement.scrollHeight);
+  return Math.max(doc.body?.scrollHeight ?? 0, doc.documentElement?.scrollHeight ?? 0);
 }
 
+// A document the engine has just created may have no root element yet.
 const isOurs = (doc: Document | null): doc is Document =>
   !!doc &&
-  (doc.documentElement.hasAttribute(CONTRAST_CONFIG_ATTRIBUTE) || (doc.body?.childElementCount ?? 0) > 0);
+  (doc.documentElement?.hasAttribute(CONTRAST_CONFIG_ATTRIBUTE) === true ||
+    (doc.body?.childElementCount ?? 0) > 0);
 
 /**
  * Shows `documentText` in the sandboxed frame and does from the page what a
@@ -110,9 +112,26 @@ export function driveEmailIframe(
   };
 
   frame.addEventListener("load", onLoad);
+  // Until the new document commits, the frame still shows the one before (the
+  // same body held back, or the last message): that one is never driven.
+  const before = frame.contentDocument;
   frame.srcdoc = scrubFrameDocument(documentText);
+  // The document can be measured once it is parsed. Its load event comes
+  // later: every held-back image's placeholder is decoded first, hundreds in
+  // a newsletter. The event stays for a window that draws no frames.
+  const view = frame.ownerDocument.defaultView;
+  let parsedCheck: number | undefined;
+  const whenParsed = () => {
+    parsedCheck = undefined;
+    if (cancelled || started) return;
+    const doc = frame.contentDocument;
+    if (doc !== before && doc?.readyState !== "loading" && isOurs(doc)) onLoad();
+    else parsedCheck = view?.requestAnimationFrame?.(whenParsed);
+  };
+  parsedCheck = view?.requestAnimationFrame?.(whenParsed);
   return () => {
     cancelled = true;
+    if (parsedCheck !== undefined) view?.cancelAnimationFrame?.(parsedCheck);
     frame.removeEventListener("load", onLoad);
     for (const cleanup of cleanups.splice(0)) cleanup();
   };

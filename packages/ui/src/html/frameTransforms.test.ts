@@ -153,10 +153,14 @@ describe("sizeHeldBackImages", () => {
 
 describe("contrast pass", () => {
   it("gives invisible light text the card colour on a light card, and darkens white in dark mode", () => {
-    const light = renderedDoc('<p id="t" style="color: #fafafa">ghost</p><font id="f" color="#000">x</font>');
+    const light = renderedDoc(
+      '<p id="t" style="color: #fafafa">ghost</p><font id="f" color="#000">x</font><font id="g" color="#fefefe">ghost</font>',
+    );
     applyContrastPass(light);
     expect(light.getElementById("t")?.style.getPropertyValue("color")).toBe("rgb(26, 26, 26)");
     expect(light.getElementById("f")?.hasAttribute("color")).toBe(false);
+    expect(light.getElementById("f")?.style.getPropertyValue("color")).toBe("rgb(0, 0, 0)");
+    expect(light.getElementById("g")?.style.getPropertyValue("color")).toBe("rgb(26, 26, 26)");
 
     const dark = renderedDoc(
       '<div id="bg" style="background-color: #ffffff"><span id="s" style="color: #000000">x</span></div>',

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { FakeImapServer } from "../../testing/fakeImapServer";
 import { AdapterError } from "../adapterError";
@@ -31,18 +31,24 @@ function newestRow(id: string): LocalEmailRow {
   };
 }
 
-/** An adapter over a scripted server: for answers a real server will not give on demand. */
-function scripted(
-  server: FakeImapServer,
-  options: Partial<IMAPAdapterOptions> = {},
-  threadRows: LocalEmailRow[] = [newestRow("INBOX\u00007")],
-): IMAPAdapter {
+/** A scripted server that greets, logs in and selects. */
+function greeting(server: FakeImapServer): FakeImapServer {
   server.greeting = `* OK [CAPABILITY ${CAPABILITIES}] ready\r\n`;
   server.on(/^CAPABILITY/, (tag) => `* CAPABILITY ${CAPABILITIES}\r\n${tag} OK done\r\n`);
   server.on(
     /^SELECT/,
     (tag) => `* 1 EXISTS\r\n* OK [UIDVALIDITY 3] ok\r\n${tag} OK [READ-WRITE] selected\r\n`,
   );
+  return server;
+}
+
+/** An adapter over a scripted server: for answers a real server will not give on demand. */
+function scripted(
+  server: FakeImapServer,
+  options: Partial<IMAPAdapterOptions> = {},
+  threadRows: LocalEmailRow[] = [newestRow("INBOX\u00007")],
+): IMAPAdapter {
+  greeting(server);
   return new IMAPAdapter({
     host: "localhost",
     port: 143,
@@ -206,5 +212,151 @@ describe("IMAPAdapter bodies asked for together", () => {
     expect(emails.map((email) => email.id)).toEqual(["INBOX\u00005", "Archive\u00005"]);
     const order = server.commands.filter((c) => /^(SELECT|UID FETCH)/.test(c)).map((c) => c.split(" (")[0]);
     expect(order).toEqual(["SELECT INBOX", "UID FETCH 5", "SELECT Archive", "UID FETCH 5"]);
+  });
+});
+
+describe("IMAPAdapter bodies named as coming next", () => {
+  const uidsOf = (set: string) =>
+    set.split(",").flatMap((range) => {
+      const [from = 0, to = from] = range.split(":").map(Number);
+      return Array.from({ length: to - from + 1 }, (_, index) => from + index);
+    });
+
+  /** Answers every full-message FETCH with each UID it names; "UID FETCH <set>" of each, in order. */
+  function answering(server: FakeImapServer): () => string[] {
+    server.on(/^UID FETCH [\d,:]+ \(UID FLAGS .*BODY\.PEEK\[\]\)$/, (tag, command) => {
+      const uids = uidsOf(/^UID FETCH ([\d,:]+) /.exec(command)?.[1] ?? "");
+      return `${uids.map((uid) => fullAnswer(uid, `uid ${uid}`)).join("")}${tag} OK done\r\n`;
+    });
+    return () =>
+      server.commands
+        .filter((command) => command.includes(" BODYSTRUCTURE BODY.PEEK[])"))
+        .map((command) => command.split(" (")[0] as string);
+  }
+
+  const [five, six, seven] = ids([5, 6, 7]) as [string, string, string];
+
+  it("fetches them along, and answers each once from what it fetched", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    const adapter = scripted(server);
+    const first = await adapter.getEmail(five, { upcoming: [six, seven, "not an id"] });
+    expect(fullFetches()).toEqual(["UID FETCH 5:7"]);
+    const later = await Promise.all([seven, six].map((id) => adapter.getEmail(id)));
+    expect([first, ...later].map((email) => [email.id, email.subject, email.bodyText.trim()])).toEqual([
+      [five, "uid 5", "Body of uid 5."],
+      [seven, "uid 7", "Body of uid 7."],
+      [six, "uid 6", "Body of uid 6."],
+    ]);
+    expect(fullFetches()).toEqual(["UID FETCH 5:7"]);
+    await adapter.getEmail(six);
+    expect(fullFetches()).toEqual(["UID FETCH 5:7", "UID FETCH 6"]);
+  });
+
+  it("keeps what is asked for ahead of what is only named, and names each message once", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    const adapter = scripted(server);
+    const upcoming = ids(Array.from({ length: 60 }, (_, index) => 10 + index));
+    await Promise.all([
+      adapter.getEmail(five, { upcoming }),
+      adapter.getEmail(six, { upcoming }),
+      adapter.getEmail(seven, { upcoming }),
+    ]);
+    // The three asked for and the first 47 named; then the other 13.
+    expect(fullFetches()).toEqual(["UID FETCH 5:7,10:56", "UID FETCH 57:69"]);
+    await Promise.all(upcoming.map((id) => adapter.getEmail(id)));
+    expect(fullFetches()).toHaveLength(2);
+  });
+
+  it("sends one named and then asked for before its command went out", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    const adapter = scripted(server);
+    const emails = await Promise.all([
+      adapter.getEmail(five, { upcoming: [six] }),
+      adapter.getEmail(six),
+      adapter.getEmail(seven),
+    ]);
+    expect(emails.map((email) => email.subject)).toEqual(["uid 5", "uid 6", "uid 7"]);
+    expect(fullFetches()).toEqual(["UID FETCH 5:7"]);
+  });
+
+  it("fetches afresh what nobody asked for within 10 s", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    const adapter = scripted(server);
+    await adapter.getEmail(five, { upcoming: [six] });
+    const later = Date.now() + 10_001;
+    const clock = vi.spyOn(Date, "now").mockImplementation(() => later);
+    try {
+      expect((await adapter.getEmail(six)).subject).toBe("uid 6");
+    } finally {
+      clock.mockRestore();
+    }
+    expect(fullFetches()).toEqual(["UID FETCH 5:6", "UID FETCH 6"]);
+  });
+
+  it("after a refused shared command fetches the named ones again when asked, the asked one alone", async () => {
+    const server = new FakeImapServer();
+    const fullFetches = answering(server);
+    server.on(/^UID FETCH 5:6 /, (tag) => `${tag} NO [SERVERBUG] not these together\r\n`);
+    server.on(/^UID FETCH 5 \(BODY\.PEEK\[\]\)/, (tag) => {
+      const source = "Subject: five\r\n\r\nBody of five.\r\n";
+      return `* 5 FETCH (UID 5 BODY[] {${source.length}}\r\n${source})\r\n${tag} OK done\r\n`;
+    });
+    const adapter = scripted(server);
+    expect((await adapter.getEmail(five, { upcoming: [six] })).bodyText.trim()).toBe("Body of five.");
+    expect((await adapter.getEmail(six)).subject).toBe("uid 6");
+    expect(fullFetches()).toEqual(["UID FETCH 5:6", "UID FETCH 6"]);
+  });
+
+  it("writes the next fetch before the first is answered and matches each reply to its own tag", async () => {
+    const server = greeting(new FakeImapServer());
+    const fullFetches = answering(server);
+    const named = ids(Array.from({ length: 60 }, (_, index) => 10 + index));
+    // The first command is held until the second is written; the second is refused first.
+    let held = "";
+    server.on(/^UID FETCH 5,10:58 /, (tag) => {
+      held = `${[5, ...uidsOf("10:58")].map((uid) => fullAnswer(uid, `uid ${uid}`)).join("")}${tag} OK done\r\n`;
+      return undefined;
+    });
+    server.on(/^UID FETCH 59:69 /, (tag) => {
+      // Rows of the first arrive while both wait: each command keeps its own.
+      server.send(`${fullAnswer(20, "uid 20")}${tag} NO [UNAVAILABLE] not now\r\n`);
+      server.send(held);
+      return undefined;
+    });
+    const adapter = scripted(server);
+    expect((await adapter.getEmail(five, { upcoming: named })).subject).toBe("uid 5");
+    expect(server.wire).toMatch(/(A\d+) UID FETCH 5,10:58 [^\r]*\r\n(A\d+) UID FETCH 59:69 /);
+    const [twenty, sixty] = await Promise.all(
+      [named[10], named[50]].map((id) => adapter.getEmail(id as string)),
+    );
+    expect([twenty?.subject, sixty?.subject]).toEqual(["uid 20", "uid 60"]);
+    // What the refused command named is fetched when asked for; what the answered one brought is not.
+    expect(fullFetches()).toEqual(["UID FETCH 5,10:58", "UID FETCH 59:69", "UID FETCH 60"]);
+  });
+
+  it("when the connection drops mid-pipeline fails the asked one and fetches the named ones on a new connection", async () => {
+    const first = greeting(new FakeImapServer());
+    first.on(/^UID FETCH 59:69 /, () => {
+      first.send(`* 5 FETCH (UID 5 BODY[] {400}\r\nSubject: half`);
+      first.hangUp();
+      return undefined;
+    });
+    first.on(/^UID FETCH 5,10:58 /, () => undefined);
+    const second = greeting(new FakeImapServer());
+    const secondFetches = answering(second);
+    const servers = [first, second];
+    const adapter = scripted(first, { createTransport: () => servers.shift() ?? new FakeImapServer() });
+    const named = ids(Array.from({ length: 60 }, (_, index) => 10 + index));
+    await expect(adapter.getEmail(five, { upcoming: named })).rejects.toMatchObject({ provider: "imap" });
+    expect(
+      first.commands.filter((command) => command.startsWith("UID FETCH")).map((c) => c.split(" (")[0]),
+    ).toEqual(["UID FETCH 5,10:58", "UID FETCH 59:69"]);
+    const later = await Promise.all([named[0], named[59]].map((id) => adapter.getEmail(id as string)));
+    expect(later.map((email) => email.subject)).toEqual(["uid 10", "uid 69"]);
+    expect(secondFetches()).toEqual(["UID FETCH 10,69"]);
   });
 });

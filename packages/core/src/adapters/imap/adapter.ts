@@ -7,7 +7,13 @@ import type { TcpTransportFactory } from "../../platform/nativeTcpTransport";
 import { getOpenTracking, type OpenTracking } from "../../platform/openTracking";
 import { buildRawSourceFromEmail } from "../../mail/rawSource";
 import { AbortError, isAbortError } from "../abort";
-import type { EmailAdapter, GetChangesOptions, MessagePage, SignalOptions } from "../emailAdapter";
+import type {
+  EmailAdapter,
+  GetChangesOptions,
+  GetEmailOptions,
+  MessagePage,
+  SignalOptions,
+} from "../emailAdapter";
 import { providerFromHost, quirksFor, type ServerQuirks } from "../quirks";
 import { decodeTransferEncoding } from "./binaryText";
 import { parseBodystructure } from "./bodystructure";
@@ -20,7 +26,7 @@ import { headerToEmail } from "./headerToEmail";
 import { newestUids, sinceCriterion, uidPage } from "./listing";
 import { stubOf, type ImapLocalEmails } from "./localEmails";
 import { listMailboxes } from "./mailboxListing";
-import { groupByMailbox, parseBlobId, requireEmailId } from "./messageIds";
+import { groupByMailbox, parseBlobId, parseEmailId, requireEmailId } from "./messageIds";
 import { MovedIds } from "./movedIds";
 import { MoveTargets } from "./moveTargets";
 import { transferEncodingOf } from "./partEncoding";
@@ -76,7 +82,7 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly moveTargets = new MoveTargets();
   private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
-  // Bodies asked for together (the hydrator keeps several in flight) share one command.
+  // Bodies asked for together (the hydrator keeps several in flight, and names those it wants next) share one command.
   private readonly fullMessages = new FullMessageBatcher(
     () => this.ensureConnected(),
     fetchRawMessage,
@@ -216,12 +222,13 @@ export class IMAPAdapter implements EmailAdapter {
     });
   }
 
-  async getEmail(id: string, options: SignalOptions = {}): Promise<Email> {
+  async getEmail(id: string, options: GetEmailOptions = {}): Promise<Email> {
     // A running IMAP command cannot be cancelled: only an abort before the start is honoured.
     if (options.signal?.aborted) throw new AbortError("Aborted");
     try {
       const ref = requireEmailId(id);
-      return await this.fullMessages.fetch(ref);
+      const upcoming = (options.upcoming ?? []).flatMap((next) => parseEmailId(next) ?? []);
+      return await this.fullMessages.fetch(ref, upcoming);
     } catch (error) {
       if (isAbortError(error)) throw error;
       throw categorizeImapError(error);

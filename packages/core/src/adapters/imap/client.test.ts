@@ -208,6 +208,41 @@ describe("the command queue", () => {
     expect(server.writes.slice(before)).toEqual(["A3 NOOP\r\n", "A4 NOOP\r\n", "A5 NOOP\r\n"]);
   });
 
+  it("writes full-message fetches behind each other unanswered, and any other command only when they are answered", async () => {
+    const server = new FakeImapServer();
+    const held: string[] = [];
+    server.on(/^(UID FETCH|NOOP)/, (tag) => void held.push(tag));
+    const client = await connect(server);
+    const before = server.writes.length;
+    const lines = () => server.writes.slice(before).map((line) => line.split(" (")[0]?.trim());
+    const answer = async (tag: string, uid?: number) => {
+      const row = uid === undefined ? "" : `* ${uid} FETCH (UID ${uid} BODY[] {3}\r\nab${uid})\r\n`;
+      server.send(`${row}${tag} OK done\r\n`);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    };
+    const done = client.exclusive((session) =>
+      Promise.all([
+        session.fetchFullMessages([1]),
+        session.fetchFullMessages([2]),
+        session.noop(),
+        session.fetchFullMessages([3]),
+      ]),
+    );
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(lines()).toEqual(["A3 UID FETCH 1", "A4 UID FETCH 2"]);
+    await answer("A4", 2);
+    expect(lines()).toHaveLength(2);
+    await answer("A3", 1);
+    expect(lines()).toEqual(["A3 UID FETCH 1", "A4 UID FETCH 2", "A5 NOOP"]);
+    await answer("A5");
+    expect(lines()).toEqual(["A3 UID FETCH 1", "A4 UID FETCH 2", "A5 NOOP", "A6 UID FETCH 3"]);
+    await answer("A6", 3);
+    const [one, two, , three] = await done;
+    expect([one, two, three].map((found) => [...found.entries()].map(([uid, m]) => [uid, m.source]))).toEqual(
+      [[[1, "ab1"]], [[2, "ab2"]], [[3, "ab3"]]],
+    );
+  });
+
   it("drops replies with other tags and untagged data while nothing waits", async () => {
     const server = new FakeImapServer().on(
       /^NOOP$/,

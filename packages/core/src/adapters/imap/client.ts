@@ -79,7 +79,7 @@ export class ImapClient {
 
   constructor(private readonly transport: ImapTransport) {
     this.session = new ImapSession({
-      run: (command) => this.enqueue(command),
+      run: (command, options) => this.enqueue(command, options),
       hasCapability: (name) => this.hasCapability(name),
       state: this.state,
     });
@@ -304,7 +304,7 @@ export class ImapClient {
     return session;
   }
 
-  private enqueue(command: ImapCommand): Promise<ImapResponse[]> {
+  private enqueue(command: ImapCommand, options?: { pipelined?: boolean }): Promise<ImapResponse[]> {
     if (this.idle) return Promise.reject(new Error("IMAP: client is idling; call handle.stop() first"));
     if (!this.isConnected) return Promise.reject(this.endedWith ?? new Error("IMAP connection closed"));
     for (let index = 0; index < command.length; index += 2) {
@@ -315,7 +315,7 @@ export class ImapClient {
       }
     }
     this.lastActivity = Date.now();
-    return this.commands.run(command);
+    return this.commands.run(command, options);
   }
 
   private write(data: string): void {

@@ -22,6 +22,8 @@ export interface QueueConnection {
 interface QueuedCommand {
   command: ImapCommand;
   verb: string;
+  /** May be written while earlier pipelined commands still wait for their replies. */
+  pipelined: boolean;
   resolve(responses: ImapResponse[]): void;
   reject(error: Error): void;
 }
@@ -41,22 +43,30 @@ interface PendingCommand extends QueuedCommand {
  * Commands written one at a time with generated tags ("A1", "A2", …), each
  * settled by its tagged reply and guarded by a silence timer; literals are
  * sent when the server asks for them.
+ *
+ * Commands run as pipelined (UID FETCHes, which RFC 3501 §5.5 lets a client
+ * send before the earlier ones complete) are written behind each other
+ * without waiting; each is still settled by its own tag. Untagged data then
+ * cannot be told apart by command, so each of them sees all of it and picks
+ * its own rows by UID. Any other command waits for all of them, and they for
+ * it.
  */
 export class ImapCommandQueue {
   private tagCounter = 0;
-  private pending: PendingCommand | null = null;
+  /** Written and not yet answered, oldest first; more than one only when all are pipelined. */
+  private pending: PendingCommand[] = [];
   private queue: QueuedCommand[] = [];
 
   constructor(private readonly connection: QueueConnection) {}
 
   /** A command is written or waiting. */
   get busy(): boolean {
-    return this.pending !== null || this.queue.length > 0;
+    return this.pending.length > 0 || this.queue.length > 0;
   }
 
-  /** The first word of the command written and not yet answered, if any. */
+  /** The first word of the oldest command written and not yet answered, if any. */
   get pendingVerb(): string | null {
-    return this.pending?.verb.toUpperCase() ?? null;
+    return this.pending[0]?.verb.toUpperCase() ?? null;
   }
 
   nextTag(): string {
@@ -65,34 +75,41 @@ export class ImapCommandQueue {
   }
 
   /** Resolves with the untagged and continuation responses, then the tagged reply (BAD rejects). */
-  run(command: ImapCommand): Promise<ImapResponse[]> {
+  run(command: ImapCommand, options: { pipelined?: boolean } = {}): Promise<ImapResponse[]> {
     const verb = (command[0] as string).split(" ", 1)[0] as string;
+    // A command with literals waits for "+" replies: never pipelined.
+    const pipelined = options.pipelined === true && command.length === 1;
     return new Promise((resolve, reject) => {
-      this.queue.push({ command, verb, resolve, reject });
-      if (!this.pending) this.startNext();
+      this.queue.push({ command, verb, pipelined, resolve, reject });
+      this.startNext();
     });
   }
 
-  /** Data arrived: a command that keeps receiving never times out. */
+  /** Data arrived: a command that keeps receiving never times out, nor those written behind it. */
   received(length: number): void {
-    const { pending } = this;
-    if (!pending) return;
-    pending.bytes += length;
-    this.armSilenceTimer(pending);
+    const [oldest] = this.pending;
+    if (!oldest) return;
+    oldest.bytes += length;
+    for (const pending of this.pending) this.armSilenceTimer(pending);
   }
 
   /** Every response the connection did not take for itself. */
   handle(response: ImapResponse): void {
-    const { pending } = this;
-    if (!pending) return;
-    if (response.tag === "*" || response.tag === "+") {
-      pending.responses.push(response);
-      if (response.tag === "+" && pending.nextLiteral < pending.command.length) this.sendLiteral(pending);
+    const [oldest] = this.pending;
+    if (!oldest) return;
+    if (response.tag === "*") {
+      for (const pending of this.pending) pending.responses.push(response);
       return;
     }
-    if (response.tag !== pending.tag) return;
+    if (response.tag === "+") {
+      oldest.responses.push(response);
+      if (oldest.nextLiteral < oldest.command.length) this.sendLiteral(oldest);
+      return;
+    }
+    const pending = this.pending.find((candidate) => candidate.tag === response.tag);
+    if (!pending) return;
     this.clearTimers(pending);
-    this.pending = null;
+    this.pending = this.pending.filter((candidate) => candidate !== pending);
     if (response.command === "BAD") {
       if (LOGIN_FIRST.test(response.rest)) this.connection.loggedOut();
       pending.reject(badReplyError(response));
@@ -104,18 +121,28 @@ export class ImapCommandQueue {
 
   /** Fails the pending and every queued command. */
   failAll(error: Error): void {
-    const waiting = this.pending ? [this.pending, ...this.queue] : this.queue;
-    if (this.pending) this.clearTimers(this.pending);
-    this.pending = null;
+    const waiting = [...this.pending, ...this.queue];
+    for (const pending of this.pending) this.clearTimers(pending);
+    this.pending = [];
     this.queue = [];
     for (const command of waiting) command.reject(error);
   }
 
+  /** Writes what may go now: the next command when none waits, else pipelined ones behind pipelined ones. */
   private startNext(): void {
-    const next = this.queue.shift();
-    if (!next) return;
+    for (;;) {
+      const next = this.queue[0];
+      if (!next) return;
+      if (this.pending.length > 0 && !(next.pipelined && this.pending.every((pending) => pending.pipelined)))
+        return;
+      this.queue.shift();
+      this.write(next);
+    }
+  }
+
+  private write(next: QueuedCommand): void {
     const pending: PendingCommand = { ...next, tag: this.nextTag(), responses: [], bytes: 0, nextLiteral: 1 };
-    this.pending = pending;
+    this.pending.push(pending);
     this.armSilenceTimer(pending);
     const [first, literal] = pending.command;
     if (literal === undefined) {

@@ -23,8 +23,12 @@ export type ImapCommand = readonly string[];
 
 /** The connection as the operations see it. */
 export interface CommandRunner {
-  /** Resolves with the untagged and continuation responses, then the tagged reply. */
-  run(command: ImapCommand): Promise<ImapResponse[]>;
+  /**
+   * Resolves with the untagged and continuation responses, then the tagged
+   * reply. A pipelined command may be written before earlier pipelined ones
+   * are answered: the untagged data it gets may then hold theirs too.
+   */
+  run(command: ImapCommand, options?: { pipelined?: boolean }): Promise<ImapResponse[]>;
   hasCapability(name: string): boolean;
   readonly state: SessionState;
 }
@@ -93,11 +97,23 @@ function untagged(responses: ImapResponse[], command: string): ImapResponse[] {
  * without a UID or for another UID (another client's flag change), are no
  * part of the answer.
  */
+/** Pipelined commands all see each other's FETCH data: each response is parsed once for all of them. */
+const parsedFetches = new WeakMap<ImapResponse, FetchFields>();
+
+function fetchFieldsOf(response: ImapResponse): FetchFields {
+  let fields = parsedFetches.get(response);
+  if (!fields) {
+    fields = parseFetchFields(`${response.command} ${response.rest}`);
+    parsedFetches.set(response, fields);
+  }
+  return fields;
+}
+
 function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null): FetchFields[] {
   const rows = new Map<number, FetchFields>();
   for (const r of responses) {
     if (r.tag !== "*" || !/^\d+$/.test(r.command) || !/^FETCH\b/i.test(r.rest)) continue;
-    const fields = parseFetchFields(`${r.command} ${r.rest}`);
+    const fields = fetchFieldsOf(r);
     const uid = /^\d+$/.test(fields.UID ?? "") ? Number(fields.UID) : null;
     if (uid === null || (asked !== null && !asked.has(uid))) continue;
     rows.set(uid, { ...rows.get(uid), ...fields });
@@ -136,8 +152,12 @@ export class ImapSession {
   }
 
   /** Runs a command whose refusal the caller must hear of (a change, a fetch of many): anything but OK rejects. */
-  private async runChanging(what: string, command: ImapCommand): Promise<ImapResponse[]> {
-    const responses = await this.runner.run(command);
+  private async runChanging(
+    what: string,
+    command: ImapCommand,
+    options?: { pipelined?: boolean },
+  ): Promise<ImapResponse[]> {
+    const responses = await this.runner.run(command, options);
     const reply = tagged(responses);
     if (reply.command !== "OK") throw failedReplyError(what, reply);
     return responses;
@@ -284,7 +304,10 @@ export class ImapSession {
     const found = new Map<number, ImapFullMessage>();
     if (uids.length === 0) return found;
     const items = `${HEADER_ITEMS.slice(0, -1)} BODYSTRUCTURE BODY.PEEK[])`;
-    const responses = await this.runChanging("IMAP FETCH", [`UID FETCH ${compactUidSet(uids)} ${items}`]);
+    // Pipelined: other full-message fetches may be written behind it; their rows are told apart by UID.
+    const responses = await this.runChanging("IMAP FETCH", [`UID FETCH ${compactUidSet(uids)} ${items}`], {
+      pipelined: true,
+    });
     for (const fields of fetchRows(responses, new Set(uids))) {
       const header = headerRowOf(fields);
       found.set(header.uid, {

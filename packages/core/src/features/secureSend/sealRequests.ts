@@ -34,7 +34,8 @@ export function serveSealRequests(port: SealPort, platform: CryptoPlatform): voi
   port.addEventListener("message", (event) => {
     if (!isSealRequest(event.data)) return;
     const { id, input } = event.data;
-    encryptSecureMessage(platform, input).then(
+    // The port is a worker's: its thread is the sealing's own.
+    encryptSecureMessage(platform, input, { ownThread: true }).then(
       (sealed) => {
         const uploadJson = utf8Encode(JSON.stringify(sealed.upload));
         port.postMessage({ id, uploadJson, fragmentSecretB64: sealed.fragmentSecretB64 }, [

@@ -157,6 +157,14 @@ describe("the upload, opened by an independent implementation", () => {
     const two = await deriveWrappingKey("same", salt, new Uint8Array(16).fill(2));
     expect(Buffer.from(one).equals(Buffer.from(two))).toBe(false);
   });
+
+  it("derives the same key on a thread of its own as on one it shares", async () => {
+    const salt = new Uint8Array(32).fill(7);
+    const fragment = new Uint8Array(16).fill(3);
+    const shared = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment);
+    const own = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment, { ownThread: true });
+    expect(Buffer.from(own).equals(Buffer.from(shared))).toBe(true);
+  });
 });
 
 describe("applySecureSend", () => {

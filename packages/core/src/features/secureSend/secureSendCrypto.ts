@@ -1,4 +1,4 @@
-import { argon2idAsync } from "@noble/hashes/argon2.js";
+import { argon2id, argon2idAsync } from "@noble/hashes/argon2.js";
 import { hkdf } from "@noble/hashes/hkdf.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 
@@ -39,16 +39,27 @@ export function base64UrlToBytes(text: string): Uint8Array {
   return base64ToBytes(standard + "=".repeat((4 - (standard.length % 4)) % 4));
 }
 
+/** Where a sealing runs. */
+export interface SealingOptions {
+  /**
+   * On a thread of its own (a worker) the derivation runs through: it hands
+   * the thread back only where a window must paint, and each return costs a
+   * clamped timer.
+   */
+  ownThread?: boolean;
+}
+
 /** Argon2id over the password, then HKDF-SHA256 over that key and the link's secret. */
 export async function deriveWrappingKey(
   password: string,
   salt: Uint8Array,
   fragmentSecret: Uint8Array,
+  options: SealingOptions = {},
 ): Promise<Uint8Array> {
-  const kek = await argon2idAsync(utf8Encode(password), salt, {
-    ...SECURE_SEND_ARGON2,
-    asyncTick: ARGON2_YIELD_MS,
-  });
+  const secret = utf8Encode(password);
+  const kek = options.ownThread
+    ? argon2id(secret, salt, SECURE_SEND_ARGON2)
+    : await argon2idAsync(secret, salt, { ...SECURE_SEND_ARGON2, asyncTick: ARGON2_YIELD_MS });
   const material = new Uint8Array(kek.length + fragmentSecret.length);
   material.set(kek);
   material.set(fragmentSecret, kek.length);
@@ -85,11 +96,12 @@ export type SecureSealer = (input: EncryptSecureMessageInput) => Promise<SealedF
 export async function encryptSecureMessage(
   platform: CryptoPlatform,
   input: EncryptSecureMessageInput,
+  options: SealingOptions = {},
 ): Promise<SealedSecureMessage> {
   const contentKey = platform.getRandomBytes(KEY_LENGTH);
   const fragmentSecret = platform.getRandomBytes(FRAGMENT_SECRET_LENGTH);
   const salt = platform.getRandomBytes(KEK_SALT_LENGTH);
-  const wrappingKey = await deriveWrappingKey(input.password, salt, fragmentSecret);
+  const wrappingKey = await deriveWrappingKey(input.password, salt, fragmentSecret, options);
   const attachments: SecureSendUpload["attachments"] = [];
   for (const attachment of input.attachments) {
     attachments.push({

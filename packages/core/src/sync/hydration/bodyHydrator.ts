@@ -34,6 +34,9 @@ export interface BodyHydratorDeps {
   commitBatchSize?: number;
   commitFlushMs?: number;
   maxHydrateFailures?: number;
+  /** How many queued messages a background fetch names as coming next, and their bytes at most. */
+  upcomingHint?: number;
+  upcomingHintBytes?: number;
   clock?: SyncClock;
   logger?: Logger;
 }
@@ -47,6 +50,8 @@ export const BODY_HYDRATION_DEFAULTS = {
   commitBatchSize: 8,
   commitFlushMs: 50,
   maxHydrateFailures: 3,
+  upcomingHint: 100,
+  upcomingHintBytes: 4_000_000,
 } as const;
 
 /** Sorts before every background entry, whose priorities are −receivedAt. */
@@ -76,6 +81,8 @@ export class BodyHydrator implements BodyHydratorPort {
   private readonly entries = new Map<string, BodyQueueEntry>();
   private readonly inFlight = new Map<string, InFlight>();
   private readonly failures = new Map<string, number>();
+  /** Per account, the ids named as coming next that have not started yet. */
+  private readonly named = new Map<string, Set<string>>();
   private drainWaiters: (() => void)[] = [];
   private concurrency: number;
   private sequence = 0;
@@ -95,6 +102,8 @@ export class BodyHydrator implements BodyHydratorPort {
       commitBatchSize: deps.commitBatchSize ?? BODY_HYDRATION_DEFAULTS.commitBatchSize,
       commitFlushMs: deps.commitFlushMs ?? BODY_HYDRATION_DEFAULTS.commitFlushMs,
       maxHydrateFailures: deps.maxHydrateFailures ?? BODY_HYDRATION_DEFAULTS.maxHydrateFailures,
+      upcomingHint: deps.upcomingHint ?? BODY_HYDRATION_DEFAULTS.upcomingHint,
+      upcomingHintBytes: deps.upcomingHintBytes ?? BODY_HYDRATION_DEFAULTS.upcomingHintBytes,
     } as typeof BODY_HYDRATION_DEFAULTS;
     this.concurrency = this.settings.concurrency;
     this.clock = deps.clock ?? systemClock;
@@ -187,6 +196,7 @@ export class BodyHydrator implements BodyHydratorPort {
 
   stop(): void {
     this.stopped = true;
+    this.named.clear();
     this.gate.dispose();
     this.buffer.stop();
     this.wakeDrainWaiters();
@@ -309,6 +319,7 @@ export class BodyHydrator implements BodyHydratorPort {
       startedAt: ++this.fetchOrder,
     };
     this.inFlight.set(key, fetch);
+    this.named.get(entry.accountId)?.delete(entry.emailId);
     void this.hydrate(entry, key, fetch).finally(() => {
       if (this.inFlight.get(key) === fetch) this.inFlight.delete(key);
       this.wakeDrainWaiters();
@@ -325,7 +336,9 @@ export class BodyHydrator implements BodyHydratorPort {
         this.forget(key, entry);
         return;
       }
-      const email = await adapter.getEmail(emailId, { signal });
+      // A click fetches its message alone; background fetches name what follows so it can ride along.
+      const upcoming = fetch.userClick ? undefined : this.upcoming(accountId);
+      const email = await adapter.getEmail(emailId, { signal, upcoming });
       if (signal.aborted) {
         this.forget(key, entry);
         return;
@@ -341,6 +354,33 @@ export class BodyHydrator implements BodyHydratorPort {
       if (signal.aborted || isAbortError(error)) return;
       this.countFailure(key, accountId, emailId, error);
     }
+  }
+
+  /**
+   * The background fetches due next, none the user must open to get, within
+   * the byte budget: only those not named before, and only once half of
+   * those named have started, so the queue is looked over about once per
+   * half a hint instead of on every fetch.
+   */
+  private upcoming(accountId: string): string[] {
+    let named = this.named.get(accountId);
+    if (!named) {
+      named = new Set();
+      this.named.set(accountId, named);
+    }
+    if (named.size >= this.settings.upcomingHint / 2) return [];
+    const ids: string[] = [];
+    let bytes = 0;
+    for (const entry of this.queues.get(accountId)?.upcoming(this.settings.upcomingHint) ?? []) {
+      if (entry.priorityFetch || entry.envelopeSize === null) break;
+      if (entry.envelopeSize > this.settings.largeBodyThresholdBytes) continue;
+      bytes += entry.envelopeSize;
+      if (bytes > this.settings.upcomingHintBytes) break;
+      if (named.has(entry.emailId)) continue;
+      named.add(entry.emailId);
+      ids.push(entry.emailId);
+    }
+    return ids;
   }
 
   /** A click may have queued the key afresh meanwhile: that entry stays. */

@@ -53,6 +53,18 @@ export class BodyQueue {
     return head;
   }
 
+  /** The next `count` live entries in run order, left queued. */
+  upcoming(count: number): BodyQueueEntry[] {
+    const next: BodyQueueEntry[] = [];
+    while (next.length < count) {
+      const entry = this.pop();
+      if (!entry) break;
+      next.push(entry);
+    }
+    for (const entry of next) this.push(entry);
+    return next;
+  }
+
   private removeTop(): void {
     const last = this.heap.pop();
     if (!last || this.heap.length === 0) return;

@@ -3,15 +3,17 @@
 import { INJECT_KEY } from "../protocol";
 
 interface FrameGlobals {
-  corvantaEditorBridge?: { postMessage(text: string): void };
+  corvantaEditorBridge?: { postMessage(message: object): void };
   __corvantaDispatch?: (text: string) => void;
 }
 
 const frameGlobals = window as unknown as FrameGlobals;
 const parentWindow = window.parent;
 
+// Messages go as objects: a change carries the whole body twice (markup and
+// text), which as JSON would be encoded here and parsed again by the page.
 frameGlobals.corvantaEditorBridge = {
-  postMessage: (text) => parentWindow.postMessage(text, "*"),
+  postMessage: (message) => parentWindow.postMessage(message, "*"),
 };
 
 window.addEventListener("message", (event) => {

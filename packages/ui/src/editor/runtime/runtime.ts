@@ -15,10 +15,11 @@ import { runCommand } from "./commands";
 import { modelOfHtml, openComposeEditor } from "./composeEditorSession";
 import type { EditorLibrary } from "./library";
 import { linkPlainUrls } from "./plainUrls";
+import { keepRegionMarkup } from "./regionMarkup";
 import { wordBeforeCaret } from "./wordBeforeCaret";
 
 interface FrameGlobals {
-  corvantaEditorBridge?: { postMessage(text: string): void };
+  corvantaEditorBridge?: { postMessage(message: object): void };
   corvantaEditorLibrary?: EditorLibrary;
   __corvantaDispatch?: (text: string) => void;
 }
@@ -27,7 +28,7 @@ const frameGlobals = window as unknown as FrameGlobals;
 const STATE_DEBOUNCE_MS = 120;
 
 function post(message: EditorToPageMessage) {
-  frameGlobals.corvantaEditorBridge?.postMessage(JSON.stringify(message));
+  frameGlobals.corvantaEditorBridge?.postMessage(message);
 }
 
 function log(level: EditorLogLevel, message: string) {
@@ -60,6 +61,13 @@ function start(lib: EditorLibrary) {
   let stateTimer: ReturnType<typeof setTimeout> | undefined;
   // The open draft's editor; none while the frame waits, parked, for the next draft.
   let editor: IEditor | null = null;
+  // Watching the region's mutations slows the building of a long body several
+  // times over, so its markup is kept only between such rebuilds.
+  let stopKeepingMarkup: (() => void) | undefined;
+  function keepMarkup(keep: boolean) {
+    stopKeepingMarkup?.();
+    stopKeepingMarkup = keep ? keepRegionMarkup(region) : undefined;
+  }
 
   function sendChange(flushId?: number) {
     clearTimeout(changeTimer);
@@ -95,6 +103,7 @@ function start(lib: EditorLibrary) {
 
   /** Ends the open draft's editor: its timers, undo history and content go with it. */
   function closeEditor() {
+    keepMarkup(false);
     clearTimeout(changeTimer);
     clearTimeout(stateTimer);
     changeTimer = stateTimer = undefined;
@@ -115,6 +124,7 @@ function start(lib: EditorLibrary) {
       },
     });
     lastSelection = editor.getDOMSelection();
+    keepMarkup(true);
   }
   function park() {
     closeEditor();
@@ -193,11 +203,14 @@ function start(lib: EditorLibrary) {
         park();
         return;
       case "setHtml":
-        editor?.formatContentModel((model) => {
+        if (!editor) return;
+        keepMarkup(false);
+        editor.formatContentModel((model) => {
           const next = modelOfHtml(lib, message.html ?? "");
           model.blocks.splice(0, model.blocks.length, ...next.blocks);
           return true;
         });
+        keepMarkup(true);
         scheduleChange();
         return;
       case "focus":

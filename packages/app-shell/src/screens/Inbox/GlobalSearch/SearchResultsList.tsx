@@ -8,6 +8,7 @@ import { useCommand, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useSearchStore } from "../../../stores/searchStore";
 import { MessageRow } from "../MessageList/MessageRow";
+import { RowStyleSheet } from "../MessageList/rowSheet";
 import { ROW_HEIGHT } from "../MessageList/rowStyle";
 import { VirtualRows } from "../MessageList/VirtualRows";
 import type { MessageListItem } from "../MessageList/listItems";
@@ -138,6 +139,7 @@ export function SearchResultsList({ fullWidth }: { width?: number; fullWidth?: b
         ...(fullWidth ? { width: "100%" } : {}),
       }}
     >
+      <RowStyleSheet />
       <SearchResultsBanner />
       {isSearching && items.length === 0 ? <Spinner /> : null}
       {settledEmpty ? <SearchNoResults /> : null}

@@ -34,6 +34,7 @@ import { openListActionsMenu } from "../triage/listActionsMenu";
 import { MessageListHeader, useListTitle } from "./MessageListHeader";
 import { DateSeparator, MessageRow, PlaceholderRow, ThreadChildRow, type RowPress } from "./MessageRow";
 import { placeholderRequests } from "./placeholderLookahead";
+import { RowStyleSheet } from "./rowSheet";
 import { DesktopSwipeableRow } from "./swipe/DesktopSwipeableRow";
 import { storeSwipeDeps } from "./swipe/storeSwipeDeps";
 import { resolveSwipeEmail, rowTargetOf } from "./swipe/rowTargets";
@@ -333,6 +334,7 @@ export function MessageList() {
         background: theme.colors.panel,
       }}
     >
+      <RowStyleSheet />
       <MessageListHeader
         title={title}
         allSelected={allSelected}

@@ -2,14 +2,13 @@ import { memo, type KeyboardEvent, type MouseEvent } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
-import { useTheme } from "@corvanta/ui/theme";
 
 import { hasAnyAttachment } from "../../../lib/threadGrouping";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { MessageRowQuickActions, RowBody, SenderAvatar, TouchSelectAvatar } from "./rowParts";
 import { useLongPress, useRowHover } from "./rowHooks";
 import { displaySender, formatRowTimestamp, messageRowLabel, sanitizePreview } from "./rowText";
-import { CHILD_ROW_HEIGHT, oneLine, ROW_HEIGHT, rowBox, SEPARATOR_HEIGHT } from "./rowStyle";
+import { ROW_CLASS } from "./rowSheet";
 
 export interface RowPress {
   ctrl: boolean;
@@ -28,6 +27,12 @@ export const activate = (handler: (press: RowPress) => void) => (event: Keyboard
 };
 
 const store = () => useInboxStore.getState();
+
+const MESSAGE_ROW_CLASS = `${ROW_CLASS.row} ${ROW_CLASS.message}`;
+const CHILD_ROW_CLASS = `${ROW_CLASS.row} ${ROW_CLASS.child}`;
+const PLACEHOLDER_ROW_CLASS = `${ROW_CLASS.row} ${ROW_CLASS.placeholder}`;
+/** The skeleton lines' widths. */
+const PLACEHOLDER_BARS = ["40%", "70%", "55%"] as const;
 
 function markEmailHovered(email: Email): void {
   store().setHoveredEmailId(email.id, email.accountId);
@@ -56,7 +61,6 @@ export interface MessageRowProps {
 }
 
 export const MessageRow = memo(function MessageRow({ email, selected, onPress, openedAt }: MessageRowProps) {
-  const theme = useTheme();
   const { hovered, hoverProps } = useRowHover(
     () => markEmailHovered(email),
     () => clearEmailHover(email),
@@ -80,7 +84,9 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
       })}
       tabIndex={selected ? 0 : -1}
       data-row-key={email.id}
-      style={rowBox(theme, selected, hovered, ROW_HEIGHT, dragging)}
+      className={MESSAGE_ROW_CLASS}
+      data-hovered={hovered || undefined}
+      data-dragging={dragging || undefined}
       onClick={(event) => press(pressOf(event))}
       onKeyDown={activate(press)}
       {...hoverProps}
@@ -132,7 +138,6 @@ export const ThreadChildRow = memo(function ThreadChildRow({
   selected,
   onPress,
 }: ThreadChildRowProps) {
-  const theme = useTheme();
   const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
   const time = formatRowTimestamp(email.receivedAt, hour12);
   const press = () => onPress(email.accountId, threadId, email.id);
@@ -147,24 +152,16 @@ export const ThreadChildRow = memo(function ThreadChildRow({
         time,
       })}
       tabIndex={selected ? 0 : -1}
-      style={{ ...rowBox(theme, selected, false, CHILD_ROW_HEIGHT), paddingLeft: 52 }}
+      className={CHILD_ROW_CLASS}
       onClick={press}
       onKeyDown={activate(press)}
     >
-      <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ display: "flex", gap: 6 }}>
-          <span
-            style={{ ...oneLine, flex: 1, fontWeight: email.isRead ? 500 : 700, color: theme.colors.text }}
-          >
-            {displaySender(email.from)}
-          </span>
-          <span style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta }}>
-            {time}
-          </span>
+      <div className={ROW_CLASS.childText} data-unread={!email.isRead || undefined}>
+        <div className={ROW_CLASS.line}>
+          <span className={ROW_CLASS.childSender}>{displaySender(email.from)}</span>
+          <span className={ROW_CLASS.meta}>{time}</span>
         </div>
-        <div style={{ ...oneLine, color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta }}>
-          {sanitizePreview(email.preview)}
-        </div>
+        <div className={ROW_CLASS.childPreview}>{sanitizePreview(email.preview)}</div>
       </div>
     </div>
   );
@@ -179,12 +176,8 @@ export function PlaceholderRow({
   selected: boolean;
   onPress(): void;
 }) {
-  const theme = useTheme();
   const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
   const time = formatRowTimestamp(new Date(receivedAt), hour12);
-  const bar = (width: string) => (
-    <div style={{ height: 8, width, borderRadius: 4, background: theme.colors.borderSoft }} />
-  );
   return (
     <div
       role="option"
@@ -192,38 +185,22 @@ export function PlaceholderRow({
       aria-label={`Loading message from ${time}`}
       aria-description="Tap to download this message"
       tabIndex={selected ? 0 : -1}
-      style={rowBox(theme, selected, false, ROW_HEIGHT)}
+      className={PLACEHOLDER_ROW_CLASS}
       onClick={onPress}
     >
-      <div style={{ flex: 1, display: "flex", flexDirection: "column", gap: 8 }}>
-        {bar("40%")}
-        {bar("70%")}
-        {bar("55%")}
+      <div className={ROW_CLASS.bars}>
+        {PLACEHOLDER_BARS.map((width) => (
+          <div key={width} className={ROW_CLASS.bar} style={{ width }} />
+        ))}
       </div>
-      <span style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta }}>{time}</span>
+      <span className={ROW_CLASS.meta}>{time}</span>
     </div>
   );
 }
 
 export function DateSeparator({ label }: { label: string }) {
-  const theme = useTheme();
   return (
-    <div
-      role="presentation"
-      data-separator={label}
-      style={{
-        boxSizing: "border-box",
-        height: SEPARATOR_HEIGHT,
-        display: "flex",
-        alignItems: "flex-end",
-        padding: `0 ${theme.spacing[14]}px ${theme.spacing[4]}px`,
-        fontSize: theme.typography.sizes.label,
-        fontWeight: 700,
-        letterSpacing: 0.8,
-        color: theme.colors.textMuted,
-        background: theme.colors.panel,
-      }}
-    >
+    <div role="presentation" data-separator={label} className={ROW_CLASS.separator}>
       {label}
     </div>
   );

@@ -17,7 +17,7 @@ import {
   formatRowTimestamp,
   messageRowLabel,
 } from "./rowText";
-import { ROW_HEIGHT, rowBox } from "./rowStyle";
+import { ROW_CLASS } from "./rowSheet";
 
 /** Resting this long on a thread row fetches its newest message's body ahead of the click. */
 export const HOVER_PREFETCH_DELAY_MS = 150;
@@ -25,6 +25,7 @@ export const HOVER_PREFETCH_DELAY_MS = 150;
 const AVATARS_SHOWN = 3;
 
 const store = () => useInboxStore.getState();
+const THREAD_ROW_CLASS = `${ROW_CLASS.row} ${ROW_CLASS.message}`;
 
 export interface ThreadRowProps {
   group: ThreadGroup;
@@ -87,7 +88,9 @@ export const ThreadRow = memo(function ThreadRow({
         time: formatRowTimestamp(group.lastMessageAt, hour12),
       })}
       tabIndex={selected ? 0 : -1}
-      style={rowBox(theme, selected, hovered, ROW_HEIGHT, dragging)}
+      className={THREAD_ROW_CLASS}
+      data-hovered={hovered || undefined}
+      data-dragging={dragging || undefined}
       onClick={(event) => press(pressOf(event))}
       onKeyDown={activate(press)}
       {...hoverProps}
@@ -119,12 +122,7 @@ export const ThreadRow = memo(function ThreadRow({
                 event.stopPropagation();
                 onToggleExpand(accountId, group.threadId);
               }}
-              style={{
-                border: "none",
-                background: "transparent",
-                color: theme.colors.textMuted,
-                cursor: "pointer",
-              }}
+              className={ROW_CLASS.expand}
             >
               {group.isExpanded ? "▾" : "▸"}
             </button>

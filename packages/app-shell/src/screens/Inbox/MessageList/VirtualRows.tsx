@@ -1,12 +1,12 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 
 import type { MessageListItem } from "./listItems";
 import { ListScrollbar } from "./ListScrollbar";
 import { SCROLL_DIRECTION_STALE_MS, scrollDirectionOf, type ScrollDirection } from "./placeholderLookahead";
-import { itemOffsets, renderRange, viewableRange } from "./virtualWindow";
+import { ROW_CLASS } from "./rowSheet";
+import { itemHeight, itemOffsets, renderRange, viewableRange } from "./virtualWindow";
 
-/** Scroll events handled at most this often. */
-const SCROLL_THROTTLE_MS = 16;
 /** A row counts as seen once on screen this long. */
 const VIEWABLE_SETTLE_MS = 50;
 const OWN_SCROLLBAR_CLASS = "corvanta-own-scrollbar";
@@ -27,6 +27,26 @@ export interface VirtualRowsProps {
   onViewable(change: ViewableChange): void;
 }
 
+interface VirtualSlotProps {
+  item: MessageListItem;
+  top: number;
+  selected: boolean;
+  render(item: MessageListItem, selected: boolean): React.ReactNode;
+}
+
+/**
+ * One row's place in the list. Its own layout and paint are contained, so a
+ * row mounting or leaving lays out only itself; a row that stays in the
+ * window while the list scrolls is not rendered again.
+ */
+const VirtualSlot = memo(function VirtualSlot({ item, top, selected, render }: VirtualSlotProps) {
+  return (
+    <div data-key={item.key} className={ROW_CLASS.slot} style={{ top, height: itemHeight(item) }}>
+      {render(item, selected)}
+    </div>
+  );
+});
+
 /** Renders only the rows around the viewport; the rest is empty space of the same height. */
 export function VirtualRows({
   scroller,
@@ -41,9 +61,15 @@ export function VirtualRows({
   const offsets = useMemo(() => itemOffsets(items), [items]);
   const total = offsets[offsets.length - 1] ?? 0;
   const { start, end } = renderRange(offsets, scroll.top, scroll.height);
-  const lastScroll = useRef({ at: 0, top: 0, direction: "idle" as ScrollDirection, directionAt: 0 });
-  const trailing = useRef<ReturnType<typeof setTimeout>>();
-  useEffect(() => () => clearTimeout(trailing.current), []);
+  const lastScroll = useRef({ top: 0, direction: "idle" as ScrollDirection, directionAt: 0 });
+  // The frame that will read the scroll offset, when one is asked for.
+  const pendingFrame = useRef<number | null>(null);
+  useEffect(
+    () => () => {
+      if (pendingFrame.current !== null) cancelAnimationFrame(pendingFrame.current);
+    },
+    [],
+  );
 
   useEffect(() => {
     const element = scroller.current;
@@ -78,15 +104,29 @@ export function VirtualRows({
   useEffect(() => {
     reportViewable.current = onViewable;
   });
+  // The window last rendered, and when it has rested long enough to report.
+  const viewable = useRef({ offsets, scroll, dueAt: 0 });
+  const viewableTimer = useRef<ReturnType<typeof setTimeout>>();
+  useEffect(() => () => clearTimeout(viewableTimer.current), []);
   useEffect(() => {
-    const timer = setTimeout(() => {
-      const range = viewableRange(offsets, scroll.top, scroll.height);
+    viewable.current = { offsets, scroll, dueAt: Date.now() + VIEWABLE_SETTLE_MS };
+    // One timer for a whole scroll, pushed on as it fires, not one per frame.
+    if (viewableTimer.current !== undefined) return;
+    const settle = () => {
+      const { offsets: rows, scroll: at, dueAt } = viewable.current;
+      const wait = dueAt - Date.now();
+      if (wait > 0) {
+        viewableTimer.current = setTimeout(settle, wait);
+        return;
+      }
+      viewableTimer.current = undefined;
+      const range = viewableRange(rows, at.top, at.height);
       if (!range) return;
       const last = lastScroll.current;
       const fresh = performance.now() - last.directionAt < SCROLL_DIRECTION_STALE_MS;
       reportViewable.current({ ...range, direction: fresh ? last.direction : "idle" });
-    }, VIEWABLE_SETTLE_MS);
-    return () => clearTimeout(timer);
+    };
+    viewableTimer.current = setTimeout(settle, VIEWABLE_SETTLE_MS);
   }, [offsets, scroll]);
 
   return (
@@ -99,37 +139,37 @@ export function VirtualRows({
         aria-multiselectable
         className={OWN_SCROLLBAR_CLASS}
         onScroll={(event) => {
-          const now = performance.now();
+          // One read of the offset per frame, in the frame, and the rows it brings
+          // rendered there and then: the frame lays them out once, and no render
+          // between frames leaves a layout for the next read to force.
+          if (pendingFrame.current !== null) return;
           const element = event.currentTarget;
-          const last = lastScroll.current;
-          const direction = scrollDirectionOf(last.top, element.scrollTop);
-          lastScroll.current = { ...last, top: element.scrollTop, direction, directionAt: now };
-          // Only the offset: the sizes come from the resize observer, and reading them
-          // here would lay the list out again on every scroll event.
-          const settle = () =>
-            setScroll((previous) =>
-              previous.top === element.scrollTop ? previous : { ...previous, top: element.scrollTop },
+          pendingFrame.current = requestAnimationFrame(() => {
+            pendingFrame.current = null;
+            const top = element.scrollTop;
+            const last = lastScroll.current;
+            lastScroll.current = {
+              top,
+              direction: scrollDirectionOf(last.top, top),
+              directionAt: performance.now(),
+            };
+            // Only the offset: the sizes come from the resize observer.
+            flushSync(() =>
+              setScroll((previous) => (previous.top === top ? previous : { ...previous, top })),
             );
-          clearTimeout(trailing.current);
-          if (now - last.at < SCROLL_THROTTLE_MS) {
-            // The last event of a burst still lands, a frame later.
-            trailing.current = setTimeout(settle, SCROLL_THROTTLE_MS);
-            return;
-          }
-          lastScroll.current.at = now;
-          settle();
+          });
         }}
         style={{ flex: 1, minHeight: 0, overflowY: "auto", position: "relative", scrollbarWidth: "none" }}
       >
         <div style={{ height: total, position: "relative" }}>
           {items.slice(start, end).map((item, index) => (
-            <div
+            <VirtualSlot
               key={item.key}
-              data-key={item.key}
-              style={{ position: "absolute", top: offsets[start + index], left: 0, right: 0 }}
-            >
-              {render(item, isSelected(item))}
-            </div>
+              item={item}
+              top={offsets[start + index] ?? 0}
+              selected={isSelected(item)}
+              render={render}
+            />
           ))}
         </div>
         {footer}

@@ -17,11 +17,9 @@ import {
   formatRowTimestamp,
   sanitizePreview,
 } from "./rowText";
+import { ROW_CLASS } from "./rowSheet";
 import { oneLine } from "./rowStyle";
 import { isTouchTriageEnabled } from "./swipe/useRowTouchSwipe";
-
-/** The quick actions' width plus their gap from the text, kept free at the end of the text lines while hovered. */
-export const QUICK_ACTIONS_RESERVE_PX = 90;
 
 /** The sender's picture, else a circle in their colour with their initials. */
 export function SenderAvatar({ sender, size = 30 }: { sender: Address; size?: number }) {
@@ -209,69 +207,36 @@ export function RowBody({
 }: RowBodyProps) {
   const theme = useTheme();
   const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
-  const weight = unread ? 700 : 500;
-  const ink = unread ? theme.colors.text : theme.colors.textRead;
-  const endSpace = reserveEnd ? QUICK_ACTIONS_RESERVE_PX : 0;
   return (
     <>
       {avatar}
-      <div style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", gap: 2 }}>
-        <div style={{ display: "flex", gap: theme.spacing[6], alignItems: "center" }}>
-          <span
-            style={{
-              ...oneLine,
-              flex: 1,
-              fontWeight: weight,
-              color: ink,
-              fontSize: theme.typography.sizes.msgSender,
-            }}
-          >
+      <div
+        className={ROW_CLASS.text}
+        data-unread={unread || undefined}
+        data-reserve-end={reserveEnd || undefined}
+      >
+        <div className={ROW_CLASS.line}>
+          <span className={ROW_CLASS.sender}>
             {displaySender(email.from)}
             {count !== undefined && count > 1 ? ` ${formatMessageCount(count)}` : ""}
           </span>
           {marks}
           {email.isStarred ? <Icon name="star" size={13} color={theme.colors.warning} filled /> : null}
-          <span
-            style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.msgMeta, flexShrink: 0 }}
-          >
-            {formatRowTimestamp(email.receivedAt, hour12)}
-          </span>
+          <span className={ROW_CLASS.meta}>{formatRowTimestamp(email.receivedAt, hour12)}</span>
         </div>
-        <div style={{ display: "flex", gap: theme.spacing[6], alignItems: "center", paddingRight: endSpace }}>
-          <span
-            style={{
-              ...oneLine,
-              flex: 1,
-              fontWeight: weight,
-              color: ink,
-              fontSize: theme.typography.sizes.msgSubj,
-            }}
-          >
-            {displaySubject(email.subject)}
-          </span>
+        <div className={`${ROW_CLASS.line} ${ROW_CLASS.reserve}`}>
+          <span className={ROW_CLASS.subject}>{displaySubject(email.subject)}</span>
           <LabelPills labels={email.categories} />
         </div>
         {openedAt ? (
-          <span style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.caption }}>
-            {`Opened ${formatRowTimestamp(openedAt, hour12)}`}
-          </span>
+          <span className={ROW_CLASS.caption}>{`Opened ${formatRowTimestamp(openedAt, hour12)}`}</span>
         ) : null}
-        <span
-          style={{
-            ...oneLine,
-            display: "flex",
-            alignItems: "center",
-            gap: theme.spacing[4],
-            paddingRight: endSpace,
-            color: theme.colors.textMuted,
-            fontSize: theme.typography.sizes.msgMeta,
-          }}
-        >
+        <span className={`${ROW_CLASS.preview} ${ROW_CLASS.reserve}`}>
           {hasAttachments ? <Icon name="paperclip" size={12} /> : null}
-          <span style={oneLine}>{sanitizePreview(preview)}</span>
+          <span className={ROW_CLASS.oneLine}>{sanitizePreview(preview)}</span>
         </span>
       </div>
-      <div style={{ width: 18, flexShrink: 0, display: "flex", justifyContent: "center" }}>{trailing}</div>
+      <div className={ROW_CLASS.end}>{trailing}</div>
     </>
   );
 }

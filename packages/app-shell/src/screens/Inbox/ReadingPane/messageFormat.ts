@@ -1,4 +1,5 @@
 import type { AddressRow } from "@corvanta/core/models/emailRow";
+import { formatDate } from "@corvanta/core/utils/dateFormat";
 
 import type { TimeFormat } from "../../../stores/inbox/settingsTypes";
 
@@ -19,14 +20,19 @@ export const folderLabel = (mailboxName: string | null, accountName: string): st
 
 /** Year, short month, day, hour and two-digit minute in the user's clock. */
 export function messageTime(epochMs: number, format: TimeFormat, locale?: string): string {
-  return new Intl.DateTimeFormat(locale, {
-    year: "numeric",
-    month: "short",
-    day: "numeric",
-    hour: "numeric",
-    minute: "2-digit",
-    ...(format === "auto" ? {} : { hour12: format === "12h" }),
-  }).format(new Date(epochMs));
+  // Every card of a thread formats its time on each render: the formatter is built once.
+  return formatDate(
+    epochMs,
+    {
+      year: "numeric",
+      month: "short",
+      day: "numeric",
+      hour: "numeric",
+      minute: "2-digit",
+      ...(format === "auto" ? {} : { hour12: format === "12h" }),
+    },
+    locale,
+  );
 }
 
 /**

@@ -9,7 +9,7 @@ import {
 } from "@corvanta/core/sync/mutations/entryPoints";
 import type { MoveEmailIntent } from "@corvanta/core/sync/mutations/intents";
 import type { MutationIntent } from "@corvanta/core/sync/mutations/mutation";
-import { markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
+import { inThreadFlagTurn, markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
 import { hasMutationRunner } from "@corvanta/core/sync/mutations/runnerRegistry";
 import type { EmailRow } from "@corvanta/core/models/emailRow";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
@@ -193,19 +193,27 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
           .catch(logFailure("writing a thread flag"));
       }
     };
-    for (const rows of membersByPair.values()) await write(rows, value);
     const op = flag === "replyLater" ? "set_reply_later" : "set_pinned";
     for (const [key, ref] of pairs) {
-      try {
-        await db.pendingActions.enqueue({
-          accountId: ref.accountId,
-          op,
-          payload: { threadId: ref.threadId, value },
-        });
-      } catch (error) {
-        logFailure(`queueing ${op}`)(error);
-        await write(membersByPair.get(key) ?? [], !value);
-      }
+      const rows = membersByPair.get(key) ?? [];
+      // In the messages' turn: a sync committing meanwhile would put back the flags it read before.
+      await inThreadFlagTurn(
+        ref.accountId,
+        rows.map((row) => row.id),
+        async () => {
+          await write(rows, value);
+          try {
+            await db.pendingActions.enqueue({
+              accountId: ref.accountId,
+              op,
+              payload: { threadId: ref.threadId, value },
+            });
+          } catch (error) {
+            logFailure(`queueing ${op}`)(error);
+            await write(rows, !value);
+          }
+        },
+      );
     }
   }
 

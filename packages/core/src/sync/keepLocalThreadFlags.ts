@@ -1,0 +1,38 @@
+import type { EmailRow } from "../models/emailRow";
+import type { SyncClock } from "./clock";
+import { inThreadFlagTurn, isRecentLocalThreadFlagWrite } from "./localFlagWrites";
+import type { SyncStore } from "./syncStore";
+
+/**
+ * The store as a sync writes to it. Envelopes from the server (a delta, the
+ * first page, a folder's pages, a backfill) carry reply-later and pinned as
+ * the server had them when it answered, which may be before a change made
+ * here reached it: such a change keeps its local values. They are read in the
+ * account's turn with the commit, so no change made here falls between the
+ * read and the write.
+ */
+export function keepingLocalThreadFlags(store: SyncStore, clock: SyncClock): SyncStore {
+  const commitEnvelopes: SyncStore["commitEnvelopes"] = (accountId, defaultMailboxId, rows, rowMailboxIds) =>
+    inThreadFlagTurn(
+      accountId,
+      rows.map((row) => row.id),
+      async () => {
+        const now = clock.now();
+        const kept: EmailRow[] = [];
+        for (const row of rows) {
+          const local = isRecentLocalThreadFlagWrite(accountId, row.id, now)
+            ? await store.emails.get(accountId, row.id)
+            : null;
+          kept.push(local ? { ...row, replyLater: local.replyLater, pinned: local.pinned } : row);
+        }
+        return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds);
+      },
+    );
+  return new Proxy(store, {
+    get(target, key) {
+      if (key === "commitEnvelopes") return commitEnvelopes;
+      const value: unknown = Reflect.get(target, key);
+      return typeof value === "function" ? value.bind(target) : value;
+    },
+  });
+}

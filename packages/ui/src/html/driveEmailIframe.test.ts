@@ -1,0 +1,96 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+
+import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
+
+import { driveEmailIframe } from "./driveEmailIframe";
+
+const bodyDocument = (text: string, readyState: DocumentReadyState) => {
+  const doc = new DOMParser().parseFromString(
+    wrapInPaperCard(`<p>${text}</p>`, 600, { blockRemoteImages: true, darkMode: false }),
+    "text/html",
+  );
+  Object.defineProperty(doc, "readyState", { value: readyState });
+  return doc;
+};
+
+/** A document with no root element, whatever state it reports. */
+const rootless = (readyState: DocumentReadyState) => {
+  const doc = document.implementation.createHTMLDocument("");
+  doc.documentElement.remove();
+  Object.defineProperty(doc, "readyState", { value: readyState });
+  return doc;
+};
+
+/**
+ * A frame as the engine moves it to a new document: the old one stays until
+ * the new one commits, which starts without a root element and is parsed
+ * later. The page's animation frames are run by hand.
+ */
+function steppedFrame(before: Document) {
+  const frames: (() => void)[] = [];
+  let shown = before;
+  const frame = Object.defineProperties(new EventTarget(), {
+    srcdoc: { value: "", writable: true },
+    ownerDocument: {
+      value: {
+        defaultView: {
+          requestAnimationFrame: (run: () => void) => frames.push(run),
+          cancelAnimationFrame: () => frames.splice(0),
+        },
+      },
+    },
+    contentDocument: { get: () => shown },
+    contentWindow: { get: () => window },
+  });
+  return {
+    frame: frame as unknown as HTMLIFrameElement,
+    show(doc: Document) {
+      shown = doc;
+    },
+    nextFrame() {
+      const pending = frames.splice(0);
+      for (const run of pending) run();
+    },
+  };
+}
+
+describe("driveEmailIframe's first height", () => {
+  it("waits past the document shown before and one with no root yet, then measures the parsed one", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    const heights: string[] = [];
+    const release = driveEmailIframe(stepped.frame, "<html><body>new</body></html>", () =>
+      heights.push(stepped.frame.contentDocument?.body.textContent?.trim() ?? ""),
+    );
+    try {
+      stepped.nextFrame();
+      for (const state of ["loading", "interactive"] as const) {
+        stepped.show(rootless(state));
+        expect(() => stepped.nextFrame()).not.toThrow();
+      }
+      stepped.show(bodyDocument("Parsing", "loading"));
+      stepped.nextFrame();
+      expect(heights).toEqual([]);
+
+      stepped.show(bodyDocument("The new body", "interactive"));
+      stepped.nextFrame();
+      expect(heights).toEqual(["The new body"]);
+      // Its load event later starts nothing twice.
+      stepped.frame.dispatchEvent(new Event("load"));
+      stepped.nextFrame();
+      expect(heights).toEqual(["The new body"]);
+    } finally {
+      release();
+    }
+  });
+
+  it("stops looking once released", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    const heights: number[] = [];
+    driveEmailIframe(stepped.frame, "<p>new</p>", (px) => heights.push(px))();
+    stepped.show(bodyDocument("Too late", "interactive"));
+    stepped.nextFrame();
+    stepped.frame.dispatchEvent(new Event("load"));
+    expect(heights).toEqual([]);
+  });
+});
