@@ -8,7 +8,7 @@ import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { useInboxStore } from "../stores/inboxStore";
 import { initWebBlobStore } from "./blobStoreRegistry";
-import { startJanitor, stopJanitor } from "./janitorService";
+import { startJanitor, stopJanitor, waitBetweenBatches } from "./janitorService";
 import {
   getJanitorEmailRetentionCutoffMs,
   getJanitorSizeCapBytes,
@@ -110,5 +110,36 @@ describe("the janitor's schedule", () => {
     clock.advance(30_000);
     await vi.waitFor(() => expect(logged).toContain("[janitor] sweep failed:"));
     expect(clock.pendingTimers).toBe(1);
+  });
+
+  it("holds a clean-up between two batches while the gates are shut, and lets it go once they open or it is stopped", async () => {
+    const clock = new ManualClock();
+    let open = false;
+    let stopped = false;
+    let resumed = 0;
+    const waitOnce = () =>
+      void waitBetweenBatches(
+        0,
+        () => open,
+        () => stopped,
+        clock,
+      ).then(() => resumed++);
+
+    waitOnce();
+    await vi.waitFor(() => expect(clock.pendingTimers).toBe(1));
+    clock.advance(5_000);
+    await vi.waitFor(() => expect(clock.pendingTimers).toBe(1));
+    expect(resumed).toBe(0);
+    open = true;
+    clock.advance(1_000);
+    await vi.waitFor(() => expect(resumed).toBe(1));
+
+    open = false;
+    waitOnce();
+    await vi.waitFor(() => expect(clock.pendingTimers).toBe(1));
+    stopped = true;
+    clock.advance(1_000);
+    await vi.waitFor(() => expect(resumed).toBe(2));
+    expect(clock.pendingTimers).toBe(0);
   });
 });

@@ -1,6 +1,6 @@
 import { createLogger } from "@corvanta/core/observability/logger";
 import { type SyncClock, systemClock } from "@corvanta/core/sync/clock";
-import { Janitor } from "@corvanta/core/sync/blobs/janitor";
+import { Janitor, pauseAsLong } from "@corvanta/core/sync/blobs/janitor";
 import { getDatabase } from "@corvanta/database/databaseSlot";
 
 import { getBlobStore } from "./blobStoreRegistry";
@@ -12,6 +12,7 @@ const FIRST_SWEEP_MS = 30_000;
 const SWEEP_EVERY_MS = 1_800_000;
 const ORPHAN_STALE_MS = 7 * 24 * 60 * 60 * 1000;
 const MESSAGE_CEILING = 50_000;
+const BUSY_RECHECK_MS = 1_000;
 /** A performance entry per finished sweep, for traces and benchmarks. */
 export const JANITOR_SWEEP_MEASURE = "corvanta.janitor.sweep";
 
@@ -26,10 +27,32 @@ export interface JanitorGates {
 
 let running: { stop: () => void } | null = null;
 
+/**
+ * Between two delete batches: the usual pause, then as long as the gates
+ * are shut. A clean-up far past its limits takes many batches, and each one
+ * holds the store; the user's triage and reads go first. Ends once stopped.
+ */
+export async function waitBetweenBatches(
+  lastBatchMs: number,
+  mayRun: () => boolean,
+  stopped: () => boolean,
+  clock: SyncClock,
+): Promise<void> {
+  await pauseAsLong(lastBatchMs);
+  while (!stopped() && !mayRun())
+    await new Promise<void>((resume) => clock.setTimeout(resume, BUSY_RECHECK_MS));
+}
+
 /** A sweep 30 s after start, then every 30 minutes; starting twice does nothing. */
 export function startJanitor(gates: JanitorGates = {}): void {
   if (running) return;
   const clock = gates.clock ?? systemClock;
+  let stopped = false;
+  const mayRun = () => {
+    const activity = gates.activity?.() ?? "idle";
+    const bootstrapping = (gates.accountStates?.() ?? []).includes("bootstrapping");
+    return !bootstrapping && (activity === "idle" || activity === "background");
+  };
   const janitor = new Janitor({
     db: getDatabase(),
     blobStore: getBlobStore(),
@@ -38,14 +61,10 @@ export function startJanitor(gates: JanitorGates = {}): void {
     perAccountMessageCap: MESSAGE_CEILING,
     getEmailRetentionCutoffMs: getJanitorEmailRetentionCutoffMs,
     now: () => clock.now(),
+    betweenBatches: (lastBatchMs) => waitBetweenBatches(lastBatchMs, mayRun, () => stopped, clock),
   });
   let timer: unknown = null;
   let sweeping = false;
-  const mayRun = () => {
-    const activity = gates.activity?.() ?? "idle";
-    const bootstrapping = (gates.accountStates?.() ?? []).includes("bootstrapping");
-    return !bootstrapping && (activity === "idle" || activity === "background");
-  };
   const tick = async () => {
     timer = clock.setTimeout(() => void tick(), SWEEP_EVERY_MS);
     if (sweeping || !mayRun()) return;
@@ -63,6 +82,7 @@ export function startJanitor(gates: JanitorGates = {}): void {
   timer = clock.setTimeout(() => void tick(), FIRST_SWEEP_MS);
   running = {
     stop: () => {
+      stopped = true;
       if (timer !== null) clock.clearTimeout(timer);
       timer = null;
     },

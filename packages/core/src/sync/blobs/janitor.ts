@@ -69,7 +69,7 @@ const LONGEST_PAUSE_MS = 100;
  * stores' time, and the search index's deletes of one batch are done before
  * the next batch's arrive.
  */
-const pauseAsLong = (lastBatchMs: number) =>
+export const pauseAsLong = (lastBatchMs: number) =>
   new Promise<void>((resume) => setTimeout(resume, Math.min(Math.max(0, lastBatchMs), LONGEST_PAUSE_MS)));
 
 /** Keeps the local cache bounded: unused blobs, the storage cap, each folder's window, old bodies, a ceiling. */
