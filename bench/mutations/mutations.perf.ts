@@ -91,8 +91,31 @@ async function fill(db: Database, accountId: string, count: number): Promise<voi
   await db.mailboxes.recomputeAllCountsForAccount(accountId);
 }
 
-async function timings(runs: number, run: (n: number) => Promise<unknown>) {
+/**
+ * Counts the page's calls to the host and the waits among them: a wait
+ * begins when a call goes out while none is answered yet, so calls sent
+ * together count once.
+ */
+class CallCounter {
+  calls = 0;
+  waits = 0;
+  private inFlight = 0;
+
+  async count<T>(call: () => Promise<T>): Promise<T> {
+    this.calls += 1;
+    if (this.inFlight === 0) this.waits += 1;
+    this.inFlight += 1;
+    try {
+      return await call();
+    } finally {
+      this.inFlight -= 1;
+    }
+  }
+}
+
+async function timings(counter: CallCounter, runs: number, run: (n: number) => Promise<unknown>) {
   const ms: number[] = [];
+  const [calls, waits] = [counter.calls, counter.waits];
   for (let n = 0; n < runs; n++) {
     const start = performance.now();
     await run(n);
@@ -100,7 +123,12 @@ async function timings(runs: number, run: (n: number) => Promise<unknown>) {
   }
   ms.sort((a, b) => a - b);
   const round2 = (value: number) => Number(value.toFixed(2));
-  return { medianMs: round2(ms[Math.floor(ms.length / 2)] ?? 0), maxMs: round2(ms[ms.length - 1] ?? 0) };
+  return {
+    medianMs: round2(ms[Math.floor(ms.length / 2)] ?? 0),
+    maxMs: round2(ms[ms.length - 1] ?? 0),
+    hostCallsPerRun: round2((counter.calls - calls) / runs),
+    hostWaitsPerRun: round2((counter.waits - waits) / runs),
+  };
 }
 
 /** The same blob insert on the same SQLCipher build in-process, for comparison. */
@@ -136,8 +164,9 @@ function inProcessInsertSeconds(bytes: Uint8Array): number | null {
 it("mail changes through the host", async () => {
   setLogLevels({ "corvanta.sync": "error", "corvanta.db": "error" });
   const host = new HostHarness({}, ["--report-stalls"]);
-  const page = new DesktopSqlPage(async (command, args) =>
-    JSON.parse(await host.invoke(command, JSON.stringify(args))),
+  const counter = new CallCounter();
+  const page = new DesktopSqlPage((command, args) =>
+    counter.count(async () => JSON.parse(await host.invoke(command, JSON.stringify(args)))),
   );
   await host.invoke("corvanta_data_path", JSON.stringify({ filename: "" }));
   const db = await Database.openWithDriver(
@@ -146,10 +175,10 @@ it("mail changes through the host", async () => {
   await fill(db, "acct-1", MESSAGES);
   registerMutationRunner(new MutationRunner({ db, qc: createDatabaseQueryClient() }));
 
-  const markRead = await timings(RUNS, (n) =>
+  const markRead = await timings(counter, RUNS, (n) =>
     runMarkRead({ accountId: "acct-1", emailId: `m-${n * 7}`, isRead: n % 2 === 0 }),
   );
-  const move = await timings(RUNS, (n) =>
+  const move = await timings(counter, RUNS, (n) =>
     runMoveEmail({
       accountId: "acct-1",
       emailId: `m-${1_000 + n}`,
@@ -157,7 +186,7 @@ it("mail changes through the host", async () => {
       toMailboxId: "archive",
     }),
   );
-  const bulk = await timings(3, (n) =>
+  const bulk = await timings(counter, 3, (n) =>
     runMarkReadBulk({
       accountId: "acct-1",
       emailIds: Array.from({ length: 1_000 }, (_, i) => `m-${5_000 + n * 1_000 + i}`),
@@ -174,7 +203,7 @@ it("mail changes through the host", async () => {
   });
   await db.driver.exec(`UPDATE accounts SET settings_json = '{"windowSize":${CEILING * 2}}'`);
   let swept = 0;
-  const sweep = await timings(1, async () => {
+  const sweep = await timings(counter, 1, async () => {
     swept = (await janitor.sweep()).emailsDeleted;
   });
 

@@ -12,7 +12,9 @@ import {
   runTrashEmail,
 } from "@corvanta/core/sync/mutations/entryPoints";
 import { MarkReadMutation } from "@corvanta/core/sync/mutations/flagMutations";
-import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
+import type { MarkReadIntent } from "@corvanta/core/sync/mutations/intents";
+import type { Mutation, RunResult } from "@corvanta/core/sync/mutations/mutation";
+import type { MutationTx } from "@corvanta/core/sync/mutations/mutationStore";
 
 import { mailboxRow } from "../testing/mailStoreFixtures";
 import {
@@ -199,6 +201,78 @@ describe("a bulk change", () => {
     bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
     await bed.queue.start();
     await bed.settle();
+    expect(await bed.dump()).toEqual(before);
+  });
+});
+
+describe("a bulk change larger than one statement's slice of ids", () => {
+  it("flips, latches and counts every message once, keeps the given order in its undo, and undoes all of them", async () => {
+    // 900 stored messages (more than two slices), every third already unread, listed twice and beside missing ids.
+    const ids = Array.from({ length: 900 }, (_, n) => `s${n}`);
+    await seedMailbox(
+      bed.db,
+      ids.map((id, n) => emailRow(id, { isRead: n % 3 !== 0, receivedAt: n })),
+      Object.fromEntries(ids.map((id, n) => [id, n % 2 === 0 ? ["inbox", "work"] : ["inbox"]])),
+    );
+    const before = await bed.dump();
+    const listed = [...ids.slice(450), "gone-1", ...ids.slice(0, 450), ...ids.slice(100, 200), "gone-2"];
+    const result = await runMarkReadBulk({ accountId: "a1", emailIds: listed, isRead: false });
+
+    // 600 were read: inbox gains 600 unread; work holds the even ones, 300 of which were read.
+    expect(await counts()).toMatchObject({ inbox: [640, 120], work: [305, 9] });
+    const rows = await bed.db.driver.query<{ n: number }>(
+      "SELECT COUNT(*) AS n FROM emails WHERE is_read = 0 AND local_intent_id = ?",
+      [result?.journalId ?? ""],
+    );
+    expect(rows).toEqual([{ n: 900 }]);
+    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
+      "SELECT undo_snapshot FROM mutation_journal",
+    );
+    const snapshotIds = (
+      JSON.parse(journal?.undo_snapshot ?? "{}") as { rowSnapshots: { primaryKey: { id: string } }[] }
+    ).rowSnapshots.map((row) => row.primaryKey.id);
+    expect(snapshotIds).toEqual([...ids.slice(450), ...ids.slice(0, 450)]);
+
+    bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
+    await bed.queue.start();
+    await bed.settle();
+    expect(await bed.dump()).toEqual(before);
+  });
+});
+
+describe("a change whose own write fails", () => {
+  // A change whose writes are sent without waiting for each answer still fails
+  // as a whole: the failure surfaces before the COMMIT and nothing stays.
+  it.each<{ where: string; remote: (tx: MutationTx) => Promise<{ kind: "outbox"; id: number }> }>([
+    {
+      where: "followed by a read",
+      remote: async (tx) => {
+        await tx.query("SELECT id FROM emails WHERE id = 'm1'");
+        return { kind: "outbox", id: 1 };
+      },
+    },
+    {
+      where: "with nothing read after it",
+      remote: () => Promise.resolve({ kind: "outbox", id: 1 }),
+    },
+  ])("$where rolls back the whole change", async ({ remote }) => {
+    await seedThree();
+    const before = await bed.dump();
+    const failing: Mutation<MarkReadIntent> = {
+      kind: "mark_read",
+      describe: () => "failing",
+      predictCache: () => undefined,
+      async applyLocal(_intent, tx) {
+        await tx.exec("UPDATE emails SET is_read = 1 WHERE id = 'm1'");
+        await tx.exec("UPDATE mailboxes SET unread_count = 0");
+        await tx.exec("UPDATE emails SET no_such_column = 1 WHERE id = 'm1'");
+        return { rowSnapshots: [] };
+      },
+      enqueueRemote: (_intent, tx) => remote(tx),
+    };
+    await expect(bed.runner.run(failing, { accountId: "a1", emailId: "m1", isRead: true })).rejects.toThrow(
+      "no such column",
+    );
     expect(await bed.dump()).toEqual(before);
   });
 });

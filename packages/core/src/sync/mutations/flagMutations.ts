@@ -1,7 +1,16 @@
+import { chunked, placeholders } from "../../utils/sqlLists";
 import { invalidateMailboxes, patchEmails } from "./cachePrediction";
-import { withCountShift } from "./folderCounts";
+import { measureCounts, shiftCountsBetween } from "./folderCounts";
 import type { MarkReadBulkIntent, MarkReadIntent, SetStarredIntent } from "./intents";
-import { emailSnapshot, plural, readEmailRow, readEmailRowOrThrow, shortId, stampLatch } from "./mailRows";
+import {
+  ID_CHUNK,
+  emailSnapshot,
+  plural,
+  readEmailRowOrThrow,
+  readEmailRows,
+  shortId,
+  stampLatch,
+} from "./mailRows";
 import type { Mutation } from "./mutation";
 import type { MutationTx, RowSnapshot } from "./mutationStore";
 import { enqueuePendingOp } from "./remoteWork";
@@ -9,7 +18,10 @@ import { enqueuePendingOp } from "./remoteWork";
 /**
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
- * change, and is skipped in a bulk one.
+ * change, and is skipped in a bulk one. The rows and their counts are read
+ * together and written a slice of ids per statement, so a bulk change of
+ * any size waits on the host a fixed number of times and no statement
+ * holds the store long.
  */
 async function writeReadFlag(
   tx: MutationTx,
@@ -19,27 +31,23 @@ async function writeReadFlag(
   journalId: string,
   owner: string | null,
 ): Promise<RowSnapshot[]> {
-  const snapshots: RowSnapshot[] = [];
-  const found: string[] = [];
-  for (const id of new Set(emailIds)) {
-    const row = owner
-      ? await readEmailRowOrThrow(tx, owner, accountId, id)
-      : await readEmailRow(tx, accountId, id);
-    if (!row) continue;
-    snapshots.push(emailSnapshot(accountId, id, row));
-    found.push(id);
+  const unique = [...new Set(emailIds)];
+  const [rows, before] = await Promise.all([
+    readEmailRows(tx, accountId, unique),
+    measureCounts(tx, accountId, unique),
+  ]);
+  const missing = unique.find((id) => !rows.has(id));
+  if (owner && missing !== undefined)
+    throw new Error(`${owner}: email ${missing} not found for account ${accountId}`);
+  const found = unique.filter((id) => rows.has(id));
+  for (const chunk of chunked(found, ID_CHUNK)) {
+    await tx.exec(
+      `UPDATE emails SET is_read = ?, local_intent_id = ? WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
+      [isRead ? 1 : 0, journalId, accountId, ...chunk],
+    );
   }
-  await withCountShift(tx, accountId, found, async () => {
-    for (const id of found) {
-      await tx.exec("UPDATE emails SET is_read = ? WHERE account_id = ? AND id = ?", [
-        isRead ? 1 : 0,
-        accountId,
-        id,
-      ]);
-      await stampLatch(tx, accountId, id, journalId);
-    }
-  });
-  return snapshots;
+  await shiftCountsBetween(tx, accountId, before, await measureCounts(tx, accountId, found));
+  return found.map((id) => emailSnapshot(accountId, id, rows.get(id) ?? null));
 }
 
 function predictRead(

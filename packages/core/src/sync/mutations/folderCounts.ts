@@ -1,4 +1,5 @@
 import { chunked, placeholders } from "../../utils/sqlLists";
+import { ID_CHUNK } from "./mailRows";
 import type { MutationTx } from "./mutationStore";
 
 /**
@@ -10,21 +11,24 @@ import type { MutationTx } from "./mutationStore";
 
 export type CountState = Map<string, { mailboxIds: ReadonlySet<string>; unread: boolean }>;
 
-const ID_CHUNK = 400;
-
 export async function measureCounts(
   tx: MutationTx,
   accountId: string,
   emailIds: Iterable<string>,
 ): Promise<CountState> {
   const state: CountState = new Map();
-  for (const chunk of chunked([...new Set(emailIds)], ID_CHUNK)) {
-    const rows = await tx.query<{ id: string; unread: number; mailbox_id: string | null }>(
-      `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread, m.mailbox_id
-       FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
-       WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
-      [accountId, ...chunk],
-    );
+  // Every slice's read goes out at once: one wait, however many messages.
+  const slices = await Promise.all(
+    chunked([...new Set(emailIds)], ID_CHUNK).map((chunk) =>
+      tx.query<{ id: string; unread: number; mailbox_id: string | null }>(
+        `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread, m.mailbox_id
+         FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
+         WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
+        [accountId, ...chunk],
+      ),
+    ),
+  );
+  for (const rows of slices) {
     for (const row of rows) {
       const entry = state.get(row.id) ?? { mailboxIds: new Set<string>(), unread: Number(row.unread) === 1 };
       if (row.mailbox_id !== null) (entry.mailboxIds as Set<string>).add(row.mailbox_id);

@@ -1,5 +1,5 @@
 import { insertIntoLists, invalidateMailboxes, removeFromLists } from "./cachePrediction";
-import { withCountShift } from "./folderCounts";
+import { measureCounts, shiftCountsBetween } from "./folderCounts";
 import type { ArchiveIntent, MoveEmailIntent, TrashIntent } from "./intents";
 import {
   addMembership,
@@ -33,22 +33,26 @@ async function moveBetweenFolders(
   now: number,
 ): Promise<RowSnapshot[]> {
   const { accountId, emailId, to } = move;
-  const row = await readEmailRowOrThrow(tx, owner, accountId, emailId);
-  const current = new Set(await readMemberships(tx, accountId, emailId));
+  // The row, its folders and its counts in one wait.
+  const [row, memberships, before] = await Promise.all([
+    readEmailRowOrThrow(tx, owner, accountId, emailId),
+    readMemberships(tx, accountId, emailId),
+    measureCounts(tx, accountId, [emailId]),
+  ]);
+  const current = new Set(memberships);
   const leaving = move.from.filter((id) => id !== to && current.has(id));
   const entering = to !== null && !current.has(to);
   const snapshots: RowSnapshot[] = [];
-  await withCountShift(tx, accountId, [emailId], async () => {
-    for (const mailboxId of leaving) {
-      await removeMembership(tx, accountId, emailId, mailboxId);
-      snapshots.push(membershipSnapshot(accountId, emailId, mailboxId, true));
-    }
-    if (to !== null && entering) {
-      await addMembership(tx, accountId, emailId, to, now);
-      snapshots.push(membershipSnapshot(accountId, emailId, to, false));
-    }
-    await stampLatch(tx, accountId, emailId, journalId);
-  });
+  for (const mailboxId of leaving) {
+    await removeMembership(tx, accountId, emailId, mailboxId);
+    snapshots.push(membershipSnapshot(accountId, emailId, mailboxId, true));
+  }
+  if (to !== null && entering) {
+    await addMembership(tx, accountId, emailId, to, now);
+    snapshots.push(membershipSnapshot(accountId, emailId, to, false));
+  }
+  await stampLatch(tx, accountId, emailId, journalId);
+  await shiftCountsBetween(tx, accountId, before, await measureCounts(tx, accountId, [emailId]));
   snapshots.push(emailSnapshot(accountId, emailId, row));
   return snapshots;
 }

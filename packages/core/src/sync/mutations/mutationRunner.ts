@@ -15,6 +15,7 @@ import {
 import type { JournalRow, MutationStore, MutationTx } from "./mutationStore";
 import type { QueryCache } from "./queryCache";
 import { guardUndo, messageOf, messagesOf } from "./undoGuard";
+import { withWritesBehind } from "./writeBehind";
 
 export interface MutationRunnerOptions {
   db: MutationStore;
@@ -93,7 +94,7 @@ export class MutationRunner implements MutationRunnerLike {
     const db = this.db;
     let linkage: RunResult["linkage"];
     try {
-      linkage = await db.writeTransaction(async (tx) => {
+      linkage = await this.transaction(async (tx) => {
         const undoSnapshot = await mutation.applyLocal(intent, tx, { db, journalId, now });
         const link = await mutation.enqueueRemote(intent, tx, { db });
         await db.mutationJournal.insertIn(tx, {
@@ -203,7 +204,7 @@ export class MutationRunner implements MutationRunnerLike {
 
   /** The provider took the change: its rows follow sync again. A newer change keeps its own latch. */
   private async clean(row: JournalRow): Promise<void> {
-    await this.db.writeTransaction(async (tx) => {
+    await this.transaction(async (tx) => {
       for (const snapshot of row.undoSnapshot.rowSnapshots) {
         const { account_id: accountId, id } = snapshot.primaryKey;
         if (snapshot.table !== "emails" || typeof accountId !== "string" || typeof id !== "string") continue;
@@ -229,7 +230,7 @@ export class MutationRunner implements MutationRunnerLike {
 
   private async rollback(row: JournalRow, reason: RollbackReason): Promise<void> {
     const accounts = new Set<string>([row.accountId]);
-    await this.db.writeTransaction(async (tx) => {
+    await this.transaction(async (tx) => {
       const snapshot = await guardUndo(tx, row);
       const messages = messagesOf(row.undoSnapshot);
       const before = await measureCounts(tx, row.accountId, messages);
@@ -262,6 +263,11 @@ export class MutationRunner implements MutationRunnerLike {
         ids.add(id);
     }
     for (const id of ids) await this.db.folderIdIndex.remirrorForEmailIn(tx, row.accountId, id, now);
+  }
+
+  /** The store's write transaction, its writes sent without waiting for each answer. */
+  private transaction<T>(body: (tx: MutationTx) => Promise<T>): Promise<T> {
+    return this.db.writeTransaction((tx) => withWritesBehind(tx, body));
   }
 
   private refetchAll(): void {
