@@ -74,6 +74,24 @@ const AIMS = [
     met: (f) => f <= 33,
     unit: "ms",
   },
+  ...[
+    ["runMarkRead", "runMarkRead"],
+    ["runMoveEmail", "runMoveEmail"],
+    ["bulkMarkOf1000", "a 1,000-message bulk mark"],
+  ].map(([field, what]) => ({
+    line: "mail changes through the host",
+    aim: `${what} commits under 16 ms (median)`,
+    figure: (r) => get(r, `${field}.medianMs`),
+    met: (f) => f < 16,
+    unit: "ms",
+  })),
+  {
+    line: "mail changes through the host",
+    aim: "no host event-loop stall over 16 ms during the changes, the sweep and the blob puts",
+    figure: (r) => r.longestEventLoopStallMs,
+    met: (f) => f <= 16,
+    unit: "ms",
+  },
   {
     line: "search indexing",
     aim: "indexing at least 10,000 messages/s at 100,000",
