@@ -6,7 +6,7 @@ import {
   type IndexedEnvelopeFields,
   indexedEnvelopeFromSql,
 } from "../repositories/emailRow";
-import { beforeCursor, whereAll } from "../repositories/listCursor";
+import { beforeIndexedCursor, whereAll } from "../repositories/listCursor";
 import { chunked, placeholders } from "../repositories/sqlLists";
 
 /** Ids per statement. */
@@ -27,12 +27,15 @@ export class IndexPageReads {
   /**
    * The account's messages newest first, strictly before the cursor, with
    * only the columns a search document takes: a page reads no headers,
-   * previews or stripped bodies it would throw away.
+   * previews or stripped bodies it would throw away. The cursor is one
+   * row-value comparison, so the walk starts at the cursor in the account's
+   * received-time index: a page deep in a large mailbox does not pass every
+   * newer message again (and read its row for the id) before its own.
    */
   async envelopes(accountId: string, opts: ListByMailboxOptions): Promise<IndexedEnvelopeFields[]> {
     const where = whereAll([
       sameAccount(accountId),
-      beforeCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
+      beforeIndexedCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
     ]);
     const rows = await this.driver.query(
       `SELECT ${INDEXED_ENVELOPE_COLUMNS.map((column) => `e.${column}`).join(", ")} FROM emails e ${where.sql}

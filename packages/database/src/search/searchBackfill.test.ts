@@ -6,6 +6,7 @@ import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { Database } from "../database";
 import { addAccount, emailRow, mailboxRow, openTestMailStore } from "../testing/mailStoreFixtures";
+import { queryPlan, recordingQueries } from "../testing/queryPlans";
 import { openTestSearchStore } from "../testing/searchStore";
 import {
   type BackfillPageResult,
@@ -110,6 +111,19 @@ describe("envelopes pass", () => {
     for (const query of ["to:carol", "to:dave", "to:erin", "from:sender"]) {
       expect(new Set(await found(query)), query).toEqual(new Set(ours.map((row) => row.id)));
     }
+  });
+
+  it("starts a later page at its cursor in the received-time index, not at the newest message", async () => {
+    await store(3);
+    const recorded = recordingQueries(db.driver);
+    const rows = await new IndexPageReads(recorded.driver).envelopes("a1", {
+      limit: 200,
+      beforeReceivedAt: NOW - 2 * DAY,
+      beforeEmailId: "e1",
+    });
+    expect(rows.map((row) => row.id)).toEqual(["e2"]);
+    const plan = (await queryPlan(db.driver, recorded.queries[0])).join("\n");
+    expect(plan).toContain("USING INDEX idx_emails_received (account_id=? AND received_at<?)");
   });
 
   it("stops at the retention cut-off, asking the setting on every page", async () => {
