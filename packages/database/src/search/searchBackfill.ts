@@ -139,13 +139,15 @@ async function envelopesPage(accountId: string, options: SearchBackfillOptions):
     return finished(0);
   }
   const ids = kept.map((email) => email.id);
-  const names = await options.pageReads.attachmentNames(accountId, ids);
-  // No membership event comes for mail stored before indexing began, so the
-  // roles are written here or never.
-  const roles = await options.pageReads.folderRoles(accountId, ids);
-  // A body stored already goes into the same document: written now, it is
-  // not written a second time by the bodies pass.
-  const bodies = await options.pageReads.bodies(accountId, ids);
+  // The three reads go together, one wait for all. No membership event comes
+  // for mail stored before indexing began, so the roles are written here or
+  // never. A body stored already goes into the same document: written now,
+  // it is not written a second time by the bodies pass.
+  const [names, roles, bodies] = await Promise.all([
+    options.pageReads.attachmentNames(accountId, ids),
+    options.pageReads.folderRoles(accountId, ids),
+    options.pageReads.bodies(accountId, ids),
+  ]);
   const entries = kept.map((email) => {
     const body = bodies.get(email.id);
     const envelope = searchEnvelopeRow(
