@@ -7,8 +7,8 @@ import type { SearchIndexState } from "./searchRows";
  * Messages a page. The scheduler pauses between pages, and each page's
  * transaction adds one segment to the full-text index that later merges
  * rewrite: at 500 the host works about a fifth less per message than at 200
- * and the pauses cost less than half, while a page still holds the store for
- * well under a second on a loaded machine.
+ * and the pauses cost less than half, while a page's own statements still
+ * take about a tenth of a second of the host on a loaded machine.
  */
 export const SEARCH_BACKFILL_PAGE = 500;
 const DAY_MS = 86_400_000;
