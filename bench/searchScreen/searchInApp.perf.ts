@@ -93,8 +93,8 @@ async function storePath(page: Page, file: string): Promise<string> {
 const sql = async <T>(page: Page, file: string, text: string, params: unknown[] = []): Promise<T[]> =>
   callHost<T[]>(page, "db_query", { path: await storePath(page, file), sql: text, params });
 
-const exec = async (page: Page, text: string, params: unknown[]) =>
-  callHost(page, "db_exec", { path: await storePath(page, "corvanta.db"), sql: text, params });
+const exec = async (page: Page, text: string, params: unknown[], file = "corvanta.db") =>
+  callHost(page, "db_exec", { path: await storePath(page, file), sql: text, params });
 
 /** The corpus as a synchronisation leaves it: envelopes in INBOX with their bodies. */
 async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> {
@@ -144,6 +144,17 @@ async function fillStore(page: Page, rows: readonly StoredRow[]): Promise<void> 
       chunk.flatMap((r) => [account.id, r[0], r[10], ""]),
     );
   }
+}
+
+/**
+ * The corpus was stored behind the application's back, so no change event
+ * told the message index of it, and the index's progress, saved by the
+ * first launch's pass over the seed message, says the pass is complete. It
+ * is forgotten, so the next launch indexes the stored mail as it does mail
+ * stored before indexing began.
+ */
+async function forgetMessageIndexProgress(page: Page): Promise<void> {
+  await exec(page, "DELETE FROM search_index_state", [], "corvanta-search.db");
 }
 
 /**
@@ -299,6 +310,7 @@ it("first results painted after the debounce, at 100,000 messages", async () => 
   const rows = await corpusRows();
   phase("corpus ready");
   await fillStore(app.page, rows);
+  await forgetMessageIndexProgress(app.page);
   phase("store filled");
   await app.stop();
   app = await launch();

@@ -1,3 +1,4 @@
+import { queryPipelined, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver } from "../drivers/types";
 import type { EmailBody } from "../repositories/bodyRepo";
 import { type ListByMailboxOptions, sameAccount } from "../repositories/emailReads";
@@ -6,7 +7,7 @@ import {
   type IndexedEnvelopeFields,
   indexedEnvelopeFromSql,
 } from "../repositories/emailRow";
-import { beforeCursor, whereAll } from "../repositories/listCursor";
+import { beforeIndexedCursor, whereAll } from "../repositories/listCursor";
 import { chunked, placeholders } from "../repositories/sqlLists";
 
 /** Ids per statement. */
@@ -27,12 +28,15 @@ export class IndexPageReads {
   /**
    * The account's messages newest first, strictly before the cursor, with
    * only the columns a search document takes: a page reads no headers,
-   * previews or stripped bodies it would throw away.
+   * previews or stripped bodies it would throw away. The cursor is one
+   * row-value comparison, so the walk starts at the cursor in the account's
+   * received-time index: a page deep in a large mailbox does not pass every
+   * newer message again (and read its row for the id) before its own.
    */
   async envelopes(accountId: string, opts: ListByMailboxOptions): Promise<IndexedEnvelopeFields[]> {
     const where = whereAll([
       sameAccount(accountId),
-      beforeCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
+      beforeIndexedCursor("e.received_at", "e.id", opts.beforeReceivedAt, opts.beforeEmailId),
     ]);
     const rows = await this.driver.query(
       `SELECT ${INDEXED_ENVELOPE_COLUMNS.map((column) => `e.${column}`).join(", ")} FROM emails e ${where.sql}
@@ -64,38 +68,34 @@ export class IndexPageReads {
 
   /** Stored bodies of messages still stored, with their stripped text. */
   async bodies(accountId: string, emailIds: readonly string[]): Promise<Map<string, StoredBody>> {
-    const found = new Map<string, StoredBody>();
-    for (const chunk of chunked(emailIds, PAGE_CHUNK)) {
-      const rows = await this.driver.query<{
-        emailId: string;
-        bodyText: string;
-        bodyHtml: string;
-        bodyTextStripped: string | null;
-      }>(
+    const pages = await queryPipelined<StoredBody & { emailId: string }>(
+      this.driver,
+      chunked(emailIds, PAGE_CHUNK).map((chunk): Statement => [
         `SELECT b.email_id AS emailId, b.body_text AS bodyText, b.body_html AS bodyHtml,
            e.body_text_stripped AS bodyTextStripped
          FROM email_bodies b JOIN emails e ON e.account_id = b.account_id AND e.id = b.email_id
          WHERE b.account_id = ? AND b.email_id IN (${placeholders(chunk.length)})`,
         [accountId, ...chunk],
-      );
-      for (const { emailId, ...body } of rows) found.set(emailId, body);
-    }
-    return found;
+      ]),
+    );
+    return new Map(pages.flat().map(({ emailId, ...body }) => [emailId, body]));
   }
 
+  /** One statement per chunk of ids, all sent at once. */
   private async grouped<R extends { emailId: string; value: R["value"] }>(
     select: string,
     accountId: string,
     emailIds: readonly string[],
   ): Promise<Map<string, R["value"][]>> {
+    const pages = await queryPipelined<R>(
+      this.driver,
+      chunked(emailIds, PAGE_CHUNK).map((chunk): Statement => [
+        `${select} (${placeholders(chunk.length)})`,
+        [accountId, ...chunk],
+      ]),
+    );
     const groups = new Map<string, R["value"][]>();
-    for (const chunk of chunked(emailIds, PAGE_CHUNK)) {
-      const rows = await this.driver.query<R>(`${select} (${placeholders(chunk.length)})`, [
-        accountId,
-        ...chunk,
-      ]);
-      for (const row of rows) groups.set(row.emailId, [...(groups.get(row.emailId) ?? []), row.value]);
-    }
+    for (const row of pages.flat()) groups.set(row.emailId, [...(groups.get(row.emailId) ?? []), row.value]);
     return groups;
   }
 }

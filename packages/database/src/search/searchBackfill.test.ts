@@ -6,12 +6,14 @@ import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import type { Database } from "../database";
 import { addAccount, emailRow, mailboxRow, openTestMailStore } from "../testing/mailStoreFixtures";
+import { queryPlan, recordingQueries } from "../testing/queryPlans";
 import { openTestSearchStore } from "../testing/searchStore";
 import {
   type BackfillPageResult,
   registerSearchBackfill,
   runSearchIndexPage,
   type SearchBackfillOptions,
+  SEARCH_BACKFILL_PAGE,
   type SearchIndexTask,
 } from "./searchBackfill";
 import { IndexPageReads } from "./indexPageReads";
@@ -51,7 +53,9 @@ const task = (pass: SearchIndexTask["pass"], accountId = "a1"): SearchIndexTask 
   pass,
 });
 const found = async (query: string) =>
-  (await searchRepo.search(compileQuery(parseQuery(query)), "all", 500)).map((h) => h.emailId);
+  (await searchRepo.search(compileQuery(parseQuery(query)), "all", 2 * SEARCH_BACKFILL_PAGE)).map(
+    (h) => h.emailId,
+  );
 /** `n` messages a day apart, the newest yesterday, in the inbox unless `odd` ones are sent. */
 async function store(n: number): Promise<void> {
   const rows = Array.from({ length: n }, (_, i) => emailRow(`e${i}`, { receivedAt: NOW - (i + 1) * DAY }));
@@ -70,25 +74,26 @@ async function runPages(t: SearchIndexTask): Promise<BackfillPageResult[]> {
 }
 
 describe("envelopes pass", () => {
-  it("walks newest first in pages of 200, with folder roles, and marks itself complete", async () => {
-    await store(250);
+  it("walks newest first in pages, with folder roles, and marks itself complete", async () => {
+    const stored = SEARCH_BACKFILL_PAGE + 50;
+    await store(stored);
     expect(await runPages(task("envelopes"))).toEqual([
-      { done: false, nextPageToken: null, committed: 200 },
+      { done: false, nextPageToken: null, committed: SEARCH_BACKFILL_PAGE },
       { done: true, nextPageToken: null, committed: 50 },
     ]);
     expect(await searchRepo.getIndexState("a1")).toMatchObject({
-      lastIndexedReceivedAt: NOW - 250 * DAY,
-      lastIndexedEmailId: "e249",
+      lastIndexedReceivedAt: NOW - stored * DAY,
+      lastIndexedEmailId: `e${stored - 1}`,
       envelopesPassComplete: true,
       bodiesPassComplete: false,
     });
-    expect(await found("in:sent")).toHaveLength(125);
+    expect(await found("in:sent")).toHaveLength(stored / 2);
     expect((await found("in:inbox"))[0]).toBe("e0");
   });
 
   it("pages through messages that share one time by id, reading only the account's own", async () => {
     const at = NOW - DAY;
-    const ours = Array.from({ length: 203 }, (_, i) =>
+    const ours = Array.from({ length: SEARCH_BACKFILL_PAGE + 3 }, (_, i) =>
       emailRow(`m${String(i).padStart(3, "0")}`, {
         receivedAt: at,
         to: [{ address: "carol@example.org", displayName: "Carol" }],
@@ -106,10 +111,26 @@ describe("envelopes pass", () => {
     const theirs = [emailRow("x1", { accountId: "a2", receivedAt: at })];
     await db.commitEnvelopes("a2", null, theirs, [[]]);
 
-    expect((await runPages(task("envelopes"))).map((page) => page.committed)).toEqual([200, 3]);
+    expect((await runPages(task("envelopes"))).map((page) => page.committed)).toEqual([
+      SEARCH_BACKFILL_PAGE,
+      3,
+    ]);
     for (const query of ["to:carol", "to:dave", "to:erin", "from:sender"]) {
       expect(new Set(await found(query)), query).toEqual(new Set(ours.map((row) => row.id)));
     }
+  });
+
+  it("starts a later page at its cursor in the received-time index, not at the newest message", async () => {
+    await store(3);
+    const recorded = recordingQueries(db.driver);
+    const rows = await new IndexPageReads(recorded.driver).envelopes("a1", {
+      limit: 200,
+      beforeReceivedAt: NOW - 2 * DAY,
+      beforeEmailId: "e1",
+    });
+    expect(rows.map((row) => row.id)).toEqual(["e2"]);
+    const plan = (await queryPlan(db.driver, recorded.queries[0])).join("\n");
+    expect(plan).toContain("USING INDEX idx_emails_received (account_id=? AND received_at<?)");
   });
 
   it("stops at the retention cut-off, asking the setting on every page", async () => {

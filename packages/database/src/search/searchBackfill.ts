@@ -3,7 +3,14 @@ import { indexedBodyText, paddedRoles, searchEnvelopeRow } from "./searchIndexDo
 import type { SearchRepo } from "./searchRepo";
 import type { SearchIndexState } from "./searchRows";
 
-export const SEARCH_BACKFILL_PAGE = 200;
+/**
+ * Messages a page. The scheduler pauses between pages, and each page's
+ * transaction adds one segment to the full-text index that later merges
+ * rewrite: at 500 the host works about a fifth less per message than at 200
+ * and the pauses cost less than half, while a page's own statements still
+ * take about a tenth of a second of the host on a loaded machine.
+ */
+export const SEARCH_BACKFILL_PAGE = 500;
 const DAY_MS = 86_400_000;
 
 export type SearchIndexPass = "envelopes" | "bodies";
@@ -139,13 +146,15 @@ async function envelopesPage(accountId: string, options: SearchBackfillOptions):
     return finished(0);
   }
   const ids = kept.map((email) => email.id);
-  const names = await options.pageReads.attachmentNames(accountId, ids);
-  // No membership event comes for mail stored before indexing began, so the
-  // roles are written here or never.
-  const roles = await options.pageReads.folderRoles(accountId, ids);
-  // A body stored already goes into the same document: written now, it is
-  // not written a second time by the bodies pass.
-  const bodies = await options.pageReads.bodies(accountId, ids);
+  // The three reads go together, one wait for all. No membership event comes
+  // for mail stored before indexing began, so the roles are written here or
+  // never. A body stored already goes into the same document: written now,
+  // it is not written a second time by the bodies pass.
+  const [names, roles, bodies] = await Promise.all([
+    options.pageReads.attachmentNames(accountId, ids),
+    options.pageReads.folderRoles(accountId, ids),
+    options.pageReads.bodies(accountId, ids),
+  ]);
   const entries = kept.map((email) => {
     const body = bodies.get(email.id);
     const envelope = searchEnvelopeRow(

@@ -1,6 +1,7 @@
 import { cjkBigrams } from "@corvanta/core/search/cjkBigrams";
 
-import type { DatabaseDriver, SqlValue } from "../drivers/types";
+import type { Statement } from "../drivers/pipelined";
+import type { SqlValue } from "../drivers/types";
 import { chunked, placeholders, rowPlaceholders } from "../repositories/sqlLists";
 
 /** The envelope columns of a message's document, as message_meta keeps copies of them. */
@@ -44,30 +45,34 @@ export function lastPerKey<T extends MessageKey>(items: readonly T[]): T[] {
   return [...new Map(items.map((item) => [keyOf(item), item])).values()];
 }
 
-/** Replaces the documents of the given rowids, inside the caller's transaction. */
-export async function replaceDocumentsIn(
-  tx: DatabaseDriver,
-  documents: readonly SearchDocument[],
-): Promise<void> {
-  for (const part of chunks(documents)) {
+/**
+ * The statements that replace the documents of the given rowids, for the
+ * caller's transaction: sent together, they cost one wait, not two a chunk.
+ */
+export function replaceDocumentStatements(documents: readonly SearchDocument[]): Statement[] {
+  return chunks(documents).flatMap((part): Statement[] => {
     const replaced = part.filter((d) => !d.isNew).map((d) => d.rowid);
-    if (replaced.length > 0) {
-      await tx.exec(`DELETE FROM message_fts WHERE rowid IN (${placeholders(replaced.length)})`, replaced);
-    }
-    await tx.exec(
-      `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names,
-         cjk_bigrams)
-       VALUES ${rowPlaceholders(part.length, 8)}`,
-      part.flatMap((d) => [
-        d.rowid,
-        d.body,
-        d.subject,
-        d.fromName,
-        d.fromEmail,
-        d.toAddresses,
-        d.attachmentNames,
-        cjkBigrams([d.subject, d.fromName, d.toAddresses, d.attachmentNames, d.body].join("\n")),
-      ]),
-    );
-  }
+    const remove: Statement[] =
+      replaced.length > 0
+        ? [[`DELETE FROM message_fts WHERE rowid IN (${placeholders(replaced.length)})`, replaced]]
+        : [];
+    return [
+      ...remove,
+      [
+        `INSERT INTO message_fts(rowid, body, subject, from_name, from_email, to_addresses, attachment_names,
+           cjk_bigrams)
+         VALUES ${rowPlaceholders(part.length, 8)}`,
+        part.flatMap((d) => [
+          d.rowid,
+          d.body,
+          d.subject,
+          d.fromName,
+          d.fromEmail,
+          d.toAddresses,
+          d.attachmentNames,
+          cjkBigrams([d.subject, d.fromName, d.toAddresses, d.attachmentNames, d.body].join("\n")),
+        ]),
+      ],
+    ];
+  });
 }

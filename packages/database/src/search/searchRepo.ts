@@ -1,5 +1,6 @@
 import type { CompiledBranch, CompiledQuery } from "@corvanta/core/search/queryTypes";
 
+import { execPipelined, queryPipelined, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
 import { bm25Expression, rankExpression, rankOrderBy } from "./ranking";
@@ -20,7 +21,7 @@ import {
   keyList,
   keyOf,
   lastPerKey,
-  replaceDocumentsIn,
+  replaceDocumentStatements,
 } from "./searchDocuments";
 import { SNIPPET_CLOSE, SNIPPET_OPEN, snippetSegments } from "./snippetSegments";
 
@@ -74,10 +75,23 @@ export class SearchRepo {
     return this.insertRows(messages, "replace");
   }
 
+  /**
+   * Three waits in all, however many chunks: every chunk's rowids are claimed
+   * and read back together, then the bodies to keep are read, then every
+   * chunk's writes go at once.
+   */
   private insertRows(rows: readonly IndexedMessageRow[], roles: StoredRoles): Promise<void> {
     if (rows.length === 0) return Promise.resolve();
     return this.driver.transaction(async (tx) => {
-      for (const part of chunks(lastPerKey(rows))) await insertEnvelopesIn(tx, part, roles);
+      const parts = await Promise.all(chunks(lastPerKey(rows)).map((part) => locateDocuments(tx, part)));
+      const bodies = await storedBodies(
+        tx,
+        parts.flat().filter((d) => d.keepsBody),
+      );
+      await execPipelined(
+        tx,
+        parts.flatMap((part) => envelopeStatements(part, bodies, roles)),
+      );
     });
   }
 
@@ -90,7 +104,12 @@ export class SearchRepo {
   patchBodies(patches: readonly BodyPatchRow[]): Promise<void> {
     if (patches.length === 0) return Promise.resolve();
     return this.driver.transaction(async (tx) => {
-      for (const part of chunks(lastPerKey(patches))) await patchBodiesIn(tx, part);
+      const parts = chunks(lastPerKey(patches));
+      const found = await queryPipelined<IndexedDocument>(tx, parts.map(indexedDocumentsOf));
+      await execPipelined(
+        tx,
+        parts.flatMap((part, i) => bodyPatchStatements(part, found[i] ?? [])),
+      );
     });
   }
 
@@ -329,35 +348,41 @@ const documentLength = (rowid: string) =>
 /** A metadata row's values; the document's length is read from the document just written. */
 const META_ROW = `(${placeholders(16)}, ${documentLength("?")})`;
 
+/** A message's row to write, with its document's rowid and what the index holds of it already. */
+interface LocatedDocument {
+  row: IndexedMessageRow;
+  rowid: number;
+  /** No document or metadata row exists yet: they are written together. */
+  isNew: boolean;
+  /** The row carries no body and the stored document has one, to be written back. */
+  keepsBody: boolean;
+}
+
 /**
- * Envelopes of distinct messages, at most a chunk, inside the caller's
- * transaction. A row that carries its body text gets it in the same document
- * and counts as body-indexed; any other keeps the body already indexed.
+ * Claims the rowids of distinct messages, at most a chunk, and reads them
+ * back with whether each is indexed already, in one wait: both statements
+ * go together inside the caller's transaction.
  */
-async function insertEnvelopesIn(
+async function locateDocuments(
   tx: DatabaseDriver,
   rows: readonly IndexedMessageRow[],
-  roles: StoredRoles,
-): Promise<void> {
-  await tx.exec(
-    `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rowPlaceholders(rows.length, 2)}`,
-    rows.flatMap((r) => [r.accountId, r.emailId]),
-  );
+): Promise<LocatedDocument[]> {
   const keys = keyList("r", rows);
-  const found = await tx.query<{
-    rowid: number;
-    accountId: string;
-    emailId: string;
-    bodyIndexed: number | null;
-  }>(
-    `SELECT r.rowid AS rowid, r.account_id AS accountId, r.email_id AS emailId, m.body_indexed AS bodyIndexed
-     FROM message_rowid r
-     LEFT JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
-     WHERE ${keys.sql}`,
-    keys.params,
-  );
+  const [, found] = await Promise.all([
+    tx.exec(
+      `INSERT OR IGNORE INTO message_rowid(account_id, email_id) VALUES ${rowPlaceholders(rows.length, 2)}`,
+      rows.flatMap((r) => [r.accountId, r.emailId]),
+    ),
+    tx.query<{ rowid: number; accountId: string; emailId: string; bodyIndexed: number | null }>(
+      `SELECT r.rowid AS rowid, r.account_id AS accountId, r.email_id AS emailId, m.body_indexed AS bodyIndexed
+       FROM message_rowid r
+       LEFT JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
+       WHERE ${keys.sql}`,
+      keys.params,
+    ),
+  ]);
   const byKey = new Map(found.map((f) => [keyOf(f), f]));
-  const documents = rows.map((row) => {
+  return rows.map((row) => {
     const key = byKey.get(keyOf(row));
     if (!key) {
       throw new Error(
@@ -367,70 +392,90 @@ async function insertEnvelopesIn(
     return {
       row,
       rowid: key.rowid,
-      // The document and the metadata row are written together: no row, no document.
       isNew: key.bodyIndexed === null,
       keepsBody: row.bodyText === undefined && key.bodyIndexed === 1,
     };
   });
-  const kept = documents.filter((d) => d.keepsBody).map((d) => d.rowid);
-  const bodies = new Map<number, string>();
-  if (kept.length > 0) {
-    const stored = await tx.query<{ rowid: number; body: string }>(
-      `SELECT rowid, body FROM message_fts WHERE rowid IN (${placeholders(kept.length)})`,
-      kept,
-    );
-    for (const k of stored) bodies.set(k.rowid, k.body);
-  }
-  await replaceDocumentsIn(
-    tx,
-    documents.map(({ row, rowid, isNew }) => ({
-      ...row,
-      rowid,
-      isNew,
-      body: row.bodyText ?? bodies.get(rowid) ?? "",
-    })),
-  );
-  await tx.exec(
-    `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
-       has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
-       fts_attachment_names, notability, doc_rowid, body_indexed, doc_length)
-     VALUES ${repeated(META_ROW, rows.length)}
-     ON CONFLICT(account_id, email_id) DO UPDATE SET
-       thread_id = excluded.thread_id, received_at = excluded.received_at,
-       is_unread = excluded.is_unread, is_starred = excluded.is_starred,
-       has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
-       fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
-       fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
-       notability = excluded.notability, doc_rowid = excluded.doc_rowid, doc_length = excluded.doc_length,
-       body_indexed = MAX(message_meta.body_indexed, excluded.body_indexed)${
-         roles === "replace" ? ", mailbox_roles = excluded.mailbox_roles" : ""
-       }`,
-    documents.flatMap(({ row, rowid }) => [
-      row.accountId,
-      row.emailId,
-      row.threadId,
-      row.receivedAt,
-      flag(row.isUnread),
-      flag(row.isStarred),
-      flag(row.hasAttachment),
-      row.mailboxRoles,
-      row.subject,
-      row.fromName,
-      row.fromEmail,
-      row.toAddresses,
-      row.attachmentNames,
-      row.notability ?? null,
-      rowid,
-      flag(row.bodyText !== undefined),
-      rowid,
-    ]),
-  );
 }
 
-/** Bodies of distinct messages, at most a chunk; those never indexed are passed over. */
-async function patchBodiesIn(tx: DatabaseDriver, patches: readonly BodyPatchRow[]): Promise<void> {
+/** The indexed bodies of the documents, by rowid, a chunk a statement sent together. */
+async function storedBodies(
+  tx: DatabaseDriver,
+  documents: readonly LocatedDocument[],
+): Promise<Map<number, string>> {
+  const pages = await queryPipelined<{ rowid: number; body: string }>(
+    tx,
+    chunks(documents.map((d) => d.rowid)).map((rowids): Statement => [
+      `SELECT rowid, body FROM message_fts WHERE rowid IN (${placeholders(rowids.length)})`,
+      rowids,
+    ]),
+  );
+  return new Map(pages.flat().map((k) => [k.rowid, k.body]));
+}
+
+/**
+ * The writes of a chunk of envelopes. A row that carries its body text gets
+ * it in the same document and counts as body-indexed; any other keeps the
+ * body already indexed.
+ */
+function envelopeStatements(
+  documents: readonly LocatedDocument[],
+  bodies: ReadonlyMap<number, string>,
+  roles: StoredRoles,
+): Statement[] {
+  return [
+    ...replaceDocumentStatements(
+      documents.map(({ row, rowid, isNew }) => ({
+        ...row,
+        rowid,
+        isNew,
+        body: row.bodyText ?? bodies.get(rowid) ?? "",
+      })),
+    ),
+    [
+      `INSERT INTO message_meta(account_id, email_id, thread_id, received_at, is_unread, is_starred,
+         has_attachment, mailbox_roles, fts_subject, fts_from_name, fts_from_email, fts_to_addresses,
+         fts_attachment_names, notability, doc_rowid, body_indexed, doc_length)
+       VALUES ${repeated(META_ROW, documents.length)}
+       ON CONFLICT(account_id, email_id) DO UPDATE SET
+         thread_id = excluded.thread_id, received_at = excluded.received_at,
+         is_unread = excluded.is_unread, is_starred = excluded.is_starred,
+         has_attachment = excluded.has_attachment, fts_subject = excluded.fts_subject,
+         fts_from_name = excluded.fts_from_name, fts_from_email = excluded.fts_from_email,
+         fts_to_addresses = excluded.fts_to_addresses, fts_attachment_names = excluded.fts_attachment_names,
+         notability = excluded.notability, doc_rowid = excluded.doc_rowid, doc_length = excluded.doc_length,
+         body_indexed = MAX(message_meta.body_indexed, excluded.body_indexed)${
+           roles === "replace" ? ", mailbox_roles = excluded.mailbox_roles" : ""
+         }`,
+      documents.flatMap(({ row, rowid }) => [
+        row.accountId,
+        row.emailId,
+        row.threadId,
+        row.receivedAt,
+        flag(row.isUnread),
+        flag(row.isStarred),
+        flag(row.hasAttachment),
+        row.mailboxRoles,
+        row.subject,
+        row.fromName,
+        row.fromEmail,
+        row.toAddresses,
+        row.attachmentNames,
+        row.notability ?? null,
+        rowid,
+        flag(row.bodyText !== undefined),
+        rowid,
+      ]),
+    ],
+  ];
+}
+
+type IndexedDocument = EnvelopeColumns & { rowid: number; accountId: string; emailId: string };
+
+/** The read of the indexed documents among a chunk of patches, with their envelope columns. */
+function indexedDocumentsOf(patches: readonly BodyPatchRow[]): Statement {
   const keys = keyList("r", patches);
-  const found = await tx.query<EnvelopeColumns & { rowid: number; accountId: string; emailId: string }>(
+  return [
     `SELECT r.rowid AS rowid, r.account_id AS accountId, r.email_id AS emailId, m.fts_subject AS subject,
        m.fts_from_name AS fromName, m.fts_from_email AS fromEmail, m.fts_to_addresses AS toAddresses,
        m.fts_attachment_names AS attachmentNames
@@ -438,17 +483,23 @@ async function patchBodiesIn(tx: DatabaseDriver, patches: readonly BodyPatchRow[
      JOIN message_meta m ON m.account_id = r.account_id AND m.email_id = r.email_id
      WHERE ${keys.sql}`,
     keys.params,
-  );
-  if (found.length === 0) return;
+  ];
+}
+
+/** The writes that put a chunk's bodies into its indexed documents; those never indexed are passed over. */
+function bodyPatchStatements(
+  patches: readonly BodyPatchRow[],
+  found: readonly IndexedDocument[],
+): Statement[] {
+  if (found.length === 0) return [];
   const text = new Map(patches.map((p) => [keyOf(p), p.bodyText]));
-  await replaceDocumentsIn(
-    tx,
-    found.map((f) => ({ ...f, body: text.get(keyOf(f)) ?? "" })),
-  );
   const indexed = keyList("message_meta", found);
-  await tx.exec(
-    `UPDATE message_meta SET body_indexed = 1, doc_length = ${documentLength("message_meta.doc_rowid")}
-     WHERE ${indexed.sql}`,
-    indexed.params,
-  );
+  return [
+    ...replaceDocumentStatements(found.map((f) => ({ ...f, body: text.get(keyOf(f)) ?? "" }))),
+    [
+      `UPDATE message_meta SET body_indexed = 1, doc_length = ${documentLength("message_meta.doc_rowid")}
+       WHERE ${indexed.sql}`,
+      indexed.params,
+    ],
+  ];
 }
