@@ -136,6 +136,7 @@ describe("the bodies of a message with address fields", () => {
     ["a forwarded message, whose own fields stay", addressed("\r\n", forwarded)],
     ["two bodies", addressed("\r\n", alternative)],
     ["no header at all", "\r\nFrom: a body line\r\n"],
+    ["lone CRs, which break no line", "Subject: x\rTo: a@example.org\r\n\r\nbody\rTo: b\r\n"],
     ["a header and no body", addressed("\r\n", "")],
   ])("are the parser's own for the whole message: %s", async (_case, raw) => {
     const whole = await PostalMime.parse(raw);

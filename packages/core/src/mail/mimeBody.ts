@@ -27,9 +27,12 @@ function withReadableContentTypes(raw: string): string {
   );
 }
 
-/** An address field of a header block with its folded lines, and its line break. */
+/**
+ * An address field of a header block with its folded lines and its line break:
+ * lines end at LF or CRLF only, as the parser reads them (a lone CR is no break).
+ */
 const ADDRESS_FIELD =
-  /^(?:from|sender|to|cc|bcc|reply-to|delivered-to|return-path)[ \t]*:[^\r\n]*(?:\r?\n[ \t][^\r\n]*)*(?:\r?\n|$)/gim;
+  /(?<![^\n])(?:from|sender|to|cc|bcc|reply-to|delivered-to|return-path)[ \t]*:[^\r\n]*(?:\r?\n[ \t][^\r\n]*)*(?:\r?\n|(?![\s\S]))/gi;
 /** The line break that ends a header block's last line, before the empty line. */
 const HEADER_END = /(\r?\n)\r?\n/;
 
