@@ -1,3 +1,5 @@
+import type { CommitEnvelopesOptions } from "@corvanta/core/sync/syncStore";
+
 import type { DatabaseDriver } from "./drivers/types";
 import { DatabaseEventBus } from "./events/databaseEventBus";
 import { Migrator, type MigratorRunOptions } from "./migrator";
@@ -111,6 +113,7 @@ export class Database {
     defaultMailboxId: string | null,
     stubs: readonly EmailRow[],
     stubMailboxIds: readonly (readonly string[])[],
+    options?: CommitEnvelopesOptions,
   ): Promise<EnvelopeCommitResult> {
     return commitEnvelopes(
       {
@@ -118,11 +121,13 @@ export class Database {
         emails: this.emails,
         emailMailboxes: this.emailMailboxes,
         recentMoves: this.recentMoves,
+        syncState: this.syncState,
       },
       accountId,
       defaultMailboxId,
       stubs,
       stubMailboxIds,
+      options,
     );
   }
 

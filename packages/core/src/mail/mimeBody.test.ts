@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 
+import PostalMime from "postal-mime";
 import { describe, expect, it } from "vitest";
 
 import { parseMimeBinary, parseMimeBody } from "./mimeBody";
@@ -76,5 +77,74 @@ describe("parseMimeBinary", () => {
     const fromBinary = await parseMimeBinary(binaryOf(bytes));
     expect(fromBinary.text?.trim()).toBe(expected);
     expect(fromBinary).toEqual(await parseMimeBody(bytes));
+  });
+});
+
+describe("the bodies of a message with address fields", () => {
+  const addressed = (lineBreak: string, rest: string) =>
+    [
+      "From: =?utf-8?q?J=C3=B6rg?= <jorg@example.org>",
+      "To: a@example.org,",
+      "  b@example.org",
+      "Subject: plan",
+      "Cc: c@example.org",
+      "Reply-To: r@example.org",
+      "Delivered-To: me@example.org",
+      "Return-Path: <bounce@example.org>",
+      rest,
+    ].join(lineBreak);
+  const forwarded = [
+    "MIME-Version: 1.0",
+    'Content-Type: multipart/mixed; boundary="b"',
+    "",
+    "--b",
+    "Content-Type: text/plain",
+    "",
+    "see below",
+    "--b",
+    "Content-Type: message/rfc822",
+    "",
+    "From: inner@example.org",
+    "To: other@example.org",
+    "Subject: inner",
+    "",
+    "the inner body",
+    "--b--",
+    "",
+  ].join("\r\n");
+  const alternative = [
+    'Content-Type: multipart/alternative; boundary="a"',
+    "",
+    "--a",
+    "Content-Type: text/plain; charset=utf-8",
+    "",
+    "To: the team, a line of the body",
+    "--a",
+    "Content-Type: text/html; charset=utf-8",
+    "",
+    "<p>To: the team</p>",
+    "--a--",
+    "",
+  ].join("\r\n");
+
+  it.each([
+    [
+      "a plain body whose lines look like fields",
+      addressed("\r\n", "\r\nTo: not a field\r\nFrom: nor this\r\n"),
+    ],
+    ["LF line breaks", addressed("\n", "\nthe body\n")],
+    ["a forwarded message, whose own fields stay", addressed("\r\n", forwarded)],
+    ["two bodies", addressed("\r\n", alternative)],
+    ["no header at all", "\r\nFrom: a body line\r\n"],
+    ["lone CRs, which break no line", "Subject: x\rTo: a@example.org\r\n\r\nbody\rTo: b\r\n"],
+    ["a header and no body", addressed("\r\n", "")],
+  ])("are the parser's own for the whole message: %s", async (_case, raw) => {
+    const whole = await PostalMime.parse(raw);
+    const expected = {
+      ...(whole.html !== undefined && { html: whole.html }),
+      ...(whole.text !== undefined && { text: whole.text }),
+    };
+    expect(await parseMimeBody(raw)).toEqual(expected);
+    expect(await parseMimeBinary(String.fromCharCode(...new TextEncoder().encode(raw)))).toEqual(expected);
   });
 });

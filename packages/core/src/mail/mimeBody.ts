@@ -27,6 +27,32 @@ function withReadableContentTypes(raw: string): string {
   );
 }
 
+/**
+ * An address field of a header block with its folded lines and its line break:
+ * lines end at LF or CRLF only, as the parser reads them (a lone CR is no break).
+ */
+const ADDRESS_FIELD =
+  /(?<![^\n])(?:from|sender|to|cc|bcc|reply-to|delivered-to|return-path)[ \t]*:[^\r\n]*(?:\r?\n[ \t][^\r\n]*)*(?:\r?\n|(?![\s\S]))/gi;
+/** The line break that ends a header block's last line, before the empty line. */
+const HEADER_END = /(\r?\n)\r?\n/;
+
+/**
+ * The message without the address fields of its own header: the parser would
+ * read each into addresses, and only the bodies are taken from it (the
+ * envelope comes from the header fetch). Parts keep their headers.
+ */
+function withoutAddressFields(raw: string): string {
+  if (/^\r?\n/.test(raw)) return raw;
+  const blank = HEADER_END.exec(raw);
+  const end = blank ? blank.index + (blank[1] as string).length : raw.length;
+  const header = raw.slice(0, end);
+  const kept = header.replace(ADDRESS_FIELD, "");
+  return kept === header ? raw : kept + raw.slice(end);
+}
+
+/** What the parser is given: readable content types, no address fields to read. */
+const forBodies = (raw: string) => withoutAddressFields(withReadableContentTypes(raw));
+
 function binaryString(bytes: Uint8Array): string {
   let text = "";
   for (let start = 0; start < bytes.length; start += 0x8000) {
@@ -36,11 +62,11 @@ function binaryString(bytes: Uint8Array): string {
 }
 
 function mended(rfc822: string | Uint8Array | ArrayBuffer): string | Uint8Array | ArrayBuffer {
-  if (typeof rfc822 === "string") return withReadableContentTypes(rfc822);
+  if (typeof rfc822 === "string") return forBodies(rfc822);
   const bytes = rfc822 instanceof Uint8Array ? rfc822 : new Uint8Array(rfc822);
   // Header lines are ASCII: one character per byte finds them without decoding the body.
   const binary = binaryString(bytes);
-  const fixed = withReadableContentTypes(binary);
+  const fixed = forBodies(binary);
   if (fixed === binary) return rfc822;
   return Uint8Array.from(fixed, (ch) => ch.charCodeAt(0));
 }
@@ -66,5 +92,5 @@ export function parseMimeBody(rfc822: string | Uint8Array | ArrayBuffer): Promis
  * byte, as read from a socket): mended as text, then turned into bytes once.
  */
 export function parseMimeBinary(binary: string): Promise<MimeBodies> {
-  return parseMended(binaryToBytes(withReadableContentTypes(binary)));
+  return parseMended(binaryToBytes(forBodies(binary)));
 }

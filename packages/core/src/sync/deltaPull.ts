@@ -6,7 +6,7 @@ import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
 import { runSnapshotFallback } from "./snapshotFallback";
 import { queueBodies, type RowMapper, type SyncContext } from "./syncContext";
-import { ACCOUNT_WIDE } from "./syncStore";
+import { ACCOUNT_WIDE, type SyncCursorWrite } from "./syncStore";
 
 export type DeltaPullResult = "delta" | "snapshot";
 
@@ -61,12 +61,25 @@ async function readCursor(ctx: SyncContext, accountId: string): Promise<SyncStat
   };
 }
 
-/** Envelopes of a pull into the store; those that name no folder are healed at once. */
+function cursorOf(ctx: SyncContext, changes: Changes): SyncCursorWrite {
+  const syncedAt = changes.newState.lastSyncedAt?.getTime();
+  return {
+    mailboxId: ACCOUNT_WIDE,
+    cursor: changes.newState.cursor,
+    lastSyncedAt: syncedAt !== undefined && Number.isFinite(syncedAt) ? syncedAt : ctx.clock.now(),
+  };
+}
+
+/**
+ * Envelopes of a pull into the store; those that name no folder are healed at
+ * once. A cursor given moves with them, so only for envelopes that all name one.
+ */
 async function commitPulled(
   ctx: SyncContext,
   accountId: string,
   rows: EmailRow[],
   stubs: readonly EmailStub[],
+  cursor?: SyncCursorWrite,
 ): Promise<void> {
   if (stubs.length === 0) return;
   // No default folder: a pulled envelope may live in any of them.
@@ -75,6 +88,7 @@ async function commitPulled(
     null,
     rows,
     stubs.map((stub) => stub.mailboxIds),
+    cursor && { cursor },
   );
   if (orphanedIds.length > 0) {
     ctx.log.warn("[SyncEngine] pullChanges committed envelopes with no mailboxIds", {
@@ -143,20 +157,26 @@ export async function runDeltaPull(
 
   const early = new Set(storedEarly);
   const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
-  await commitPulled(ctx, accountId, (await mapper)(written), written);
-  if (changes.removedIds.length > 0) {
-    // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.
-    await ctx.store.emails.deleteMany(accountId, changes.removedIds);
-    await ctx.store.emails.removeDeleteTombstones(accountId, changes.removedIds);
+  const rows = (await mapper)(written);
+  const nextCursor = cursorOf(ctx, changes);
+  // When this commit is the pull's last write (no deletes, no healing after it), the
+  // cursor moves in its transaction instead of a round trip of its own.
+  const lastWrite =
+    written.length > 0 &&
+    changes.removedIds.length === 0 &&
+    written.every((stub) => stub.mailboxIds.length > 0);
+  if (lastWrite) {
+    await commitPulled(ctx, accountId, rows, written, nextCursor);
+  } else {
+    await commitPulled(ctx, accountId, rows, written);
+    if (changes.removedIds.length > 0) {
+      // Every listed id, overlaps included, so local placeholders (and parts stored early) go too.
+      await ctx.store.emails.deleteMany(accountId, changes.removedIds);
+      await ctx.store.emails.removeDeleteTombstones(accountId, changes.removedIds);
+    }
+    const { mailboxId, cursor: value, lastSyncedAt } = nextCursor;
+    await ctx.store.syncState.upsert(accountId, mailboxId, value, lastSyncedAt);
   }
-
-  const syncedAt = changes.newState.lastSyncedAt?.getTime();
-  await ctx.store.syncState.upsert(
-    accountId,
-    ACCOUNT_WIDE,
-    changes.newState.cursor,
-    syncedAt !== undefined && Number.isFinite(syncedAt) ? syncedAt : ctx.clock.now(),
-  );
 
   if (changes.requiresResync) {
     ctx.log.info("[SyncEngine] pullChanges requiresResync → re-bootstrap", { accountId });

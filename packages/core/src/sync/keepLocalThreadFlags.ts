@@ -12,7 +12,13 @@ import type { SyncStore } from "./syncStore";
  * read and the write.
  */
 export function keepingLocalThreadFlags(store: SyncStore, clock: SyncClock): SyncStore {
-  const commitEnvelopes: SyncStore["commitEnvelopes"] = (accountId, defaultMailboxId, rows, rowMailboxIds) =>
+  const commitEnvelopes: SyncStore["commitEnvelopes"] = (
+    accountId,
+    defaultMailboxId,
+    rows,
+    rowMailboxIds,
+    options,
+  ) =>
     inThreadFlagTurn(
       accountId,
       rows.map((row) => row.id),
@@ -25,7 +31,7 @@ export function keepingLocalThreadFlags(store: SyncStore, clock: SyncClock): Syn
             : null;
           kept.push(local ? { ...row, replyLater: local.replyLater, pinned: local.pinned } : row);
         }
-        return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds);
+        return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds, options);
       },
     );
   return new Proxy(store, {

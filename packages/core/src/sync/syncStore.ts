@@ -21,6 +21,18 @@ export interface SyncCursorRow {
   lastSyncedAt: number | null;
 }
 
+/** A delta cursor that moves in the same transaction as the envelopes of its delta. */
+export interface SyncCursorWrite {
+  mailboxId: string;
+  cursor: string | null;
+  lastSyncedAt: number | null;
+}
+
+export interface CommitEnvelopesOptions {
+  /** Written only if the envelopes are. */
+  cursor?: SyncCursorWrite;
+}
+
 export interface UnhydratedEnvelope {
   accountId: string;
   id: string;
@@ -80,6 +92,7 @@ export interface SyncStore {
     defaultMailboxId: string | null,
     rows: readonly EmailRow[],
     rowMailboxIds: readonly (readonly string[])[],
+    options?: CommitEnvelopesOptions,
   ): Promise<{ orphanedIds: string[] }>;
   readonly emails: {
     get(accountId: string, id: string): Promise<EmailRow | null>;

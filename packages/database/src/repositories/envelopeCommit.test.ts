@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
+import { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
 
 import type { Database } from "../database";
 import {
@@ -109,6 +110,37 @@ describe("commitEnvelopes", () => {
     await expect(failing).rejects.toThrow(/FOREIGN KEY/);
     expect(store.events).toEqual([]);
     expect(await db.emails.get("a1", "m2")).toBeNull();
+  });
+
+  const cursorOf = async () => (await db.syncState.get("a1", ACCOUNT_WIDE))?.cursor ?? null;
+  const next = { cursor: { mailboxId: ACCOUNT_WIDE, cursor: "c2", lastSyncedAt: 2 } };
+
+  it.each([
+    { case: "stored envelopes", rows: () => [emailRow("m1")], moved: "c2" },
+    { case: "only envelopes deleted here for good", rows: () => [emailRow("gone")], moved: "c2" },
+    { case: "no envelopes", rows: () => [], moved: "c2" },
+    // The envelopes' foreign key fails; the cursor's statement, sent with them, rolls back too.
+    {
+      case: "a failing commit",
+      rows: () => [emailRow("m2"), emailRow("m3", { accountId: "ghost" })],
+      moved: "c1",
+    },
+  ])("moves a cursor given with $case only if the commit lands", async ({ rows, moved }) => {
+    await db.syncState.upsert("a1", ACCOUNT_WIDE, "c1", 1);
+    await db.emails.addDeleteTombstones("a1", ["gone"]);
+    store.events.length = 0;
+    const given = rows();
+    const commit = db.commitEnvelopes(
+      "a1",
+      null,
+      given,
+      given.map(() => ["inbox"]),
+      next,
+    );
+    if (moved === "c1") await expect(commit).rejects.toThrow(/FOREIGN KEY/);
+    else await commit;
+    expect(await cursorOf()).toBe(moved);
+    expect(store.events.filter((event) => event.kind === "sync_state")).toHaveLength(moved === "c2" ? 1 : 0);
   });
 });
 

@@ -1,4 +1,5 @@
 import { createLogger } from "@corvanta/core/observability/logger";
+import type { CommitEnvelopesOptions } from "@corvanta/core/sync/syncStore";
 
 import type { EmailRow } from "./emailRow";
 import type { EmailMailboxRepo } from "./emailMailboxRepo";
@@ -6,6 +7,7 @@ import type { EmailRepo } from "./emailRepo";
 import type { MembershipEntry } from "./membershipMirror";
 import type { RecentMoveGuard } from "./recentMoveGuard";
 import { type StoreContext, writeTransaction } from "./storeTx";
+import type { SyncStateRepo } from "./syncStateRepo";
 
 const log = createLogger("corvanta.db");
 
@@ -14,6 +16,7 @@ export interface EnvelopeCommitDeps {
   emails: EmailRepo;
   emailMailboxes: EmailMailboxRepo;
   recentMoves: RecentMoveGuard;
+  syncState: SyncStateRepo;
 }
 
 export interface EnvelopeCommitResult {
@@ -25,7 +28,8 @@ export interface EnvelopeCommitResult {
  * Envelopes with their folder membership, in one transaction whose events
  * reach listeners only after the commit. A message the user deleted
  * permanently stays deleted; one with a pending local change or a move of
- * the last 30 s keeps its current folders.
+ * the last 30 s keeps its current folders. A cursor given moves in the same
+ * transaction: with the envelopes of its delta, or not at all.
  */
 export async function commitEnvelopes(
   deps: EnvelopeCommitDeps,
@@ -33,8 +37,14 @@ export async function commitEnvelopes(
   defaultMailboxId: string | null,
   stubs: readonly EmailRow[],
   stubMailboxIds: readonly (readonly string[])[],
+  options: CommitEnvelopesOptions = {},
 ): Promise<EnvelopeCommitResult> {
-  if (stubs.length === 0 && stubMailboxIds.length === 0) return { orphanedIds: [] };
+  const { cursor } = options;
+  const moveCursorAlone = async (): Promise<EnvelopeCommitResult> => {
+    if (cursor) await deps.syncState.upsert(accountId, cursor.mailboxId, cursor.cursor, cursor.lastSyncedAt);
+    return { orphanedIds: [] };
+  };
+  if (stubs.length === 0 && stubMailboxIds.length === 0) return moveCursorAlone();
   if (stubs.length !== stubMailboxIds.length) {
     throw new Error(
       `commitEnvelopes: stubs (${stubs.length}) and stubMailboxIds (${stubMailboxIds.length}) length mismatch`,
@@ -49,7 +59,7 @@ export async function commitEnvelopes(
   const kept = stubs.flatMap((stub, at) =>
     tombstoned.has(stub.id) ? [] : [{ stub, mailboxIds: stubMailboxIds[at] ?? [] }],
   );
-  if (kept.length === 0) return { orphanedIds: [] };
+  if (kept.length === 0) return moveCursorAlone();
 
   const orphanedIds: string[] = [];
   const entries: MembershipEntry[] = [];
@@ -67,10 +77,15 @@ export async function commitEnvelopes(
   }
 
   await writeTransaction(deps.store, async (tx) => {
-    await deps.emails.insertManyIn(
-      tx,
-      kept.map(({ stub }) => stub),
-    );
+    // The cursor goes out with the envelopes, in their round trip: every statement of
+    // both is sent before either can fail, so none reaches the host after a rollback.
+    await Promise.all([
+      deps.emails.insertManyIn(
+        tx,
+        kept.map(({ stub }) => stub),
+      ),
+      cursor && deps.syncState.upsertIn(tx, accountId, cursor.mailboxId, cursor.cursor, cursor.lastSyncedAt),
+    ]);
     await deps.emailMailboxes.setMembershipsBatchIn(tx, accountId, entries);
   });
   return { orphanedIds };

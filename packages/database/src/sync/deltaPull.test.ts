@@ -2,6 +2,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 
 import { notImplementedError } from "@corvanta/core/adapters/notImplemented";
 import type { Changes } from "@corvanta/core/models/sync";
+import { PULL_WINDOW_MS } from "@corvanta/core/sync/pullAdmission";
 import { markLocalFlagWrite, markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
 import { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
@@ -235,6 +236,30 @@ describe("a failing commit", () => {
 
     await bed.engine.pullChanges("a1");
     expect(bed.adapter.callsOf("getChanges").map(([state]) => state.cursor)).toEqual(["c1", "c1"]);
+    expect(await membership("n1")).toEqual(["inbox"]);
+    expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c2");
+  });
+
+  it("inside the store's transaction leaves the cursor where it was, as does one with deletes", async () => {
+    await bed.db.syncState.upsert("a1", ACCOUNT_WIDE, "c1", 1);
+    // The membership write comes after the envelopes and the cursor, in the same transaction.
+    await bed.db.driver.exec(
+      "CREATE TEMP TRIGGER fail_membership BEFORE INSERT ON email_mailboxes BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+    );
+    for (const removedIds of [[], ["m9"]]) {
+      bed.adapter.script("getChanges", {
+        result: delta({ updated: [stubOf(bed.adapter, "n1")], removedIds }),
+      });
+      bed.clock.advance(PULL_WINDOW_MS);
+      await bed.engine.pullChanges("a1");
+      expect(bed.engine.getStatus("a1")).toMatchObject({ state: "error", lastError: "disk full" });
+      expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c1");
+      expect(await bed.db.emails.get("a1", "n1")).toBeNull();
+    }
+    await bed.db.driver.exec("DROP TRIGGER fail_membership");
+    bed.adapter.script("getChanges", { result: delta({ updated: [stubOf(bed.adapter, "n1")] }) });
+    bed.clock.advance(PULL_WINDOW_MS);
+    await bed.engine.pullChanges("a1");
     expect(await membership("n1")).toEqual(["inbox"]);
     expect((await bed.db.syncState.get("a1", ACCOUNT_WIDE))?.cursor).toBe("c2");
   });

@@ -7,11 +7,17 @@ export interface HostCall {
   args: Record<string, unknown>;
 }
 
-/** A page over a harness transport; `calls` records what reached the host, in order. */
-export function harnessPage(transport: HostTransport): { page: DesktopSqlPage; calls: HostCall[] } {
+/**
+ * A page over a harness transport; `calls` records what reached the host, in
+ * order, unless `record` is false: a long run would keep every argument alive.
+ */
+export function harnessPage(
+  transport: HostTransport,
+  { record = true }: { record?: boolean } = {},
+): { page: DesktopSqlPage; calls: HostCall[] } {
   const calls: HostCall[] = [];
   const page = new DesktopSqlPage(async (command, args) => {
-    calls.push({ command, args });
+    if (record) calls.push({ command, args });
     return JSON.parse(await transport.invoke(command, JSON.stringify(args)));
   });
   return { page, calls };

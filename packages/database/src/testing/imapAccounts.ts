@@ -65,7 +65,8 @@ export async function openImapAccount(
   users += 1;
   const user = `user${users}-${process.pid}`;
   const accountId = `acct-${users}`;
-  const { db } = await openTestMailStore(host);
+  // Its calls are never looked at: recording them would keep every body of a long run alive.
+  const { db } = await openTestMailStore(host, { record: false });
   await addAccount(db, accountId);
   await db.mailboxes.upsertMany(
     (["inbox", "archive", "trash"] as const).map((role) =>

@@ -24,9 +24,12 @@ export interface TestMailStore {
   statementsFrom(prefix: string): () => string[];
 }
 
-/** A fresh, migrated, encrypted mail store through the real host. */
-export async function openTestMailStore(host: HostHarness): Promise<TestMailStore> {
-  const { page, calls } = harnessPage(host);
+/** A fresh, migrated, encrypted mail store through the real host; `record: false` keeps no calls. */
+export async function openTestMailStore(
+  host: HostHarness,
+  options: { record?: boolean } = {},
+): Promise<TestMailStore> {
+  const { page, calls } = harnessPage(host, options);
   const dataDir = await page.call<string>("corvanta_data_path", { filename: "" });
   const driver = await page.open(join(dataDir, `repo-${++opened}.db`), { encryptionKey: TEST_STORE_KEY });
   const db = await Database.openWithDriver(driver);
