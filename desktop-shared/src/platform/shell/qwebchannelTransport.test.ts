@@ -41,11 +41,16 @@ function fakeShell() {
   );
   const scope = {
     qt: { webChannelTransport: {} },
-    QWebChannel: class {
-      constructor(_transport: unknown, ready: (channel: { objects: Record<string, unknown> }) => void) {
-        ready({ objects: { corvantaHost: object } });
-      }
-    },
+    // Called with `new`, as the page calls Qt's; it hands over the host object at once.
+    QWebChannel: function (
+      _transport: unknown,
+      ready: (channel: { objects: Record<string, unknown> }) => void,
+    ) {
+      ready({ objects: { corvantaHost: object } });
+    } as unknown as new (
+      transport: unknown,
+      ready: (channel: { objects: Record<string, unknown> }) => void,
+    ) => unknown,
   };
   const emit = (name: string, ...args: unknown[]) => {
     for (const handler of handlers.get(name) ?? []) handler(...args);
