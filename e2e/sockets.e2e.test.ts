@@ -37,4 +37,32 @@ describe("the socket bridge in the application", () => {
     })()`);
     expect(received).toMatchObject({ same: true });
   });
+
+  it("carries a stream of several MiB whole and in order, in messages of at most 16 KiB", async () => {
+    const received = await session.app.page.evaluate(`(async () => {
+      const bridge = await import(${JSON.stringify(hostBridgeModulePath())});
+      const size = 4 * 1024 * 1024;
+      let sent = "";
+      for (let i = 0; i < size; i++) sent += String.fromCharCode((i * 7 + (i >> 11)) & 0xff);
+      const chunks = [];
+      const channel = new bridge.Channel((event) => {
+        if (event.event === "data") chunks.push(atob(event.data));
+      });
+      await bridge.invoke("tcp_connect", { id: "e2e-stream", host: "127.0.0.1", port: ${echo.port}, useTls: false, onEvent: channel });
+      for (let at = 0; at < size; at += 65536) {
+        await bridge.invoke("tcp_write", { id: "e2e-stream", data: btoa(sent.slice(at, at + 65536)) });
+      }
+      const deadline = Date.now() + 60000;
+      let length = 0;
+      while (length < size && Date.now() < deadline) {
+        await new Promise((r) => setTimeout(r, 20));
+        length = chunks.reduce((sum, chunk) => sum + chunk.length, 0);
+      }
+      await bridge.invoke("tcp_close", { id: "e2e-stream" });
+      channel.close();
+      return { same: chunks.join("") === sent, length, largest: Math.max(...chunks.map((chunk) => chunk.length)) };
+    })()`);
+    expect(received).toMatchObject({ same: true, length: 4 * 1024 * 1024 });
+    expect((received as { largest: number }).largest).toBeLessThanOrEqual(16384);
+  }, 90_000);
 });

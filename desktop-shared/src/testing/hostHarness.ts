@@ -43,7 +43,7 @@ export class HostHarness implements HostTransport {
   private readonly child: ChildProcessWithoutNullStreams;
   private readonly pending = new Map<number, PendingCall>();
   private readonly eventHandlers: Array<(event: string, payload: string) => void> = [];
-  private readonly channelHandlers: Array<(id: number, message: string) => void> = [];
+  private readonly channelHandlers: Array<(id: number, message: unknown) => void> = [];
   private readonly exited: Promise<number | null>;
   private stderr = "";
   private nextId = 1;
@@ -104,7 +104,7 @@ export class HostHarness implements HostTransport {
     this.eventHandlers.push(handler);
   }
 
-  onChannelMessage(handler: (id: number, message: string) => void): void {
+  onChannelMessage(handler: (id: number, message: unknown) => void): void {
     this.channelHandlers.push(handler);
   }
 
@@ -131,7 +131,7 @@ export class HostHarness implements HostTransport {
     if (line.event !== undefined) {
       for (const handler of this.eventHandlers) handler(line.event, JSON.stringify(line.payload ?? null));
     } else if (line.channel !== undefined) {
-      for (const handler of this.channelHandlers) handler(line.channel, JSON.stringify(line.message ?? null));
+      for (const handler of this.channelHandlers) handler(line.channel, line.message ?? null);
     } else if (line.id !== undefined) {
       this.settle(line.id, (call) =>
         line.err !== undefined ? call.reject(line.err) : call.resolve(JSON.stringify(line.ok ?? null)),

@@ -24,15 +24,38 @@ class BridgeChannelSink : public ChannelSink {
   explicit BridgeChannelSink(Bridge* bridge) : bridge_(bridge) {}
 
   void sendChannelMessage(std::int64_t channelId, const Json& message) override {
-    // Always queued, even from the event-loop thread, so messages sent by a
-    // command body arrive after the answer that announces them.
-    runOnEventLoop([bridge = bridge_, channelId, text = toWireText(message)] {
-      if (bridge)
-        emit bridge->channelMessage(static_cast<double>(channelId), QString::fromStdString(text));
-    });
+    queue(&Bridge::channelMessage, channelId, QString::fromStdString(toWireText(message)));
+  }
+
+  void sendChannelTexts(std::int64_t channelId, const ChannelTexts& messages) override {
+    if (messages.size() == 1) {
+      queue(&Bridge::channelMessage, channelId, QString::fromUtf8(messages[0]));
+      return;
+    }
+    // One signal for the lot: each signal is a message of its own between
+    // the host and the web engine's process, encoded and decoded on its own.
+    std::string array;
+    array.reserve(messages.bytes() + messages.size() + 1);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      array += i == 0 ? '[' : ',';
+      array += messages[i];
+    }
+    array += ']';
+    queue(&Bridge::channelMessages, channelId, QString::fromStdString(array));
   }
 
  private:
+  using Signal = void (Bridge::*)(double, const QString&);
+
+  // Always queued, even from the event-loop thread, so messages sent by a
+  // command body arrive after the answer that announces them. The text is
+  // made by the caller, which for a socket or a stream is off the event loop.
+  void queue(Signal signal, std::int64_t channelId, QString text) {
+    runOnEventLoop([bridge = bridge_, signal, channelId, text = std::move(text)] {
+      if (bridge) emit(bridge.data()->*signal)(static_cast<double>(channelId), text);
+    });
+  }
+
   QPointer<Bridge> bridge_;  // copied, never dereferenced, off the event-loop thread
 };
 

@@ -57,6 +57,8 @@ class Bridge : public QObject {
   void answeredValue(int callId, const QJsonValue& value);
   void hostEvent(const QString& name, const QString& payloadJson);
   void channelMessage(double channelId, const QString& messageJson);
+  // Several messages of one channel in order, as the JSON text of an array.
+  void channelMessages(double channelId, const QString& messagesJson);
 
  private:
   Gate gate_;

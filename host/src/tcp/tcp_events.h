@@ -1,24 +1,29 @@
 #pragma once
 
-#include "shell/answer.h"
+#include "shell/channel_texts.h"
 
-#include <QByteArray>
-
+#include <cstddef>
 #include <string>
 
 namespace corvanta::tcp {
 
-// The messages of a connection's channel.
-// Data is encoded straight from the read buffer and moved into the message.
-inline shell::Json dataEvent(const std::string& id, const char* bytes, qsizetype size) {
-  const QByteArray base64 = QByteArray::fromRawData(bytes, size).toBase64();
-  shell::Json event = {{"event", "data"}, {"id", id}};
-  event["data"] = std::string(base64.constData(), static_cast<std::size_t>(base64.size()));
-  return event;
-}
-inline shell::Json errorEvent(const std::string& id, const std::string& error) {
-  return {{"event", "error"}, {"id", id}, {"error", error}};
-}
-inline shell::Json closeEvent(const std::string& id) { return {{"event", "close"}, {"id", id}}; }
+// The messages of one connection's channel, appended as JSON text to a batch:
+// the bytes of a read are encoded as base64 straight into the batch's text,
+// with no JSON value built and no writer scanning them for characters to
+// escape.
+class TcpEvents {
+ public:
+  explicit TcpEvents(const std::string& id);
+
+  void data(shell::ChannelTexts& batch, const char* bytes, std::size_t size) const;
+  void error(shell::ChannelTexts& batch, const std::string& text) const;
+  void close(shell::ChannelTexts& batch) const;
+
+ private:
+  // Begins a message: "event" is its first key and "id" its second.
+  void begin(std::string& out, const char* event) const;
+
+  std::string idJson_;
+};
 
 }  // namespace corvanta::tcp

@@ -8,21 +8,19 @@
 
 namespace corvanta::tcp {
 
-TcpPump::TcpPump(std::string id, shell::Channel channel, std::shared_ptr<TcpLink> link,
+TcpPump::TcpPump(const std::string& id, shell::Channel channel, std::shared_ptr<TcpLink> link,
                  std::weak_ptr<SocketThread> thread, QList<QSslCertificate> extraRoots,
                  QObject* parent)
     : QObject(parent),
-      id_(std::move(id)),
       channel_(std::move(channel)),
+      events_(id),
       link_(std::move(link)),
       thread_(std::move(thread)),
       extraRoots_(std::move(extraRoots)),
       socket_(new QSslSocket(this)),
       buffer_(kReadChunk, '\0') {
   link_->pump = this;
-  // Qt stops reading from the system while this much waits unread, so a
-  // paused pump pushes back on the peer through TCP itself.
-  socket_->setReadBufferSize(kReadChunk);
+  socket_->setReadBufferSize(kSocketBuffer);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &TcpPump::onTimeout);
   connect(socket_, &QAbstractSocket::connected, this, &TcpPump::onConnected);
@@ -150,7 +148,7 @@ void TcpPump::onError(QAbstractSocket::SocketError error) {
 
 void TcpPump::finishAfterPeerClosed() {
   // Qt detects the end only once its bounded buffer has room, so what is left
-  // to hand over is at most one read chunk.
+  // to hand over is at most that buffer.
   readAvailable(true);
   end(pendingFailure_);
 }
@@ -192,24 +190,27 @@ void TcpPump::shutdown() {
 
 void TcpPump::readAvailable(bool ignoreBackPressure) {
   if (phase_ != Phase::Running) return;
-  while (ignoreBackPressure || inFlight_ < kMaxInFlight) {
+  while (ignoreBackPressure || inFlight_ + static_cast<int>(batch_.size()) < kMaxInFlight) {
     const qint64 n = socket_->read(buffer_.data(), kReadChunk);
-    if (n <= 0) return;
-    send(dataEvent(id_, buffer_.constData(), n));
-    ++inFlight_;
-    // Queued behind the message itself: when it runs, the event loop has
-    // handed the message on towards the page.
-    shell::runOnEventLoop([thread = thread_, link = link_] {
-      if (auto socketThread = thread.lock())
-        socketThread->post([link] {
-          if (link->pump) link->pump->delivered();
-        });
-    });
+    if (n <= 0) break;
+    events_.data(batch_, buffer_.constData(), static_cast<std::size_t>(n));
   }
+  if (batch_.empty()) return;
+  const int count = static_cast<int>(batch_.size());
+  inFlight_ += count;
+  sendBatch();
+  // Queued behind the messages themselves: when it runs, the event loop has
+  // handed them on towards the page.
+  shell::runOnEventLoop([thread = thread_, link = link_, count] {
+    if (auto socketThread = thread.lock())
+      socketThread->post([link, count] {
+        if (link->pump) link->pump->delivered(count);
+      });
+  });
 }
 
-void TcpPump::delivered() {
-  --inFlight_;
+void TcpPump::delivered(int count) {
+  inFlight_ -= count;
   readAvailable();
 }
 
@@ -245,17 +246,19 @@ void TcpPump::serveUpgrade() {
   beginHandshake(request->host);
 }
 
-void TcpPump::send(const shell::Json& message) {
-  // A page that has gone drops the message; the pump carries on.
-  channel_.send(message);
+void TcpPump::sendBatch() {
+  // A page that has gone drops the messages; the pump carries on.
+  channel_.sendTexts(batch_);
+  batch_.clear();
 }
 
 void TcpPump::end(const std::optional<std::string>& error) {
   // Senders are refused before the page hears of the end, so a call the page
   // makes on "close" already answers "closed".
   release();
-  if (error) send(errorEvent(id_, *error));
-  send(closeEvent(id_));
+  if (error) events_.error(batch_, *error);
+  events_.close(batch_);
+  sendBatch();
 }
 
 void TcpPump::release() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/channel.h"
+#include "tcp_events.h"
 #include "tcp_link.h"
 
 #include <QByteArray>
@@ -28,6 +29,10 @@ class SocketThread;
 class TcpPump : public QObject {
  public:
   static constexpr qint64 kReadChunk = 16384;
+  // What Qt may hold unread for the pump. Each wake-up then finds many chunks
+  // waiting, which go to the page as one delivery; while the page lags, Qt
+  // stops reading at this bound and TCP pushes back on the peer.
+  static constexpr qint64 kSocketBuffer = 16 * kReadChunk;
   // Back-pressure towards the page: reading stops while this many data
   // messages have not yet passed the event loop on their way to the page.
   static constexpr int kMaxInFlight = 64;
@@ -41,7 +46,7 @@ class TcpPump : public QObject {
     bool useTls;
   };
 
-  TcpPump(std::string id, shell::Channel channel, std::shared_ptr<TcpLink> link,
+  TcpPump(const std::string& id, shell::Channel channel, std::shared_ptr<TcpLink> link,
           std::weak_ptr<SocketThread> thread, QList<QSslCertificate> extraRoots, QObject* parent);
   ~TcpPump() override;
 
@@ -53,8 +58,8 @@ class TcpPump : public QObject {
   void shutdown();
   void serveWrites();
   void serveUpgrade();
-  // One data message has passed the event loop.
-  void delivered();
+  // `count` data messages have passed the event loop.
+  void delivered(int count);
 
  private:
   enum class Phase { Connecting, Handshaking, Open, Running, Upgrading, Ended };
@@ -71,15 +76,16 @@ class TcpPump : public QObject {
   void beginHandshake(const std::string& serverName);
   std::string tlsCause() const;
   std::string endpoint() const;
-  void send(const shell::Json& message);
+  // Sends what `batch_` holds, in order, as one delivery, and clears it.
+  void sendBatch();
   // Ends the pump: refuses further senders, then sends `error` (if any) and
   // "close" on the channel.
   void end(const std::optional<std::string>& error = std::nullopt);
   // Drops the socket and the pump without a word to the page.
   void release();
 
-  const std::string id_;
   const shell::Channel channel_;
+  const TcpEvents events_;  // the connection id is in each of its messages
   const std::shared_ptr<TcpLink> link_;
   const std::weak_ptr<SocketThread> thread_;
   const QList<QSslCertificate> extraRoots_;
@@ -88,6 +94,7 @@ class TcpPump : public QObject {
   QSslSocket* socket_;  // a child of this pump
   QTimer timer_;
   QByteArray buffer_;
+  shell::ChannelTexts batch_;
   QList<QSslError> sslErrors_;
   // The host's own verdict on the peer's chain for `verifyName_`.
   std::string verifyName_;

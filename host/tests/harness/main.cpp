@@ -47,14 +47,34 @@ class LineWriter {
     writeText("{\"channel\":" + std::to_string(channelId) +
               ",\"message\":" + corvanta::shell::toWireText(message) + "}");
   }
+  // Messages given as JSON text, one line each, written together.
+  void writeChannelTexts(std::int64_t channelId, const corvanta::shell::ChannelTexts& messages) {
+    const std::string head = "{\"channel\":" + std::to_string(channelId) + ",\"message\":";
+    std::lock_guard lock(mutex_);
+    lines_.clear();  // its memory serves the next batch
+    lines_.reserve(messages.bytes() + messages.size() * (head.size() + 2));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      lines_ += head;
+      lines_ += messages[i];
+      lines_ += "}\n";
+    }
+    writeLocked(lines_);
+  }
 
  private:
-  void writeText(const std::string& text) {
+  void writeText(std::string text) {
+    text += '\n';
     std::lock_guard lock(mutex_);
-    std::cout << text << '\n' << std::flush;
+    writeLocked(text);
+  }
+  // Lines go out in one system call, not one for a text and one for its end.
+  void writeLocked(const std::string& lines) {
+    std::cout.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    std::cout.flush();
   }
 
   std::mutex mutex_;
+  std::string lines_;
 };
 
 class HarnessChannels : public corvanta::shell::ChannelSink {
@@ -62,6 +82,10 @@ class HarnessChannels : public corvanta::shell::ChannelSink {
   explicit HarnessChannels(LineWriter& out) : out_(out) {}
   void sendChannelMessage(std::int64_t channelId, const Json& message) override {
     out_.writeChannelMessage(channelId, message);
+  }
+  void sendChannelTexts(std::int64_t channelId,
+                        const corvanta::shell::ChannelTexts& messages) override {
+    out_.writeChannelTexts(channelId, messages);
   }
 
  private:

@@ -79,6 +79,56 @@ TEST(Bridge, ChannelMessagesFollowTheAnswerInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"answer", R"(3:{"n":1})", R"(3:{"n":2})"}));
 }
 
+// Texts sent together on one channel, and the signals the page receives.
+struct ChannelTextsCase {
+  const char* name;
+  std::vector<std::string> texts;
+  std::vector<std::string> received;
+};
+
+class BridgeChannelTexts : public ::testing::TestWithParam<ChannelTextsCase> {};
+
+TEST_P(BridgeChannelTexts, GoAsOneSignalAfterTheAnswerAndKeepTheirOrder) {
+  Bridge bridge([](const std::string&) { return std::optional<std::string>(); },
+                [](const std::string&, const std::string&, std::shared_ptr<ChannelSink> channels,
+                   std::function<void(const Answer&)> respond) {
+                  ChannelTexts batch;
+                  for (const std::string& text : GetParam().texts) {
+                    batch.text() += text;
+                    batch.endMessage();
+                  }
+                  Channel(5, channels).sendTexts(batch);
+                  respond(Answer::success());
+                });
+  std::vector<std::string> order;
+  QObject::connect(&bridge, &Bridge::answered,
+                   [&](int, bool, const QString&) { order.push_back("answer"); });
+  QObject::connect(&bridge, &Bridge::channelMessage, [&](double id, const QString& text) {
+    order.push_back(std::to_string(static_cast<int>(id)) + " one " + text.toStdString());
+  });
+  QObject::connect(&bridge, &Bridge::channelMessages, [&](double id, const QString& text) {
+    order.push_back(std::to_string(static_cast<int>(id)) + " many " + text.toStdString());
+  });
+  bridge.invoke(1, "tcp_connect", "{}");
+  QCoreApplication::processEvents();
+  std::vector<std::string> expected{"answer"};
+  for (const std::string& signal : GetParam().received) expected.push_back("5 " + signal);
+  EXPECT_EQ(order, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, BridgeChannelTexts,
+    ::testing::Values(ChannelTextsCase{"None", {}, {}},
+                      ChannelTextsCase{"One", {R"({"n":1})"}, {R"(one {"n":1})"}},
+                      ChannelTextsCase{"Several",
+                                       {R"({"n":1})", R"({"n":2})", R"({"t":"],[\""})"},
+                                       {R"(many [{"n":1},{"n":2},{"t":"],[\""}])"}},
+                      ChannelTextsCase{
+                          "NotAscii",
+                          {"{\"t\":\"\xC3\xA9\"}", "{\"t\":\"\xF0\x9F\x98\x80\"}"},
+                          {"many [{\"t\":\"\xC3\xA9\"},{\"t\":\"\xF0\x9F\x98\x80\"}]"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A success value, and whether it should reach the page as a structure.
 struct LargeAnswerCase {
   const char* name;

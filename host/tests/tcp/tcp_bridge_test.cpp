@@ -1,3 +1,5 @@
+#include "shell/strict_base64.h"
+#include "tcp/socket_thread.h"
 #include "tcp/tcp_commands.h"
 #include "tcp/tcp_pump.h"
 #include "tcp/tcp_state.h"
@@ -66,6 +68,22 @@ class LoopbackListener {
   std::uint16_t port_ = 0;
 };
 
+// Sends all of `bytes` to the peer's socket.
+void sendAll(const FileDescriptor& peer, const std::string& bytes) {
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = ::send(peer.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    ASSERT_GT(n, 0);
+    sent += static_cast<std::size_t>(n);
+  }
+}
+
+// Every byte value in turn, `size` of them.
+std::string byteRamp(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 256);
+  return bytes;
+}
+
 // True once the peer has closed its end (a read returns 0) within `limit`.
 bool seesEndOfStream(const FileDescriptor& peer, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -79,19 +97,30 @@ bool seesEndOfStream(const FileDescriptor& peer, std::chrono::milliseconds limit
   return false;
 }
 
-// A page's channels: records every message.
+// A page's channels: records every message, and the texts of each delivery
+// as they came.
 class RecordingChannels : public shell::ChannelSink {
  public:
   void sendChannelMessage(std::int64_t channelId, const Json& message) override {
-    std::lock_guard lock(mutex_);
-    messages_.push_back({channelId, message});
-    arrived_.notify_all();
+    record(channelId, {shell::toWireText(message)});
+  }
+  void sendChannelTexts(std::int64_t channelId, const shell::ChannelTexts& messages) override {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < messages.size(); ++i) texts.emplace_back(messages[i]);
+    record(channelId, std::move(texts));
   }
   std::vector<Json> of(std::int64_t channelId) const {
     std::lock_guard lock(mutex_);
     std::vector<Json> found;
     for (const auto& [id, message] : messages_)
       if (id == channelId) found.push_back(message);
+    return found;
+  }
+  std::vector<std::vector<std::string>> deliveriesOf(std::int64_t channelId) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::vector<std::string>> found;
+    for (const auto& [id, texts] : deliveries_)
+      if (id == channelId) found.push_back(texts);
     return found;
   }
   bool waitFor(std::int64_t channelId, const std::string& event, std::chrono::milliseconds limit) {
@@ -104,9 +133,17 @@ class RecordingChannels : public shell::ChannelSink {
   }
 
  private:
+  void record(std::int64_t channelId, std::vector<std::string> texts) {
+    std::lock_guard lock(mutex_);
+    for (const std::string& text : texts) messages_.push_back({channelId, Json::parse(text)});
+    deliveries_.push_back({channelId, std::move(texts)});
+    arrived_.notify_all();
+  }
+
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::pair<std::int64_t, Json>> messages_;
+  std::vector<std::pair<std::int64_t, std::vector<std::string>>> deliveries_;
 };
 
 class TcpBridge : public ::testing::Test {
@@ -197,6 +234,99 @@ TEST_F(TcpBridge, APageThatDoesNotKeepUpStopsTheReadingAtTheBound) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_GT(channels_->of(3).size(), static_cast<std::size_t>(tcp::TcpPump::kMaxInFlight));
   call("tcp_close", {{"id", "flood"}}, "main");
+}
+
+// A connection id chosen by the page, which its messages must carry as JSON.
+struct IdCase {
+  const char* name;
+  std::string id;
+};
+
+class TcpMessageText : public TcpBridge, public ::testing::WithParamInterface<IdCase> {};
+
+TEST_P(TcpMessageText, NamesTheEventThenTheIdAndCarriesAtMostOneReadOfData) {
+  const std::string& id = GetParam().id;
+  LoopbackListener server;
+  connect(id, 5, server.port());
+  auto peer = server.accept();
+  const std::string sent = byteRamp(40000);
+  sendAll(*peer, sent);
+  peer.reset();
+  ASSERT_TRUE(channels_->waitFor(5, "close", 5s));
+
+  const std::string idJson = Json(id).dump();
+  std::string received;
+  std::vector<std::string> texts;
+  for (const auto& delivery : channels_->deliveriesOf(5))
+    texts.insert(texts.end(), delivery.begin(), delivery.end());
+  ASSERT_GE(texts.size(), 4u);  // 40,000 bytes are three reads at least, then "close"
+  for (std::size_t i = 0; i + 1 < texts.size(); ++i) {
+    const std::string base64 = Json::parse(texts[i]).value("data", "");
+    EXPECT_EQ(texts[i], R"({"event":"data","id":)" + idJson + R"(,"data":")" + base64 + "\"}");
+    auto bytes = shell::decodeStrictBase64(base64);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(bytes));
+    const QByteArray& chunk = std::get<QByteArray>(bytes);
+    EXPECT_LE(chunk.size(), tcp::TcpPump::kReadChunk);
+    received.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+  }
+  EXPECT_EQ(received, sent);
+  EXPECT_EQ(texts.back(), R"({"event":"close","id":)" + idJson + "}");
+  call("tcp_close", {{"id", id}}, "main");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, TcpMessageText,
+                         ::testing::Values(IdCase{"AsThePageMakesThem", "imap-1-1765900000000"},
+                                           IdCase{"WithQuoteAndBackslash", "a\"b\\c"},
+                                           IdCase{"WithControlCharacters", "tab\tline\nend"},
+                                           IdCase{"NotAscii", "imap-\xC3\xA9-\xF0\x9F\x98\x80"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes of a channel's data messages so far, in order.
+std::string dataOf(const RecordingChannels& channels, std::int64_t channelId) {
+  std::string bytes;
+  for (const Json& message : channels.of(channelId)) {
+    auto decoded = shell::decodeStrictBase64(message.value("data", ""));
+    const QByteArray& chunk = std::get<QByteArray>(decoded);
+    bytes.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+  }
+  return bytes;
+}
+
+// Chunks that wait together are handed to the page together, each still one
+// message of at most a read's size.
+TEST_F(TcpBridge, ReadsWaitingTogetherReachThePageAsOneDelivery) {
+  LoopbackListener server;
+  connect("burst", 6, server.port());
+  auto peer = server.accept();
+  // The socket thread is held while what the kernel takes of a burst arrives.
+  std::promise<void> release;
+  std::promise<void> held;
+  state().thread()->post([&held, wait = release.get_future().share()] {
+    held.set_value();
+    wait.wait();
+  });
+  held.get_future().wait();
+  const std::string sent = byteRamp(256 * 1024);
+  ::fcntl(peer->get(), F_SETFL, O_NONBLOCK);
+  const ssize_t early = ::send(peer->get(), sent.data(), sent.size(), MSG_NOSIGNAL);
+  ::fcntl(peer->get(), F_SETFL, 0);
+  std::this_thread::sleep_for(100ms);
+  release.set_value();
+  ASSERT_GT(early, 2 * tcp::TcpPump::kReadChunk);
+  sendAll(*peer, sent.substr(static_cast<std::size_t>(early)));
+
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (dataOf(*channels_, 6).size() < sent.size() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(dataOf(*channels_, 6), sent);
+  const auto deliveries = channels_->deliveriesOf(6);
+  ASSERT_FALSE(deliveries.empty());
+  EXPECT_GT(deliveries.front().size(), 1u);
+  for (const Json& message : channels_->of(6)) {
+    auto bytes = shell::decodeStrictBase64(message.value("data", ""));
+    EXPECT_LE(std::get<QByteArray>(bytes).size(), tcp::TcpPump::kReadChunk);
+  }
+  call("tcp_close", {{"id", "burst"}}, "main");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ export function installHostTransport(next: HostTransport): void {
     const payload: unknown = JSON.parse(payloadJson);
     for (const handler of [...handlers]) handler(payload);
   });
-  next.onChannelMessage((channelId, messageJson) => {
-    channels.get(channelId)?.deliver(JSON.parse(messageJson));
+  next.onChannelMessage((channelId, message) => {
+    channels.get(channelId)?.deliver(message);
   });
 }
 

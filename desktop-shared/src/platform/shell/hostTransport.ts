@@ -12,5 +12,6 @@ export interface HostTransport {
    */
   invokeValue?(command: string, argsJson: string): Promise<unknown>;
   onEvent(handler: (event: string, payloadJson: string) => void): void;
-  onChannelMessage(handler: (channelId: number, messageJson: string) => void): void;
+  /** Each channel message in order, already decoded from the JSON it crossed as. */
+  onChannelMessage(handler: (channelId: number, message: unknown) => void): void;
 }

@@ -10,6 +10,8 @@ interface HostObject {
   answeredValue: Signal<[number, unknown]>;
   hostEvent: Signal<[string, string]>;
   channelMessage: Signal<[number, string]>;
+  /** Several messages of one channel in order, as the JSON text of an array. */
+  channelMessages: Signal<[number, string]>;
 }
 
 interface Signal<A extends unknown[]> {
@@ -72,7 +74,7 @@ export function qwebchannelTransport(
   }
   const pending = new Map<number, PendingCall>();
   const eventHandlers: Array<(event: string, payload: string) => void> = [];
-  const channelHandlers: Array<(id: number, message: string) => void> = [];
+  const channelHandlers: Array<(id: number, message: unknown) => void> = [];
   let nextCallId = 1;
 
   const host = new Promise<HostObject>((resolve) => {
@@ -96,8 +98,12 @@ export function qwebchannelTransport(
       object.hostEvent.connect((event, payload) => {
         for (const handler of eventHandlers) handler(event, payload);
       });
-      object.channelMessage.connect((id, message) => {
+      const deliver = (id: number, message: unknown) => {
         for (const handler of channelHandlers) handler(id, message);
+      };
+      object.channelMessage.connect((id, messageJson) => deliver(id, JSON.parse(messageJson)));
+      object.channelMessages.connect((id, messagesJson) => {
+        for (const message of JSON.parse(messagesJson) as unknown[]) deliver(id, message);
       });
       resolve(object);
     });
