@@ -131,10 +131,14 @@ describe("useAttachmentContent", () => {
 });
 
 describe("useAttachmentContent for a stored image shown still", () => {
-  const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-  const pngOf = (size: number) => Uint8Array.from({ length: size }, (_, i) => PNG_SIGNATURE[i] ?? i % 251);
+  /** `size` bytes that begin with `head`. */
+  const startingWith = (head: string | number[], size: number) => {
+    const codes = typeof head === "string" ? [...head].map((c) => c.charCodeAt(0)) : head;
+    return Uint8Array.from({ length: size }, (_, i) => codes[i] ?? i % 251);
+  };
+  const pngOf = (size: number) => startingWith([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], size);
   const LARGE = pngOf(300_000);
-  const NOT_AN_IMAGE = new TextEncoder().encode("<html>".padEnd(300_000, " "));
+  const NOT_AN_IMAGE = startingWith("<html><script>", 300_000);
 
   async function stored(id: string, bytes: Uint8Array): Promise<Attachment> {
     const attachment = { ...REPORT, id, filename: `${id}.png`, contentType: "image/png", size: bytes.length };
@@ -161,8 +165,15 @@ describe("useAttachmentContent for a stored image shown still", () => {
   ])("comes as its bytes when %s", async (_name, bytes, options) => {
     const attachment = await stored("picture", bytes);
     const hook = render(() => useAttachmentContent(attachment, CONTEXT, true, options));
-    await until(() => hook.current().bytes !== null);
-    expect(hook.current()).toEqual({ bytes, fileUri: null, loading: false, error: null });
+    await until(() => !hook.current().loading);
+    // Compared by digest: a failing comparison of whole arrays would print every byte.
+    const { bytes: shown, ...rest } = hook.current();
+    expect({ ...rest, bytes: shown && sha256Hex(shown) }).toEqual({
+      bytes: sha256Hex(bytes),
+      fileUri: null,
+      loading: false,
+      error: null,
+    });
   });
 });
 
