@@ -66,6 +66,22 @@ function pdfOf(pages: number): Buffer {
 }
 
 const PDF = pdfOf(3);
+const PHOTO_SIDE = 400;
+/** A photo of noise, about 480 KB (large enough to be shown from the store's address), made by Python's zlib. */
+function photoPng(): Buffer {
+  const script = [
+    "import random, struct, sys, zlib",
+    "def chunk(kind, data):",
+    "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))",
+    `side = ${PHOTO_SIDE}`,
+    "noise = random.Random(5)",
+    "rows = b''.join(b'\\x00' + noise.randbytes(side * 3) for _ in range(side))",
+    "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 8, 2, 0, 0, 0)) + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')",
+    "sys.stdout.buffer.write(png)",
+  ].join("\n");
+  return execFileSync("python3", ["-c", script]);
+}
+const PHOTO = photoPng();
 const GIF = Buffer.from(
   tinyGif(
     [
@@ -103,6 +119,7 @@ const MESSAGE = [
   "The files.",
   part("report.pdf", "application/pdf", PDF),
   part("anim.gif", "image/gif", GIF),
+  part("photo.png", "image/png", PHOTO),
   part("notes.txt", "text/plain", LATIN1),
   part("data.foo", "application/x-foo", Buffer.from([1, 2, 3])),
   part("broken.pdf", "application/pdf", Buffer.from("%PDF-1.4 this is not a document")),
@@ -261,6 +278,30 @@ describe("attachments in the real application", () => {
     );
     expect(sha256(readFileSync(target))).toBe(sha256(PDF));
     await shot(page, "pdf-saved");
+    await closePreview(page);
+  });
+
+  it("shows a stored photo from the host's one-time address, and saves it whole", async () => {
+    const { page } = app;
+    const shown = (from: string, side: number) => {
+      const image = document.querySelector<HTMLImageElement>('[role="dialog"] img');
+      return image !== null && image.src.startsWith(from) && image.naturalWidth === side;
+    };
+    // The first look downloads and stores it; the next reads it from the store.
+    await openPreview(page, "photo.png");
+    await page.waitForFunction(shown, { timeout: 30_000 }, "blob:", PHOTO_SIDE);
+    await closePreview(page);
+    await openPreview(page, "photo.png");
+    await page.waitForFunction(shown, { timeout: 30_000 }, "app://localhost/.served/", PHOTO_SIDE);
+    await shot(page, "photo-stored");
+
+    await page.click('[role="dialog"] header ::-p-text(Save to Downloads)');
+    const target = join(home, "Downloads", "photo.png");
+    await answerSaveDialog(target);
+    await waitFor(page, "the saved place", () =>
+      document.body.innerText.includes(" · Saved to Downloads/photo.png"),
+    );
+    expect(sha256(readFileSync(target))).toBe(sha256(PHOTO));
     await closePreview(page);
   });
 

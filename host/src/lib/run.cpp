@@ -19,6 +19,7 @@
 #include "scene_graph_choice.h"
 #include "setup.h"
 #include "shell/asset_scheme.h"
+#include "shell/served_images.h"
 #include "shell/shell.h"
 #include "sqlite/db_state.h"
 #include "tcp/tcp_state.h"
@@ -116,6 +117,9 @@ int run(int argc, char** argv) {
       .plugin(shell::PluginSlot::Dialog, std::move(dialogPlugin))
       .manage(sockets)
       .manage(databases)
+      // Stored images the pages load through the app scheme; the shell gives
+      // each window's back when its page goes.
+      .manage(std::make_shared<shell::ServedImages>())
       .manage(std::make_shared<alarms::AlarmState>())
       .manage(std::make_shared<tray_badge::TrayBadgeState>())
       .setup(

@@ -16,19 +16,6 @@ void registerAppScheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QUrl appUrl(const std::string& assetPath) {
-  QUrl url;
-  url.setScheme(kAppScheme);
-  url.setHost(kAppHost);
-  url.setPath("/" + QString::fromStdString(assetPath));
-  return url;
-}
-
-bool isAppUrl(const QUrl& url) {
-  return url.scheme() == QLatin1String(kAppScheme) && url.host() == QLatin1String(kAppHost) &&
-         url.port() == -1 && url.userInfo().isEmpty();
-}
-
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
   if (!isAppUrl(url)) {
@@ -37,6 +24,10 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   }
   if (job->requestMethod() != "GET") {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  if (ServedImages::isServedUrl(url)) {
+    serveImage(job);
     return;
   }
   std::optional<ServedAsset> asset = serveAsset(assets_, url.path().toStdString());
@@ -48,6 +39,23 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   body->setData(asset->body);
   body->open(QIODevice::ReadOnly);
   job->reply(asset->mimeType, body);
+}
+
+void AssetSchemeHandler::serveImage(QWebEngineUrlRequestJob* job) {
+  // Only a document of the application's own origin may load it: a message
+  // body's sandboxed frame has an opaque origin and gets nothing.
+  const QUrl initiator = job->initiator();
+  std::optional<ServedImages::Image> image;
+  if (served_ && isAppUrl(initiator) && initiator.path().isEmpty())
+    image = served_->take(job->requestUrl());
+  if (!image) {
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  auto* body = new QBuffer(job);  // owned by the job, freed with it
+  body->setData(std::move(image->bytes));
+  body->open(QIODevice::ReadOnly);
+  job->reply(image->mimeType, body);
 }
 
 }  // namespace corvanta::shell

@@ -1,32 +1,31 @@
 #pragma once
 
+#include "app_url.h"
 #include "assets.h"
+#include "served_images.h"
 
-#include <QUrl>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace corvanta::shell {
 
-// The origin the application's own pages are served from.
-inline constexpr const char* kAppScheme = "app";
-inline constexpr const char* kAppHost = "localhost";
-
 // Must run before the QApplication is created.
 void registerAppScheme();
 
-QUrl appUrl(const std::string& assetPath);
-bool isAppUrl(const QUrl& url);
-
-// Serves the embedded assets under app://localhost/.
+// Serves the embedded assets under app://localhost/, and the images
+// `served` holds to the application's own documents that were admitted them.
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  explicit AssetSchemeHandler(const AssetTable& assets, QObject* parent = nullptr)
-      : QWebEngineUrlSchemeHandler(parent), assets_(assets) {}
+  explicit AssetSchemeHandler(const AssetTable& assets, ServedImages* served = nullptr,
+                              QObject* parent = nullptr)
+      : QWebEngineUrlSchemeHandler(parent), assets_(assets), served_(served) {}
 
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
+  void serveImage(QWebEngineUrlRequestJob* job);
+
   const AssetTable& assets_;
+  ServedImages* served_;
 };
 
 }  // namespace corvanta::shell

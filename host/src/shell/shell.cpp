@@ -3,6 +3,7 @@
 #include "asset_scheme.h"
 #include "bridge.h"
 #include "engine_downloads.h"
+#include "served_image_gate.h"
 #include "viewer_url.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ Shell::Shell(ShellConfig config, const AssetTable& assets, const CommandTable& c
       onWindowEvent_(std::move(onWindowEvent)),
       onPageReleased_(std::move(onPageReleased)),
       profile_(new QWebEngineProfile(QString::fromStdString(config_.profileName), this)),
-      schemeHandler_(new AssetSchemeHandler(assets, this)),
+      servedImages_(state.has<ServedImages>() ? &state.get<ServedImages>() : nullptr),
+      schemeHandler_(new AssetSchemeHandler(assets, servedImages_, this)),
       exit_([this] { return announceTermination(); },
             [](int code) { QCoreApplication::exit(code); }) {
   // One named profile on disk: local storage survives restarts and is shared
@@ -138,21 +140,24 @@ WebViewWindow& Shell::openWindow(const WindowSpec& spec) {
             [this, opener = QPointer<WebViewWindow>(window)](QWebEngineNewWindowRequest& request) {
               if (opener) openViewer(*opener, request);
             });
-    if (onPageReleased_) {
-      // The page's statements still queued run first: one that opens a
-      // transaction must not land after the release, inside the next page's turn.
-      auto release = [this](const std::string& label) {
-        runtime_.waitForOrdered();
-        onPageReleased_(label);
-      };
-      // Every load after the first leaves the previous page behind.
-      auto loads = std::make_shared<int>(0);
-      connect(&window->appPage(), &QWebEnginePage::loadStarted, this,
-              [release, loads, label = spec.label] {
-                if ((*loads)++ > 0) release(label);
-              });
-      connect(window, &QObject::destroyed, this, [release, label = spec.label] { release(label); });
-    }
+    if (servedImages_)
+      window->appPage().setUrlRequestInterceptor(
+          new ServedImageGate(spec.label, *servedImages_, &window->appPage()));
+    // The page's statements still queued run first: one that opens a
+    // transaction must not land after the release, inside the next page's turn.
+    auto release = [this](const std::string& label) {
+      if (servedImages_) servedImages_->releaseWindow(label);
+      if (!onPageReleased_) return;
+      runtime_.waitForOrdered();
+      onPageReleased_(label);
+    };
+    // Every load after the first leaves the previous page behind.
+    auto loads = std::make_shared<int>(0);
+    connect(&window->appPage(), &QWebEnginePage::loadStarted, this,
+            [release, loads, label = spec.label] {
+              if ((*loads)++ > 0) release(label);
+            });
+    connect(window, &QObject::destroyed, this, [release, label = spec.label] { release(label); });
   }
   window->load(spec.url);
   if (spec.visible) window->show();

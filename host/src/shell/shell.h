@@ -6,6 +6,7 @@
 #include "dispatcher.h"
 #include "orderly_exit.h"
 #include "plugins.h"
+#include "served_images.h"
 #include "viewer_window.h"
 #include "webview_window.h"
 #include "window_spec.h"
@@ -87,6 +88,7 @@ class Shell : public QObject, public AppHandle {
   PageReleasedHandler onPageReleased_;
   AsyncRuntime runtime_;
   QWebEngineProfile* profile_;
+  ServedImages* servedImages_;  // from the managed state, when it holds them
   AssetSchemeHandler* schemeHandler_;
   std::map<std::string, QPointer<WebViewWindow>> windows_;
   std::map<std::string, QPointer<class Bridge>> bridges_;

@@ -133,6 +133,26 @@ Json Connection::queryRows(const std::string& sql, const std::vector<Json>& para
   }
 }
 
+std::optional<QByteArray> Connection::queryFirstBlob(const std::string& sql,
+                                                     const std::vector<Json>& params) {
+  CachedStatement statement = statements_.prepare(sql);
+  if (!statement.get()) {
+    if (!params.empty())
+      throw DbError("Wrong number of parameters passed to query. Got 1, needed 0");
+    return std::nullopt;
+  }
+  sqlite3_stmt* raw = statement.get();
+  bindParameters(db_.get(), raw, params);
+  ConnectionGuard::Stepping stepping(guard_);
+  const int rc = sqlite3_step(raw);
+  if (rc == SQLITE_DONE) return std::nullopt;
+  if (rc != SQLITE_ROW) fail();
+  if (sqlite3_column_count(raw) < 1 || sqlite3_column_type(raw, 0) != SQLITE_BLOB)
+    return std::nullopt;
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(raw, 0));
+  return QByteArray(bytes, sqlite3_column_bytes(raw, 0));
+}
+
 void Connection::executeBatch(const std::string& sql) {
   sqlite3* db = db_.get();
   const char* next = sql.c_str();

@@ -5,6 +5,7 @@
 #include "statement_cache.h"
 #include "values.h"
 
+#include <QByteArray>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -43,6 +44,10 @@ class Connection {
   // values in `bytes` form.
   Json queryRows(const std::string& sql, const std::vector<Json>& params,
                  BytesForm bytes = BytesForm::Numbers);
+
+  // Runs the first statement of `sql` and answers the first column of its
+  // first row when that is a BLOB; none when there is no row or no BLOB.
+  std::optional<QByteArray> queryFirstBlob(const std::string& sql, const std::vector<Json>& params);
 
   // Runs every statement of `sql` in turn with no parameters; rows are
   // discarded and the first failure stops the batch.

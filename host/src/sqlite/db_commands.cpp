@@ -1,6 +1,8 @@
 #include "db_commands.h"
 
 #include "db_state.h"
+#include "shell/image_type.h"
+#include "shell/served_images.h"
 #include "tx_statement.h"
 
 #include <optional>
@@ -88,6 +90,27 @@ void addDatabaseCommands(shell::CommandTable& table) {
                 return dbState(context).withConnection(
                     "db_query", context.window, path,
                     [&](sqlite::Connection& c) { return c.queryRows(sql, values, bytes); });
+              });
+            });
+
+  // The first column of the query's first row, when it holds a raster image,
+  // as an address the calling window's page may load once, shortly: the
+  // engine then reads the bytes itself, where as a value they would cross the
+  // web channel as text. Null when there is no such image.
+  table.add("db_image_url", Mode::Serial,
+            params<std::string, std::string, JsonList>("path", "sql", "params"),
+            [](CommandContext& context, const std::string& path, const std::string& sql,
+               const JsonList& values) {
+              return answering([&]() -> shell::Json {
+                std::optional<QByteArray> bytes = dbState(context).withConnection(
+                    "db_image_url", context.window, path,
+                    [&](sqlite::Connection& c) { return c.queryFirstBlob(sql, values); });
+                const std::optional<QByteArray> type =
+                    bytes ? shell::rasterImageType(*bytes) : std::nullopt;
+                if (!type) return nullptr;
+                const QUrl url = context.app.state().get<shell::ServedImages>().offer(
+                    context.window, {std::move(*bytes), *type});
+                return url.toString().toStdString();
               });
             });
 

@@ -14,6 +14,7 @@
 #include "harness/harness_credential_store.h"
 #include "lib/commands.h"
 #include "shell/async_runtime.h"
+#include "shell/served_images.h"
 #include "sqlite/db_state.h"
 #include "tcp/tcp_state.h"
 #include "tray_badge/tray_badge_state.h"
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
     testRoots = QSslCertificate::fromPath(QString::fromLocal8Bit(path));
   app.state().manage(std::make_shared<corvanta::tcp::TcpState>(std::move(testRoots)));
   app.state().manage(std::make_shared<corvanta::sqlite::DbState>());
+  // Images are offered as in the application; no engine here ever loads one.
+  app.state().manage(std::make_shared<corvanta::shell::ServedImages>());
   // Reminders fire as in the application; the badge has no window here.
   auto alarms = std::make_shared<corvanta::alarms::AlarmState>();
   app.state().manage(alarms);

@@ -40,6 +40,7 @@ type OpLabel = "db.exec" | "db.query" | "db.transaction";
 export class ShutdownAwareDriver implements DatabaseDriver {
   readonly execBatch?: (sql: string) => Promise<void>;
   readonly queryBytes?: <T = SqlRow>(sql: string, params?: readonly SqlValue[]) => Promise<T[]>;
+  readonly queryImageUrl?: (sql: string, params?: readonly SqlValue[]) => Promise<string | null>;
   private gateClosed = false;
   private closed: Promise<void> | undefined;
   private readonly inFlight = new Set<Promise<unknown>>();
@@ -54,6 +55,11 @@ export class ShutdownAwareDriver implements DatabaseDriver {
     if (bytes) {
       this.queryBytes = <T = SqlRow>(sql: string, params?: readonly SqlValue[]) =>
         this.observe("db.query", statementShape(sql), () => bytes<T>(sql, params));
+    }
+    const imageUrl = inner.queryImageUrl?.bind(inner);
+    if (imageUrl) {
+      this.queryImageUrl = (sql: string, params?: readonly SqlValue[]) =>
+        this.observe("db.query", statementShape(sql), () => imageUrl(sql, params));
     }
   }
 

@@ -14,6 +14,17 @@ export interface AttachmentContentContext {
 export interface AttachmentContent {
   bytes: Uint8Array | null;
   fileUri: string | null;
+  /** A stored still image's one-time address, in place of its bytes (see `LoadOptions`). */
+  imageUrl?: string;
+}
+
+export interface LoadOptions {
+  /**
+   * The caller shows a still image and needs no bytes: above the file-backed
+   * threshold a stored one comes as an address the image element loads from
+   * the host, so its megabytes never cross the bridge as text.
+   */
+  stillImage?: boolean;
 }
 
 export interface AttachmentSources {
@@ -42,9 +53,15 @@ async function fromBlob(
   blobs: BlobStore,
   sha: string,
   declaredSize: number,
+  options: LoadOptions,
 ): Promise<AttachmentContent | null> {
+  const large = declaredSize > FILE_BACKED_BLOB_THRESHOLD;
+  if (large && options.stillImage) {
+    const imageUrl = await blobs.imageUrl(sha);
+    if (imageUrl) return { bytes: null, fileUri: null, imageUrl };
+  }
   const fileUri = await blobs.getFileUri(sha);
-  if (fileUri && declaredSize > FILE_BACKED_BLOB_THRESHOLD) return { bytes: null, fileUri };
+  if (fileUri && large) return { bytes: null, fileUri };
   const bytes = await blobs.readBytes(sha);
   return bytes ? { bytes, fileUri } : null;
 }
@@ -58,11 +75,12 @@ export async function loadAttachmentContent(
   attachment: Attachment,
   context: AttachmentContentContext | null,
   sources: AttachmentSources,
+  options: LoadOptions = {},
 ): Promise<AttachmentContent> {
   const key = attachmentKey(attachment, context);
   const hot = hotShas.get(key);
   if (hot) {
-    const found = await fromBlob(sources.blobs, hot, attachment.size);
+    const found = await fromBlob(sources.blobs, hot, attachment.size, options);
     if (found) return found;
     hotShas.delete(key);
   }
@@ -71,7 +89,7 @@ export async function loadAttachmentContent(
       const rows = await sources.db.attachments.listForEmail(context.accountId, context.emailId);
       const sha = rows.find((row) => row.id === attachment.id)?.blobRef ?? null;
       if (sha) {
-        const found = await fromBlob(sources.blobs, sha, attachment.size);
+        const found = await fromBlob(sources.blobs, sha, attachment.size, options);
         if (found) {
           hotShas.set(key, sha);
           return found;

@@ -130,6 +130,53 @@ describe("useAttachmentContent", () => {
   });
 });
 
+describe("useAttachmentContent for a stored image shown still", () => {
+  /** `size` bytes that begin with `head`. */
+  const startingWith = (head: string | number[], size: number) => {
+    const codes = typeof head === "string" ? [...head].map((c) => c.charCodeAt(0)) : head;
+    return Uint8Array.from({ length: size }, (_, i) => codes[i] ?? i % 251);
+  };
+  const pngOf = (size: number) => startingWith([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a], size);
+  const LARGE = pngOf(300_000);
+  const NOT_AN_IMAGE = startingWith("<html><script>", 300_000);
+
+  async function stored(id: string, bytes: Uint8Array): Promise<Attachment> {
+    const attachment = { ...REPORT, id, filename: `${id}.png`, contentType: "image/png", size: bytes.length };
+    const { sha } = await initWebBlobStore().put(bytes, "image/png");
+    await db.attachments.setForEmail("a1", "m1", [
+      { ...attachment, accountId: "a1", emailId: "m1", blobRef: sha },
+    ]);
+    return attachment;
+  }
+
+  it("comes as an address the host serves once, in place of its bytes", async () => {
+    const photo = await stored("photo", LARGE);
+    const hook = render(() => useAttachmentContent(photo, CONTEXT, true, { stillImage: true }));
+    await until(() => !hook.current().loading);
+    expect(hook.current()).toMatchObject({ bytes: null, fileUri: null, error: null });
+    expect(hook.current().imageUrl).toMatch(/^app:\/\/localhost\/\.served\/[0-9a-f]{32}$/);
+    expect(adapter.callsOf("downloadBlob")).toEqual([]);
+  });
+
+  it.each([
+    ["not asked for", LARGE, {}],
+    ["at most the file-backed threshold", pngOf(1000), { stillImage: true }],
+    ["no image by its bytes", NOT_AN_IMAGE, { stillImage: true }],
+  ])("comes as its bytes when %s", async (_name, bytes, options) => {
+    const attachment = await stored("picture", bytes);
+    const hook = render(() => useAttachmentContent(attachment, CONTEXT, true, options));
+    await until(() => !hook.current().loading);
+    // Compared by digest: a failing comparison of whole arrays would print every byte.
+    const { bytes: shown, ...rest } = hook.current();
+    expect({ ...rest, bytes: shown && sha256Hex(shown) }).toEqual({
+      bytes: sha256Hex(bytes),
+      fileUri: null,
+      loading: false,
+      error: null,
+    });
+  });
+});
+
 describe("usePrefetchAttachments", () => {
   const email = () => ({ ...adapter.server.messages.get("m1"), accountId: "a1" }) as Email;
 

@@ -88,6 +88,15 @@ class HostStatements {
     });
     return decodeTaggedBytes(rows);
   }
+
+  /** The engine reads the image's bytes from the host itself, so they never cross as text. */
+  protected sendImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
+    return this.page.call<string | null>("db_image_url", {
+      path: this.path,
+      sql,
+      params: toHostParams(params),
+    });
+  }
 }
 
 /** The host's database commands for one path, transactions ordered within the page. */
@@ -115,6 +124,11 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
   async queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     await this.page.chains.settled(this.path);
     return this.sendQueryBytes<T>(sql, params);
+  }
+
+  async queryImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
+    await this.page.chains.settled(this.path);
+    return this.sendImageUrl(sql, params);
   }
 
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {

@@ -20,6 +20,12 @@ export interface DatabaseDriver {
    * byte numbers); optional, so readers of large BLOBs probe for it.
    */
   queryBytes?<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
+  /**
+   * The first column of the first row, when it holds a raster image, as an
+   * address the page's image elements load once, shortly after; null when it
+   * holds none. Optional: only a host that serves the page has it.
+   */
+  queryImageUrl?(sql: string, params?: readonly SqlValue[]): Promise<string | null>;
   /** Commits when the body settles, rolls back when it fails; nesting joins the outer one. */
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T>;
   close(): Promise<void>;

@@ -92,6 +92,13 @@ export class BlobRepo {
     return row ? { contentType: row.content_type, size: Number(row.size), filePath: row.file_path } : null;
   }
 
+  /** An address the page's image elements load the blob from once, when it is a stored raster image. */
+  async imageUrl(sha: string): Promise<string | null> {
+    const { driver } = this.store;
+    if (!driver.queryImageUrl) return null;
+    return driver.queryImageUrl("SELECT bytes FROM blobs WHERE id = ?", [sha]);
+  }
+
   /** For writers that hold a reference themselves (contact photos). No event. */
   async incRef(sha: string): Promise<void> {
     await this.store.driver.exec("UPDATE blobs SET ref_count = ref_count + 1 WHERE id = ?", [sha]);

@@ -32,6 +32,8 @@ export interface BlobRows {
   get(sha: string): Promise<StoredBlob | null>;
   /** The row without its bytes: what is known of a blob before reading megabytes of it. */
   describe(sha: string): Promise<BlobDescription | null>;
+  /** An address an image element loads the stored raster image from once; optional, null without one. */
+  imageUrl?(sha: string): Promise<string | null>;
   putInline(sha: string, contentType: string, bytes: Uint8Array): Promise<void>;
   putFile(sha: string, contentType: string, size: number, filePath: string): Promise<void>;
   touch(sha: string): Promise<void>;
@@ -105,6 +107,15 @@ export class BlobStore {
     if (!row) return null;
     if (row.bytes) return row.bytes;
     return row.filePath ? this.backend.readFile(row.filePath) : null;
+  }
+
+  /**
+   * A stored raster image as an address an image element loads once, shortly
+   * after, without its bytes reaching the page; null where the database cannot
+   * serve one or the blob is no such image.
+   */
+  async imageUrl(sha: string): Promise<string | null> {
+    return this.rows.imageUrl ? this.rows.imageUrl(sha) : null;
   }
 
   /** A row whose file vanished is dropped here, so no broken path is handed out. */

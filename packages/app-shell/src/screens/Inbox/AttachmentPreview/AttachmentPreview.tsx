@@ -3,7 +3,13 @@ import { useEffect, useRef, useState } from "react";
 import type { Attachment } from "@corvanta/core/models/attachment";
 import { cardShadow, useTheme } from "@corvanta/ui/theme";
 
-import { useAttachmentContent } from "../../../hooks/useAttachmentContent";
+import type { AttachmentContentContext } from "../../../hooks/attachmentBytes";
+import {
+  readAttachmentBytes,
+  useAttachmentAdapter,
+  useAttachmentContent,
+  type UseAttachmentContentResult,
+} from "../../../hooks/useAttachmentContent";
 import { saveToDownloads } from "../../../lib/saveToDownloads";
 import { useModalEscape } from "../../../shortcuts/useCommand";
 import { useInboxStore } from "../../../stores/inboxStore";
@@ -11,24 +17,31 @@ import { DialogButton } from "../../../components/DialogButton";
 import { scrimBlack } from "../../../components/surfaces";
 import { AttachmentPreviewBody } from "./AttachmentPreviewBody";
 import { PreviewSpinner } from "./PreviewSpinner";
-import { previewMetaLine, saveButtonLabel } from "./previewModel";
+import { previewMetaLine, saveButtonLabel, showsStillImage } from "./previewModel";
 
 const fileUriPath = (uri: string): string => decodeURIComponent(uri.replace(/^file:\/\//, ""));
 
-/** Saving from the preview: the file-backed copy when there is one, else the bytes. */
-function useSave(attachment: Attachment | null, bytes: Uint8Array | null, fileUri: string | null) {
+/**
+ * Saving from the preview: the file-backed copy when there is one, else the
+ * bytes, read only now when the image was shown from its address.
+ */
+function useSave(
+  attachment: Attachment,
+  context: AttachmentContentContext,
+  content: UseAttachmentContentResult,
+) {
+  const { bytes, fileUri, imageUrl } = content;
+  const adapter = useAttachmentAdapter(context.accountId);
   const [saving, setSaving] = useState(false);
   const [savedPath, setSavedPath] = useState<string | null>(null);
   const save = async () => {
-    if (!attachment || (!bytes && !fileUri) || saving) return;
+    if ((!bytes && !fileUri && !imageUrl) || saving) return;
     setSaving(true);
     try {
-      setSavedPath(
-        await saveToDownloads(
-          attachment,
-          fileUri ? { filePath: fileUriPath(fileUri) } : (bytes as Uint8Array),
-        ),
-      );
+      const data = fileUri
+        ? { filePath: fileUriPath(fileUri) }
+        : (bytes ?? (await readAttachmentBytes(attachment, context, adapter)));
+      setSavedPath(await saveToDownloads(attachment, data));
     } catch (error) {
       setSavedPath(null);
       console.warn("[AttachmentPreview] save failed:", error);
@@ -64,8 +77,11 @@ interface PreviewCardProps {
 
 function PreviewCard({ accountId, emailId, attachment, onClose }: PreviewCardProps) {
   const theme = useTheme();
-  const content = useAttachmentContent(attachment, { accountId, emailId });
-  const { saving, savedPath, save } = useSave(attachment, content.bytes, content.fileUri);
+  const context = { accountId, emailId };
+  const content = useAttachmentContent(attachment, context, true, {
+    stillImage: showsStillImage(attachment.contentType),
+  });
+  const { saving, savedPath, save } = useSave(attachment, context, content);
   const closeButton = useRef<HTMLButtonElement>(null);
   useModalEscape(true, onClose);
 
@@ -77,7 +93,7 @@ function PreviewCard({ accountId, emailId, attachment, onClose }: PreviewCardPro
   }, []);
 
   const name = attachment.filename || "Attachment";
-  const hasContent = content.bytes !== null || content.fileUri !== null;
+  const hasContent = content.bytes !== null || content.fileUri !== null || content.imageUrl !== undefined;
   return (
     <div
       style={{
@@ -174,6 +190,7 @@ function PreviewCard({ accountId, emailId, attachment, onClose }: PreviewCardPro
               emailId={emailId}
               bytes={content.bytes}
               fileUri={content.fileUri}
+              imageUrl={content.imageUrl}
               onSave={() => void save()}
               saving={saving}
             />

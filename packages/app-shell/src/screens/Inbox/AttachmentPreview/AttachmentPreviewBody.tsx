@@ -13,6 +13,8 @@ export interface AttachmentPreviewBodyProps {
   emailId: string;
   bytes: Uint8Array | null;
   fileUri: string | null;
+  /** A stored still image's one-time address, shown in place of its bytes. */
+  imageUrl?: string;
   onSave: () => void;
   saving: boolean;
 }
@@ -23,16 +25,17 @@ export function AttachmentPreviewBody({
   emailId,
   bytes,
   fileUri,
+  imageUrl,
   onSave,
   saving,
 }: AttachmentPreviewBodyProps) {
   const kind = viewerKindOf(attachment.contentType);
-  const imageBytes = kind === "image" && !fileUri ? bytes : null;
+  const imageBytes = kind === "image" && !fileUri && !imageUrl ? bytes : null;
   const objectUrl = useObjectUrl(
     imageBytes,
     imageBytes ? imageMimeOf(imageBytes, attachment.contentType) : "",
   );
-  const imageUri = fileUri ?? objectUrl;
+  const imageUri = fileUri ?? imageUrl ?? objectUrl;
   const empty = new Uint8Array();
   switch (kind) {
     case "image":

@@ -2,9 +2,10 @@ import { useEffect, useRef, useState } from "react";
 
 import { decodeGifFrames } from "./gifFrames";
 import { playGifFrames } from "./gifPlayer";
+import { playsFrames } from "./previewModel";
 
 export interface ImageViewerProps {
-  /** A file address, else an object URL of the bytes; empty until there is one. */
+  /** A file address, a stored image's one-time address, else an object URL of the bytes; empty until there is one. */
   uri: string;
   contentType: string;
   /** The bytes, for decoding an animated GIF frame by frame. */
@@ -43,7 +44,7 @@ function AnimatedGif({ bytes, onFailure }: { bytes: Uint8Array; onFailure: () =>
 
 export function ImageViewer({ uri, contentType, bytes }: ImageViewerProps) {
   const [still, setStill] = useState(false);
-  const animated = contentType.toLowerCase() === "image/gif" && bytes && bytes.length > 0 && !still;
+  const animated = playsFrames(contentType) && bytes && bytes.length > 0 && !still;
   return (
     <div style={{ flex: 1, minHeight: 0, display: "flex", alignItems: "center", justifyContent: "center" }}>
       {animated ? (

@@ -11,6 +11,13 @@ export function viewerKindOf(contentType: string): ViewerKind {
   return "unsupported";
 }
 
+/** Whether the image viewer plays the type frame by frame (from its bytes) rather than showing it still. */
+export const playsFrames = (contentType: string): boolean => contentType.toLowerCase() === "image/gif";
+
+/** A type the image viewer shows still, from an address alone. */
+export const showsStillImage = (contentType: string): boolean =>
+  viewerKindOf(contentType) === "image" && !playsFrames(contentType);
+
 /** The last two "/"-separated parts of a saved path; a path without "/" is shown whole. */
 export function savedPathTail(path: string): string {
   if (!path.includes("/")) return path;
