@@ -16,7 +16,6 @@ openMailStoreBeforeEach(async (opened) => {
       emailRow(`m${n}`, { receivedAt: n, replyLater: n % 100 === 0, pinned: n % 100 === 1 }),
     ),
   );
-  await db.driver.exec("ANALYZE");
 });
 
 const reads = {
@@ -24,15 +23,20 @@ const reads = {
   count: (flag: ThreadFlagColumn) => db.emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: 1_000 }),
 };
 
-describe("the cross-account flagged-thread reads", () => {
+// The application never gathers statistics, so the planner's choice without them is the one users get.
+describe.each([
+  ["without statistics", false],
+  ["with statistics", true],
+] as const)("the cross-account flagged-thread reads %s", (_, analyzed) => {
   it.each([
     ["list", "replyLater", "idx_emails_reply_later", "ROW_NUMBER()", [1_000, 50]],
     ["list", "pinned", "idx_emails_pinned", "ROW_NUMBER()", [1_000, 50]],
     ["count", "replyLater", "idx_emails_reply_later", "COUNT(*)", [1_000]],
     ["count", "pinned", "idx_emails_pinned", "COUNT(*)", [1_000]],
   ] as const)(
-    "%s %s threads through %s, never a scan of every message",
+    "%s %s threads through %s, never a walk of every message",
     async (read, flag, index, marker, params) => {
+      if (analyzed) await db.driver.exec("ANALYZE");
       const statements = store.statementsFrom("SELECT");
       await reads[read](flag);
       const [sql] = statements().filter((text) => text.includes(marker));
@@ -40,9 +44,10 @@ describe("the cross-account flagged-thread reads", () => {
       const plan = await db.driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, [...params]);
       const details = plan.map((step) => step.detail);
       expect(details.some((detail) => detail.includes(`USING INDEX ${index}`))).toBe(true);
-      expect(details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes("USING"))).toEqual(
-        [],
-      );
+      // A scan of another index (the thread index) still reads every message.
+      expect(
+        details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes(`USING INDEX ${index}`)),
+      ).toEqual([]);
     },
   );
 });
