@@ -1,7 +1,7 @@
 import { ManualClock } from "@corvanta/core/testing/manualClock";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { ActivityBus } from "./activityBus";
+import { ACTIVITY_IDLE_RESUME_MS, ActivityBus } from "./activityBus";
 import type { AppState } from "./appState";
 import { ShutdownBarrier } from "./shutdownBarrier";
 import { startActivityBus } from "./startActivityBus";
@@ -80,6 +80,21 @@ describe("startActivityBus", () => {
     expect(concurrency).toEqual([0, 3]);
     expect(clock.pendingTimers).toBe(0);
   });
+
+  it.each(["pointerdown", "touchstart", "keydown"])(
+    "a %s makes the user active and pauses fetching",
+    (input) => {
+      const { clock, target, concurrency, activity } = started();
+      target.dispatchEvent(new Event(input));
+      expect(concurrency).toEqual([0]);
+      expect(activity.bus.getState()).toBe("active");
+      clock.advance(500);
+      expect(concurrency).toEqual([0, 3]);
+      clock.advance(ACTIVITY_IDLE_RESUME_MS);
+      expect(activity.bus.getState()).toBe("idle");
+      activity.stop();
+    },
+  );
 
   it("pauses in the background and resumes only after input and quiet once active", () => {
     const { clock, target, concurrency, activity, setAppState } = started();

@@ -7,8 +7,13 @@ export const HYDRATION_CONCURRENCY = 3;
 export const HYDRATION_PAUSED = 0;
 export const HYDRATION_RESUME_MS = 500;
 
-/** The inputs that count as the user being busy; watched, never consumed. */
-const INPUT_EVENTS = ["pointerdown", "touchstart"] as const;
+/**
+ * The inputs that count as the user being busy; watched, never consumed. Key
+ * presses count too: a user triaging from the keyboard is working, and the
+ * clean-up's batches and their re-reads would otherwise queue in front of
+ * each press's writes.
+ */
+const INPUT_EVENTS = ["pointerdown", "touchstart", "keydown"] as const;
 
 export interface ActivityBusOptions {
   clock?: SyncClock;

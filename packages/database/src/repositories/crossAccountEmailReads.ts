@@ -14,8 +14,17 @@ export interface CrossAccountListOptions {
 
 export type ThreadFlagColumn = "replyLater" | "pinned";
 
-// Column names come from this table only, never from the caller.
-const FLAG_COLUMNS: Record<ThreadFlagColumn, string> = { replyLater: "reply_later", pinned: "pinned" };
+/**
+ * Each flag's column and its partial index; names come from this table only,
+ * never from the caller. The reads name the index: without statistics the
+ * planner walks the thread index over every message to spare the grouping's
+ * sort (at 100,000 messages a read of a few hundred ms, run again on every
+ * change of any message), where the flagged rows are a few hundred.
+ */
+const FLAG_COLUMNS: Record<ThreadFlagColumn, { column: string; index: string }> = {
+  replyLater: { column: "reply_later", index: "idx_emails_reply_later" },
+  pinned: { column: "pinned", index: "idx_emails_pinned" },
+};
 
 export interface CalendarInviteAttachment {
   accountId: string;
@@ -101,11 +110,11 @@ export class CrossAccountEmailReads extends EmailReads {
     nowMs: number;
     limit?: number;
   }): Promise<EmailRow[]> {
-    const column = FLAG_COLUMNS[query.flag];
+    const { column, index } = FLAG_COLUMNS[query.flag];
     return this.rows(
       `SELECT ${EMAIL} FROM (
          SELECT *, ROW_NUMBER() OVER (PARTITION BY account_id, thread_id ORDER BY received_at DESC, id DESC) AS newest
-         FROM emails WHERE ${column} = 1 AND (snoozed_until IS NULL OR snoozed_until <= ?)
+         FROM emails INDEXED BY ${index} WHERE ${column} = 1 AND (snoozed_until IS NULL OR snoozed_until <= ?)
        ) e WHERE e.newest = 1 ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
       [query.nowMs, query.limit ?? DEFAULT_LIMIT],
     );
@@ -116,10 +125,10 @@ export class CrossAccountEmailReads extends EmailReads {
    * the dock's "+n more" past the list's first page.
    */
   countFlaggedThreadsAcrossAccounts(query: { flag: ThreadFlagColumn; nowMs: number }): Promise<number> {
-    const column = FLAG_COLUMNS[query.flag];
+    const { column, index } = FLAG_COLUMNS[query.flag];
     return this.scalar(
       `SELECT COUNT(*) AS n FROM (
-         SELECT 1 FROM emails WHERE ${column} = 1 AND (snoozed_until IS NULL OR snoozed_until <= ?)
+         SELECT 1 FROM emails INDEXED BY ${index} WHERE ${column} = 1 AND (snoozed_until IS NULL OR snoozed_until <= ?)
          GROUP BY account_id, thread_id
        )`,
       [query.nowMs],

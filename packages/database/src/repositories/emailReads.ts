@@ -296,8 +296,10 @@ export class EmailReads {
   }): Promise<EmailRow[]> {
     const { accountId, threadIds, limit = 500 } = query;
     if (threadIds.length === 0) return Promise.resolve([]);
+    // Named: without statistics the planner walks every message in received order to spare the sort.
     return this.rows(
-      `SELECT ${EMAIL} FROM emails e WHERE e.account_id = ? AND e.thread_id IN (${placeholders(threadIds.length)})
+      `SELECT ${EMAIL} FROM emails e INDEXED BY idx_emails_thread
+       WHERE e.account_id = ? AND e.thread_id IN (${placeholders(threadIds.length)})
        ORDER BY e.received_at ASC, e.id ASC LIMIT ?`,
       [accountId, ...threadIds, limit],
     );

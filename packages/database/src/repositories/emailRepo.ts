@@ -93,6 +93,17 @@ export class EmailRepo extends CrossAccountEmailReads {
     return writeTransaction(this.store, (tx) => this.updateFlagsIn(tx, accountId, emailId, flags));
   }
 
+  /**
+   * The same flags on several messages of one account in one transaction:
+   * one change event names them all, so the reads listening run once.
+   */
+  updateFlagsOfMany(accountId: string, emailIds: readonly string[], flags: UpdateFlagsInput): Promise<void> {
+    if (emailIds.length === 0 || flagAssignments(flags).params.length === 0) return Promise.resolve();
+    return writeTransaction(this.store, async (tx) => {
+      for (const emailId of emailIds) await this.updateFlagsIn(tx, accountId, emailId, flags);
+    });
+  }
+
   /** Only the given flags; none given means no statement. */
   async updateFlagsIn(
     tx: StoreTx,

@@ -16,33 +16,40 @@ openMailStoreBeforeEach(async (opened) => {
       emailRow(`m${n}`, { receivedAt: n, replyLater: n % 100 === 0, pinned: n % 100 === 1 }),
     ),
   );
-  await db.driver.exec("ANALYZE");
 });
 
-const reads = {
-  list: (flag: ThreadFlagColumn) => db.emails.listFlaggedAcrossAccounts({ flag, nowMs: 1_000 }),
-  count: (flag: ThreadFlagColumn) => db.emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: 1_000 }),
-};
+const list = (flag: ThreadFlagColumn) => () => db.emails.listFlaggedAcrossAccounts({ flag, nowMs: 1_000 });
+const count = (flag: ThreadFlagColumn) => () =>
+  db.emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: 1_000 });
+// A flag press reads the thread's members before writing them.
+const members = () => db.emails.listByThreadIds({ accountId: "a1", threadIds: ["t-m1"] });
 
-describe("the cross-account flagged-thread reads", () => {
+// The application never gathers statistics, so the planner's choice without them is the one users get.
+describe.each([
+  ["without statistics", false],
+  ["with statistics", true],
+] as const)("the flagged-thread reads %s", (_, analyzed) => {
   it.each([
-    ["list", "replyLater", "idx_emails_reply_later", "ROW_NUMBER()", [1_000, 50]],
-    ["list", "pinned", "idx_emails_pinned", "ROW_NUMBER()", [1_000, 50]],
-    ["count", "replyLater", "idx_emails_reply_later", "COUNT(*)", [1_000]],
-    ["count", "pinned", "idx_emails_pinned", "COUNT(*)", [1_000]],
+    ["the Reply Later list", "idx_emails_reply_later", list("replyLater"), "ROW_NUMBER()", [1_000, 50]],
+    ["the Pinned list", "idx_emails_pinned", list("pinned"), "ROW_NUMBER()", [1_000, 50]],
+    ["the Reply Later count", "idx_emails_reply_later", count("replyLater"), "COUNT(*)", [1_000]],
+    ["the Pinned count", "idx_emails_pinned", count("pinned"), "COUNT(*)", [1_000]],
+    ["a thread's members", "idx_emails_thread", members, "e.thread_id IN", ["a1", "t-m1", 500]],
   ] as const)(
-    "%s %s threads through %s, never a scan of every message",
-    async (read, flag, index, marker, params) => {
+    "%s goes through %s, never a walk of every message",
+    async (read, index, run, marker, params) => {
+      if (analyzed) await db.driver.exec("ANALYZE");
       const statements = store.statementsFrom("SELECT");
-      await reads[read](flag);
+      await run();
       const [sql] = statements().filter((text) => text.includes(marker));
-      if (!sql) throw new Error(`the flagged ${read} ran no statement`);
+      if (!sql) throw new Error(`${read} ran no statement`);
       const plan = await db.driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, [...params]);
       const details = plan.map((step) => step.detail);
       expect(details.some((detail) => detail.includes(`USING INDEX ${index}`))).toBe(true);
-      expect(details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes("USING"))).toEqual(
-        [],
-      );
+      // A scan of another index (the thread index) still reads every message.
+      expect(
+        details.filter((detail) => /^SCAN emails\b/.test(detail) && !detail.includes(`USING INDEX ${index}`)),
+      ).toEqual([]);
     },
   );
 });

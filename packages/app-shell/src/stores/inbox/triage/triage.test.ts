@@ -309,4 +309,29 @@ describe("thread flags", () => {
       ["set_reply_later", { threadId: "rt", value: true }],
     ]);
   });
+
+  it.each([
+    ["Reply Later", () => store().flagReplyLater([{ accountId: "a1", threadId: "rt" }])],
+    ["Pinned", () => store().flagPinned([{ accountId: "a1", threadId: "rt" }])],
+  ])(
+    "writes %s on a thread's messages as one change, which the reads of messages hear once",
+    async (_, press) => {
+      await seedMailbox(
+        bed.db,
+        [
+          emailRow("r1", { threadId: "rt" }),
+          emailRow("r2", { threadId: "rt" }),
+          emailRow("r3", { threadId: "rt" }),
+        ],
+        { r1: ["inbox"], r2: ["inbox"], r3: ["archive"] },
+      );
+      const changes: string[][] = [];
+      const unsubscribe = bed.db.events.subscribe((event) => {
+        if (event.kind === "emails") changes.push([...(event.ids ?? [])].sort());
+      });
+      await press();
+      unsubscribe();
+      expect(changes).toEqual([["r1", "r2", "r3"]]);
+    },
+  );
 });

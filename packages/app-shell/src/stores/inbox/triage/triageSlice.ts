@@ -185,13 +185,16 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
       membersByPair.set(key, unique);
     }
     if (seen.size === 0) return;
-    const write = async (rows: readonly EmailRow[], to: boolean) => {
-      for (const row of rows) {
-        markLocalThreadFlagWrite(row.accountId, row.id);
-        await db.emails
-          .updateFlags(row.accountId, row.id, { [flag]: to })
-          .catch(logFailure("writing a thread flag"));
-      }
+    // A thread's messages in one write: each write's change event re-runs every read of messages.
+    const write = async (accountId: string, rows: readonly EmailRow[], to: boolean) => {
+      for (const row of rows) markLocalThreadFlagWrite(row.accountId, row.id);
+      await db.emails
+        .updateFlagsOfMany(
+          accountId,
+          rows.map((row) => row.id),
+          { [flag]: to },
+        )
+        .catch(logFailure("writing a thread flag"));
     };
     const op = flag === "replyLater" ? "set_reply_later" : "set_pinned";
     for (const [key, ref] of pairs) {
@@ -201,7 +204,7 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
         ref.accountId,
         rows.map((row) => row.id),
         async () => {
-          await write(rows, value);
+          await write(ref.accountId, rows, value);
           try {
             await db.pendingActions.enqueue({
               accountId: ref.accountId,
@@ -210,7 +213,7 @@ export const createTriageSlice: InboxSliceCreator<TriageSlice> = (set, get) => {
             });
           } catch (error) {
             logFailure(`queueing ${op}`)(error);
-            await write(rows, !value);
+            await write(ref.accountId, rows, !value);
           }
         },
       );
