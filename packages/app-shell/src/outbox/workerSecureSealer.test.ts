@@ -10,6 +10,7 @@ import {
 import type { CryptoPlatform } from "@corvanta/core/platform/vault/cryptoPlatform";
 import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 
+import { wasmArgon2id } from "./wasmArgon2id";
 import { createWorkerSecureSealer, type SealWorker } from "./workerSecureSealer";
 
 const terms = new Uint8Array([37, 80, 68, 70, 0, 255]);
@@ -32,7 +33,10 @@ interface Crossings {
   requestsKept: unknown[];
 }
 
-/** A worker over a real message channel (structured clone included), served by the sealing code. */
+/**
+ * A worker over a real message channel (structured clone included), served by
+ * the sealing code with the derivation the page's worker runs.
+ */
 function channelWorker(
   platform: CryptoPlatform,
   terminated: string[],
@@ -47,7 +51,7 @@ function channelWorker(
     },
     addEventListener: port2.addEventListener.bind(port2),
   };
-  serveSealRequests(workerSide as unknown as SealPort, platform);
+  serveSealRequests(workerSide as unknown as SealPort, platform, { argon2id: wasmArgon2id });
   port1.start();
   port2.start();
   return {

@@ -1,4 +1,4 @@
-import { argon2id, argon2idAsync } from "@noble/hashes/argon2.js";
+import { argon2idAsync } from "@noble/hashes/argon2.js";
 import { hkdf } from "@noble/hashes/hkdf.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 
@@ -39,14 +39,21 @@ export function base64UrlToBytes(text: string): Uint8Array {
   return base64ToBytes(standard + "=".repeat((4 - (standard.length % 4)) % 4));
 }
 
-/** Where a sealing runs. */
+/** Argon2id with the system's parameters over a UTF-8 password and a salt. */
+export type Argon2idDerivation = (password: Uint8Array, salt: Uint8Array) => Promise<Uint8Array>;
+
+/** Argon2id in script, handing the thread back every few milliseconds so a window keeps painting. */
+export const scriptArgon2id: Argon2idDerivation = (password, salt) =>
+  argon2idAsync(password, salt, { ...SECURE_SEND_ARGON2, asyncTick: ARGON2_YIELD_MS });
+
+/** How a sealing derives its key. */
 export interface SealingOptions {
   /**
-   * On a thread of its own (a worker) the derivation runs through: it hands
-   * the thread back only where a window must paint, and each return costs a
-   * clamped timer.
+   * The Argon2id step; by default in script. The sealing worker, which the
+   * window's policy against compiled code does not bind, runs a WebAssembly
+   * one several times faster.
    */
-  ownThread?: boolean;
+  argon2id?: Argon2idDerivation;
 }
 
 /** Argon2id over the password, then HKDF-SHA256 over that key and the link's secret. */
@@ -56,10 +63,7 @@ export async function deriveWrappingKey(
   fragmentSecret: Uint8Array,
   options: SealingOptions = {},
 ): Promise<Uint8Array> {
-  const secret = utf8Encode(password);
-  const kek = options.ownThread
-    ? argon2id(secret, salt, SECURE_SEND_ARGON2)
-    : await argon2idAsync(secret, salt, { ...SECURE_SEND_ARGON2, asyncTick: ARGON2_YIELD_MS });
+  const kek = await (options.argon2id ?? scriptArgon2id)(utf8Encode(password), salt);
   const material = new Uint8Array(kek.length + fragmentSecret.length);
   material.set(kek);
   material.set(fragmentSecret, kek.length);
