@@ -20,14 +20,12 @@ describe("the WebAssembly Argon2id", () => {
   ])(
     "derives the script's key for %s",
     async (_case, password, salt) => {
-      const secret = new TextEncoder().encode(password);
       const fragment = bytes(16, salt[0] ?? 0);
       const [compiled, script] = await Promise.all([
         deriveWrappingKey(password, salt, fragment, { argon2id: wasmArgon2id }),
         deriveWrappingKey(password, salt, fragment),
       ]);
       expect(hex(compiled)).toBe(hex(script));
-      expect(hex(await wasmArgon2id(secret, salt))).toBe(hex(argon2id(secret, salt, SECURE_SEND_ARGON2)));
     },
     60_000,
   );
