@@ -1,7 +1,6 @@
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
-import { utf8Encode } from "../../utils/utf8";
 import {
-  encryptSecureMessage,
+  encryptSecureMessageAsJson,
   type EncryptSecureMessageInput,
   type SealingOptions,
 } from "./secureSendCrypto";
@@ -42,13 +41,9 @@ export function serveSealRequests(
   port.addEventListener("message", (event) => {
     if (!isSealRequest(event.data)) return;
     const { id, input } = event.data;
-    encryptSecureMessage(platform, input, options).then(
-      (sealed) => {
-        const uploadJson = utf8Encode(JSON.stringify(sealed.upload));
-        port.postMessage({ id, uploadJson, fragmentSecretB64: sealed.fragmentSecretB64 }, [
-          uploadJson.buffer,
-        ]);
-      },
+    encryptSecureMessageAsJson(platform, input, options).then(
+      ({ uploadJson, fragmentSecretB64 }) =>
+        port.postMessage({ id, uploadJson, fragmentSecretB64 }, [uploadJson.buffer]),
       (error: unknown) =>
         port.postMessage({ id, error: error instanceof Error ? error.message : String(error) }),
     );
