@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { deriveWrappingKey, SECURE_SEND_ARGON2 } from "@corvanta/core/features/secureSend/secureSendCrypto";
+import { deriveWrappingKey } from "@corvanta/core/features/secureSend/secureSendCrypto";
 
 import { wasmArgon2id } from "./wasmArgon2id";
 
