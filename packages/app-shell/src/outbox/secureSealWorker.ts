@@ -3,8 +3,8 @@
 // must not spend. Loaded from the page's own origin, it has no policy of its
 // own, so it may run the WebAssembly derivation the window's policy forbids.
 import { serveSealRequests, type SealPort } from "@corvanta/core/features/secureSend/sealRequests";
-import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 
+import { createSealWorkerPlatform } from "./sealWorkerPlatform";
 import { wasmArgon2id } from "./wasmArgon2id";
 
-serveSealRequests(self as unknown as SealPort, createWebCryptoPlatform(), { argon2id: wasmArgon2id });
+serveSealRequests(self as unknown as SealPort, createSealWorkerPlatform(), { argon2id: wasmArgon2id });

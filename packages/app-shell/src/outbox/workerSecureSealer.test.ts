@@ -10,6 +10,7 @@ import {
 import type { CryptoPlatform } from "@corvanta/core/platform/vault/cryptoPlatform";
 import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 
+import { createSealWorkerPlatform } from "./sealWorkerPlatform";
 import { wasmArgon2id } from "./wasmArgon2id";
 import { createWorkerSecureSealer, type SealWorker } from "./workerSecureSealer";
 
@@ -74,7 +75,7 @@ describe("sealing on a worker", () => {
     const terminated: string[] = [];
     const crossings: Crossings = { answersKept: [], requestsKept: [] };
     const seal = createWorkerSecureSealer(() =>
-      channelWorker(createWebCryptoPlatform(), terminated, crossings),
+      channelWorker(createSealWorkerPlatform(), terminated, crossings),
     );
     const sealed = await seal(input);
 
@@ -104,7 +105,7 @@ describe("sealing on a worker", () => {
   it("hands over an attachment of several megabytes byte for byte, leaving the caller's intact", async () => {
     const large = Uint8Array.from({ length: 2.5 * 1024 * 1024 + 3 }, (_, n) => (n * 31 + (n >> 20)) & 255);
     const original = large.slice();
-    const seal = createWorkerSecureSealer(() => channelWorker(createWebCryptoPlatform(), []));
+    const seal = createWorkerSecureSealer(() => channelWorker(createSealWorkerPlatform(), []));
     const attachments = [{ name: "scan.tiff", mime: "image/tiff", bytes: large }, ...input.attachments];
     const sealed = await seal({ ...input, attachments });
 
