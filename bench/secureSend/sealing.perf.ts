@@ -58,7 +58,7 @@ const sealScript = (workerPath: string | null) => `async () => {
 
 it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's thread", async () => {
   const { page } = session.app;
-  await page.evaluate(`${await buildSecureSealBundle()}; window.__cvSeal = __cvSeal; undefined`);
+  await page.evaluate(`${await buildSecureSealBundle(true)}; window.__cvSeal = __cvSeal; undefined`);
   const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
   for (const [thread, workerPath] of [
     ["worker", shippedSealWorkerPath()],

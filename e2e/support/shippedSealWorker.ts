@@ -14,6 +14,6 @@ export function shippedSealWorkerPath(): string {
 }
 
 /** The sealing modules as one script that defines `__cvSeal` when evaluated in the page. */
-export function buildSecureSealBundle(): Promise<string> {
-  return buildPageBundle(join(import.meta.dirname, "secureSealEntry.ts"), "__cvSeal");
+export function buildSecureSealBundle(minify = false): Promise<string> {
+  return buildPageBundle(join(import.meta.dirname, "secureSealEntry.ts"), "__cvSeal", minify);
 }
