@@ -3,40 +3,13 @@
 // animation frames meanwhile (how long the window could not paint). Sealed
 // on the application's own worker (as the outbox does) and, for comparison,
 // on the window's thread.
-import { readdirSync } from "node:fs";
-import { join } from "node:path";
-
 import { it } from "vitest";
-import { build } from "vite";
 
 import { startAppSession } from "../../e2e/support/session";
+import { buildSecureSealBundle, shippedSealWorkerPath } from "../../e2e/support/shippedSealWorker";
 
 const session = startAppSession();
 const RUNS = 3;
-
-async function bundle(): Promise<string> {
-  const output = await build({
-    configFile: false,
-    logLevel: "silent",
-    build: {
-      write: false,
-      minify: true,
-      lib: { entry: join(import.meta.dirname, "sealEntry.ts"), formats: ["iife"], name: "__cvSeal" },
-    },
-  });
-  const result = Array.isArray(output) ? output[0] : output;
-  return (result as { output: { code: string }[] }).output[0]?.code ?? "";
-}
-
-// The worker as the page build emitted it, loaded from the application's assets.
-function shippedWorkerPath(): string {
-  const assets = join(import.meta.dirname, "../../apps/windows/dist/assets");
-  const file = readdirSync(assets).find(
-    (name) => name.startsWith("secureSealWorker-") && name.endsWith(".js"),
-  );
-  if (!file) throw new Error("the page build has no sealing worker; run make host");
-  return `/assets/${file}`;
-}
 
 const sealScript = (workerPath: string | null) => `async () => {
   const { encryptSecureMessage, createWebCryptoPlatform, createWorkerSecureSealer } = window.__cvSeal;
@@ -85,10 +58,10 @@ const sealScript = (workerPath: string | null) => `async () => {
 
 it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's thread", async () => {
   const { page } = session.app;
-  await page.evaluate(`${await bundle()}; window.__cvSeal = __cvSeal; undefined`);
+  await page.evaluate(`${await buildSecureSealBundle(true)}; window.__cvSeal = __cvSeal; undefined`);
   const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
   for (const [thread, workerPath] of [
-    ["worker", shippedWorkerPath()],
+    ["worker", shippedSealWorkerPath()],
     ["window", null],
   ] as const) {
     const runs: { total: number; longest: number; longestTask: number }[] = [];

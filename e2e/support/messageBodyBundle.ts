@@ -12,12 +12,15 @@ export function buildMessageBodyBundle(): Promise<string> {
   return buildPageBundle(join(import.meta.dirname, "messageBodyEntry.ts"), "__cvBody");
 }
 
-/** The modules of `entry` as one script that defines the global `name` when evaluated in the page. */
-export async function buildPageBundle(entry: string, name: string): Promise<string> {
+/**
+ * The modules of `entry` as one script that defines the global `name` when evaluated in the page;
+ * minified as the page build is, for a benchmark.
+ */
+export async function buildPageBundle(entry: string, name: string, minify = false): Promise<string> {
   const output = await build({
     configFile: false,
     logLevel: "silent",
-    build: { write: false, minify: false, lib: { entry, formats: ["iife"], name } },
+    build: { write: false, minify, lib: { entry, formats: ["iife"], name } },
   });
   const result = Array.isArray(output) ? output[0] : output;
   return (result as { output: { code: string }[] }).output[0]?.code ?? "";

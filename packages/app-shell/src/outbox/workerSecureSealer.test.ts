@@ -10,6 +10,8 @@ import {
 import type { CryptoPlatform } from "@corvanta/core/platform/vault/cryptoPlatform";
 import { createWebCryptoPlatform } from "@corvanta/core/platform/vault/webCryptoPlatform";
 
+import { createSealWorkerPlatform } from "./sealWorkerPlatform";
+import { wasmArgon2id } from "./wasmArgon2id";
 import { createWorkerSecureSealer, type SealWorker } from "./workerSecureSealer";
 
 const terms = new Uint8Array([37, 80, 68, 70, 0, 255]);
@@ -32,7 +34,10 @@ interface Crossings {
   requestsKept: unknown[];
 }
 
-/** A worker over a real message channel (structured clone included), served by the sealing code. */
+/**
+ * A worker over a real message channel (structured clone included), served by
+ * the sealing code with the derivation the page's worker runs.
+ */
 function channelWorker(
   platform: CryptoPlatform,
   terminated: string[],
@@ -47,7 +52,7 @@ function channelWorker(
     },
     addEventListener: port2.addEventListener.bind(port2),
   };
-  serveSealRequests(workerSide as unknown as SealPort, platform);
+  serveSealRequests(workerSide as unknown as SealPort, platform, { argon2id: wasmArgon2id });
   port1.start();
   port2.start();
   return {
@@ -70,7 +75,7 @@ describe("sealing on a worker", () => {
     const terminated: string[] = [];
     const crossings: Crossings = { answersKept: [], requestsKept: [] };
     const seal = createWorkerSecureSealer(() =>
-      channelWorker(createWebCryptoPlatform(), terminated, crossings),
+      channelWorker(createSealWorkerPlatform(), terminated, crossings),
     );
     const sealed = await seal(input);
 
@@ -100,7 +105,7 @@ describe("sealing on a worker", () => {
   it("hands over an attachment of several megabytes byte for byte, leaving the caller's intact", async () => {
     const large = Uint8Array.from({ length: 2.5 * 1024 * 1024 + 3 }, (_, n) => (n * 31 + (n >> 20)) & 255);
     const original = large.slice();
-    const seal = createWorkerSecureSealer(() => channelWorker(createWebCryptoPlatform(), []));
+    const seal = createWorkerSecureSealer(() => channelWorker(createSealWorkerPlatform(), []));
     const attachments = [{ name: "scan.tiff", mime: "image/tiff", bytes: large }, ...input.attachments];
     const sealed = await seal({ ...input, attachments });
 

@@ -13,11 +13,11 @@ const TEXT = new TextDecoder();
 const YIELD_EVERY = 3 * 87_382;
 
 /**
- * Base64 of bytes[from, to), written as character codes into one buffer and
- * read back as text once: no string per group, and no `btoa`, whose binary
- * string costs a second copy (and is slow outside the browser).
+ * Base64 of bytes[from, to) as its character codes in one buffer: no string
+ * per group, and no `btoa`, whose binary string costs a second copy (and is
+ * slow outside the browser).
  */
-function encodeRange(bytes: Uint8Array, from: number, to: number): string {
+function encodeRangeAscii(bytes: Uint8Array, from: number, to: number): Uint8Array {
   const groups = Math.floor((to - from) / 3);
   const out = new Uint8Array(Math.ceil((to - from) / 3) * 4);
   const pairs = new Uint16Array(out.buffer, 0, groups * 2);
@@ -33,12 +33,21 @@ function encodeRange(bytes: Uint8Array, from: number, to: number): string {
     const symbol = (value: number) => ALPHABET.charCodeAt(value & 63);
     out.set([symbol(n >> 18), symbol(n >> 12), left === 2 ? symbol(n >> 6) : PAD, PAD], groups * 4);
   }
-  return TEXT.decode(out);
+  return out;
 }
+
+/** The text of bytes[from, to), read back from its character codes once. */
+const encodeRange = (bytes: Uint8Array, from: number, to: number): string =>
+  TEXT.decode(encodeRangeAscii(bytes, from, to));
 
 /** Standard base64 with padding. */
 export function bytesToBase64(bytes: Uint8Array): string {
   return encodeRange(bytes, 0, bytes.length);
+}
+
+/** The same base64 as its ASCII bytes, for text that is written out as bytes anyway. */
+export function bytesToBase64Ascii(bytes: Uint8Array): Uint8Array {
+  return encodeRangeAscii(bytes, 0, bytes.length);
 }
 
 /** The same text as `bytesToBase64`, yielding to the event loop after every 256 KiB of input. */

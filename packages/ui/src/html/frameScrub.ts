@@ -24,15 +24,16 @@ function keptChildren(parent: ParentNode, kept: Element[]): void {
   }
 }
 
+// By name: reading `attributes` makes the engine build an attribute map for
+// every element, which cost more than the scrub's own checks.
 function scrubAttributes(element: Element): void {
-  const attributes = element.attributes;
-  // Backwards, so a removal does not move the ones still to be read.
-  for (let at = attributes.length - 1; at >= 0; at--) {
-    const attribute = attributes[at];
-    if (!attribute) continue;
-    const name = attribute.name.toLowerCase();
-    if (name.startsWith("on") || (SCRIPT_URL_ATTRIBUTES.has(name) && SCRIPT_URL.test(attribute.value))) {
-      element.removeAttribute(attribute.name);
+  for (const name of element.getAttributeNames()) {
+    const lower = name.toLowerCase();
+    if (
+      lower.startsWith("on") ||
+      (SCRIPT_URL_ATTRIBUTES.has(lower) && SCRIPT_URL.test(element.getAttribute(name) ?? ""))
+    ) {
+      element.removeAttribute(name);
     }
   }
 }

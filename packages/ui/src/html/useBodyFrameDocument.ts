@@ -22,20 +22,24 @@ export interface FrameDocumentInputs {
 /** The frame's document, built only once the body is resolved and the remote-content decision is known. */
 export function useBodyFrameDocument(inputs: FrameDocumentInputs): string | null {
   const { resolvedHtml, decisionKnown, remoteAllowed, cardWidth, darkMode, subject, messageFont } = inputs;
-  return useMemo(() => {
+  // Sanitised once per body and decision: a new width, theme or font only wraps it again.
+  const safe = useMemo(() => {
     if (resolvedHtml === null || resolvedHtml === "" || !decisionKnown) return null;
-    const safe = sanitizeHtml(resolvedHtml, {
-      blockRemoteContent: true,
-      allowRemoteOverride: remoteAllowed,
-    }).html;
-    return wrapInPaperCard(safe, cardWidth, {
-      blockRemoteImages: !remoteAllowed,
-      darkMode,
-      webMode: true,
-      isForward: isForwardSubject(subject),
-      bodyFont: messageFontCssStack(messageFont),
-    });
-  }, [resolvedHtml, decisionKnown, remoteAllowed, cardWidth, darkMode, subject, messageFont]);
+    return sanitizeHtml(resolvedHtml, { blockRemoteContent: true, allowRemoteOverride: remoteAllowed }).html;
+  }, [resolvedHtml, decisionKnown, remoteAllowed]);
+  return useMemo(
+    () =>
+      safe === null
+        ? null
+        : wrapInPaperCard(safe, cardWidth, {
+            blockRemoteImages: !remoteAllowed,
+            darkMode,
+            webMode: true,
+            isForward: isForwardSubject(subject),
+            bodyFont: messageFontCssStack(messageFont),
+          }),
+    [safe, remoteAllowed, cardWidth, darkMode, subject, messageFont],
+  );
 }
 
 /** What a click on a link in the body does: open it, confirm it first, or refuse it. */

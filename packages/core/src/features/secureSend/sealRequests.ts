@@ -1,6 +1,9 @@
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
-import { utf8Encode } from "../../utils/utf8";
-import { encryptSecureMessage, type EncryptSecureMessageInput } from "./secureSendCrypto";
+import {
+  encryptSecureMessageAsJson,
+  type EncryptSecureMessageInput,
+  type SealingOptions,
+} from "./secureSendCrypto";
 
 /** A sealing asked of another thread. */
 export interface SealRequest {
@@ -30,18 +33,17 @@ const isSealRequest = (data: unknown): data is SealRequest =>
   typeof (data as SealRequest).input === "object";
 
 /** Answers every sealing request that arrives on `port`, one answer per request. */
-export function serveSealRequests(port: SealPort, platform: CryptoPlatform): void {
+export function serveSealRequests(
+  port: SealPort,
+  platform: CryptoPlatform,
+  options: SealingOptions = {},
+): void {
   port.addEventListener("message", (event) => {
     if (!isSealRequest(event.data)) return;
     const { id, input } = event.data;
-    // The port is a worker's: its thread is the sealing's own.
-    encryptSecureMessage(platform, input, { ownThread: true }).then(
-      (sealed) => {
-        const uploadJson = utf8Encode(JSON.stringify(sealed.upload));
-        port.postMessage({ id, uploadJson, fragmentSecretB64: sealed.fragmentSecretB64 }, [
-          uploadJson.buffer,
-        ]);
-      },
+    encryptSecureMessageAsJson(platform, input, options).then(
+      ({ uploadJson, fragmentSecretB64 }) =>
+        port.postMessage({ id, uploadJson, fragmentSecretB64 }, [uploadJson.buffer]),
       (error: unknown) =>
         port.postMessage({ id, error: error instanceof Error ? error.message : String(error) }),
     );

@@ -12,6 +12,7 @@ import { evaluateSecureSendStrength, validateComposeSecureSend } from "./passwor
 import { buildSecureNotice } from "./secureNotice";
 import { createSecureSendClient, type SecureSendClient } from "./secureSendClient";
 import {
+  type Argon2idDerivation,
   decryptSecureMessage,
   deriveWrappingKey,
   encryptSecureMessage,
@@ -158,12 +159,22 @@ describe("the upload, opened by an independent implementation", () => {
     expect(Buffer.from(one).equals(Buffer.from(two))).toBe(false);
   });
 
-  it("derives the same key on a thread of its own as on one it shares", async () => {
+  it("derives the key with the Argon2id step a sealer brings", async () => {
     const salt = new Uint8Array(32).fill(7);
     const fragment = new Uint8Array(16).fill(3);
-    const shared = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment);
-    const own = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment, { ownThread: true });
-    expect(Buffer.from(own).equals(Buffer.from(shared))).toBe(true);
+    const seen: [string, Uint8Array][] = [];
+    const constant: Argon2idDerivation = async (password, given) => {
+      seen.push([new TextDecoder().decode(password), given]);
+      return new Uint8Array(32).fill(9);
+    };
+    const brought = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment, {
+      argon2id: constant,
+    });
+    const script = await deriveWrappingKey("Correct-Horse-Battery-9", salt, fragment);
+    expect(seen).toEqual([["Correct-Horse-Battery-9", salt]]);
+    expect(Buffer.from(brought).equals(Buffer.from(script))).toBe(false);
+    const again = await deriveWrappingKey("other", salt, fragment, { argon2id: constant });
+    expect(Buffer.from(again).equals(Buffer.from(brought))).toBe(true);
   });
 });
 

@@ -1,12 +1,13 @@
-import { argon2id, argon2idAsync } from "@noble/hashes/argon2.js";
+import { argon2idAsync } from "@noble/hashes/argon2.js";
 import { hkdf } from "@noble/hashes/hkdf.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 
 import type { CryptoPlatform } from "../../platform/vault/cryptoPlatform";
-import { openEnvelope, sealEnvelope } from "../../platform/vault/envelope";
+import { openEnvelope, sealEnvelopeBytes } from "../../platform/vault/envelope";
 import { KEK_SALT_LENGTH, KEY_LENGTH } from "../../platform/vault/vaultCrypto";
 import { base64ToBytes, bytesToBase64 } from "../../utils/base64";
 import { utf8Decode, utf8Encode } from "../../utils/utf8";
+import { encodeUploadJson, type SealedUploadParts } from "./uploadJson";
 
 /** The JSON body of an upload: only ciphertext, the salt and the hint. */
 export interface SecureSendUpload {
@@ -39,14 +40,21 @@ export function base64UrlToBytes(text: string): Uint8Array {
   return base64ToBytes(standard + "=".repeat((4 - (standard.length % 4)) % 4));
 }
 
-/** Where a sealing runs. */
+/** Argon2id with the system's parameters over a UTF-8 password and a salt. */
+export type Argon2idDerivation = (password: Uint8Array, salt: Uint8Array) => Promise<Uint8Array>;
+
+/** Argon2id in script, handing the thread back every few milliseconds so a window keeps painting. */
+export const scriptArgon2id: Argon2idDerivation = (password, salt) =>
+  argon2idAsync(password, salt, { ...SECURE_SEND_ARGON2, asyncTick: ARGON2_YIELD_MS });
+
+/** How a sealing derives its key. */
 export interface SealingOptions {
   /**
-   * On a thread of its own (a worker) the derivation runs through: it hands
-   * the thread back only where a window must paint, and each return costs a
-   * clamped timer.
+   * The Argon2id step; by default in script. The sealing worker, which the
+   * window's policy against compiled code does not bind, runs a WebAssembly
+   * one several times faster.
    */
-  ownThread?: boolean;
+  argon2id?: Argon2idDerivation;
 }
 
 /** Argon2id over the password, then HKDF-SHA256 over that key and the link's secret. */
@@ -56,10 +64,7 @@ export async function deriveWrappingKey(
   fragmentSecret: Uint8Array,
   options: SealingOptions = {},
 ): Promise<Uint8Array> {
-  const secret = utf8Encode(password);
-  const kek = options.ownThread
-    ? argon2id(secret, salt, SECURE_SEND_ARGON2)
-    : await argon2idAsync(secret, salt, { ...SECURE_SEND_ARGON2, asyncTick: ARGON2_YIELD_MS });
+  const kek = await (options.argon2id ?? scriptArgon2id)(utf8Encode(password), salt);
   const material = new Uint8Array(kek.length + fragmentSecret.length);
   material.set(kek);
   material.set(fragmentSecret, kek.length);
@@ -92,39 +97,68 @@ export interface SealedForUpload {
 /** Seals a message: `encryptSecureMessage` here, or the same run on another thread. */
 export type SecureSealer = (input: EncryptSecureMessageInput) => Promise<SealedForUpload>;
 
+/** The sealed parts and the link's secret. */
+async function sealParts(
+  platform: CryptoPlatform,
+  input: EncryptSecureMessageInput,
+  options: SealingOptions,
+): Promise<{ parts: SealedUploadParts; fragmentSecretB64: string }> {
+  const contentKey = platform.getRandomBytes(KEY_LENGTH);
+  const fragmentSecret = platform.getRandomBytes(FRAGMENT_SECRET_LENGTH);
+  const salt = platform.getRandomBytes(KEK_SALT_LENGTH);
+  const wrappingKey = await deriveWrappingKey(input.password, salt, fragmentSecret, options);
+  const attachments: SealedUploadParts["attachments"] = [];
+  for (const attachment of input.attachments) {
+    attachments.push({
+      size: attachment.bytes.length,
+      metaBlob: await sealEnvelopeBytes(
+        platform,
+        contentKey,
+        utf8Encode(JSON.stringify({ name: attachment.name, mime: attachment.mime })),
+      ),
+      blob: await sealEnvelopeBytes(platform, contentKey, attachment.bytes),
+    });
+  }
+  const wrappedCek = await sealEnvelopeBytes(platform, wrappingKey, contentKey);
+  const bodyBlob = await sealEnvelopeBytes(platform, contentKey, utf8Encode(input.bodyHtml));
+  return {
+    parts: { salt, wrappedCek, bodyBlob, hint: input.hint, attachments, expiresAt: input.expiresAt },
+    fragmentSecretB64: bytesToBase64Url(fragmentSecret),
+  };
+}
+
 /** Seals the body and attachments under a fresh content key; the fragment secret never leaves in the upload. */
 export async function encryptSecureMessage(
   platform: CryptoPlatform,
   input: EncryptSecureMessageInput,
   options: SealingOptions = {},
 ): Promise<SealedSecureMessage> {
-  const contentKey = platform.getRandomBytes(KEY_LENGTH);
-  const fragmentSecret = platform.getRandomBytes(FRAGMENT_SECRET_LENGTH);
-  const salt = platform.getRandomBytes(KEK_SALT_LENGTH);
-  const wrappingKey = await deriveWrappingKey(input.password, salt, fragmentSecret, options);
-  const attachments: SecureSendUpload["attachments"] = [];
-  for (const attachment of input.attachments) {
-    attachments.push({
-      size: attachment.bytes.length,
-      metaBlob: await sealEnvelope(
-        platform,
-        contentKey,
-        utf8Encode(JSON.stringify({ name: attachment.name, mime: attachment.mime })),
-      ),
-      blob: await sealEnvelope(platform, contentKey, attachment.bytes),
-    });
-  }
+  const { parts, fragmentSecretB64 } = await sealParts(platform, input, options);
   return {
     upload: {
-      salt: bytesToBase64(salt),
-      wrappedCek: await sealEnvelope(platform, wrappingKey, contentKey),
-      bodyBlob: await sealEnvelope(platform, contentKey, utf8Encode(input.bodyHtml)),
-      hint: input.hint,
-      attachments,
-      expiresAt: input.expiresAt,
+      salt: bytesToBase64(parts.salt),
+      wrappedCek: bytesToBase64(parts.wrappedCek),
+      bodyBlob: bytesToBase64(parts.bodyBlob),
+      hint: parts.hint,
+      attachments: parts.attachments.map((attachment) => ({
+        size: attachment.size,
+        metaBlob: bytesToBase64(attachment.metaBlob),
+        blob: bytesToBase64(attachment.blob),
+      })),
+      expiresAt: parts.expiresAt,
     },
-    fragmentSecretB64: bytesToBase64Url(fragmentSecret),
+    fragmentSecretB64,
   };
+}
+
+/** The same sealing with the upload as its UTF-8 JSON, as another thread hands it over. */
+export async function encryptSecureMessageAsJson(
+  platform: CryptoPlatform,
+  input: EncryptSecureMessageInput,
+  options: SealingOptions = {},
+): Promise<{ uploadJson: Uint8Array; fragmentSecretB64: string }> {
+  const { parts, fragmentSecretB64 } = await sealParts(platform, input, options);
+  return { uploadJson: encodeUploadJson(parts), fragmentSecretB64 };
 }
 
 /** The content key; a wrong password or fragment fails the envelope's tag check here. */

@@ -16,6 +16,15 @@ export async function sealEnvelope(
   key: Uint8Array,
   plaintext: Uint8Array,
 ): Promise<string> {
+  return bytesToBase64(await sealEnvelopeBytes(platform, key, plaintext));
+}
+
+/** The same envelope before its base64. */
+export async function sealEnvelopeBytes(
+  platform: CryptoPlatform,
+  key: Uint8Array,
+  plaintext: Uint8Array,
+): Promise<Uint8Array> {
   const nonce = platform.getRandomBytes(NONCE_LENGTH);
   const { ciphertext, tag } = await platform.aesGcmEncrypt(key, nonce, plaintext);
   const bytes = new Uint8Array(1 + NONCE_LENGTH + ciphertext.length + TAG_LENGTH);
@@ -23,7 +32,7 @@ export async function sealEnvelope(
   bytes.set(nonce, 1);
   bytes.set(ciphertext, 1 + NONCE_LENGTH);
   bytes.set(tag, 1 + NONCE_LENGTH + ciphertext.length);
-  return bytesToBase64(bytes);
+  return bytes;
 }
 
 /**
