@@ -73,7 +73,8 @@ it("Secure Send: sealing 10 MB of attachments, on the worker and on the window's
         name: thread === "worker" ? "secure send seal" : "secure send seal on the window's thread",
         attachmentMegabytes: 10,
         medianMs: Math.round(median(runs.map((r) => r.total))),
-        longestFrameGapMs: Math.round(median(runs.map((r) => r.longest))),
+        // Tenths: a steady 60 Hz stream's gap is 16.7 ms, which whole milliseconds would round to 17.
+        longestFrameGapMs: Math.round(median(runs.map((r) => r.longest)) * 10) / 10,
         longestTaskMs: Math.round(median(runs.map((r) => r.longestTask))),
       }),
     );
