@@ -464,6 +464,10 @@ describe("two accounts in the sidebar", () => {
     await selectMessage(page, "Gamma");
     await chord(page, "k", "Control");
     await page.waitForSelector('input[aria-label="Command palette search"]');
+    // Keys typed before the field has focus would reach the inbox's shortcuts.
+    await page.waitForFunction(
+      () => document.activeElement?.getAttribute("aria-label") === "Command palette search",
+    );
     await page.keyboard.type("Delete");
     expect((await options())[0]).toEqual({ label: "Delete", on: true });
     await page.keyboard.press("Enter");
