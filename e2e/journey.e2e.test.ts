@@ -798,8 +798,19 @@ describe("a conversation in the reading pane", () => {
     expect(await page.$eval("[data-thread-card]", (card) => card.textContent)).toContain(
       "<grace@example.test>",
     );
+    // The open cards' bodies arrive a frame at a time after the shape settles.
+    await page.waitForFunction(
+      () =>
+        ![...document.querySelectorAll("[data-thread-card]")].some((card) =>
+          card.textContent?.includes("Loading message…"),
+        ),
+    );
     await shot(page, "thread-expanded");
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "dark" }]);
+    await page.waitForFunction(() => window.matchMedia("(prefers-color-scheme: dark)").matches);
+    await page.evaluate(
+      () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+    );
     await shot(page, "thread-expanded-dark");
     await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: "light" }]);
   });
