@@ -189,32 +189,38 @@ describe("ComposePane", () => {
   });
 
   it("schedules the send for the preset chosen in the send-later menu, and cancels it again", async () => {
-    type(named("Recipients"), "j@x.test");
-    const before = Date.now();
-    act(() => named("Send later").click());
-    const item = (text: string) =>
-      [...dom.container.querySelectorAll('[role="menuitem"]')].find((entry) =>
-        entry.textContent?.startsWith(text),
-      ) as HTMLButtonElement | undefined;
-    expect(item("Cancel scheduled send")).toBeUndefined();
-    act(() => item("In 1 hour")?.click());
-    const at = store().compose?.draft.scheduledSendAt;
-    expect(at?.getTime()).toBeGreaterThanOrEqual(before + 3_600_000);
-    expect(
-      button(`Schedule for ${at?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`),
-    ).toBeDefined();
-    act(() => named("Send later").click());
-    act(() => item("Cancel scheduled send")?.click());
-    expect(button("Send")).toBeDefined();
-    act(() => named("Send later").click());
-    act(() => item("In 4 hours")?.click());
-    await act(async () =>
-      button(
-        `Schedule for ${store().compose?.draft.scheduledSendAt?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`,
-      ).click(),
-    );
-    await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
-    expect(enqueue.mock.calls[0]?.[2]?.getTime()).toBeGreaterThanOrEqual(before + 4 * 3_600_000);
+    // A morning, so both presets fall on the same day and the button shows the bare time.
+    vi.useFakeTimers({ toFake: ["Date"], now: new Date(2026, 5, 10, 9, 15) });
+    try {
+      type(named("Recipients"), "j@x.test");
+      const before = Date.now();
+      act(() => named("Send later").click());
+      const item = (text: string) =>
+        [...dom.container.querySelectorAll('[role="menuitem"]')].find((entry) =>
+          entry.textContent?.startsWith(text),
+        ) as HTMLButtonElement | undefined;
+      expect(item("Cancel scheduled send")).toBeUndefined();
+      act(() => item("In 1 hour")?.click());
+      const at = store().compose?.draft.scheduledSendAt;
+      expect(at?.getTime()).toBeGreaterThanOrEqual(before + 3_600_000);
+      expect(
+        button(`Schedule for ${at?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`),
+      ).toBeDefined();
+      act(() => named("Send later").click());
+      act(() => item("Cancel scheduled send")?.click());
+      expect(button("Send")).toBeDefined();
+      act(() => named("Send later").click());
+      act(() => item("In 4 hours")?.click());
+      await act(async () =>
+        button(
+          `Schedule for ${store().compose?.draft.scheduledSendAt?.toLocaleTimeString(undefined, { hour: "2-digit", minute: "2-digit" })}`,
+        ).click(),
+      );
+      await vi.waitFor(() => expect(enqueue).toHaveBeenCalledTimes(1));
+      expect(enqueue.mock.calls[0]?.[2]?.getTime()).toBeGreaterThanOrEqual(before + 4 * 3_600_000);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("switches the sender in the From picker and hands the editor the draft's body again", async () => {
