@@ -164,16 +164,22 @@ async function storeMails(db: Database, mails: readonly CorpusMail[]): Promise<v
   }
 }
 
-/** Pages of one backfill pass until it is done; the messages committed. */
+/**
+ * Pages of one backfill pass until it is done: the messages committed, and
+ * the longest page (a merge paid inside one page's write shows there).
+ */
 async function runPass(
   pass: SearchIndexPass,
   options: Parameters<typeof runSearchIndexPage>[1],
-): Promise<number> {
+): Promise<{ committed: number; longestPageMs: number }> {
   let committed = 0;
+  let longestPageMs = 0;
   for (;;) {
+    const started = performance.now();
     const page = await runSearchIndexPage({ kind: "search_index", accountId: ACCOUNT_ID, pass }, options);
+    longestPageMs = Math.max(longestPageMs, performance.now() - started);
     committed += page.committed;
-    if (page.done) return committed;
+    if (page.done) return { committed, longestPageMs: Math.round(longestPageMs) };
   }
 }
 
@@ -209,11 +215,17 @@ it("search index over 100,000 messages", async () => {
   // The search file's statements, recorded while a query runs, for the reference run.
   let recording: { sql: string; params: SqlValue[] }[] | null = null;
   let searchPath = "";
+  // The bytes of every call's arguments and answers, as the bridge carries them.
+  const crossed = { toHost: 0, fromHost: 0 };
   const page = new DesktopSqlPage(async (command, args) => {
     if (recording && command === "db_query" && args.path === searchPath) {
       recording.push({ sql: args.sql as string, params: (args.params as SqlValue[]) ?? [] });
     }
-    return JSON.parse(await host.invoke(command, JSON.stringify(args)));
+    const request = JSON.stringify(args);
+    const answer = await host.invoke(command, request);
+    crossed.toHost += request.length;
+    crossed.fromHost += answer.length;
+    return JSON.parse(answer);
   });
   const dataDir = await page.call<string>("corvanta_data_path", { filename: "" });
   const db = await Database.openWithDriver(
@@ -230,11 +242,22 @@ it("search index over 100,000 messages", async () => {
     config: { retentionDays: null },
   };
   const indexing = performance.now();
-  const envelopes = await runPass("envelopes", options);
+  const pageCpu = process.cpuUsage();
+  const crossedBefore = { ...crossed };
+  const { committed: envelopes, longestPageMs: longestEnvelopePageMs } = await runPass("envelopes", options);
   const envelopeSeconds = seconds(indexing);
   const bodiesStart = performance.now();
-  const bodies = await runPass("bodies", options);
+  const { committed: bodies, longestPageMs: longestBodyPageMs } = await runPass("bodies", options);
   const bodySeconds = seconds(bodiesStart);
+  // The page's own work per message: this process's CPU time (the host is
+  // the harness's process) and the characters each way, for both passes.
+  const { user, system } = process.cpuUsage(pageCpu);
+  const perMessage = (total: number) => Math.round(total / messages);
+  const pageWork = {
+    pageCpuMicrosPerMessage: perMessage(user + system),
+    charsToHostPerMessage: perMessage(crossed.toHost - crossedBefore.toHost),
+    charsFromHostPerMessage: perMessage(crossed.fromHost - crossedBefore.fromHost),
+  };
 
   const threadRepo = new ThreadSearchRepo(db.driver);
   const threadIndexer = new ThreadSearchIndexer({
@@ -263,6 +286,9 @@ it("search index over 100,000 messages", async () => {
       envelopesPerSecond: Math.round(envelopes / envelopeSeconds),
       bodiesPerSecond: Math.round(bodies / bodySeconds),
       messagesPerSecond: Math.round(messages / (envelopeSeconds + bodySeconds)),
+      longestEnvelopePageMs,
+      longestBodyPageMs,
+      ...pageWork,
       threadsIndexed: threads,
       threadIndexThreadsPerSecond: Math.round(threads / threadSeconds),
       threadIndexMessagesPerSecond: Math.round(messages / threadSeconds),

@@ -66,13 +66,19 @@ export class IndexPageReads {
     );
   }
 
-  /** Stored bodies of messages still stored, with their stripped text. */
+  /**
+   * Stored bodies of messages still stored, with their stripped text. Where
+   * the stripped text is there, it is all the index takes, so the plain and
+   * HTML bodies come empty rather than crossing the bridge beside it.
+   */
   async bodies(accountId: string, emailIds: readonly string[]): Promise<Map<string, StoredBody>> {
+    const unstripped = (column: string) =>
+      `CASE WHEN COALESCE(e.body_text_stripped, '') = '' THEN ${column} ELSE '' END`;
     const pages = await queryPipelined<StoredBody & { emailId: string }>(
       this.driver,
       chunked(emailIds, PAGE_CHUNK).map((chunk): Statement => [
-        `SELECT b.email_id AS emailId, b.body_text AS bodyText, b.body_html AS bodyHtml,
-           e.body_text_stripped AS bodyTextStripped
+        `SELECT b.email_id AS emailId, ${unstripped("b.body_text")} AS bodyText,
+           ${unstripped("b.body_html")} AS bodyHtml, e.body_text_stripped AS bodyTextStripped
          FROM email_bodies b JOIN emails e ON e.account_id = b.account_id AND e.id = b.email_id
          WHERE b.account_id = ? AND b.email_id IN (${placeholders(chunk.length)})`,
         [accountId, ...chunk],

@@ -223,6 +223,42 @@ describe("bodies pass", () => {
   });
 });
 
+describe("the page's body reads", () => {
+  it("send only the stripped text where there is one, and the index takes the same words", async () => {
+    await store(3);
+    const bodies: [id: string, text: string, html: string, stripped: string | null][] = [
+      ["e0", "plain words", "<p>marked words</p>", "stripped words"],
+      ["e1", "plain only", "", null],
+      ["e2", "fallback text", "<p>markup</p>", null],
+    ];
+    for (const [emailId, bodyText, bodyHtml, bodyTextStripped] of bodies) {
+      await db.hydrateBodyAtomic({
+        accountId: "a1",
+        emailId,
+        bodyText,
+        bodyHtml,
+        bodyTextStripped,
+        attachments: [],
+      });
+    }
+    const read = await new IndexPageReads(db.driver).bodies("a1", ["e0", "e1", "e2"]);
+    expect(Object.fromEntries(read)).toEqual({
+      e0: { bodyText: "", bodyHtml: "", bodyTextStripped: "stripped words" },
+      e1: { bodyText: "plain only", bodyHtml: "", bodyTextStripped: null },
+      e2: { bodyText: "fallback text", bodyHtml: "<p>markup</p>", bodyTextStripped: null },
+    });
+    await runPages(task("envelopes"));
+    const cases: [query: string, ids: string[]][] = [
+      ["stripped", ["e0"]],
+      ["marked", []],
+      ["plain", ["e1"]],
+      ["markup", ["e2"]],
+      ["fallback", []],
+    ];
+    for (const [query, ids] of cases) expect({ query, ids: await found(query) }).toEqual({ query, ids });
+  });
+});
+
 describe("registration and the account gate", () => {
   it("registers the search_index handler, which finishes refused accounts at once", async () => {
     await store(2);

@@ -18,14 +18,30 @@ afterAll(async () => {
   await host.close();
 });
 
+/** The index's merge settings as its configuration table holds them. */
+const mergeSettings = (driver: { query: <T>(sql: string) => Promise<T[]> }) =>
+  driver.query("SELECT k, v FROM message_fts_config WHERE k IN ('automerge', 'crisismerge') ORDER BY k");
+const MERGE_SETTINGS = [
+  { k: "automerge", v: 16 },
+  { k: "crisismerge", v: 128 },
+];
+
+/** Segments of the full-text index: the segment id is the top of each data rowid (below it, the page). */
+const segmentCount = async (driver: { query: <T>(sql: string) => Promise<T[]> }) =>
+  (
+    await driver.query<{ n: number }>(
+      "SELECT COUNT(DISTINCT rowid >> 37) AS n FROM message_fts_data WHERE rowid >= (1 << 37)",
+    )
+  )[0]?.n;
+
 const columns = async (driver: { query: <T>(sql: string) => Promise<T[]> }, table: string) =>
   (await driver.query<{ name: string }>(`PRAGMA table_info(${table})`)).map((c) => c.name);
 
 describe("the search schema", () => {
-  it("is built by nine versions into its final form, in an encrypted file", async () => {
+  it("is built by ten versions into its final form, in an encrypted file", async () => {
     const { driver, path } = await openTestSearchStore(host);
     expect(await driver.query("SELECT version FROM schema_version ORDER BY version")).toEqual(
-      [1, 2, 3, 4, 5, 6, 7, 8, 9].map((version) => ({ version })),
+      [1, 2, 3, 4, 5, 6, 7, 8, 9, 10].map((version) => ({ version })),
     );
     expect(await columns(driver, "message_fts")).toEqual([
       "body",
@@ -74,7 +90,7 @@ describe("the search schema", () => {
     );
     expect(fts?.sql).toContain("tokenize = 'unicode61 remove_diacritics 2'");
     expect(fts?.sql).toContain("prefix = '2 3 4'");
-    expect(await driver.query("SELECT v FROM message_fts_config WHERE k = 'automerge'")).toEqual([{ v: 16 }]);
+    expect(await mergeSettings(driver)).toEqual(MERGE_SETTINGS);
     await driver.close();
     expect(readFileSync(path).subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
   });
@@ -154,6 +170,40 @@ describe("the search schema", () => {
     ]);
     expect(await driver.query("SELECT COUNT(*) AS n FROM search_index_state")).toEqual([{ n: 0 }]);
     expect(await driver.query("SELECT v FROM message_fts_config WHERE k = 'automerge'")).toEqual([{ v: 16 }]);
+    await driver.close();
+  });
+
+  it("gives an index of the previous version the crisis threshold and keeps its documents", async () => {
+    const filename = "search-before-crisismerge.db";
+    const old = await openTestSearchStore(host, {
+      filename,
+      migrator: new Migrator(SEARCH_MIGRATIONS.slice(0, 9)),
+    });
+    await old.driver.exec("INSERT INTO message_fts(rowid, subject, body) VALUES (4, 'Quarterly', 'numbers')");
+    expect(await mergeSettings(old.driver)).toEqual([{ k: "automerge", v: 16 }]);
+    await old.driver.close();
+
+    const { driver } = await openTestSearchStore(host, { filename });
+    expect(await mergeSettings(driver)).toEqual(MERGE_SETTINGS);
+    expect(await driver.query("SELECT rowid FROM message_fts WHERE message_fts MATCH 'quarterly'")).toEqual([
+      { rowid: 4 },
+    ]);
+    await driver.close();
+  });
+
+  it("merges no whole level inside the write that fills it", async () => {
+    const { driver } = await openTestSearchStore(host);
+    // Each write is its own transaction and adds one small segment; the
+    // sixteenth used to merge all sixteen at once.
+    for (let rowid = 1; rowid <= 16; rowid++) {
+      await driver.exec("INSERT INTO message_fts(rowid, subject) VALUES (?, ?)", [
+        rowid,
+        `word${rowid} shared`,
+      ]);
+    }
+    expect(await segmentCount(driver)).toBe(16);
+    const found = await driver.query("SELECT rowid FROM message_fts WHERE message_fts MATCH 'shared'");
+    expect(found).toHaveLength(16);
     await driver.close();
   });
 

@@ -9,6 +9,7 @@ import metaDocumentRowid from "./migrations/006_message_meta_document_rowid";
 import ftsAutomerge from "./migrations/007_message_fts_automerge";
 import metaDocumentLength from "./migrations/008_message_meta_document_length";
 import ftsCjkBigrams from "./migrations/009_message_fts_cjk_bigrams";
+import ftsCrisismerge from "./migrations/010_message_fts_crisismerge";
 
 /** The search index's own schema versions, separate from the mail store's. */
 export const SEARCH_MIGRATIONS: readonly Migration[] = [
@@ -21,6 +22,7 @@ export const SEARCH_MIGRATIONS: readonly Migration[] = [
   ftsAutomerge,
   metaDocumentLength,
   ftsCjkBigrams,
+  ftsCrisismerge,
 ];
 
 /** Brings "corvanta-search.db" up to date; it holds derived data, so it runs without the disk check. */

@@ -79,6 +79,21 @@ describe("ThreadSearchRepo", () => {
     expect(await found("quarterly", { limit: 1 })).toHaveLength(1);
   });
 
+  it("gives the most relevant threads first, within the limit and the scope", async () => {
+    // More mentions of the word in a shorter document rank higher.
+    await repo.upsertThread(thread("once", { body: "budget and many other words of a long message body" }));
+    await repo.upsertThread(thread("twice", { body: "budget budget and other words" }));
+    await repo.upsertThread(thread("thrice", { body: "budget budget budget" }));
+    await repo.upsertThread(thread("elsewhere", { accountId: "a2", body: "budget budget budget budget" }));
+    const ranked = async (options?: Parameters<ThreadSearchRepo["search"]>[1]) =>
+      (await repo.search("budget", options)).map((h) => `${h.accountId}/${h.threadId}`);
+    expect(await ranked()).toEqual(["a2/elsewhere", "a1/thrice", "a1/twice", "a1/once"]);
+    expect(await ranked({ limit: 2 })).toEqual(["a2/elsewhere", "a1/thrice"]);
+    expect(await ranked({ accountIds: ["a1"], limit: 2 })).toEqual(["a1/thrice", "a1/twice"]);
+    const hits = await repo.search("budget");
+    expect(hits.map((h) => h.rank)).toEqual([...hits.map((h) => h.rank)].sort((a, b) => a - b));
+  });
+
   it("answers a query of punctuation with no hits without reaching the index", async () => {
     await repo.upsertThread(thread("t1", { subject: "x" }));
     const before = store.calls.length;

@@ -134,11 +134,18 @@ export class ThreadSearchRepo {
     const match = toThreadSearchMatch(query);
     const { accountIds } = options;
     if (match === null || accountIds?.length === 0) return [];
-    const scoped = accountIds ? `AND account_id IN (${placeholders(accountIds.length)})` : "";
+    const scoped = accountIds
+      ? `AND rowid IN (SELECT rowid FROM thread_search_rowids WHERE account_id IN (${placeholders(accountIds.length)}))`
+      : "";
+    // The ranking keeps only rowids: any column of the document itself would
+    // have its whole stored row (every message's body) read for each match,
+    // where only the best few are wanted. The keys come from the rowid mapping.
     try {
       return await this.driver.query<ThreadSearchHit>(
-        `SELECT account_id AS accountId, thread_id AS threadId, rank FROM thread_search
-         WHERE thread_search MATCH ? ${scoped} ORDER BY rank LIMIT ?`,
+        `SELECT r.account_id AS accountId, r.thread_id AS threadId, m.rank AS rank
+         FROM (SELECT rowid, rank FROM thread_search WHERE thread_search MATCH ? ${scoped} ORDER BY rank LIMIT ?) AS m
+         CROSS JOIN thread_search_rowids r ON r.rowid = m.rowid
+         ORDER BY m.rank`,
         [match, ...(accountIds ?? []), options.limit ?? THREAD_SEARCH_LIMIT],
       );
     } catch {
