@@ -4,9 +4,10 @@
 // holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
 // rows in the DOM at once, and the frames in which a further page arrived; then opening the inbox
 // again from another view, to its first painted row; last, 1,000 rows scrolled again under a
-// performance trace: the main thread's tasks, style, layout, paint and script per frame, and
-// the elements restyled and objects laid out per frame, counts a loaded machine leaves alone. Aims: first row under 1 s at 100,000; no
-// dropped frame or long task; a bounded DOM; folder open to first painted row under 100 ms.
+// performance trace: each frame's style, layout, paint and script time, and the elements
+// restyled and objects laid out, counts a loaded machine leaves alone. Aims: first row under
+// 1 s at 100,000; no dropped frame or long task; a bounded DOM; folder open to first painted
+// row under 100 ms.
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
