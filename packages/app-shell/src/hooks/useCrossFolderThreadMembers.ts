@@ -122,8 +122,14 @@ async function readMembers(
   const threads = new Set<string>();
   for (const [accountId, threadIds] of wanted)
     for (const threadId of threadIds) threads.add(threadKey(accountId, threadId));
+  // Looking up more written messages than there are members costs more than reading every thread.
+  const written = changes === "any" ? Infinity : [...changes.values()].reduce((n, ids) => n + ids.size, 0);
   const extends_ =
-    prior !== null && prior.db === db && changes !== "any" && [...prior.threads].every((t) => threads.has(t));
+    prior !== null &&
+    prior.db === db &&
+    changes !== "any" &&
+    written <= prior.members.length &&
+    [...prior.threads].every((t) => threads.has(t));
   const stale = extends_ && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Set();
   const known = extends_ ? prior.threads : new Set<string>();
   const seen = new Set<string>();
