@@ -3,8 +3,11 @@
 // then a scroll through 5,000 rows at 60 Hz, or to the list's end where it
 // holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
 // rows in the DOM at once, and the frames in which a further page arrived; then opening the inbox
-// again from another view, to its first painted row. Aims: first row under 1 s at 100,000; no
-// dropped frame or long task; a bounded DOM; folder open to first painted row under 100 ms.
+// again from another view, to its first painted row; last, 1,000 rows scrolled again under a
+// performance trace: each frame's style, layout, paint and script time, and the elements
+// restyled and objects laid out, counts a loaded machine leaves alone. Aims: first row under
+// 1 s at 100,000; no dropped frame or long task; a bounded DOM; folder open to first painted
+// row under 100 ms.
 import { join } from "node:path";
 
 import type { Page } from "puppeteer-core";
@@ -16,6 +19,7 @@ import { launchAppWithKeyring } from "../../e2e/support/dbusSession";
 import { startMailPeers, stopMailPeers } from "../../e2e/support/mailPeers";
 import { type SecretServiceSession } from "../../e2e/support/secretService";
 import { type Display } from "../../e2e/support/xvfb";
+import { traceBreakdown, type TraceBreakdown } from "./traceBreakdown";
 
 const USER = "bench";
 const ROWS_SCROLLED = 5_000;
@@ -249,6 +253,29 @@ async function folderOpens(page: Page): Promise<FolderOpenFigures> {
   return figures;
 }
 
+const TRACED_ROWS = 1_000;
+
+/**
+ * Scrolls `TRACED_ROWS` rows again from the top under a performance trace and
+ * gives what the main thread spent on them; the trace's own cost stays out of
+ * the untraced figures above.
+ */
+async function tracedScroll(page: Page): Promise<TraceBreakdown> {
+  await page.evaluate(() => {
+    const list = document.querySelector('[role="listbox"][aria-label="Messages"]') as HTMLElement;
+    list.scrollTop = 0;
+  });
+  await page.tracing.start({
+    categories: ["devtools.timeline", "v8", "disabled-by-default-devtools.timeline"],
+  });
+  const { frames } = await scrollInPage(page, TRACED_ROWS);
+  const trace = await page.tracing.stop();
+  const { traceEvents } = JSON.parse(Buffer.from(trace ?? new Uint8Array()).toString("utf8")) as {
+    traceEvents: Parameters<typeof traceBreakdown>[0];
+  };
+  return traceBreakdown(traceEvents, frames);
+}
+
 const median = (values: readonly number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
@@ -264,6 +291,7 @@ it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 enve
     const launchToFirstRowMs = Date.now() - started;
     const figures = await scrollInPage(app.page, ROWS_SCROLLED);
     const opens = await folderOpens(app.page);
+    const traced = await tracedScroll(app.page);
     console.log(
       JSON.stringify({
         name: "message list in the application",
@@ -273,6 +301,7 @@ it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 enve
         folderOpenToFirstRowMedianMs: median(opens.folderOpenToFirstRowMs),
         folderOpenToFirstPaintMedianMs: median(opens.folderOpenToFirstPaintMs),
         ...opens,
+        traced,
       }),
     );
   }

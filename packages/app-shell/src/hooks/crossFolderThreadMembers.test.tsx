@@ -90,18 +90,46 @@ describe("useCrossFolderThreadMembers", () => {
     ]);
   });
 
-  it("reads every shown thread afresh after a write to the messages", async () => {
+  it.each([
+    {
+      write: "a flag change to one member",
+      run: () => db.emails.updateFlags("a1", "x1", { isRead: true, isStarred: true }),
+      reread: ["t1"],
+      check: () => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true),
+    },
+    {
+      write: "a message joining a shown thread from another folder",
+      run: () => db.emails.insertMany([emailRow("z2", { threadId: "t2", receivedAt: 2_500 })]),
+      reread: ["t2"],
+      check: () => expect(current().some((m) => m.id === "z2")).toBe(true),
+    },
+    {
+      write: "a message of a thread the list does not show",
+      run: () => db.emails.insertMany([emailRow("z5", { threadId: "t5", receivedAt: 5_500 })]),
+      reread: [],
+      check: () => expect(current().some((m) => m.id === "z5")).toBe(false),
+    },
+    {
+      write: "a write that names no messages",
+      run: async () => db.events.emit({ kind: "emails", accountId: "a1" }),
+      reread: ["t0", "t1", "t2"],
+      check: () => undefined,
+    },
+  ])("after $write, reads only the threads it touched afresh", async ({ run, reread, check }) => {
     const anchors = await seedThreads();
     const holder = anchorHolder(anchors.slice(0, 3));
     hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
     await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 1, 2])));
+    const untouched = current().find((m) => m.id === "y0");
     const reads = vi.spyOn(db.emails, "listByThreads");
-    await db.emails.updateFlags("a1", "x1", { isRead: true, isStarred: true });
-    await vi.waitFor(() => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true));
-    const afterWrite = reads.mock.calls.map(([, threads]) => [...threads].sort());
-    expect(afterWrite.length).toBeGreaterThan(0);
-    expect(afterWrite.filter((threads) => threads.join() !== "t0,t1,t2")).toEqual([]);
-    expect(idsOf(current())).toEqual(membersOf([0, 1, 2]));
+    await run();
+    await vi.waitFor(() => {
+      check();
+      expect(reads.mock.calls.flatMap(([, threads]) => threads).sort()).toEqual(reread);
+    });
+    // Members of threads no write touched keep their objects, so their rows need no new render.
+    if (reread.length < 3) expect(current().find((m) => m.id === "y0")).toBe(untouched);
+    expect(idsOf(current()).filter((id) => !id.startsWith("z"))).toEqual(membersOf([0, 1, 2]));
   });
 
   it("holds only the shown threads' members once the list loses a thread", async () => {

@@ -31,25 +31,51 @@ function parseKey(key: string): [string, string[]][] {
   });
 }
 
-/** Counts the writes that can change a thread's stored members. */
-interface WriteCounter {
+/**
+ * The messages written since the log was last taken, by account, or "any"
+ * when a write did not name its messages (or touched folders or mailboxes).
+ */
+type ChangeLog = Map<string, Set<string>> | "any";
+
+/** Keeps the writes that can change a thread's stored members. */
+interface WriteLog {
   db: Database;
-  count: number;
+  /** The writes since the last call, and a fresh log for those after it. */
+  take(): ChangeLog;
+  /** A read failed after taking the log: the next one reads every thread. */
+  lose(): void;
   stop(): void;
 }
 
-function countWrites(db: Database): WriteCounter {
-  const counter: WriteCounter = { db, count: 0, stop: () => undefined };
-  counter.stop = db.events.subscribe((event) => {
-    if (event.kind === "emails" || event.kind === "email_mailboxes" || event.kind === "mailboxes")
-      counter.count++;
+function logWrites(db: Database): WriteLog {
+  let changes: ChangeLog = new Map();
+  const stop = db.events.subscribe((event) => {
+    if (event.kind !== "emails" && event.kind !== "email_mailboxes" && event.kind !== "mailboxes") return;
+    if (changes === "any") return;
+    if (event.kind !== "emails" || event.accountId === undefined || !event.ids?.length) {
+      changes = "any";
+      return;
+    }
+    const ids = changes.get(event.accountId) ?? new Set<string>();
+    for (const id of event.ids) ids.add(id);
+    changes.set(event.accountId, ids);
   });
-  return counter;
+  return {
+    db,
+    take: () => {
+      const taken = changes;
+      changes = new Map();
+      return taken;
+    },
+    lose: () => {
+      changes = "any";
+    },
+    stop,
+  };
 }
 
 interface MembersRead {
   db: Database;
-  writes: number;
   /** "account\u0000thread" of every thread read. */
   threads: Set<string>;
   members: readonly Email[];
@@ -58,30 +84,60 @@ interface MembersRead {
 const threadKey = (accountId: string, threadId: string) => `${accountId}\u0000${threadId}`;
 
 /**
- * The members of the key's threads. A read that only adds threads to the one
- * before it, with no write in between, reads just the added threads and
- * appends their members, so a further page of the list costs what it adds.
+ * The shown threads a write to `changed` may have altered: those its messages
+ * were members of, and those they belong to now (a message that joined one).
+ */
+async function threadsTouched(
+  db: Database,
+  changed: Map<string, Set<string>>,
+  prior: MembersRead,
+  shown: ReadonlySet<string>,
+): Promise<Set<string>> {
+  const touched = new Set<string>();
+  for (const member of prior.members)
+    if (changed.get(member.accountId)?.has(member.id))
+      touched.add(threadKey(member.accountId, member.threadId));
+  for (const [accountId, ids] of changed)
+    for (const row of (await db.emails.getMany(accountId, [...ids])).values()) {
+      const key = threadKey(accountId, row.threadId);
+      if (shown.has(key)) touched.add(key);
+    }
+  return touched;
+}
+
+/**
+ * The members of the key's threads. A read after the one before it, from the
+ * same store and holding every thread it held, reads only the threads it adds
+ * and those the writes in between touched; every other member keeps its
+ * object, so a further page, or a write to a few messages, costs what it
+ * changes.
  */
 async function readMembers(
   db: Database,
   key: string,
-  writes: number,
+  changes: ChangeLog,
   prior: MembersRead | null,
 ): Promise<MembersRead> {
   const wanted = parseKey(key);
   const threads = new Set<string>();
   for (const [accountId, threadIds] of wanted)
     for (const threadId of threadIds) threads.add(threadKey(accountId, threadId));
+  // Looking up more written messages than there are members costs more than reading every thread.
+  const written = changes === "any" ? Infinity : [...changes.values()].reduce((n, ids) => n + ids.size, 0);
   const extends_ =
     prior !== null &&
     prior.db === db &&
-    prior.writes === writes &&
+    changes !== "any" &&
+    written <= prior.members.length &&
     [...prior.threads].every((t) => threads.has(t));
+  const stale = extends_ && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Set();
   const known = extends_ ? prior.threads : new Set<string>();
   const seen = new Set<string>();
   const added: Email[] = [];
   for (const [accountId, threadIds] of wanted) {
-    const missing = threadIds.filter((threadId) => !known.has(threadKey(accountId, threadId)));
+    const missing = threadIds.filter(
+      (threadId) => !known.has(threadKey(accountId, threadId)) || stale.has(threadKey(accountId, threadId)),
+    );
     if (missing.length === 0) continue;
     for (const row of await db.emails.listByThreads(accountId, missing)) {
       const id = `${row.accountId}\u0000${row.id}`;
@@ -90,14 +146,19 @@ async function readMembers(
       added.push(emailRowToEmail(row));
     }
   }
-  const members = extends_ ? (added.length === 0 ? prior.members : [...prior.members, ...added]) : added;
-  return { db, writes, threads, members };
+  if (!extends_) return { db, threads, members: added };
+  const kept =
+    stale.size === 0
+      ? prior.members
+      : prior.members.filter((member) => !stale.has(threadKey(member.accountId, member.threadId)));
+  const members = added.length === 0 && kept === prior.members ? prior.members : [...kept, ...added];
+  return { db, threads, members };
 }
 
 /** Every stored member, in any folder, of the threads the list shows; message writes refresh it. */
 export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): readonly Email[] {
   const key = useMemo(() => threadMembersKey(anchorEmails), [anchorEmails]);
-  const writes = useRef<WriteCounter | null>(null);
+  const writes = useRef<WriteLog | null>(null);
   const last = useRef<MembersRead | null>(null);
   useEffect(() => () => writes.current?.stop(), []);
   const query = useDbQuery(
@@ -106,12 +167,18 @@ export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): rea
       const db = getDatabase();
       if (writes.current?.db !== db) {
         writes.current?.stop();
-        writes.current = countWrites(db);
+        writes.current = logWrites(db);
       }
-      // Counted before the read: a write landing during it makes the next read start afresh.
-      const read = await readMembers(db, key, writes.current.count, last.current);
-      last.current = read;
-      return read.members;
+      // Taken before the read: a write landing during it is read again by the next one.
+      const log = writes.current;
+      try {
+        const read = await readMembers(db, key, log.take(), last.current);
+        last.current = read;
+        return read.members;
+      } catch (error) {
+        log.lose();
+        throw error;
+      }
     },
     // While a further page's threads load, the rows keep the members read so far.
     { enabled: key !== "" && hasDatabase(), keepPreviousData: true },

@@ -35,9 +35,31 @@ export function ListScrollbar({ scroller, scrollTop, viewport, content }: ListSc
     const area = element?.parentElement;
     if (!element || !area) return;
     let hovered = false;
-    const hideAfter = (ms: number) => {
+    // When the bar is due to hide. A scroll only moves this on: the one pending
+    // timer checks it when it fires, so a scroll's dozens of events a second
+    // set no timers of their own.
+    let hideAt = 0;
+    // When the pending timer fires.
+    let timerAt = 0;
+    const stopTimer = () => {
       clearTimeout(hideTimer.current);
-      hideTimer.current = setTimeout(() => setShown(false), ms);
+      hideTimer.current = undefined;
+    };
+    const arm = (wait: number) => {
+      timerAt = performance.now() + wait;
+      hideTimer.current = setTimeout(hideWhenDue, wait);
+    };
+    const hideWhenDue = () => {
+      hideTimer.current = undefined;
+      const wait = hideAt - performance.now();
+      if (wait > 0) arm(wait);
+      else setShown(false);
+    };
+    const hideAfter = (ms: number) => {
+      hideAt = performance.now() + ms;
+      // A sooner hide (the pointer left) cannot wait for a later timer.
+      if (hideTimer.current !== undefined && timerAt > hideAt) stopTimer();
+      if (hideTimer.current === undefined) arm(ms);
     };
     const onScroll = () => {
       setShown(true);
@@ -45,7 +67,7 @@ export function ListScrollbar({ scroller, scrollTop, viewport, content }: ListSc
     };
     const onEnter = () => {
       hovered = true;
-      clearTimeout(hideTimer.current);
+      stopTimer();
       setShown(true);
     };
     const onLeave = () => {
@@ -56,7 +78,7 @@ export function ListScrollbar({ scroller, scrollTop, viewport, content }: ListSc
     area.addEventListener("pointerenter", onEnter);
     area.addEventListener("pointerleave", onLeave);
     return () => {
-      clearTimeout(hideTimer.current);
+      stopTimer();
       element.removeEventListener("scroll", onScroll);
       area.removeEventListener("pointerenter", onEnter);
       area.removeEventListener("pointerleave", onLeave);
@@ -92,7 +114,8 @@ export function ListScrollbar({ scroller, scrollTop, viewport, content }: ListSc
       style={{
         position: "absolute",
         right: 2,
-        top: thumb.top,
+        top: 0,
+        transform: `translateY(${thumb.top}px)`,
         width: drag ? SCROLLBAR_DRAG_WIDTH_PX : SCROLLBAR_WIDTH_PX,
         height: thumb.height,
         borderRadius: SCROLLBAR_DRAG_WIDTH_PX,

@@ -72,6 +72,7 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
   const press = (p: RowPress) => onPress(email, p);
   const threadId = email.threadId;
   const showActions = hovered && !dragging;
+  const time = formatRowTimestamp(email.receivedAt, hour12);
   return (
     <div
       role="option"
@@ -80,7 +81,7 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
         unread: !email.isRead,
         sender: displaySender(email.from),
         subject: email.subject,
-        time: formatRowTimestamp(email.receivedAt, hour12),
+        time,
       })}
       tabIndex={selected ? 0 : -1}
       data-row-key={email.id}
@@ -94,6 +95,8 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
     >
       <RowBody
         email={email}
+        time={time}
+        hour12={hour12}
         unread={!email.isRead}
         avatar={
           <TouchSelectAvatar

@@ -76,6 +76,12 @@ export const ThreadRow = memo(function ThreadRow({
   const countText = group.totalCount > 1 ? ` ${formatMessageCount(group.totalCount)}` : "";
   const showActions = hovered && !dragging;
   const pinTarget = [{ accountId, threadId: group.threadId }];
+  const labelTime = formatRowTimestamp(group.lastMessageAt, hour12);
+  // The line shows the newest message's own time, the same one unless members from other folders differ.
+  const shownTime =
+    latest.receivedAt.getTime() === group.lastMessageAt.getTime()
+      ? labelTime
+      : formatRowTimestamp(latest.receivedAt, hour12);
   return (
     <div
       role="option"
@@ -85,7 +91,7 @@ export const ThreadRow = memo(function ThreadRow({
         unread: group.unreadCount > 0,
         sender: displaySender(latest.from) + countText,
         subject: latest.subject,
-        time: formatRowTimestamp(group.lastMessageAt, hour12),
+        time: labelTime,
       })}
       tabIndex={selected ? 0 : -1}
       className={THREAD_ROW_CLASS}
@@ -98,6 +104,8 @@ export const ThreadRow = memo(function ThreadRow({
     >
       <RowBody
         email={latest}
+        time={shownTime}
+        hour12={hour12}
         unread={group.unreadCount > 0}
         avatar={<AvatarStack people={people} max={AVATARS_SHOWN} />}
         count={group.totalCount}

@@ -1,6 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 
+import { useDocumentStyle } from "./documentStyle";
 import type { MessageListItem } from "./listItems";
 import { ListScrollbar } from "./ListScrollbar";
 import { SCROLL_DIRECTION_STALE_MS, scrollDirectionOf, type ScrollDirection } from "./placeholderLookahead";
@@ -10,6 +11,7 @@ import { itemHeight, itemOffsets, renderRange, viewableRange } from "./virtualWi
 /** A row counts as seen once on screen this long. */
 const VIEWABLE_SETTLE_MS = 50;
 const OWN_SCROLLBAR_CLASS = "corvanta-own-scrollbar";
+const OWN_SCROLLBAR_CSS = `.${OWN_SCROLLBAR_CLASS}::-webkit-scrollbar{display:none}`;
 
 export interface ViewableChange {
   first: number;
@@ -57,6 +59,7 @@ export function VirtualRows({
   onNearEnd,
   onViewable,
 }: VirtualRowsProps) {
+  useDocumentStyle("own-scrollbar", OWN_SCROLLBAR_CSS);
   const [scroll, setScroll] = useState({ top: 0, height: 800, content: 0 });
   const offsets = useMemo(() => itemOffsets(items), [items]);
   const total = offsets[offsets.length - 1] ?? 0;
@@ -131,7 +134,6 @@ export function VirtualRows({
 
   return (
     <div style={{ flex: 1, minHeight: 0, position: "relative", display: "flex" }}>
-      <style>{`.${OWN_SCROLLBAR_CLASS}::-webkit-scrollbar{display:none}`}</style>
       <div
         ref={scroller}
         role="listbox"

@@ -1,5 +1,18 @@
 import { useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
 
+type TimerRef = { current: ReturnType<typeof setTimeout> | undefined };
+
+/**
+ * Clears the row's timer only when one is pending: rows mount and unmount by
+ * the dozen while the list scrolls, and clearing a timer that was never set
+ * still costs a call into the engine each time.
+ */
+function clearTimer(timer: TimerRef): void {
+  if (timer.current === undefined) return;
+  clearTimeout(timer.current);
+  timer.current = undefined;
+}
+
 /** How long a press is held before it opens the row's menu. */
 export const LONG_PRESS_MS = 400;
 /** Movement that turns a press into a drag (or a scroll) rather than a long press. */
@@ -38,10 +51,10 @@ export function useLongPress(markHovered: () => void) {
   const origin = useRef<{ x: number; y: number } | null>(null);
   const fired = useRef(false);
   const stop = () => {
-    clearTimeout(timer.current);
+    clearTimer(timer);
     origin.current = null;
   };
-  useEffect(() => () => clearTimeout(timer.current), []);
+  useEffect(() => () => clearTimer(timer), []);
   return {
     onPointerDown(event: PointerEvent<HTMLElement>) {
       if (event.button !== 0) return;
@@ -49,7 +62,7 @@ export function useLongPress(markHovered: () => void) {
       const element = event.currentTarget;
       const point = { x: event.clientX, y: event.clientY };
       origin.current = point;
-      clearTimeout(timer.current);
+      clearTimer(timer);
       timer.current = setTimeout(() => {
         origin.current = null;
         fired.current = true;
@@ -88,12 +101,12 @@ export function useHoverDelay(delayMs: number, action: () => void) {
   useEffect(() => {
     latest.current = action;
   });
-  useEffect(() => () => clearTimeout(timer.current), []);
+  useEffect(() => () => clearTimer(timer), []);
   return {
     start: () => {
-      clearTimeout(timer.current);
+      clearTimer(timer);
       timer.current = setTimeout(() => latest.current(), delayMs);
     },
-    cancel: () => clearTimeout(timer.current),
+    cancel: () => clearTimer(timer),
   };
 }

@@ -2,14 +2,12 @@ import type { ReactNode } from "react";
 
 import type { Address } from "@corvanta/core/models/address";
 import type { Email } from "@corvanta/core/models/email";
-import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 import { Pill } from "@corvanta/ui/components";
 import { Icon } from "@corvanta/ui/icons";
 import { useTheme } from "@corvanta/ui/theme";
 
 import { SenderAvatarCircle } from "../../../components/SenderAvatarCircle";
 import { buildLabelDisplay } from "../../../lib/labelUtils";
-import { useInboxStore } from "../../../stores/inboxStore";
 import {
   displaySender,
   displaySubject,
@@ -181,6 +179,10 @@ export function MessageRowQuickActions({
 
 export interface RowBodyProps {
   email: Email;
+  /** The row's received time as shown, already formatted for its accessible name. */
+  time: string;
+  /** The clock's 12-hour setting, for the "Opened" line. */
+  hour12: boolean;
   unread: boolean;
   avatar: ReactNode;
   count?: number;
@@ -195,6 +197,8 @@ export interface RowBodyProps {
 
 export function RowBody({
   email,
+  time,
+  hour12,
   unread,
   avatar,
   count,
@@ -206,7 +210,6 @@ export function RowBody({
   trailing,
 }: RowBodyProps) {
   const theme = useTheme();
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
   return (
     <>
       {avatar}
@@ -222,7 +225,7 @@ export function RowBody({
           </span>
           {marks}
           {email.isStarred ? <Icon name="star" size={13} color={theme.colors.warning} filled /> : null}
-          <span className={ROW_CLASS.meta}>{formatRowTimestamp(email.receivedAt, hour12)}</span>
+          <span className={ROW_CLASS.meta}>{time}</span>
         </div>
         <div className={`${ROW_CLASS.line} ${ROW_CLASS.reserve}`}>
           <span className={ROW_CLASS.subject}>{displaySubject(email.subject)}</span>

@@ -2,6 +2,7 @@ import { useMemo } from "react";
 
 import { useTheme, type Theme } from "@corvanta/ui/theme";
 
+import { useDocumentStyle } from "./documentStyle";
 import { CHILD_ROW_HEIGHT, ROW_HEIGHT, SEPARATOR_HEIGHT } from "./rowStyle";
 
 /**
@@ -79,9 +80,15 @@ export function rowSheetCss(theme: Theme): string {
 `;
 }
 
-/** The rows' style sheet for the current theme; mounted once by each list that shows rows. */
+/**
+ * Puts the rows' style sheet for the current theme in the document's head;
+ * mounted by each list that shows rows, it renders nothing itself.
+ */
 export function RowStyleSheet() {
   const theme = useTheme();
-  const css = useMemo(() => rowSheetCss(theme), [theme]);
-  return <style>{css}</style>;
+  useDocumentStyle(
+    "message-rows",
+    useMemo(() => rowSheetCss(theme), [theme]),
+  );
+  return null;
 }

@@ -81,12 +81,13 @@ export function formatRowTimestamp(
   now: Date = new Date(),
   locale?: string,
 ): string {
-  const time = formatDate(date, { hour: "numeric", minute: "2-digit", hour12 }, locale);
+  // Formatted only where shown: most rows of a long list are older than a week.
+  const time = () => formatDate(date, { hour: "numeric", minute: "2-digit", hour12 }, locale);
   const today = startOfDay(now);
   const day = startOfDay(date);
-  if (day >= today) return time;
+  if (day >= today) return time();
   const sixDaysBefore = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6).getTime();
-  if (day >= sixDaysBefore) return `${formatDate(date, { weekday: "short" }, locale)} ${time}`;
+  if (day >= sixDaysBefore) return `${formatDate(date, { weekday: "short" }, locale)} ${time()}`;
   if (date.getFullYear() === now.getFullYear())
     return formatDate(date, { month: "short", day: "numeric" }, locale);
   return formatDate(date, { month: "short", day: "numeric", year: "numeric" }, locale);
