@@ -123,11 +123,11 @@ void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invoca
   runtime.spawnOrdered([&entry, &app, &runtime, invocation = std::move(invocation),
                         argsText = std::move(argsText)]() mutable {
     if (!parseArgs(invocation, std::move(argsText).utf8())) return;
-    runtime.spawnInLane(serialLane(invocation.args),
-                        [&entry, &app, invocation = std::move(invocation)] {
-                          if (auto answer = run(entry, app, invocation))
-                            invocation.respond(*answer);
-                        });
+    // Named first: the task below takes the invocation, arguments and all.
+    const std::string lane = serialLane(invocation.args);
+    runtime.spawnInLane(lane, [&entry, &app, invocation = std::move(invocation)] {
+      if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
+    });
   });
 }
 
