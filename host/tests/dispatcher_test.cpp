@@ -255,6 +255,54 @@ TEST(Dispatcher, SerialCallsRunOffTheCallingThreadOneAtATimeInArrivalOrder) {
   EXPECT_EQ(threads.count(self.str()), 0u);
 }
 
+// A long call on one path holds up the later calls on that path only: the
+// call on another path is answered while the first still runs.
+TEST(Dispatcher, SerialCallsWaitOnlyForEarlierCallsOnTheirOwnPath) {
+  CommandTable table;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex mutex;
+  std::vector<std::string> ran;
+  table.add("serial", Mode::Serial, params<std::string, bool>("path", "hold"),
+            [&](CommandContext&, const std::string& path, bool hold) {
+              if (hold) released.wait();
+              std::lock_guard lock(mutex);
+              ran.push_back(path + (hold ? " held" : ""));
+              return Answer::success(path);
+            });
+  RecordingApp app;
+  AsyncRuntime runtime;
+  // Released on every way out, before the runtime waits for its tasks.
+  struct Release {
+    std::promise<void>& promise;
+    bool done = false;
+    void now() {
+      if (!std::exchange(done, true)) promise.set_value();
+    }
+    ~Release() { now(); }
+  } releaseHeld{release};
+  std::vector<std::promise<Answer>> answers(3);
+  const char* calls[] = {R"({"path":"a","hold":true})", R"({"path":"a","hold":false})",
+                         R"({"path":"b","hold":false})"};
+  for (int i = 0; i < 3; ++i)
+    table.call(app, runtime,
+               Invocation{"serial", nullptr, "main", nullptr,
+                          [&answers, i](const Answer& answer) { answers[i].set_value(answer); }},
+               calls[i]);
+  auto other = answers[2].get_future();
+  // Bounded only so that a regression fails instead of hanging the suite.
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(other.get().value(), "b");
+  auto held = answers[0].get_future();
+  auto after = answers[1].get_future();
+  EXPECT_EQ(after.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  releaseHeld.now();
+  EXPECT_EQ(held.get().value(), "a");
+  EXPECT_EQ(after.get().value(), "a");
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(ran, (std::vector<std::string>{"b", "a held", "a"}));
+}
+
 // Argument text is read where the command runs; what it reads and the errors
 // it gives are the same as on the calling thread.
 TEST(Dispatcher, SerialCommandsReadTheirArgumentsAsSynchronousOnesDo) {

@@ -1,5 +1,7 @@
 #include "async_runtime.h"
 
+#include <vector>
+
 namespace corvanta::shell {
 
 namespace {
@@ -22,10 +24,34 @@ void AsyncRuntime::spawn(std::function<void()> task) { pool_.start(std::move(tas
 
 void AsyncRuntime::spawnOrdered(std::function<void()> task) { ordered_.start(std::move(task)); }
 
-void AsyncRuntime::waitForOrdered() { ordered_.waitForDone(); }
+void AsyncRuntime::spawnInLane(const std::string& name, std::function<void()> task) {
+  lane(name).start(std::move(task));
+}
+
+QThreadPool& AsyncRuntime::lane(const std::string& name) {
+  std::lock_guard lock(lanesLock_);
+  std::unique_ptr<QThreadPool>& found = lanes_[name];
+  if (!found) {
+    // One thread, first in first out; it ends after the pool's idle timeout,
+    // so a lane used once (a database opened briefly) keeps no thread.
+    found = std::make_unique<QThreadPool>();
+    found->setMaxThreadCount(1);
+  }
+  return *found;
+}
+
+void AsyncRuntime::waitForOrdered() {
+  ordered_.waitForDone();
+  std::vector<QThreadPool*> lanes;
+  {
+    std::lock_guard lock(lanesLock_);
+    for (auto& [name, pool] : lanes_) lanes.push_back(pool.get());
+  }
+  for (QThreadPool* pool : lanes) pool->waitForDone();
+}
 
 void AsyncRuntime::drain() {
-  ordered_.waitForDone();
+  waitForOrdered();
   pool_.waitForDone();
 }
 

@@ -3,6 +3,10 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace corvanta::shell {
 
@@ -21,14 +25,23 @@ class AsyncRuntime {
   // Runs `task` on the one ordered worker: after every task given to it
   // before, and never beside another of them.
   void spawnOrdered(std::function<void()> task);
-  // Waits for the ordered worker's tasks queued so far to end.
+  // Runs `task` on the worker of `lane`: after every task given to that lane
+  // before, and never beside another of them; other lanes run beside it.
+  void spawnInLane(const std::string& lane, std::function<void()> task);
+  // Waits for the ordered worker's tasks queued so far to end, and then for
+  // the lanes' (which the ordered tasks may have fed).
   void waitForOrdered();
   // Waits for every spawned task to end; used at shutdown and by tests.
   void drain();
 
  private:
+  QThreadPool& lane(const std::string& name);
+
   QThreadPool pool_;
   QThreadPool ordered_;
+  std::mutex lanesLock_;
+  // Never removed, so a pool found here stays valid.
+  std::unordered_map<std::string, std::unique_ptr<QThreadPool>> lanes_;
 };
 
 }  // namespace corvanta::shell

@@ -29,6 +29,14 @@ class PendingReply {
   std::atomic_bool done_{false};
 };
 
+// The lane of a Serial call: its "path" argument; calls without one share a
+// lane (their argument error is answered there, in order).
+std::string serialLane(const Json& args) {
+  if (!args.is_object()) return {};
+  auto path = args.find("path");
+  return path != args.end() && path->is_string() ? path->get<std::string>() : std::string();
+}
+
 Reply onceOnly(const std::string& command, Reply deliver) {
   auto pending = std::make_shared<PendingReply>(command, std::move(deliver));
   return [pending](const Answer& answer) { pending->send(answer); };
@@ -67,16 +75,18 @@ std::optional<Answer> CommandTable::run(const Entry& entry, AppHandle& app,
   }
 }
 
+bool CommandTable::parseArgs(Invocation& invocation, const std::string& argsText) {
+  if (argsText.empty()) return true;
+  invocation.args = readJsonText(argsText);
+  if (!invocation.args.is_discarded()) return true;
+  invocation.respond(Answer::failure("invalid args for command `" + invocation.command +
+                                     "`: the arguments are not valid JSON"));
+  return false;
+}
+
 void CommandTable::parseAndRun(const Entry& entry, AppHandle& app, Invocation& invocation,
                                const std::string& argsText) {
-  if (!argsText.empty()) {
-    invocation.args = readJsonText(argsText);
-    if (invocation.args.is_discarded()) {
-      invocation.respond(Answer::failure("invalid args for command `" + invocation.command +
-                                         "`: the arguments are not valid JSON"));
-      return;
-    }
-  }
+  if (!parseArgs(invocation, argsText)) return;
   if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
 }
 
@@ -100,14 +110,25 @@ void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invoca
     parseAndRun(entry, app, invocation, std::move(argsText).utf8());
     return;
   }
-  auto task = [&entry, &app, invocation = std::move(invocation),
-               argsText = std::move(argsText)]() mutable {
-    parseAndRun(entry, app, invocation, std::move(argsText).utf8());
-  };
-  if (entry.mode == Mode::Serial)
-    runtime.spawnOrdered(std::move(task));
-  else
-    runtime.spawn(std::move(task));
+  if (entry.mode == Mode::Async) {
+    runtime.spawn([&entry, &app, invocation = std::move(invocation),
+                   argsText = std::move(argsText)]() mutable {
+      parseAndRun(entry, app, invocation, std::move(argsText).utf8());
+    });
+    return;
+  }
+  // Serial: read in arrival order on the ordered worker, then queued in the
+  // lane of the path it names, so a long statement on one database holds up
+  // only the calls on that database.
+  runtime.spawnOrdered([&entry, &app, &runtime, invocation = std::move(invocation),
+                        argsText = std::move(argsText)]() mutable {
+    if (!parseArgs(invocation, std::move(argsText).utf8())) return;
+    // Named first: the task below takes the invocation, arguments and all.
+    const std::string lane = serialLane(invocation.args);
+    runtime.spawnInLane(lane, [&entry, &app, invocation = std::move(invocation)] {
+      if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
+    });
+  });
 }
 
 }  // namespace corvanta::shell

@@ -22,9 +22,10 @@ namespace corvanta::shell {
 enum class Mode {
   Sync,   // runs on the event-loop thread before the answer is sent
   Async,  // runs as a task on the async runtime, which answers when it ends
-  // Runs on the async runtime's one ordered worker, one call at a time in the
-  // order the calls arrived, off the event-loop thread: for statements on
-  // shared state whose order is the page's, however long one takes.
+  // Runs off the event-loop thread, one call at a time per value of its
+  // "path" argument (the state it works on), in the order the calls arrived:
+  // for statements on shared state whose order is the page's, however long
+  // one takes. Calls on another path do not wait for it.
   Serial,
   // Starts on the event-loop thread and answers later through the context's
   // `reply` (a dialog waiting for the user); the body returns no answer, or
@@ -168,6 +169,8 @@ class CommandTable {
 
   static std::optional<Answer> run(const Entry& entry, AppHandle& app,
                                    const Invocation& invocation);
+  // Reads `argsText` into the invocation; unreadable text is answered, and false.
+  static bool parseArgs(Invocation& invocation, const std::string& argsText);
   // Reads `argsText` into the invocation and runs it; unreadable text is answered.
   static void parseAndRun(const Entry& entry, AppHandle& app, Invocation& invocation,
                           const std::string& argsText);

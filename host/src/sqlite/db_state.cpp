@@ -19,7 +19,7 @@ void DbState::open(const std::string& window, const std::string& path,
 
   std::lock_guard table(tableLock_);
   if (auto found = entries_.find(path); found != entries_.end()) {
-    ++found->second.opensByWindow[window];
+    ++found->second->opensByWindow[window];
     return;
   }
   // Checked before anything touches the disk, so a bad key creates no file.
@@ -27,28 +27,32 @@ void DbState::open(const std::string& window, const std::string& path,
   if (!isInsideDirectory(path, data_dir()))
     throw DbError("db_open: path is not inside the data directory: " + path);
 
-  Entry entry;
-  entry.connection = Connection::open(path, keyLiteral);
-  entry.opensByWindow[window] = 1;
+  auto entry = std::make_shared<Entry>();
+  entry->connection = Connection::open(path, keyLiteral);
+  entry->opensByWindow[window] = 1;
   entries_.emplace(path, std::move(entry));
 }
 
 void DbState::close(const std::string& window, const std::string& path) {
+  // Closing the last connection checkpoints the write-ahead log: that is done
+  // after the table lock is let go, so other databases' statements go on.
+  std::shared_ptr<Entry> closing;
   std::lock_guard table(tableLock_);
   auto found = entries_.find(path);
   if (found == entries_.end()) return;
-  auto& opens = found->second.opensByWindow;
+  auto& opens = found->second->opensByWindow;
   auto mine = opens.find(window);
   if (mine == opens.end()) return;
   if (--mine->second == 0) opens.erase(mine);
-  // Closing the last connection checkpoints the write-ahead log.
-  if (opens.empty()) entries_.erase(found);
+  if (!opens.empty()) return;
+  closing = std::move(found->second);
+  entries_.erase(found);
 }
 
 void DbState::releaseWindow(const std::string& window) {
   std::lock_guard table(tableLock_);
   for (auto it = entries_.begin(); it != entries_.end();) {
-    Entry& entry = it->second;
+    Entry& entry = *it->second;
     {
       std::lock_guard connectionLock(entry.connection->lock());
       if (entry.transactionOwner == window && !entry.connection->autocommit()) {
@@ -61,6 +65,14 @@ void DbState::releaseWindow(const std::string& window) {
     entry.opensByWindow.erase(window);
     it = entry.opensByWindow.empty() ? entries_.erase(it) : std::next(it);
   }
+}
+
+std::shared_ptr<DbState::Entry> DbState::find(const std::string& command,
+                                              const std::string& path) const {
+  std::lock_guard table(tableLock_);
+  auto found = entries_.find(path);
+  if (found == entries_.end()) throw DbError(command + ": no open db at " + path);
+  return found->second;
 }
 
 bool DbState::isOpen(const std::string& path) const {

@@ -15,8 +15,9 @@ namespace corvanta::sqlite {
 
 // The process's open databases, keyed by the path text exactly as the page
 // passed it, one connection per path shared by every window that opened it.
-// The table lock is held for the whole of each statement, batch or
-// transaction, and then the connection's own lock.
+// The table lock is held only to find a path's connection; each statement,
+// batch or transaction then holds that connection's own lock, so statements
+// on different databases run side by side.
 //
 // Each window's opens are counted, so one page closing a database does not
 // close it under another; the connection closes when its last opener closes
@@ -41,17 +42,15 @@ class DbState {
   template <typename Work>
   auto withConnection(const std::string& command, const std::string& window,
                       const std::string& path, Work&& work) {
-    std::lock_guard table(tableLock_);
-    auto found = entries_.find(path);
-    if (found == entries_.end()) throw DbError(command + ": no open db at " + path);
-    Entry& entry = found->second;
-    std::lock_guard connectionLock(entry.connection->lock());
+    // Held here, so the entry outlives a close of its path meanwhile.
+    const std::shared_ptr<Entry> entry = find(command, path);
+    std::lock_guard connectionLock(entry->connection->lock());
     struct NoteOwner {
       Entry& entry;
       const std::string& window;
       ~NoteOwner() { noteTransactionOwner(entry, window); }
-    } noteOwner{entry, window};
-    return work(*entry.connection);
+    } noteOwner{*entry, window};
+    return work(*entry->connection);
   }
 
   // For the shell, when a window's page reloads or the window goes away:
@@ -64,15 +63,19 @@ class DbState {
  private:
   struct Entry {
     std::unique_ptr<Connection> connection;
+    // Guarded by the table lock.
     std::map<std::string, int> opensByWindow;
-    // The window whose statement left the connection inside a transaction.
+    // The window whose statement left the connection inside a transaction;
+    // guarded by the connection's lock.
     std::optional<std::string> transactionOwner;
   };
 
+  // The entry open at `path`; throws the "no open db" error naming `command`.
+  std::shared_ptr<Entry> find(const std::string& command, const std::string& path) const;
   static void noteTransactionOwner(Entry& entry, const std::string& window);
 
   mutable std::mutex tableLock_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::unordered_map<std::string, std::shared_ptr<Entry>> entries_;
 };
 
 }  // namespace corvanta::sqlite

@@ -17,6 +17,15 @@ std::string lowerAscii(std::string_view text) {
 
 const char* flag(bool value) { return value ? "true" : "false"; }
 
+// One write per line: statements on different databases run side by side, so
+// their traces would otherwise split each other mid-line.
+void traceLine(std::string_view sql, std::string_view rest) {
+  std::string line = "[sqlite] " + traceableText(sql);
+  line += rest;
+  line += '\n';
+  std::cerr << line << std::flush;
+}
+
 }  // namespace
 
 bool isTransactionControl(std::string_view sql) {
@@ -35,18 +44,16 @@ std::string traceableText(std::string_view sql) {
 }
 
 void traceBefore(std::string_view sql, bool autocommit) {
-  std::cerr << "[sqlite] " << traceableText(sql) << " (autocommit_before=" << flag(autocommit)
-            << ")" << std::endl;
+  traceLine(sql, std::string(" (autocommit_before=") + flag(autocommit) + ")");
 }
 
 void traceSucceeded(std::string_view sql, bool autocommit) {
-  std::cerr << "[sqlite] " << traceableText(sql) << " OK autocommit_after=" << flag(autocommit)
-            << std::endl;
+  traceLine(sql, std::string(" OK autocommit_after=") + flag(autocommit));
 }
 
 void traceFailed(std::string_view sql, bool autocommit, std::string_view error) {
-  std::cerr << "[sqlite] " << traceableText(sql) << " FAILED autocommit_now=" << flag(autocommit)
-            << " err=" << error << std::endl;
+  traceLine(sql, std::string(" FAILED autocommit_now=") + flag(autocommit) +
+                     " err=" + std::string(error));
 }
 
 }  // namespace corvanta::sqlite

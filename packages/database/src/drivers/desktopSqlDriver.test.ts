@@ -194,3 +194,23 @@ describe("transactions", () => {
     expect(sqlOf(calls)).toEqual(["BEGIN", "COMMIT", "SELECT 1 AS one"]);
   });
 });
+
+describe("two databases", () => {
+  it("answers a read of one while a long write runs on the other, and keeps each one's order", async () => {
+    const other = await page.open(await page.call<string>("corvanta_data_path", { filename: "other.db" }));
+    const db = await page.open(path);
+    await other.exec("CREATE TABLE t (n)");
+    const settled: string[] = [];
+    const longWrite = other
+      .exec(
+        `INSERT INTO t WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 3000000)
+         SELECT i FROM k`,
+      )
+      .then(() => settled.push("long write"));
+    const countAfter = other.query<{ n: number }>("SELECT count(*) AS n FROM t");
+    const noOp = db.query("SELECT 1").then(() => settled.push("no-op"));
+    await Promise.all([longWrite, noOp]);
+    expect(settled).toEqual(["no-op", "long write"]);
+    expect(await countAfter).toEqual([{ n: 3_000_000 }]);
+  });
+});
