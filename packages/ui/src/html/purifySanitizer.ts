@@ -73,8 +73,12 @@ function installHooks(p: Purifier, blocking: boolean, counts: StrippedCounts): v
     if (target.nodeType !== 1) return;
     const node = target as Element;
     const tag = node.localName;
+    // Writes only what changed: setting a style attribute or sheet makes the
+    // engine parse its CSS again, for every styled element of a newsletter.
     if (tag === "style") {
-      node.textContent = cleanStyleSheet(node.textContent ?? "", blocking);
+      const css = node.textContent ?? "";
+      const cleaned = cleanStyleSheet(css, blocking);
+      if (cleaned !== css) node.textContent = cleaned;
       return;
     }
     if (!blocking) return;
@@ -89,7 +93,7 @@ function installHooks(p: Purifier, blocking: boolean, counts: StrippedCounts): v
     if (style !== null && BACKGROUND_CUT_ELEMENTS.has(tag)) {
       const cut = cutRemoteBackgrounds(style, counts);
       if (cut === null) node.removeAttribute("style");
-      else node.setAttribute("style", cut);
+      else if (cut !== style) node.setAttribute("style", cut);
     }
     if (tag === "a" && REMOTE_URL.test(node.getAttribute("href")?.trim() ?? "")) counts.remoteLinks++;
   });

@@ -109,7 +109,12 @@ export function ThreadView(props: ThreadViewProps) {
     const rest = openIds.filter((id) => id !== firstBody).reverse();
     return firstBody !== null && openIds.includes(firstBody) ? [firstBody, ...rest] : rest;
   }, [openIds, firstBody]);
-  const bodyShown = useProgressiveBodies(listRef, `${accountId}|${threadId}|${firstBody ?? ""}`, bodyOrder);
+  const bodyShown = useProgressiveBodies(
+    listRef,
+    `${accountId}|${threadId}|${firstBody ?? ""}`,
+    bodyOrder,
+    scroll,
+  );
   const focusedId = expansion.focus === null ? null : (members[expansion.focus]?.id ?? null);
   useCardAutoScroll(listRef, scroll, focusedId, threadId, opened ?? latest?.id ?? null, expansion.revealed);
 

@@ -4,14 +4,22 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
-import { useProgressiveBodies } from "./useProgressiveBodies";
+import { type BodyViewport, useProgressiveBodies } from "./useProgressiveBodies";
 
 const view = reactRootPerTest();
 
 /** Cards in `order`, each drawing a body frame once its turn has come. */
-function Cards({ threadKey, order }: { threadKey: string; order: readonly string[] }) {
+function Cards({
+  threadKey,
+  order,
+  viewport,
+}: {
+  threadKey: string;
+  order: readonly string[];
+  viewport?: BodyViewport;
+}) {
   const list = useRef<HTMLDivElement>(null);
-  const shown = useProgressiveBodies(list, threadKey, order);
+  const shown = useProgressiveBodies(list, threadKey, order, viewport);
   return (
     <div ref={list}>
       {order.map((id) => (
@@ -23,8 +31,8 @@ function Cards({ threadKey, order }: { threadKey: string; order: readonly string
   );
 }
 
-const render = (order: readonly string[], threadKey = "t1") =>
-  act(() => view.root.render(<Cards threadKey={threadKey} order={order} />));
+const render = (order: readonly string[], threadKey = "t1", viewport?: BodyViewport) =>
+  act(() => view.root.render(<Cards threadKey={threadKey} order={order} viewport={viewport} />));
 const drawn = () =>
   [...view.container.querySelectorAll("[data-thread-card]")]
     .filter((card) => card.querySelector("iframe"))
@@ -36,7 +44,9 @@ const firstBodyLoads = (id: string) =>
   });
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ["requestAnimationFrame", "cancelAnimationFrame"] });
+  vi.useFakeTimers({
+    toFake: ["requestAnimationFrame", "cancelAnimationFrame", "setTimeout", "clearTimeout"],
+  });
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -82,5 +92,61 @@ describe("bodies drawn one after another", () => {
     frames(2);
     render(["n2", "n1"], "t2");
     expect(drawn()).toEqual(["n2"]);
+  });
+});
+
+/** A pane 600 px high at the top of the window, and each card's place in the window's coordinates. */
+function paneWithCards(tops: Record<string, number>, cardHeight = 100): BodyViewport {
+  const pane = document.createElement("div");
+  pane.getBoundingClientRect = () => DOMRect.fromRect({ x: 0, y: 0, width: 800, height: 600 });
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    const top = tops[this.dataset.threadCard ?? ""];
+    return DOMRect.fromRect({ x: 0, y: top ?? 0, width: 800, height: top === undefined ? 0 : cardHeight });
+  });
+  return { container: pane };
+}
+
+describe("bodies out of the pane's view", () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each([
+    // The card's top in the window (the pane spans 0-600 and reaches one view's height either way).
+    { where: "in view", top: 300, nextFrame: true },
+    { where: "just above, within one view", top: -650, nextFrame: true },
+    { where: "just below, within one view", top: 1150, nextFrame: true },
+    { where: "far above", top: -2000, nextFrame: false },
+    { where: "far below", top: 3000, nextFrame: false },
+  ])("a card $where is drawn in the next frame: $nextFrame", ({ top, nextFrame }) => {
+    render(["m4", "m3"], "t1", paneWithCards({ m4: 0, m3: top }));
+    firstBodyLoads("m4");
+    act(() => vi.advanceTimersToNextFrame());
+    expect(drawn().includes("m3")).toBe(nextFrame);
+    // Out of view it still comes, in an idle slot.
+    act(() => vi.runOnlyPendingTimers());
+    expect(drawn()).toEqual(["m4", "m3"]);
+  });
+
+  it("draws the cards near the view before those far from it, whatever their order", () => {
+    render(["m4", "m3", "m2", "m1"], "t1", paneWithCards({ m4: 0, m3: -5000, m2: -4000, m1: 200 }));
+    firstBodyLoads("m4");
+    act(() => vi.advanceTimersToNextFrame());
+    expect(drawn()).toEqual(["m4", "m1"]);
+    act(() => vi.advanceTimersToNextFrame());
+    expect(drawn()).toEqual(["m4", "m1"]);
+    act(() => vi.runOnlyPendingTimers());
+    act(() => vi.advanceTimersToNextFrame());
+    expect(drawn()).toEqual(["m4", "m3", "m1"]);
+  });
+
+  it("draws a waiting card as soon as a scroll brings it near", () => {
+    const tops = { m4: 0, m3: -5000 };
+    const viewport = paneWithCards(tops);
+    render(["m4", "m3"], "t1", viewport);
+    firstBodyLoads("m4");
+    act(() => vi.advanceTimersToNextFrame());
+    expect(drawn()).toEqual(["m4"]);
+    tops.m3 = 100;
+    act(() => viewport.container?.dispatchEvent(new Event("scroll")));
+    expect(drawn()).toEqual(["m4", "m3"]);
   });
 });
