@@ -12,6 +12,7 @@ import { InboxTitleBarControls } from "@corvanta/app-shell/screens/Inbox/TopBar/
 import { registerVaultUnlockPrompt } from "@corvanta/app-shell/screens/VaultUnlock/registerVaultUnlockPrompt";
 import { DesktopApp } from "@corvanta/app-shell/shells/DesktopApp";
 import { registerStartupImapIdleSources } from "@corvanta/app-shell/startup/imapIdleSources";
+import type { BootstrapResult } from "@corvanta/app-shell/startup/bootstrapTypes";
 import { prehydrateBootstrapSettings } from "@corvanta/app-shell/startup/prehydrateSettings";
 import { useTheme } from "@corvanta/ui/theme";
 
@@ -41,11 +42,28 @@ export function App() {
   return <DesktopApp bootstrap={startMainWindow} platformChrome={<ThemedTitleBar />} />;
 }
 
+let mainWindowStart: Promise<BootstrapResult> | null = null;
+
 /**
- * The main window's start-up, one function for the whole run (the shell runs
- * it once per function); the shell puts its accounts into the store.
+ * Begins the main window's start-up before the first render, so its first
+ * host calls go out while React draws the loading screen; the shell then
+ * takes that same start and reports its outcome. Outside the desktop shell
+ * the App only explains itself, and nothing starts.
  */
-async function startMainWindow() {
+export function beginMainWindowStart(): void {
+  if (checkWindowsEnvironment().ok) startMainWindow().catch(() => undefined);
+}
+
+/**
+ * The main window's start-up, one for the whole run, however often it is
+ * asked for; the shell puts its accounts into the store.
+ */
+function startMainWindow(): Promise<BootstrapResult> {
+  mainWindowStart ??= runMainWindowStart();
+  return mainWindowStart;
+}
+
+async function runMainWindowStart(): Promise<BootstrapResult> {
   armShutdownOnUnload();
   registerStartupImapIdleSources();
   registerWindowsStartupSteps();

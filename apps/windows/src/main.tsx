@@ -33,13 +33,14 @@ async function main(): Promise<void> {
   startTimePrefsSync();
 
   bootTrace("importing App");
-  const { App, ErrorScreenChrome } = await import("./App");
+  const { App, beginMainWindowStart, ErrorScreenChrome } = await import("./App");
   const { AppErrorBoundary } = await import("@corvanta/app-shell/components");
   bootTrace("App imported");
 
   const root = document.getElementById("root");
   if (!root) throw new Error("Missing #root container");
   bootTrace("rendering");
+  beginMainWindowStart();
   createRoot(root).render(
     <StrictMode>
       <AppErrorBoundary chrome={<ErrorScreenChrome />}>

@@ -30,7 +30,19 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     serveImage(job);
     return;
   }
-  std::optional<ServedAsset> asset = serveAsset(assets_, url.path().toStdString());
+  decoders_.start(
+      [this, job = QPointer<QWebEngineUrlRequestJob>(job), path = url.path().toStdString()] {
+        std::optional<ServedAsset> asset = serveAsset(assets_, path);
+        // Posted to the handler, which outlives every decode; the job may not.
+        QMetaObject::invokeMethod(
+            this, [job, asset = std::move(asset)] { replyWithAsset(job, asset); },
+            Qt::QueuedConnection);
+      });
+}
+
+void AssetSchemeHandler::replyWithAsset(const QPointer<QWebEngineUrlRequestJob>& job,
+                                        const std::optional<ServedAsset>& asset) {
+  if (!job) return;
   if (!asset) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
