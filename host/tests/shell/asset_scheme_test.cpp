@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "support/brotli_fixture.h"
+#include "support/page_script.h"
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
@@ -8,8 +9,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <optional>
 
 namespace corvanta::shell {
 namespace {
@@ -49,31 +48,18 @@ const QByteArray kScript = "export const answer = 42;\n";
 
 class AssetSchemeTest : public ::testing::Test {
  protected:
-  static std::optional<QString> evaluate(WebViewWindow& window, const QString& script) {
-    std::optional<QString> value;
-    window.page()->runJavaScript(script,
-                                 [&](const QVariant& result) { value = result.toString(); });
-    static_cast<void>(QTest::qWaitFor([&] { return value.has_value(); }, 5000));
-    return value;
-  }
-
   WebViewWindow& open(const std::string& label) {
     WebViewWindow& window = shell_.openWindow({label, "index.html", label, 400, 300, 0, 0, false});
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return evaluate(window, "typeof fetchAsset") == "function"; }, 15000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return testing::evaluate(*window.page(), "typeof fetchAsset") == "function"; },
+        15000))
         << label;
     return window;
   }
 
-  QString fetched(WebViewWindow& window, const char* path) {
-    evaluate(window, QStringLiteral("window.fetched = ''; fetchAsset('%1').then((v) => "
-                                    "(window.fetched = v)), ''")
-                         .arg(QLatin1String(path)));
-    std::optional<QString> result;
-    static_cast<void>(QTest::qWaitFor(
-        [&] { return !(result = evaluate(window, "window.fetched")).value_or("").isEmpty(); },
-        15000));
-    return result.value_or("timed out");
+  static QString fetched(WebViewWindow& window, const char* path) {
+    return testing::settledText(*window.page(),
+                                QStringLiteral("fetchAsset('%1')").arg(QLatin1String(path)));
   }
 
   QTemporaryDir storage_;
@@ -118,21 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AssetSchemeTest, ManyRequestsAtOnceEachGetTheirOwnFile) {
   WebViewWindow& main = open("main");
-  evaluate(main,
-           "window.all = ''; Promise.all(['/assets/large.bin', '/assets/module.js', "
-           "'/assets/large.bin', '/assets/module.js'].map(fetchAsset))"
-           ".then((v) => (window.all = v.join('|'))), ''");
-  std::optional<QString> all;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return !(all = evaluate(main, "window.all")).value_or("").isEmpty(); }, 30000));
+  const QString all = testing::settledText(
+      *main.page(),
+      "Promise.all(['/assets/large.bin', '/assets/module.js', '/assets/large.bin', "
+      "'/assets/module.js'].map(fetchAsset)).then((v) => v.join('|'))",
+      30000);
   const QString large = "application/octet-stream " + sha256(kLarge);
   const QString script = "text/javascript " + sha256(kScript);
-  EXPECT_EQ(*all, QStringList({large, script, large, script}).join('|'));
+  EXPECT_EQ(all, QStringList({large, script, large, script}).join('|'));
 }
 
 TEST_F(AssetSchemeTest, AWindowClosedWhileItsFileDecodesLeavesTheNextWindowServed) {
   QPointer<WebViewWindow> first = &open("main");
-  evaluate(*first, "fetchAsset('/assets/large.bin'), fetchAsset('/assets/large.bin'), ''");
+  testing::evaluate(*first->page(),
+                    "fetchAsset('/assets/large.bin'), fetchAsset('/assets/large.bin'), ''");
   delete first.data();
   // Whatever was still decoding for it arrives after its request went.
   QTest::qWait(200);

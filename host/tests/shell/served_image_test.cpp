@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "support/brotli_fixture.h"
+#include "support/page_script.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -9,8 +10,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <optional>
 
 namespace corvanta::shell {
 namespace {
@@ -72,28 +71,14 @@ class ServedImageTest : public ::testing::Test {
   }
 
   static bool ready(WebViewWindow& window) {
-    return evaluate(window, "typeof loadInFrame") == "function";
-  }
-
-  static std::optional<QString> evaluate(WebViewWindow& window, const QString& script) {
-    std::optional<QString> value;
-    window.page()->runJavaScript(script,
-                                 [&](const QVariant& result) { value = result.toString(); });
-    static_cast<void>(QTest::qWaitFor([&] { return value.has_value(); }, 5000));
-    return value;
+    return testing::evaluate(*window.page(), "typeof loadInFrame") == "function";
   }
 
   // Runs `loader` (loadImage, loadBytes, loadInFrame) on `url` in `label`'s page.
   QString load(const std::string& label, const char* loader, const QUrl& url) {
-    WebViewWindow& window = *shell_.window(label);
-    evaluate(window,
-             QStringLiteral("window.loaded = ''; %1('%2').then((v) => (window.loaded = v)), ''")
-                 .arg(QLatin1String(loader), url.toString()));
-    std::optional<QString> loaded;
-    static_cast<void>(QTest::qWaitFor(
-        [&] { return !(loaded = evaluate(window, "window.loaded")).value_or("").isEmpty(); },
-        15000));
-    return loaded.value_or("timed out");
+    return testing::settledText(
+        *shell_.window(label)->page(),
+        QStringLiteral("%1('%2')").arg(QLatin1String(loader), url.toString()));
   }
 
   QUrl offer(const std::string& label, const QByteArray& bytes = QByteArray()) {
@@ -171,7 +156,7 @@ TEST_F(ServedImageTest, APageThatReloadsLosesItsAddresses) {
   const QUrl mine = offer("main");
   const QUrl theirs = offer("calendar");
   WebViewWindow& main = *shell_.window("main");
-  evaluate(main, "location.reload(), ''");
+  testing::evaluate(*main.page(), "location.reload(), ''");
   ASSERT_TRUE(QTest::qWaitFor([&] { return served_->size() == 1 && ready(main); }, 15000));
   EXPECT_EQ(load("main", "loadBytes", mine), "refused");
   EXPECT_EQ(load("calendar", "loadBytes", theirs), sha256(smallPng_));

@@ -2,16 +2,17 @@
 #include "shell/viewer_url.h"
 
 #include "support/brotli_fixture.h"
+#include "support/page_script.h"
 
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebChannel>
 
-#include <optional>
-
 namespace corvanta::shell {
 namespace {
+
+using testing::evaluate;
 
 struct UrlCase {
   const char* url;
@@ -60,14 +61,6 @@ class ViewerWindowTest : public ::testing::Test {
     main_ = &shell_.openWindow({"main", "index.html", "Corvanta", 400, 300, 0, 0, false});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return evaluate(*main_->page(), "typeof openObject") == "function"; }, 15000));
-  }
-
-  // Runs `script` in `page` and waits for its value as text.
-  static std::optional<QString> evaluate(QWebEnginePage& page, const QString& script) {
-    std::optional<QString> value;
-    page.runJavaScript(script, [&](const QVariant& result) { value = result.toString(); });
-    static_cast<void>(QTest::qWaitFor([&] { return value.has_value(); }, 5000));
-    return value;
   }
 
   ViewerWindow* waitForViewer(const std::string& label) {
