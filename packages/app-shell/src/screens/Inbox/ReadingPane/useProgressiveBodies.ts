@@ -19,10 +19,14 @@ export interface BodyViewport {
 
 const NO_VIEWPORT: BodyViewport = { container: null };
 
-const cardOf = (list: HTMLElement | null, id: string) =>
-  [...(list?.querySelectorAll<HTMLElement>("[data-thread-card]") ?? [])].find(
-    (card) => card.dataset.threadCard === id,
-  ) ?? null;
+/** The list's cards by message id, read once for a pass over the waiting ones. */
+const cardsOf = (list: HTMLElement | null) =>
+  new Map(
+    [...(list?.querySelectorAll<HTMLElement>("[data-thread-card]") ?? [])].map((card) => [
+      card.dataset.threadCard,
+      card,
+    ]),
+  );
 
 /** Whether the card is in the pane's view or within one view's height of it; with no pane, every card is. */
 export function isNearView(card: HTMLElement | null, container: HTMLElement | null): boolean {
@@ -112,7 +116,10 @@ export function useProgressiveBodies(
       setState((previous) =>
         previous.key === key ? { ...previous, ids: new Set([...previous.ids, id]) } : previous,
       );
-    const nearOne = () => pending.find((id) => isNearView(cardOf(list.current, id), container));
+    const nearOne = () => {
+      const cards = cardsOf(list.current);
+      return pending.find((id) => isNearView(cards.get(id) ?? null, container));
+    };
     let cancelIdle: (() => void) | null = null;
     const onScroll = () => {
       const near = nearOne();
