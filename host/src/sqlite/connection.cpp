@@ -153,6 +153,31 @@ std::optional<QByteArray> Connection::queryFirstBlob(const std::string& sql,
   return QByteArray(bytes, sqlite3_column_bytes(raw, 0));
 }
 
+void Connection::writeBlobSlice(const std::string& table, const std::string& column,
+                                sqlite3_int64 rowid, std::uint64_t offset,
+                                const QByteArray& bytes) {
+  if (autocommit())
+    throw DbError("db_blob_write: a BLOB is written in slices only inside a transaction");
+  // SQLite's own tables (the schema among them) are never written in place.
+  if (QByteArray::fromStdString(table).toLower().startsWith("sqlite_"))
+    throw DbError("db_blob_write: " + table + " is not a table of this store");
+  sqlite3_blob* raw = nullptr;
+  const int opened =
+      sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 1, &raw);
+  BlobHandle blob(raw);
+  if (opened != SQLITE_OK) fail();
+  const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(raw));
+  const auto length = static_cast<std::uint64_t>(bytes.size());
+  if (offset > size || length > size - offset)
+    throw DbError("db_blob_write: bytes " + std::to_string(offset) + " to " +
+                  std::to_string(offset + length) + " lie outside the BLOB of " +
+                  std::to_string(size) + " bytes");
+  if (length == 0) return;
+  if (sqlite3_blob_write(raw, bytes.constData(), static_cast<int>(length),
+                         static_cast<int>(offset)) != SQLITE_OK)
+    fail();
+}
+
 void Connection::executeBatch(const std::string& sql) {
   sqlite3* db = db_.get();
   const char* next = sql.c_str();

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,14 @@ class Connection {
   // Runs the first statement of `sql` and answers the first column of its
   // first row when that is a BLOB; none when there is no row or no BLOB.
   std::optional<QByteArray> queryFirstBlob(const std::string& sql, const std::vector<Json>& params);
+
+  // Writes `bytes` at `offset` into the BLOB that `column` of row `rowid` of
+  // `table` (in the main database) already holds at its full size, with
+  // SQLite's incremental BLOB I/O. Only inside a transaction, so the slices
+  // of a value commit together with its row or not at all; a slice reaching
+  // past the BLOB's end, a missing row or a value that is no BLOB is refused.
+  void writeBlobSlice(const std::string& table, const std::string& column, sqlite3_int64 rowid,
+                      std::uint64_t offset, const QByteArray& bytes);
 
   // Runs every statement of `sql` in turn with no parameters; rows are
   // discarded and the first failure stops the batch.

@@ -3,10 +3,13 @@
 #include "db_state.h"
 #include "shell/image_type.h"
 #include "shell/served_images.h"
+#include "shell/strict_base64.h"
 #include "tx_statement.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace corvanta {
 
@@ -111,6 +114,29 @@ void addDatabaseCommands(shell::CommandTable& table) {
                 const QUrl url = context.app.state().get<shell::ServedImages>().offer(
                     context.window, {std::move(*bytes), *type});
                 return url.toString().toStdString();
+              });
+            });
+
+  // One slice of a large BLOB, written in place into a row that already holds
+  // a BLOB of the value's full size, so the value never crosses the channel
+  // as one message: "bytes" is the slice's standard base64, decoded once,
+  // off the connection's lock, into the buffer SQLite copies into its pages.
+  table.add("db_blob_write", Mode::Serial,
+            params<std::string, std::string, std::string, std::int64_t, std::uint64_t, std::string>(
+                "path", "table", "column", "rowid", "offset", "bytes"),
+            [](CommandContext& context, const std::string& path, const std::string& blobTable,
+               const std::string& column, std::int64_t rowid, std::uint64_t offset,
+               const std::string& base64) {
+              return answering([&] {
+                auto decoded = shell::decodeStrictBase64(base64);
+                if (const auto* cause = std::get_if<std::string>(&decoded))
+                  throw DbError("db_blob_write: invalid base64: " + *cause);
+                dbState(context).withConnection("db_blob_write", context.window, path,
+                                                [&](sqlite::Connection& c) {
+                                                  c.writeBlobSlice(blobTable, column, rowid, offset,
+                                                                   std::get<QByteArray>(decoded));
+                                                });
+                return shell::Json();
               });
             });
 

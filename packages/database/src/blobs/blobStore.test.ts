@@ -3,8 +3,10 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { BlobStore, createInlineBlobStore, type FileBlobBackend } from "@corvanta/core/sync/blobs/blobStore";
 import { resetLogSink, setLogSink } from "@corvanta/core/observability/logger";
 import { sha256Hex } from "@corvanta/core/utils/hashHex";
+import type { HostTransport } from "@corvanta/desktop-shared/platform/shell";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
+import { BLOB_SLICE_BYTES } from "../repositories/blobSlices";
 import { type TestMailStore, openTestMailStore } from "../testing/mailStoreFixtures";
 
 let host: HostHarness;
@@ -77,6 +79,74 @@ describe("the inline blob store", () => {
     expect(await blobs.getFileUri("f".repeat(64))).toBeNull();
     expect(await blobRow("f".repeat(64))).toBeUndefined();
     expect(await blobs.get("missing")).toBeNull();
+  });
+});
+
+describe("a large blob", () => {
+  const MB = 1_048_576;
+  const large = (size: number, seed: number) => new Uint8Array(size).map((_, i) => (i * 31 + seed) & 0xff);
+  const sameBytes = async (sha: string, other: string) =>
+    (
+      await store.db.driver.query<{ same: number }>(
+        "SELECT (SELECT bytes FROM blobs WHERE id = ?) = (SELECT bytes FROM blobs WHERE id = ?) AS same",
+        [sha, other],
+      )
+    )[0]?.same;
+
+  it("is stored byte for byte as one statement stores it, each slice crossing in a call of its own", async () => {
+    const data = large(25 * MB, 25);
+    const blobs = createInlineBlobStore(store.db);
+    const start = store.calls.length;
+    const ref = await blobs.put(data, "application/octet-stream");
+    const calls = store.calls.slice(start);
+    expect(ref).toEqual({ sha: sha256Hex(data), contentType: "application/octet-stream", size: data.length });
+    expect(calls.filter((c) => c.command === "db_blob_write")).toHaveLength(25);
+    // No call carries more than one slice's text.
+    const longest = Math.max(...calls.map((c) => JSON.stringify(c.args).length));
+    expect(longest).toBeLessThan((BLOB_SLICE_BYTES * 4) / 3 + 1_000);
+
+    const stored = await blobs.readBytes(ref.sha);
+    expect(stored && sha256Hex(stored)).toBe(ref.sha);
+    await store.db.driver.exec(
+      "INSERT INTO blobs (id, content_type, size, bytes, created_at, last_accessed_at) VALUES ('whole', '', ?, ?, 1, 1)",
+      [data.length, data],
+    );
+    expect(await sameBytes(ref.sha, "whole")).toBe(1);
+  });
+
+  it("already stored only has its access time refreshed: no slice crosses again", async () => {
+    const data = large(3 * MB, 3);
+    const blobs = createInlineBlobStore(store.db);
+    const ref = await blobs.put(data, "application/pdf");
+    await store.db.driver.exec("UPDATE blobs SET last_accessed_at = 1");
+    await store.db.blobs.putInline(ref.sha, "image/png", data);
+    expect(await blobRow(ref.sha)).toMatchObject({ content_type: "application/pdf" });
+    expect((await blobRow(ref.sha))?.last_accessed_at).toBeGreaterThan(1);
+    expect(store.calls.filter((c) => c.command === "db_blob_write")).toHaveLength(3);
+  });
+
+  it("leaves no row when a slice fails midway, and the next put stores it whole", async () => {
+    let slices = 0;
+    // The third slice reaches the real host with an offset past the row's end.
+    const faulty: HostTransport = {
+      invoke: (command, argsJson) => {
+        if (command !== "db_blob_write" || ++slices !== 3) return host.invoke(command, argsJson);
+        return host.invoke(command, JSON.stringify({ ...JSON.parse(argsJson), offset: 5 * MB }));
+      },
+      onEvent: (handler) => host.onEvent(handler),
+      onChannelMessage: (handler) => host.onChannelMessage(handler),
+    };
+    const faultyStore = await openTestMailStore(faulty);
+    const data = large(4 * MB, 4);
+    const sha = sha256Hex(data);
+    await expect(createInlineBlobStore(faultyStore.db).put(data, "image/png")).rejects.toThrow(
+      "lie outside the BLOB",
+    );
+    expect(await faultyStore.db.blobs.describe(sha)).toBeNull();
+
+    const ref = await createInlineBlobStore(faultyStore.db).put(data, "image/png");
+    const stored = await faultyStore.db.blobs.get(ref.sha);
+    expect(stored?.bytes && sha256Hex(stored.bytes)).toBe(sha);
   });
 });
 

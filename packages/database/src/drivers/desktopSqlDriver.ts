@@ -1,11 +1,12 @@
 import { loudSlot } from "@corvanta/core/platform/serviceRegistry";
+import { bytesToBase64 } from "@corvanta/core/utils/base64";
 
 import { isAbsolutePath, joinPath } from "./absolutePath";
 import { asHostError } from "./hostError";
 import { toHostParams } from "./hostParams";
 import { decodeTaggedBytes } from "./hostRows";
 import { TransactionChains } from "./transactionChains";
-import type { DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "./types";
+import type { BlobCell, DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "./types";
 
 export type HostInvoke = (command: string, args: Record<string, unknown>) => Promise<unknown>;
 
@@ -87,6 +88,10 @@ class HostStatements {
       compactBytes: true,
     });
     return decodeTaggedBytes(rows);
+  }
+
+  protected async sendBlobSlice(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void> {
+    await this.page.call("db_blob_write", { path: this.path, ...cell, offset, bytes: bytesToBase64(bytes) });
   }
 
   /** The engine reads the image's bytes from the host itself, so they never cross as text. */
@@ -191,6 +196,10 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
 
   queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     return this.sendQueryBytes<T>(sql, params);
+  }
+
+  writeBlobSlice(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void> {
+    return this.sendBlobSlice(cell, offset, bytes);
   }
 
   /** No savepoint: the inner body is part of the outer transaction. */

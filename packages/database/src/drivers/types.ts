@@ -9,6 +9,13 @@ export interface OpenNamedOptions {
   location: string;
 }
 
+/** Where one BLOB value is stored: a column of one row of a table. */
+export interface BlobCell {
+  table: string;
+  column: string;
+  rowid: number;
+}
+
 /** What every module that reads or writes a database talks to. */
 export interface DatabaseDriver {
   exec(sql: string, params?: readonly SqlValue[]): Promise<void>;
@@ -26,6 +33,12 @@ export interface DatabaseDriver {
    * holds none. Optional: only a host that serves the page has it.
    */
   queryImageUrl?(sql: string, params?: readonly SqlValue[]): Promise<string | null>;
+  /**
+   * Writes `bytes` at `offset` into the BLOB that `cell` already holds at its
+   * full size (a zeroblob), so a large value crosses to the host in slices.
+   * Only inside a transaction; optional, so writers probe for it.
+   */
+  writeBlobSlice?(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void>;
   /** Commits when the body settles, rolls back when it fails; nesting joins the outer one. */
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T>;
   close(): Promise<void>;

@@ -1,4 +1,5 @@
-import type { StoreContext } from "./storeTx";
+import { BLOB_SLICE_BYTES, type WriteBlobSlice, writeBlobInSlices } from "./blobSlices";
+import type { StoreContext, StoreTx } from "./storeTx";
 import { writeTransaction } from "./storeTx";
 
 export interface BlobRecord {
@@ -32,9 +33,37 @@ export interface BlobRepoOptions {
 const PUT = `INSERT INTO blobs (id, content_type, size, bytes, file_path, created_at, last_accessed_at)
   VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET last_accessed_at = excluded.last_accessed_at`;
 
+// A large value's row is made at its full size and filled in slices; a row
+// already there keeps its bytes and only has its access time refreshed.
+const PUT_SIZED = `INSERT INTO blobs (id, content_type, size, bytes, file_path, created_at, last_accessed_at)
+  VALUES (?, ?, ?, zeroblob(?), NULL, ?, ?) ON CONFLICT(id) DO NOTHING RETURNING rowid`;
+
 // Contact and sender photos name their blobs without a reference count; no sweep may take them.
 const NOT_A_PHOTO = `NOT EXISTS (SELECT 1 FROM contacts c WHERE c.photo_sha = blobs.id)
   AND NOT EXISTS (SELECT 1 FROM sender_photos p WHERE p.sha = blobs.id)`;
+
+async function putInSlices(
+  tx: StoreTx,
+  write: WriteBlobSlice,
+  sha: string,
+  contentType: string,
+  bytes: Uint8Array,
+  now: number,
+): Promise<void> {
+  const [row] = await tx.query<{ rowid: number }>(PUT_SIZED, [
+    sha,
+    contentType,
+    bytes.length,
+    bytes.length,
+    now,
+    now,
+  ]);
+  if (!row) {
+    await tx.exec("UPDATE blobs SET last_accessed_at = ? WHERE id = ?", [now, sha]);
+    return;
+  }
+  await writeBlobInSlices(write, { table: "blobs", column: "bytes", rowid: Number(row.rowid) }, bytes);
+}
 
 /** Content-addressed bytes shared by attachments, cached images, contact and sender photos. */
 export class BlobRepo {
@@ -50,7 +79,12 @@ export class BlobRepo {
   private async put(sha: string, values: [string, number, Uint8Array | null, string | null]): Promise<void> {
     const now = this.now();
     await writeTransaction(this.store, async (tx) => {
-      await tx.exec(PUT, [sha, ...values, now, now]);
+      const [contentType, , bytes] = values;
+      if (bytes && bytes.length > BLOB_SLICE_BYTES && tx.writeBlobSlice) {
+        await putInSlices(tx, tx.writeBlobSlice, sha, contentType, bytes, now);
+      } else {
+        await tx.exec(PUT, [sha, ...values, now, now]);
+      }
       tx.batch.emit({ kind: "blobs", ids: [sha] });
     });
   }

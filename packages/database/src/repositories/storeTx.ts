@@ -1,4 +1,4 @@
-import type { DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "../drivers/types";
+import type { BlobCell, DatabaseDriver, OpenNamedOptions, SqlRow, SqlValue } from "../drivers/types";
 import type { DatabaseEventBus, EventBatch } from "../events/databaseEventBus";
 
 /** What a repository is built over: the store's driver and its change events. */
@@ -17,10 +17,14 @@ export interface StoreTx extends DatabaseDriver {
 }
 
 class BatchedTransaction implements StoreTx {
+  readonly writeBlobSlice?: (cell: BlobCell, offset: number, bytes: Uint8Array) => Promise<void>;
+
   constructor(
     private readonly tx: DatabaseDriver,
     readonly batch: EventBatch,
-  ) {}
+  ) {
+    this.writeBlobSlice = tx.writeBlobSlice?.bind(tx);
+  }
 
   exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
     return this.tx.exec(sql, params);

@@ -2,7 +2,7 @@ import { join } from "node:path";
 
 import { beforeEach } from "vitest";
 
-import type { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
+import type { HostTransport } from "@corvanta/desktop-shared/platform/shell";
 
 import { Database } from "../database";
 import type { DatabaseEvent } from "../events/databaseEvent";
@@ -26,7 +26,7 @@ export interface TestMailStore {
 
 /** A fresh, migrated, encrypted mail store through the real host; `record: false` keeps no calls. */
 export async function openTestMailStore(
-  host: HostHarness,
+  host: HostTransport,
   options: { record?: boolean } = {},
 ): Promise<TestMailStore> {
   const { page, calls } = harnessPage(host, options);
