@@ -62,6 +62,7 @@ bool Connection::autocommit() const { return sqlite3_get_autocommit(db_.get()) !
 void Connection::fail() const { throw DbError(sqlite3_errmsg(db_.get())); }
 
 Json Connection::executeStatement(const std::string& sql, const std::vector<Json>& params) {
+  closeOpenBlob();
   CachedStatement statement = statements_.prepare(sql);
   sqlite3* db = db_.get();
   if (!statement.get()) {
@@ -101,6 +102,7 @@ Json Connection::executeLogged(const std::string& sql, const std::vector<Json>& 
 
 Json Connection::queryRows(const std::string& sql, const std::vector<Json>& params,
                            BytesForm bytes) {
+  closeOpenBlob();
   CachedStatement statement = statements_.prepare(sql);
   Json rows = Json::array();
   if (!statement.get()) {
@@ -135,6 +137,7 @@ Json Connection::queryRows(const std::string& sql, const std::vector<Json>& para
 
 std::optional<QByteArray> Connection::queryFirstBlob(const std::string& sql,
                                                      const std::vector<Json>& params) {
+  closeOpenBlob();
   CachedStatement statement = statements_.prepare(sql);
   if (!statement.get()) {
     if (!params.empty())
@@ -161,11 +164,7 @@ void Connection::writeBlobSlice(const std::string& table, const std::string& col
   // SQLite's own tables (the schema among them) are never written in place.
   if (QByteArray::fromStdString(table).toLower().startsWith("sqlite_"))
     throw DbError("db_blob_write: " + table + " is not a table of this store");
-  sqlite3_blob* raw = nullptr;
-  const int opened =
-      sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 1, &raw);
-  BlobHandle blob(raw);
-  if (opened != SQLITE_OK) fail();
+  sqlite3_blob* raw = blobFor(table, column, rowid);
   const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(raw));
   const auto length = static_cast<std::uint64_t>(bytes.size());
   if (offset > size || length > size - offset)
@@ -178,7 +177,23 @@ void Connection::writeBlobSlice(const std::string& table, const std::string& col
     fail();
 }
 
+sqlite3_blob* Connection::blobFor(const std::string& table, const std::string& column,
+                                  sqlite3_int64 rowid) {
+  if (openBlob_ && openBlob_->table == table && openBlob_->column == column &&
+      openBlob_->rowid == rowid)
+    return openBlob_->handle.get();
+  closeOpenBlob();
+  sqlite3_blob* raw = nullptr;
+  const int opened =
+      sqlite3_blob_open(db_.get(), "main", table.c_str(), column.c_str(), rowid, 1, &raw);
+  BlobHandle blob(raw);
+  if (opened != SQLITE_OK) fail();
+  openBlob_ = OpenBlob{table, column, rowid, std::move(blob)};
+  return raw;
+}
+
 void Connection::executeBatch(const std::string& sql) {
+  closeOpenBlob();
   sqlite3* db = db_.get();
   const char* next = sql.c_str();
   const char* end = sql.c_str() + sql.size();
@@ -199,10 +214,12 @@ void Connection::executeBatch(const std::string& sql) {
 }
 
 void Connection::executeControl(const char* sql) {
+  closeOpenBlob();
   if (auto error = execFixed(db_.get(), sql)) throw DbError(*error);
 }
 
 void Connection::rollbackQuietly() {
+  closeOpenBlob();
   if (!autocommit()) execFixed(db_.get(), "ROLLBACK");
 }
 

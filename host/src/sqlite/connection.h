@@ -73,12 +73,28 @@ class Connection {
   Json executeStatement(const std::string& sql, const std::vector<Json>& params);
   [[noreturn]] void fail() const;
 
+  // The BLOB the last slice went into, kept open for the next slice of the
+  // same value: a fresh handle walks the value's page chain from its start,
+  // reading every page before the slice again (for 25 MB in slices of 1 MB,
+  // some 80,000 page reads instead of 6,400). Closed before any other
+  // statement runs, since one could change the row or end the transaction.
+  struct OpenBlob {
+    std::string table;
+    std::string column;
+    sqlite3_int64 rowid;
+    BlobHandle handle;
+  };
+  sqlite3_blob* blobFor(const std::string& table, const std::string& column, sqlite3_int64 rowid);
+  void closeOpenBlob() { openBlob_.reset(); }
+
   // Declared in this order so the cache's statements are finalised before
   // the handle closes.
   DatabaseHandle db_;
   StatementCache statements_;
   ConnectionGuard guard_;
   std::mutex lock_;
+  // Last, so it is closed before everything above.
+  std::optional<OpenBlob> openBlob_;
 };
 
 }  // namespace corvanta::sqlite

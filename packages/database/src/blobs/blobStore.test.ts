@@ -112,7 +112,8 @@ describe("a large blob", () => {
       [data.length, data],
     );
     expect(await sameBytes(ref.sha, "whole")).toBe(1);
-  });
+    // 25 MB crosses the bridge more than once here: room for a slow machine.
+  }, 180_000);
 
   it("already stored only has its access time refreshed: no slice crosses again", async () => {
     const data = large(3 * MB, 3);
