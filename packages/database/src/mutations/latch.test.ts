@@ -4,14 +4,12 @@ import { AdapterError } from "@corvanta/core/adapters/adapterError";
 import type { AdapterOperation } from "@corvanta/core/adapters/emailAdapter";
 import {
   runMarkRead,
-  runMarkReadBulk,
   runMoveEmail,
   runSetStarred,
   runTrashEmail,
 } from "@corvanta/core/sync/mutations/entryPoints";
 import type { RollbackEvent } from "@corvanta/core/sync/mutations/mutation";
 import { MutationRunner } from "@corvanta/core/sync/mutations/mutationRunner";
-import { applySnooze } from "@corvanta/core/sync/mutations/snooze";
 import type { RunResult } from "@corvanta/core/sync/mutations/mutation";
 
 import {
@@ -174,44 +172,6 @@ describe("two changes on one message", () => {
     await bed.queue.start();
     await bed.settle();
     expect(await emailState("m1")).toEqual({ is_read: 0, is_starred: 0, local_intent_id: null });
-  });
-});
-
-describe("a refused read change puts back only the read flag", () => {
-  const SNOOZED_UNTIL = 9_999_999_999_999;
-  it.each<{ meanwhile: string; write: () => Promise<unknown>; kept: Record<string, unknown> }>([
-    {
-      meanwhile: "a snooze",
-      write: () =>
-        applySnooze(bed.db, bed.qc, {
-          emailIds: ["m1", "m2"],
-          wakeAtMs: SNOOZED_UNTIL,
-          accountByEmailId: { m1: "a1", m2: "a1" },
-        }),
-      kept: { snoozed_until: SNOOZED_UNTIL, body_hydrated: 0 },
-    },
-    {
-      meanwhile: "a fetched body",
-      write: async () => {
-        await bed.db.emails.markBodyHydrated("a1", "m1");
-        await bed.db.emails.markBodyHydrated("a1", "m2");
-      },
-      kept: { snoozed_until: null, body_hydrated: 1 },
-    },
-  ])("and keeps $meanwhile written while it waited", async ({ write, kept }) => {
-    bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
-    await runMarkReadBulk({ accountId: "a1", emailIds: ["m1", "m2"], isRead: false });
-    await write();
-    await bed.queue.start();
-    await bed.settle();
-    expect(bed.rollbacks).toHaveLength(1);
-    const rows = await bed.db.driver.query(
-      "SELECT id, is_read, local_intent_id, snoozed_until, body_hydrated FROM emails WHERE account_id = 'a1' ORDER BY id",
-    );
-    expect(rows).toEqual([
-      { id: "m1", is_read: 0, local_intent_id: null, ...kept },
-      { id: "m2", is_read: 1, local_intent_id: null, ...kept },
-    ]);
   });
 });
 

@@ -15,18 +15,13 @@ import type { Mutation } from "./mutation";
 import type { MutationTx, RowSnapshot } from "./mutationStore";
 import { enqueuePendingOp } from "./remoteWork";
 
-/** What a read-flag change writes on a message, and so all its undo has to put back. */
-const READ_FLAG_COLUMNS = ["is_read", "local_intent_id"];
-
 /**
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
  * change, and is skipped in a bulk one. The rows and their counts are read
  * together and written a slice of ids per statement, so a bulk change of
  * any size waits on the host a fixed number of times and no statement
- * holds the store long. The undo keeps only the columns written: a whole
- * row would also put back what others wrote to the message meanwhile (a
- * snooze, a fetched body), and for a bulk change weighs a megabyte.
+ * holds the store long.
  */
 async function writeReadFlag(
   tx: MutationTx,
@@ -38,7 +33,7 @@ async function writeReadFlag(
 ): Promise<RowSnapshot[]> {
   const unique = [...new Set(emailIds)];
   const [rows, before] = await Promise.all([
-    readEmailRows(tx, accountId, unique, READ_FLAG_COLUMNS),
+    readEmailRows(tx, accountId, unique),
     measureCounts(tx, accountId, unique),
   ]);
   const missing = unique.find((id) => !rows.has(id));

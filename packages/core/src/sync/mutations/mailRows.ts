@@ -22,29 +22,21 @@ export async function readEmailRow(
   return row ?? null;
 }
 
-/**
- * The stored rows of `emailIds` by id, every slice's read sent at once;
- * missing ids are absent. With `columns` (fixed names of the caller's), each
- * row holds only those: what a change alters is all its undo puts back.
- */
+/** The stored rows of `emailIds` by id, every slice's read sent at once; missing ids are absent. */
 export async function readEmailRows(
   tx: MutationTx,
   accountId: string,
   emailIds: readonly string[],
-  columns?: readonly string[],
 ): Promise<Map<string, StoredRow>> {
-  const selected = columns ? ["id", ...columns].join(", ") : "*";
   const slices = await Promise.all(
     chunked(emailIds, ID_CHUNK).map((chunk) =>
       tx.query<StoredRow>(
-        `SELECT ${selected} FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
+        `SELECT * FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
         [accountId, ...chunk],
       ),
     ),
   );
-  const kept = (row: StoredRow): StoredRow =>
-    columns ? Object.fromEntries(columns.map((column) => [column, row[column] ?? null])) : row;
-  return new Map(slices.flat().map((row) => [String(row.id), kept(row)]));
+  return new Map(slices.flat().map((row) => [String(row.id), row]));
 }
 
 export async function readEmailRowOrThrow(
