@@ -15,6 +15,7 @@ import { BulkDeleteCard } from "./ListBodyStates";
 import { email } from "./listFixtures";
 import type { MessageListItem } from "./listItems";
 import { MessageRow } from "./MessageRow";
+import { RowEnvironment } from "./rowEnvironment";
 import { LONG_PRESS_MS } from "./rowHooks";
 import { resolveSwipeEmail } from "./swipe/rowTargets";
 import { storeSwipeDeps } from "./swipe/storeSwipeDeps";
@@ -152,11 +153,13 @@ describe("message rows", () => {
   const renderRow = () =>
     act(() =>
       view.root.render(
-        <MessageRow
-          email={{ ...inB, categories: ["Work", "Travel", " Work "] }}
-          selected={false}
-          onPress={onPress}
-        />,
+        <RowEnvironment>
+          <MessageRow
+            email={{ ...inB, categories: ["Work", "Travel", " Work "] }}
+            selected={false}
+            onPress={onPress}
+          />
+        </RowEnvironment>,
       ),
     );
   const row = () => document.querySelector('[role="option"]') as HTMLElement;
@@ -247,13 +250,15 @@ describe("thread rows", () => {
     vi.useFakeTimers();
     act(() =>
       view.root.render(
-        <ThreadRow
-          group={group}
-          accountId="b"
-          selected={false}
-          onPress={() => undefined}
-          onToggleExpand={() => undefined}
-        />,
+        <RowEnvironment>
+          <ThreadRow
+            group={group}
+            accountId="b"
+            selected={false}
+            onPress={() => undefined}
+            onToggleExpand={() => undefined}
+          />
+        </RowEnvironment>,
       ),
     );
     const row = document.querySelector('[role="option"]') as HTMLElement;
