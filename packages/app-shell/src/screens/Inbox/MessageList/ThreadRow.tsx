@@ -46,14 +46,14 @@ export const ThreadRow = memo(function ThreadRow({
 }: ThreadRowProps) {
   const theme = useTheme();
   const latest = group.latest;
-  const prefetch = useHoverDelay(HOVER_PREFETCH_DELAY_MS, () => {
-    if (hasSyncEngine()) getSyncEngine().prioritizeBody(accountId, latest.id);
-  });
+  const prefetch = useHoverDelay(HOVER_PREFETCH_DELAY_MS);
   const markHovered = () => store().setHoveredThreadId(group.threadId, accountId);
   const { hovered, hoverProps } = useRowHover(
-    () => {
+    (row) => {
       markHovered();
-      prefetch.start();
+      prefetch.start(row, () => {
+        if (hasSyncEngine()) getSyncEngine().prioritizeBody(accountId, latest.id);
+      });
     },
     () => {
       prefetch.cancel();

@@ -92,9 +92,16 @@ describe("rows reading the list's state", () => {
 
   it("a row outside a list's environment is a fault, not a silently stale row", () => {
     vi.spyOn(console, "error").mockImplementation(noop);
-    expect(() =>
-      act(() => view.root.render(<MessageRow email={inA} selected={false} onPress={noop} />)),
-    ).toThrow(/RowEnvironment/);
+    // React reports the render's error to the window as well; it is expected here.
+    const quiet = (event: ErrorEvent) => event.preventDefault();
+    window.addEventListener("error", quiet);
+    try {
+      expect(() =>
+        act(() => view.root.render(<MessageRow email={inA} selected={false} onPress={noop} />)),
+      ).toThrow(/RowEnvironment/);
+    } finally {
+      window.removeEventListener("error", quiet);
+    }
   });
 });
 

@@ -273,6 +273,40 @@ describe("thread rows", () => {
     expect(prioritizeBody).toHaveBeenCalledExactlyOnceWith("b", "m2");
     expect(row.textContent).toContain("(2)");
   });
+
+  it("does nothing once the row has left the list before its rest or held press ends", () => {
+    vi.useFakeTimers();
+    const menus = vi.fn();
+    document.addEventListener("contextmenu", menus);
+    const renderThread = (shown: boolean) =>
+      act(() =>
+        view.root.render(
+          <RowEnvironment>
+            {shown ? (
+              <ThreadRow
+                group={group}
+                accountId="b"
+                selected={false}
+                onPress={() => undefined}
+                onToggleExpand={() => undefined}
+              />
+            ) : null}
+          </RowEnvironment>,
+        ),
+      );
+    try {
+      renderThread(true);
+      const row = document.querySelector('[role="option"]') as HTMLElement;
+      act(() => row.dispatchEvent(new MouseEvent("pointerover", { bubbles: true })));
+      act(() => row.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 })));
+      renderThread(false);
+      act(() => vi.advanceTimersByTime(LONG_PRESS_MS * 2));
+      expect(prioritizeBody).not.toHaveBeenCalled();
+      expect(menus).not.toHaveBeenCalled();
+    } finally {
+      document.removeEventListener("contextmenu", menus);
+    }
+  });
 });
 
 describe("message drags", () => {
