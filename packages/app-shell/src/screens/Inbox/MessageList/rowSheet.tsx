@@ -82,7 +82,7 @@ export function rowSheetCss(theme: Theme): string {
 .${c.previewText}{${ONE_LINE}color:${colors.textMuted};font-size:${sizes.msgMeta}px}
 .${c.text}>.${c.subject}{flex:none}
 .${c.text}[data-no-end]{margin-right:${END_COLUMN_PX + spacing[10]}px}
-.${c.text}[data-reserve-end] .${c.reserve}{padding-right:${QUICK_ACTIONS_RESERVE_PX}px}
+.${c.text}[data-reserve-end] .${c.reserve}{margin-right:${QUICK_ACTIONS_RESERVE_PX}px}
 .${c.end}{width:${END_COLUMN_PX}px;flex-shrink:0;display:flex;justify-content:center}
 .${c.avatars}{display:flex;flex-shrink:0}
 .${c.avatars}>*+*{margin-left:-${AVATAR_PX - AVATAR_STACK_STEP_PX}px}
