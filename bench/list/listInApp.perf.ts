@@ -5,7 +5,8 @@
 // rows in the DOM at once, and the frames in which a further page arrived; then opening the inbox
 // again from another view, to its first painted row; last, 1,000 rows scrolled again under a
 // performance trace: each frame's style, layout, paint and script time, and the elements
-// restyled and objects laid out, counts a loaded machine leaves alone. Aims: first row under
+// restyled and objects laid out, counts a loaded machine leaves alone, with the elements and
+// text nodes of a rendered row. Aims: first row under
 // 1 s at 100,000; no dropped frame or long task; a bounded DOM; folder open to first painted
 // row under 100 ms.
 import { join } from "node:path";
@@ -276,6 +277,33 @@ async function tracedScroll(page: Page): Promise<TraceBreakdown> {
   return traceBreakdown(traceEvents, frames);
 }
 
+interface RowWeight {
+  /** Elements and text nodes in a rendered message or thread row, with its place in the list; separators aside. */
+  elementsPerRow: number;
+  textNodesPerRow: number;
+}
+
+/** What each rendered row costs the engine in nodes, where the list now stands. */
+function rowWeight(page: Page): Promise<RowWeight> {
+  return page.evaluate((list) => {
+    const rows = [...document.querySelectorAll(`${list} [data-key]`)].filter((slot) =>
+      slot.querySelector('[role="option"]'),
+    );
+    const texts = (slot: Element) => {
+      const walker = document.createTreeWalker(slot, NodeFilter.SHOW_TEXT);
+      let count = 0;
+      while (walker.nextNode()) count++;
+      return count;
+    };
+    const mean = (count: (slot: Element) => number) =>
+      Math.round((rows.reduce((sum, slot) => sum + count(slot), 0) / Math.max(1, rows.length)) * 10) / 10;
+    return {
+      elementsPerRow: mean((slot) => slot.querySelectorAll("*").length + 1),
+      textNodesPerRow: mean(texts),
+    };
+  }, '[role="listbox"][aria-label="Messages"]');
+}
+
 const median = (values: readonly number[]) =>
   [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
 
@@ -292,6 +320,7 @@ it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 enve
     const figures = await scrollInPage(app.page, ROWS_SCROLLED);
     const opens = await folderOpens(app.page);
     const traced = await tracedScroll(app.page);
+    const weight = await rowWeight(app.page);
     console.log(
       JSON.stringify({
         name: "message list in the application",
@@ -302,6 +331,7 @@ it("start to first row, then 5,000 rows of scrolling, at 10,000 and 100,000 enve
         folderOpenToFirstPaintMedianMs: median(opens.folderOpenToFirstPaintMs),
         ...opens,
         traced,
+        ...weight,
       }),
     );
   }

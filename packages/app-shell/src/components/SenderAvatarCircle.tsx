@@ -2,7 +2,13 @@ import { useState } from "react";
 
 import { useTheme } from "@corvanta/ui/theme";
 
-import { useAvatarEnqueue, useSenderAvatar } from "../hooks/useSenderAvatar";
+import {
+  useAvatarEnqueue,
+  useSenderAvatar,
+  useSenderAvatarFrom,
+  type SenderAvatarInputs,
+  type SenderAvatarView,
+} from "../hooks/useSenderAvatar";
 import { getCachedBlobUri } from "../lib/senderAvatars/blobUriCache";
 
 export interface SenderAvatarCircleProps {
@@ -16,15 +22,30 @@ export interface SenderAvatarCircleProps {
 }
 
 /** The sender's picture when one is known and displayable, else their initials on their colour. */
-export function SenderAvatarCircle({
-  email,
-  name,
+export function SenderAvatarCircle(props: SenderAvatarCircleProps) {
+  return <AvatarCircle {...props} avatar={useSenderAvatar(props.email, useAvatarEnqueue(), props.name)} />;
+}
+
+/** The same circle in a list's row, resolved from the inputs the list read once for all its rows. */
+export function ListSenderAvatarCircle({
+  inputs,
+  ...props
+}: SenderAvatarCircleProps & { inputs: SenderAvatarInputs }) {
+  return (
+    <AvatarCircle
+      {...props}
+      avatar={useSenderAvatarFrom(inputs, props.email, useAvatarEnqueue(), props.name)}
+    />
+  );
+}
+
+function AvatarCircle({
+  avatar,
   size,
   letterScale = 0.4,
   ringColor,
-}: SenderAvatarCircleProps) {
+}: SenderAvatarCircleProps & { avatar: SenderAvatarView }) {
   const theme = useTheme();
-  const avatar = useSenderAvatar(email, useAvatarEnqueue(), name);
   // Bytes the engine cannot draw leave the letters in place, never an empty circle.
   const [broken, setBroken] = useState<string | null>(null);
   const cached = avatar.sha ? getCachedBlobUri(avatar.sha) : null;

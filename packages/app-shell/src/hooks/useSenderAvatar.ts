@@ -47,7 +47,14 @@ function useBlobUriVersion(): number {
   return useSyncExternalStore(subscribeUris, () => uriVersion);
 }
 
-function useResolverInputs(): SenderAvatarFallbackInputs & { from: "" } {
+export type SenderAvatarInputs = SenderAvatarFallbackInputs & { from: "" };
+
+/**
+ * What resolving any sender's avatar reads from the stores. A list reads it
+ * once for all its rows (`useSenderAvatarFrom`) instead of every avatar
+ * subscribing to the stores on its own.
+ */
+export function useSenderAvatarInputs(): SenderAvatarInputs {
   const toggleEnabled = useInboxStore((s) => s.senderAvatars);
   const googleAccounts = useInboxStore((s) => s.googleAccountsForAvatar);
   const owaByDomain = useInboxStore((s) => s.owaAccountsByDomain);
@@ -109,7 +116,16 @@ export interface SenderAvatarView {
 
 /** A sender's picture hash when one is known, with the letter avatar's initials and colour. */
 export function useSenderAvatar(address: string, enqueue: AvatarEnqueue, name?: string): SenderAvatarView {
-  const inputs = useResolverInputs();
+  return useSenderAvatarFrom(useSenderAvatarInputs(), address, enqueue, name);
+}
+
+/** `useSenderAvatar` on inputs read once by the caller's list. */
+export function useSenderAvatarFrom(
+  inputs: SenderAvatarInputs,
+  address: string,
+  enqueue: AvatarEnqueue,
+  name?: string,
+): SenderAvatarView {
   const { sha, fetch } = useMemo(() => resolveFor(address, inputs), [address, inputs]);
   useEffect(() => {
     if (fetch) enqueueFetch(fetch, enqueue);
@@ -135,7 +151,7 @@ export function useResolvedParticipantPhotos<T extends Participant>(
   participants: readonly T[],
   enqueue: AvatarEnqueue,
 ): T[] {
-  const inputs = useResolverInputs();
+  const inputs = useSenderAvatarInputs();
   const resolved = useMemo(
     () => participants.map((person) => resolveFor(person.email, inputs)),
     [participants, inputs],

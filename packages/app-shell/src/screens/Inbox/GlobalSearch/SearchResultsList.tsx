@@ -8,6 +8,7 @@ import { useCommand, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useSearchStore } from "../../../stores/searchStore";
 import { MessageRow } from "../MessageList/MessageRow";
+import { RowEnvironment } from "../MessageList/rowEnvironment";
 import { RowStyleSheet } from "../MessageList/rowSheet";
 import { ROW_HEIGHT } from "../MessageList/rowStyle";
 import { VirtualRows } from "../MessageList/VirtualRows";
@@ -144,15 +145,17 @@ export function SearchResultsList({ fullWidth }: { width?: number; fullWidth?: b
       {isSearching && items.length === 0 ? <Spinner /> : null}
       {settledEmpty ? <SearchNoResults /> : null}
       {items.length > 0 ? (
-        <VirtualRows
-          scroller={scroller}
-          items={items}
-          isSelected={(item) => item.kind === "email" && item.email.id === selectedEmailId}
-          render={render}
-          footer={null}
-          onNearEnd={noop}
-          onViewable={noop}
-        />
+        <RowEnvironment>
+          <VirtualRows
+            scroller={scroller}
+            items={items}
+            isSelected={(item) => item.kind === "email" && item.email.id === selectedEmailId}
+            render={render}
+            footer={null}
+            onNearEnd={noop}
+            onViewable={noop}
+          />
+        </RowEnvironment>
       ) : null}
     </section>
   );

@@ -34,6 +34,7 @@ import { openListActionsMenu } from "../triage/listActionsMenu";
 import { MessageListHeader, useListTitle } from "./MessageListHeader";
 import { DateSeparator, MessageRow, PlaceholderRow, ThreadChildRow, type RowPress } from "./MessageRow";
 import { placeholderRequests } from "./placeholderLookahead";
+import { RowEnvironment } from "./rowEnvironment";
 import { RowStyleSheet } from "./rowSheet";
 import { DesktopSwipeableRow } from "./swipe/DesktopSwipeableRow";
 import { storeSwipeDeps } from "./swipe/storeSwipeDeps";
@@ -374,25 +375,27 @@ export function MessageList() {
       {bodyState === "error" ? <ListError error={folder.error ?? ""} onRetry={refresh} /> : null}
       {bodyState === "empty" ? <ListEmpty /> : null}
       {bodyState === "list" ? (
-        <VirtualRows
-          scroller={scroller}
-          items={items}
-          isSelected={isSelected}
-          footer={
-            <ListFooter
-              state={folderListFooterState({
-                exhausted: folder.exhausted,
-                walkComplete: folder.walkComplete,
-                backfillBusy: false,
-              })}
-            />
-          }
-          onNearEnd={() => {
-            if (!folder.exhausted) folder.loadMore();
-          }}
-          onViewable={onViewable}
-          render={renderRow}
-        />
+        <RowEnvironment>
+          <VirtualRows
+            scroller={scroller}
+            items={items}
+            isSelected={isSelected}
+            footer={
+              <ListFooter
+                state={folderListFooterState({
+                  exhausted: folder.exhausted,
+                  walkComplete: folder.walkComplete,
+                  backfillBusy: false,
+                })}
+              />
+            }
+            onNearEnd={() => {
+              if (!folder.exhausted) folder.loadMore();
+            }}
+            onViewable={onViewable}
+            render={renderRow}
+          />
+        </RowEnvironment>
       ) : null}
       <EmailDragGhost />
     </section>

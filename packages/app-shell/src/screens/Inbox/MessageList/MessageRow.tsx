@@ -1,11 +1,11 @@
 import { memo, type KeyboardEvent, type MouseEvent } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
-import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 
 import { hasAnyAttachment } from "../../../lib/threadGrouping";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { MessageRowQuickActions, RowBody, SenderAvatar, TouchSelectAvatar } from "./rowParts";
+import { isDragged, useRowState } from "./rowEnvironment";
 import { useLongPress, useRowHover } from "./rowHooks";
 import { displaySender, formatRowTimestamp, messageRowLabel, sanitizePreview } from "./rowText";
 import { ROW_CLASS } from "./rowSheet";
@@ -44,14 +44,6 @@ function clearEmailHover(email: Email): void {
     state.setHoveredEmailId(null, null);
 }
 
-/** Whether this account's message is among the ones being dragged. */
-export const useIsDragged = (accountId: string, ids: readonly string[]): boolean =>
-  useInboxStore(
-    (state) =>
-      state.draggingEmailSourceAccountId === accountId &&
-      (state.draggingEmailIds?.some((id) => ids.includes(id)) ?? false),
-  );
-
 export interface MessageRowProps {
   email: Email;
   selected: boolean;
@@ -66,9 +58,9 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
     () => clearEmailHover(email),
   );
   const longPress = useLongPress(() => markEmailHovered(email));
-  const dragging = useIsDragged(email.accountId, [email.id]);
-  const multiSelected = useInboxStore((state) => state.selectedEmailIds.length > 1);
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
+  const rows = useRowState();
+  const { hour12 } = rows;
+  const dragging = isDragged(rows, email.accountId, [email]);
   const press = (p: RowPress) => onPress(email, p);
   const threadId = email.threadId;
   const showActions = hovered && !dragging;
@@ -101,7 +93,7 @@ export const MessageRow = memo(function MessageRow({ email, selected, onPress, o
         avatar={
           <TouchSelectAvatar
             checked={selected}
-            showCheck={multiSelected}
+            showCheck={rows.multiSelected}
             onToggle={() => store().toggleSelectionOf(email.id)}
           >
             <SenderAvatar sender={email.from} />
@@ -141,7 +133,7 @@ export const ThreadChildRow = memo(function ThreadChildRow({
   selected,
   onPress,
 }: ThreadChildRowProps) {
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
+  const { hour12 } = useRowState();
   const time = formatRowTimestamp(email.receivedAt, hour12);
   const press = () => onPress(email.accountId, threadId, email.id);
   return (
@@ -179,7 +171,7 @@ export function PlaceholderRow({
   selected: boolean;
   onPress(): void;
 }) {
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
+  const { hour12 } = useRowState();
   const time = formatRowTimestamp(new Date(receivedAt), hour12);
   return (
     <div

@@ -1,13 +1,13 @@
 import { memo, useMemo } from "react";
 
-import { resolveHour12 } from "@corvanta/core/utils/timePrefs";
 import { Icon } from "@corvanta/ui/icons";
 import { useTheme } from "@corvanta/ui/theme";
 
 import type { ThreadGroup } from "../../../lib/threadGrouping";
 import { getSyncEngine, hasSyncEngine } from "../../../startup/syncEngineRegistry";
 import { useInboxStore } from "../../../stores/inboxStore";
-import { activate, pressOf, useIsDragged, type RowPress } from "./MessageRow";
+import { activate, pressOf, type RowPress } from "./MessageRow";
+import { isDragged, useRowState } from "./rowEnvironment";
 import { AvatarStack, MessageRowQuickActions, RowBody } from "./rowParts";
 import { useHoverDelay, useLongPress, useRowHover } from "./rowHooks";
 import {
@@ -46,14 +46,14 @@ export const ThreadRow = memo(function ThreadRow({
 }: ThreadRowProps) {
   const theme = useTheme();
   const latest = group.latest;
-  const prefetch = useHoverDelay(HOVER_PREFETCH_DELAY_MS, () => {
-    if (hasSyncEngine()) getSyncEngine().prioritizeBody(accountId, latest.id);
-  });
+  const prefetch = useHoverDelay(HOVER_PREFETCH_DELAY_MS);
   const markHovered = () => store().setHoveredThreadId(group.threadId, accountId);
   const { hovered, hoverProps } = useRowHover(
-    () => {
+    (row) => {
       markHovered();
-      prefetch.start();
+      prefetch.start(row, () => {
+        if (hasSyncEngine()) getSyncEngine().prioritizeBody(accountId, latest.id);
+      });
     },
     () => {
       prefetch.cancel();
@@ -63,13 +63,13 @@ export const ThreadRow = memo(function ThreadRow({
     },
   );
   const longPress = useLongPress(markHovered);
-  const memberIds = useMemo(() => group.emails.map((email) => email.id), [group.emails]);
-  const dragging = useIsDragged(accountId, memberIds);
+  const rows = useRowState();
+  const dragging = isDragged(rows, accountId, group.emails);
   const people = useMemo(
     () => buildParticipantsList(group.emails.map((email) => email.from)),
     [group.emails],
   );
-  const hour12 = useInboxStore((state) => resolveHour12(state.timeFormat));
+  const { hour12 } = rows;
   const pinned = group.emails.some((email) => email.pinned);
   const replyLater = group.emails.some((email) => email.replyLater);
   const press = (p: RowPress) => onPress(accountId, group.threadId, p);

@@ -15,6 +15,7 @@ import { BulkDeleteCard } from "./ListBodyStates";
 import { email } from "./listFixtures";
 import type { MessageListItem } from "./listItems";
 import { MessageRow } from "./MessageRow";
+import { RowEnvironment } from "./rowEnvironment";
 import { LONG_PRESS_MS } from "./rowHooks";
 import { resolveSwipeEmail } from "./swipe/rowTargets";
 import { storeSwipeDeps } from "./swipe/storeSwipeDeps";
@@ -152,11 +153,13 @@ describe("message rows", () => {
   const renderRow = () =>
     act(() =>
       view.root.render(
-        <MessageRow
-          email={{ ...inB, categories: ["Work", "Travel", " Work "] }}
-          selected={false}
-          onPress={onPress}
-        />,
+        <RowEnvironment>
+          <MessageRow
+            email={{ ...inB, categories: ["Work", "Travel", " Work "] }}
+            selected={false}
+            onPress={onPress}
+          />
+        </RowEnvironment>,
       ),
     );
   const row = () => document.querySelector('[role="option"]') as HTMLElement;
@@ -247,13 +250,15 @@ describe("thread rows", () => {
     vi.useFakeTimers();
     act(() =>
       view.root.render(
-        <ThreadRow
-          group={group}
-          accountId="b"
-          selected={false}
-          onPress={() => undefined}
-          onToggleExpand={() => undefined}
-        />,
+        <RowEnvironment>
+          <ThreadRow
+            group={group}
+            accountId="b"
+            selected={false}
+            onPress={() => undefined}
+            onToggleExpand={() => undefined}
+          />
+        </RowEnvironment>,
       ),
     );
     const row = document.querySelector('[role="option"]') as HTMLElement;
@@ -267,6 +272,40 @@ describe("thread rows", () => {
     act(() => vi.advanceTimersByTime(1));
     expect(prioritizeBody).toHaveBeenCalledExactlyOnceWith("b", "m2");
     expect(row.textContent).toContain("(2)");
+  });
+
+  it("does nothing once the row has left the list before its rest or held press ends", () => {
+    vi.useFakeTimers();
+    const menus = vi.fn();
+    document.addEventListener("contextmenu", menus);
+    const renderThread = (shown: boolean) =>
+      act(() =>
+        view.root.render(
+          <RowEnvironment>
+            {shown ? (
+              <ThreadRow
+                group={group}
+                accountId="b"
+                selected={false}
+                onPress={() => undefined}
+                onToggleExpand={() => undefined}
+              />
+            ) : null}
+          </RowEnvironment>,
+        ),
+      );
+    try {
+      renderThread(true);
+      const row = document.querySelector('[role="option"]') as HTMLElement;
+      act(() => row.dispatchEvent(new MouseEvent("pointerover", { bubbles: true })));
+      act(() => row.dispatchEvent(new MouseEvent("pointerdown", { bubbles: true, button: 0 })));
+      renderThread(false);
+      act(() => vi.advanceTimersByTime(LONG_PRESS_MS * 2));
+      expect(prioritizeBody).not.toHaveBeenCalled();
+      expect(menus).not.toHaveBeenCalled();
+    } finally {
+      document.removeEventListener("contextmenu", menus);
+    }
   });
 });
 

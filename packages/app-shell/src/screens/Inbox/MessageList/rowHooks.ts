@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
+import { useRef, useState, type MouseEvent, type PointerEvent } from "react";
 
 type TimerRef = { current: ReturnType<typeof setTimeout> | undefined };
 
@@ -24,14 +24,14 @@ const LONG_PRESS_SLOP_PX = 8;
  * hover would otherwise end the row's hover on reaching a quick-action
  * button and remove the very button under the pointer.
  */
-export function useRowHover(onEnter: () => void, onLeave: () => void) {
+export function useRowHover(onEnter: (row: HTMLElement) => void, onLeave: () => void) {
   const [hovered, setHovered] = useState(false);
   return {
     hovered,
     hoverProps: {
-      onPointerEnter: () => {
+      onPointerEnter: (event: PointerEvent<HTMLElement>) => {
         setHovered(true);
-        onEnter();
+        onEnter(event.currentTarget);
       },
       onPointerLeave: () => {
         setHovered(false);
@@ -45,6 +45,8 @@ export function useRowHover(onEnter: () => void, onLeave: () => void) {
  * A held press marks the row hovered and raises a context-menu event at the
  * press point, so the shell opens the row's menu as for a right click. The
  * click that ends the press is swallowed: it must not also open the row.
+ * A row that has left the list by then does nothing: rows hold no effect of
+ * their own to clear the timer, as they mount and unmount by the dozen.
  */
 export function useLongPress(markHovered: () => void) {
   const timer = useRef<ReturnType<typeof setTimeout>>();
@@ -54,7 +56,6 @@ export function useLongPress(markHovered: () => void) {
     clearTimer(timer);
     origin.current = null;
   };
-  useEffect(() => () => clearTimer(timer), []);
   return {
     onPointerDown(event: PointerEvent<HTMLElement>) {
       if (event.button !== 0) return;
@@ -64,6 +65,8 @@ export function useLongPress(markHovered: () => void) {
       origin.current = point;
       clearTimer(timer);
       timer.current = setTimeout(() => {
+        timer.current = undefined;
+        if (!element.isConnected) return;
         origin.current = null;
         fired.current = true;
         markHovered();
@@ -94,18 +97,19 @@ export function useLongPress(markHovered: () => void) {
   };
 }
 
-/** Runs `action` once the pointer has rested `delayMs` on the row; leaving first cancels it. */
-export function useHoverDelay(delayMs: number, action: () => void) {
+/**
+ * Runs an action once the pointer has rested `delayMs` on the row; leaving
+ * first, or the row leaving the list, cancels it.
+ */
+export function useHoverDelay(delayMs: number) {
   const timer = useRef<ReturnType<typeof setTimeout>>();
-  const latest = useRef(action);
-  useEffect(() => {
-    latest.current = action;
-  });
-  useEffect(() => () => clearTimer(timer), []);
   return {
-    start: () => {
+    start: (row: Element, action: () => void) => {
       clearTimer(timer);
-      timer.current = setTimeout(() => latest.current(), delayMs);
+      timer.current = setTimeout(() => {
+        timer.current = undefined;
+        if (row.isConnected) action();
+      }, delayMs);
     },
     cancel: () => clearTimer(timer),
   };

@@ -6,7 +6,7 @@ import { Pill } from "@corvanta/ui/components";
 import { Icon } from "@corvanta/ui/icons";
 import { useTheme } from "@corvanta/ui/theme";
 
-import { SenderAvatarCircle } from "../../../components/SenderAvatarCircle";
+import { ListSenderAvatarCircle } from "../../../components/SenderAvatarCircle";
 import { buildLabelDisplay } from "../../../lib/labelUtils";
 import {
   displaySender,
@@ -15,15 +15,17 @@ import {
   formatRowTimestamp,
   sanitizePreview,
 } from "./rowText";
-import { ROW_CLASS } from "./rowSheet";
+import { useRowAvatarInputs } from "./rowEnvironment";
+import { AVATAR_PX, ROW_CLASS } from "./rowSheet";
 import { oneLine } from "./rowStyle";
 import { isTouchTriageEnabled } from "./swipe/useRowTouchSwipe";
 
 /** The sender's picture, else a circle in their colour with their initials. */
-export function SenderAvatar({ sender, size = 30 }: { sender: Address; size?: number }) {
+export function SenderAvatar({ sender, size = AVATAR_PX }: { sender: Address; size?: number }) {
   const theme = useTheme();
   return (
-    <SenderAvatarCircle
+    <ListSenderAvatarCircle
+      inputs={useRowAvatarInputs()}
       email={sender.email}
       {...(sender.name ? { name: sender.name } : {})}
       size={size}
@@ -32,15 +34,12 @@ export function SenderAvatar({ sender, size = 30 }: { sender: Address; size?: nu
   );
 }
 
-/** The first `max` people of a thread, overlapping. */
+/** The first `max` people of a thread, overlapping (the sheet sets each one's offset). */
 export function AvatarStack({ people, max }: { people: readonly Address[]; max: number }) {
-  const shown = people.slice(0, max);
   return (
-    <div aria-hidden style={{ display: "flex", flexShrink: 0, width: 30 + (shown.length - 1) * 8 }}>
-      {shown.map((person, index) => (
-        <div key={`${person.email}|${person.name ?? ""}`} style={{ marginLeft: index === 0 ? 0 : -22 }}>
-          <SenderAvatar sender={person} />
-        </div>
+    <div aria-hidden className={ROW_CLASS.avatars}>
+      {people.slice(0, max).map((person) => (
+        <SenderAvatar key={`${person.email}|${person.name ?? ""}`} sender={person} />
       ))}
     </div>
   );
@@ -210,6 +209,8 @@ export function RowBody({
   trailing,
 }: RowBodyProps) {
   const theme = useTheme();
+  const subject = displaySubject(email.subject);
+  const previewText = sanitizePreview(preview);
   return (
     <>
       {avatar}
@@ -217,6 +218,7 @@ export function RowBody({
         className={ROW_CLASS.text}
         data-unread={unread || undefined}
         data-reserve-end={reserveEnd || undefined}
+        data-no-end={trailing ? undefined : true}
       >
         <div className={ROW_CLASS.line}>
           <span className={ROW_CLASS.sender}>
@@ -227,19 +229,27 @@ export function RowBody({
           {email.isStarred ? <Icon name="star" size={13} color={theme.colors.warning} filled /> : null}
           <span className={ROW_CLASS.meta}>{time}</span>
         </div>
-        <div className={`${ROW_CLASS.line} ${ROW_CLASS.reserve}`}>
-          <span className={ROW_CLASS.subject}>{displaySubject(email.subject)}</span>
-          <LabelPills labels={email.categories} />
-        </div>
+        {email.categories?.length ? (
+          <div className={`${ROW_CLASS.line} ${ROW_CLASS.reserve}`}>
+            <span className={ROW_CLASS.subject}>{subject}</span>
+            <LabelPills labels={email.categories} />
+          </div>
+        ) : (
+          <span className={`${ROW_CLASS.subject} ${ROW_CLASS.reserve}`}>{subject}</span>
+        )}
         {openedAt ? (
           <span className={ROW_CLASS.caption}>{`Opened ${formatRowTimestamp(openedAt, hour12)}`}</span>
         ) : null}
-        <span className={`${ROW_CLASS.preview} ${ROW_CLASS.reserve}`}>
-          {hasAttachments ? <Icon name="paperclip" size={12} /> : null}
-          <span className={ROW_CLASS.oneLine}>{sanitizePreview(preview)}</span>
-        </span>
+        {hasAttachments ? (
+          <span className={`${ROW_CLASS.preview} ${ROW_CLASS.reserve}`}>
+            <Icon name="paperclip" size={12} />
+            <span className={ROW_CLASS.oneLine}>{previewText}</span>
+          </span>
+        ) : (
+          <span className={`${ROW_CLASS.previewText} ${ROW_CLASS.reserve}`}>{previewText}</span>
+        )}
       </div>
-      <div className={ROW_CLASS.end}>{trailing}</div>
+      {trailing ? <div className={ROW_CLASS.end}>{trailing}</div> : null}
     </>
   );
 }

@@ -18,7 +18,10 @@ export const ROW_CLASS = {
   child: "cv-row-child",
   placeholder: "cv-row-placeholder",
   separator: "cv-row-separator",
-  /** The text column; data-unread and data-reserve-end on it set weights and room for quick actions. */
+  /**
+   * The text column; data-unread and data-reserve-end on it set weights and room for quick actions,
+   * data-no-end keeps the end column's room when the row has nothing to show there.
+   */
   text: "cv-row-text",
   line: "cv-row-line",
   sender: "cv-row-sender",
@@ -26,10 +29,13 @@ export const ROW_CLASS = {
   meta: "cv-row-meta",
   caption: "cv-row-caption",
   preview: "cv-row-preview",
+  /** The preview as one cut line of its own, when no paperclip stands before it. */
+  previewText: "cv-row-preview-text",
   /** Lines that leave room for the quick actions while the row is hovered. */
   reserve: "cv-row-reserve",
   oneLine: "cv-row-one-line",
   end: "cv-row-end",
+  avatars: "cv-row-avatars",
   expand: "cv-row-expand",
   bar: "cv-row-bar",
   bars: "cv-row-bars",
@@ -39,6 +45,12 @@ export const ROW_CLASS = {
   /** The virtual list's absolutely placed slot around each row. */
   slot: "cv-row-slot",
 } as const;
+
+/** The width of the row's end column, where a thread's expand button sits. */
+const END_COLUMN_PX = 18;
+/** A sender avatar's size in the rows, and how far each further one in a thread's stack sits to its right. */
+export const AVATAR_PX = 30;
+export const AVATAR_STACK_STEP_PX = 8;
 
 /** The quick actions' width plus their gap from the text, kept free at the end of the text lines while hovered. */
 export const QUICK_ACTIONS_RESERVE_PX = 90;
@@ -67,8 +79,13 @@ export function rowSheetCss(theme: Theme): string {
 .${c.meta}{color:${colors.textMuted};font-size:${sizes.msgMeta}px;flex-shrink:0}
 .${c.caption}{color:${colors.textMuted};font-size:${sizes.caption}px}
 .${c.preview}{${ONE_LINE}display:flex;align-items:center;gap:${spacing[4]}px;color:${colors.textMuted};font-size:${sizes.msgMeta}px}
-.${c.text}[data-reserve-end] .${c.reserve}{padding-right:${QUICK_ACTIONS_RESERVE_PX}px}
-.${c.end}{width:18px;flex-shrink:0;display:flex;justify-content:center}
+.${c.previewText}{${ONE_LINE}color:${colors.textMuted};font-size:${sizes.msgMeta}px}
+.${c.text}>.${c.subject}{flex:none}
+.${c.text}[data-no-end]{margin-right:${END_COLUMN_PX + spacing[10]}px}
+.${c.text}[data-reserve-end] .${c.reserve}{margin-right:${QUICK_ACTIONS_RESERVE_PX}px}
+.${c.end}{width:${END_COLUMN_PX}px;flex-shrink:0;display:flex;justify-content:center}
+.${c.avatars}{display:flex;flex-shrink:0}
+.${c.avatars}>*+*{margin-left:-${AVATAR_PX - AVATAR_STACK_STEP_PX}px}
 .${c.expand}{border:none;background:transparent;color:${colors.textMuted};cursor:pointer}
 .${c.childText}{flex:1;min-width:0}
 .${c.childSender}{${ONE_LINE}flex:1;font-weight:500;color:${colors.text}}

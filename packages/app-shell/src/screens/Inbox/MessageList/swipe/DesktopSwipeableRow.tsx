@@ -44,6 +44,8 @@ export interface DesktopSwipeableRowProps {
 /**
  * Carries the row's element id (what the swipe sources hit-test) and, for the
  * row being swiped, slides it over a panel showing the action it would run.
+ * The panel and the sliding row are placed and clipped by the list's slot
+ * around them, so a row at rest costs one element here.
  */
 export function DesktopSwipeableRow({
   target,
@@ -60,11 +62,7 @@ export function DesktopSwipeableRow({
   const showPanel = active && action !== "none";
   // The same element tree whether or not the row is swiped, so the row itself never remounts.
   return (
-    <div
-      id={swipeRowNativeId(target)}
-      {...touchProps}
-      style={{ ...touchProps.style, position: "relative", overflow: active ? "hidden" : undefined }}
-    >
+    <>
       {showPanel ? (
         <div
           data-swipe-action={action}
@@ -88,9 +86,12 @@ export function DesktopSwipeableRow({
         </div>
       ) : null}
       <div
+        id={swipeRowNativeId(target)}
+        {...touchProps}
         style={
           active
             ? {
+                ...touchProps.style,
                 position: "relative",
                 transform: `translateX(${swipeX}px)`,
                 transition: springing
@@ -98,11 +99,11 @@ export function DesktopSwipeableRow({
                   : "none",
                 background: theme.colors.panel,
               }
-            : undefined
+            : touchProps.style
         }
       >
         {children}
       </div>
-    </div>
+    </>
   );
 }
