@@ -4,10 +4,13 @@
 // background at concurrency 3: bodies per second and MB/s beside Python's
 // imaplib fetching the same bodies (BODY.PEEK[]) in the same run; then the
 // work of one 50-envelope window-fill page (the 100 ms pause between pages
-// not counted) and the host's longest event-loop stall, as one JSON line.
+// not counted) and the host's longest event-loop stall, as one JSON line,
+// with the page's CPU and garbage-collection time per 1,000 bodies to count
+// its work by (whole runs vary more than the changes being weighed).
 import { execFileSync } from "node:child_process";
 import { chmodSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { PerformanceObserver } from "node:perf_hooks";
 import { join, resolve } from "node:path";
 
 import { afterAll, beforeAll, it } from "vitest";
@@ -110,12 +113,19 @@ it("background body hydration of the corpus through the adapter and the host", a
     blobs: createInlineBlobStore(db),
     concurrency: 3,
   });
+  // Garbage collection during the run: the page's allocations, counted as the time spent collecting them.
+  let gcMs = 0;
+  const gcObserver = new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) gcMs += entry.duration;
+  });
+  gcObserver.observe({ entryTypes: ["gc"] });
   const started = performance.now();
   const cpuBefore = process.cpuUsage();
   for (const row of rows) hydrator.enqueue(accountId, row.id, -row.receivedAt, row.size);
   await hydrator.drain();
   const hydrationSeconds = (performance.now() - started) / 1000;
   const cpu = process.cpuUsage(cpuBefore);
+  gcObserver.disconnect();
   hydrator.stop();
   const bytes = rows.reduce((sum, row) => sum + row.size, 0);
   const [hydrated] = await db.driver.query<{ n: number }>(
@@ -160,6 +170,8 @@ it("background body hydration of the corpus through the adapter and the host", a
       toImaplibRatio: Number((ours / theirs).toFixed(2)),
       hydrationSeconds: Number(hydrationSeconds.toFixed(2)),
       pageCpuSeconds: Number(((cpu.user + cpu.system) / 1e6).toFixed(2)),
+      pageCpuMsPer1000Bodies: Math.round((cpu.user + cpu.system) / MESSAGES),
+      gcMsPer1000Bodies: Math.round((gcMs * 1000) / MESSAGES),
       bodyCommits: commits,
       bodyCommitSeconds: Number((commitMs / 1000).toFixed(2)),
       windowFillPageMedianMs: Math.round(sorted[Math.floor(sorted.length / 2)] ?? 0),

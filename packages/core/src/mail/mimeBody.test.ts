@@ -72,6 +72,11 @@ describe("parseMimeBinary", () => {
         "Content-Transfer-Encoding: quoted-printable\r\n\r\ncaf=E9\r\n--b--\r\n",
       "café",
     ],
+    [
+      "a part type that cannot be read after address fields",
+      "From: a@example.org\r\nTo: b@example.org\r\nContent-Type: text; charset=utf-8\r\n\r\nnaïve\r\n",
+      "naïve",
+    ],
   ])("reads %s as the same bytes given to parseMimeBody", async (_case, raw, expected) => {
     const bytes = new TextEncoder().encode(raw);
     const fromBinary = await parseMimeBinary(binaryOf(bytes));
@@ -138,6 +143,14 @@ describe("the bodies of a message with address fields", () => {
     ["no header at all", "\r\nFrom: a body line\r\n"],
     ["lone CRs, which break no line", "Subject: x\rTo: a@example.org\r\n\r\nbody\rTo: b\r\n"],
     ["a header and no body", addressed("\r\n", "")],
+    [
+      "a header without address fields",
+      "Subject: x\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nGrüße €\r\n",
+    ],
+    [
+      "8-bit bytes after the address fields",
+      addressed("\r\n", "Content-Type: text/plain; charset=utf-8\r\n\r\nGrüße €, naïve\r\n"),
+    ],
   ])("are the parser's own for the whole message: %s", async (_case, raw) => {
     const whole = await PostalMime.parse(raw);
     const expected = {

@@ -1,6 +1,6 @@
 import PostalMime from "postal-mime";
 
-import { binaryToBytes } from "../utils/binaryString";
+import { writeBinary } from "../utils/binaryString";
 
 export interface MimeBodies {
   html?: string;
@@ -22,9 +22,17 @@ function isMediaType(text: string): boolean {
  * such a body is shown instead of being taken for an attachment.
  */
 function withReadableContentTypes(raw: string): string {
+  if (!hasUnreadableContentType(raw)) return raw;
   return raw.replace(CONTENT_TYPE, (header, name: string, mediaType: string) =>
     isMediaType(mediaType) ? header : `${name} text/plain`,
   );
+}
+
+/** Looked for first: nearly every message reads as it is, and a replace would copy it whole. */
+function hasUnreadableContentType(raw: string): boolean {
+  for (const [, , mediaType] of raw.matchAll(CONTENT_TYPE))
+    if (!isMediaType(mediaType as string)) return true;
+  return false;
 }
 
 /**
@@ -36,22 +44,30 @@ const ADDRESS_FIELD =
 /** The line break that ends a header block's last line, before the empty line. */
 const HEADER_END = /(\r?\n)\r?\n/;
 
+/** A message as two pieces: its own header, and where in `rest` the text after that header starts. */
+interface SplitMessage {
+  header: string;
+  rest: string;
+  restFrom: number;
+}
+
 /**
  * The message without the address fields of its own header: the parser would
  * read each into addresses, and only the bodies are taken from it (the
- * envelope comes from the header fetch). Parts keep their headers.
+ * envelope comes from the header fetch). Parts keep their headers. Left in
+ * two pieces, so the bytes are written from them without joining them first.
  */
-function withoutAddressFields(raw: string): string {
-  if (/^\r?\n/.test(raw)) return raw;
+function withoutAddressFields(raw: string): SplitMessage {
+  if (/^\r?\n/.test(raw)) return { header: "", rest: raw, restFrom: 0 };
   const blank = HEADER_END.exec(raw);
   const end = blank ? blank.index + (blank[1] as string).length : raw.length;
-  const header = raw.slice(0, end);
-  const kept = header.replace(ADDRESS_FIELD, "");
-  return kept === header ? raw : kept + raw.slice(end);
+  return { header: raw.slice(0, end).replace(ADDRESS_FIELD, ""), rest: raw, restFrom: end };
 }
 
 /** What the parser is given: readable content types, no address fields to read. */
 const forBodies = (raw: string) => withoutAddressFields(withReadableContentTypes(raw));
+
+const joined = ({ header, rest, restFrom }: SplitMessage) => header + rest.slice(restFrom);
 
 function binaryString(bytes: Uint8Array): string {
   let text = "";
@@ -62,11 +78,11 @@ function binaryString(bytes: Uint8Array): string {
 }
 
 function mended(rfc822: string | Uint8Array | ArrayBuffer): string | Uint8Array | ArrayBuffer {
-  if (typeof rfc822 === "string") return forBodies(rfc822);
+  if (typeof rfc822 === "string") return joined(forBodies(rfc822));
   const bytes = rfc822 instanceof Uint8Array ? rfc822 : new Uint8Array(rfc822);
   // Header lines are ASCII: one character per byte finds them without decoding the body.
   const binary = binaryString(bytes);
-  const fixed = forBodies(binary);
+  const fixed = joined(forBodies(binary));
   if (fixed === binary) return rfc822;
   return Uint8Array.from(fixed, (ch) => ch.charCodeAt(0));
 }
@@ -89,8 +105,13 @@ export function parseMimeBody(rfc822: string | Uint8Array | ArrayBuffer): Promis
 
 /**
  * The bodies of a raw message held as a binary string (one character per
- * byte, as read from a socket): mended as text, then turned into bytes once.
+ * byte, as read from a socket): mended as text, then turned into bytes once,
+ * straight from the pieces of the message.
  */
 export function parseMimeBinary(binary: string): Promise<MimeBodies> {
-  return parseMended(binaryToBytes(forBodies(binary)));
+  const { header, rest, restFrom } = forBodies(binary);
+  const bytes = new Uint8Array(header.length + rest.length - restFrom);
+  writeBinary(bytes, 0, header);
+  writeBinary(bytes, header.length, rest, restFrom);
+  return parseMended(bytes);
 }

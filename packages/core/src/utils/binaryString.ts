@@ -1,6 +1,12 @@
 /** The bytes of a binary string (one character per byte, as read from a socket): each character's low 8 bits. */
 export function binaryToBytes(binary: string): Uint8Array {
   const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i) & 0xff;
+  writeBinary(bytes, 0, binary);
   return bytes;
+}
+
+/** Writes the bytes of `binary` from its character `from` on into `target` at `offset`. */
+export function writeBinary(target: Uint8Array, offset: number, binary: string, from = 0): void {
+  const shift = offset - from;
+  for (let i = from; i < binary.length; i++) target[i + shift] = binary.charCodeAt(i) & 0xff;
 }

@@ -2,7 +2,9 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { IdleLoop, makeBlobId } from "@corvanta/core/adapters/imap";
 import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+import { parseMimeBody } from "@corvanta/core/mail/mimeBody";
 import { nullPowerEvents } from "@corvanta/core/platform/powerEvents";
+import { BodyHydrator } from "@corvanta/core/sync/hydration/bodyHydrator";
 import { SyncEngine } from "@corvanta/core/sync/syncEngine";
 
 import { installHostTransport } from "@corvanta/desktop-shared/platform/shell";
@@ -283,6 +285,48 @@ describe("full messages", () => {
     expect(fetches).toHaveLength(1);
     expect(fetches[0]).toMatch(/^A\d+ UID FETCH 1:3,42 /);
     for (const uid of [1, 2, 3]) expect(flagsOf(subject, uid)).not.toContain("\\Seen");
+  });
+
+  it("stores the bodies of shared fetches as the MIME parser reads each message the server sends", async () => {
+    const subject = await account();
+    const plain = (name: string, headers: string, body: string) =>
+      message(name, headers).replace("Hello.", body);
+    const raws = [
+      plain(
+        "utf8",
+        "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n",
+        "Grüße € — naïve",
+      ),
+      plain(
+        "latin1",
+        "Content-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n",
+        "caf=E9",
+      ),
+      plain("look-alikes", "", '* 9 FETCH (UID 9 BODY[] {5}\n(x)) "quoted \\ text"\nA1 OK done'),
+      plain(
+        "folded",
+        "Cc: a@example.org,\n  b@example.org\nContent-Type: text/plain\n",
+        "Body after a folded field.",
+      ),
+      'From: a@example.org\nTo: b@example.org\nSubject: two\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary="a"\n\n' +
+        "--a\nContent-Type: text/plain; charset=utf-8\n\nplain ünïcode\n" +
+        "--a\nContent-Type: text/html; charset=utf-8\n\n<p>html ünïcode</p>\n--a--\n",
+    ];
+    for (const raw of raws) subject.deliver(raw);
+    await syncInbox(subject);
+    const ids = await storedIds(subject.db, subject.accountId, "INBOX");
+    expect(ids).toHaveLength(raws.length);
+    const hydrator = new BodyHydrator({ db: subject.db, resolve: () => subject.adapter, concurrency: 3 });
+    for (const id of ids) hydrator.enqueue(subject.accountId, id, 0);
+    await hydrator.drain();
+    hydrator.stop();
+    const stored = await Promise.all(ids.map((id) => subject.db.bodies.get(subject.accountId, id)));
+    // The server sends every line with CRLF, and the bytes as they came.
+    const sent = raws.map((raw) => new TextEncoder().encode(raw.replace(/\n/g, "\r\n")));
+    const expected = await Promise.all(sent.map((bytes) => parseMimeBody(bytes)));
+    expect(stored).toEqual(
+      expected.map(({ text, html }) => ({ bodyText: text ?? "", bodyHtml: html ?? "" })),
+    );
   });
 
   it("answers a shared fetch's callers together, so three workers asking again share the next command", async () => {

@@ -7,6 +7,7 @@ import {
   MAX_IMAP_LINE_OCTETS,
   MAX_IMAP_LITERAL_OCTETS,
   parseFetchFields,
+  parseFetchResponse,
   parseFlags,
   parseListResponse,
   parseSearchNumbers,
@@ -225,6 +226,33 @@ describe("FETCH fields", () => {
     ["a literal marker without its brace", "UID 1 X {3abc", { UID: "1", X: "{3abc" }],
   ])("reads %s", (_what, text, expected) => {
     expect(parseFetchFields(text)).toEqual(expected);
+  });
+
+  it.each([
+    [
+      "a body after the header items",
+      "* 3 FETCH (UID 9 BODY[] {6}\r\nab\r\ncd)",
+      { UID: "9", "BODY[]": "ab\r\ncd" },
+    ],
+    [
+      "a body that ends in a parenthesis",
+      "* 3 FETCH (BODY[] {3}\r\n(x) UID 9)",
+      { "BODY[]": "(x)", UID: "9" },
+    ],
+    [
+      "a body holding a FETCH line of its own",
+      "* 3 FETCH (BODY[] {14}\r\n* 4 FETCH (U 1 UID 9)",
+      { "BODY[]": "* 4 FETCH (U 1", UID: "9" },
+    ],
+    ["the verb in lower case", "* 3 fetch (UID 9 FLAGS (\\Seen))", { UID: "9", FLAGS: "(\\Seen)" }],
+    ["a group never closed", "* 3 FETCH (UID 9 FLAGS (\\Seen", { UID: "9", FLAGS: "(\\Seen" }],
+    ["no items", "* 3 FETCH ()", {}],
+    ["no space before the group", "* 3 FETCH(UID 9)", { "3": "FETCH(UID", "9)": "" }],
+  ])("reads a framed response with %s as its whole text reads", (_what, wire, expected) => {
+    const { responses } = framed([`${wire}\r\n`]);
+    const [response] = responses as [ImapResponse];
+    expect(parseFetchResponse(response)).toEqual(expected);
+    expect(parseFetchResponse(response)).toEqual(parseFetchFields(`${response.command} ${response.rest}`));
   });
 
   it("keeps a key named __proto__ as an ordinary field", () => {

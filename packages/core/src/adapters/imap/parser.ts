@@ -223,15 +223,32 @@ export type FetchFields = Record<string, string>;
 const FETCH_PREFIX = /^\d+ FETCH \(/i;
 
 /**
- * The items of a FETCH response. Every step moves forward, so no input can
- * make the scan loop.
+ * The items of a FETCH response ("5 FETCH (…)", or the items alone). Every
+ * step moves forward, so no input can make the scan loop.
  */
 export function parseFetchFields(input: string): FetchFields {
-  let text = input;
-  if (FETCH_PREFIX.test(text)) {
-    text = text.replace(FETCH_PREFIX, "");
-    if (text.endsWith(")")) text = text.slice(0, -1);
+  const prefix = FETCH_PREFIX.exec(input);
+  return parseFetchItems(prefix ? insideGroup(input, prefix[0].length) : input);
+}
+
+/**
+ * The items of an untagged FETCH response, as `parseFetchFields` reads its
+ * whole text, taken from the response's own text: neither the response nor
+ * the message it may carry is copied to read it.
+ */
+export function parseFetchResponse(response: ImapResponse): FetchFields {
+  if (/^\d+$/.test(response.command) && /^FETCH \(/i.test(response.rest)) {
+    return parseFetchItems(insideGroup(response.rest, "FETCH (".length));
   }
+  return parseFetchFields(`${response.command} ${response.rest}`);
+}
+
+/** The text after a group's "(" that ends at `from`, without the ")" closing it at the end. */
+function insideGroup(text: string, from: number): string {
+  return text.slice(from, text.endsWith(")") ? -1 : undefined);
+}
+
+function parseFetchItems(text: string): FetchFields {
   const fields = new Map<string, string>();
   let at = 0;
   while (at < text.length) {

@@ -4,7 +4,7 @@ import { failedReplyError, ImapCommandError } from "./commandError";
 import { appendedUid, copiedUids } from "./copyUid";
 import { decodeMailboxName } from "./mailboxName";
 import {
-  parseFetchFields,
+  parseFetchResponse,
   parseFlags,
   parseListResponse,
   parseSearchNumbers,
@@ -103,7 +103,7 @@ const parsedFetches = new WeakMap<ImapResponse, FetchFields>();
 function fetchFieldsOf(response: ImapResponse): FetchFields {
   let fields = parsedFetches.get(response);
   if (!fields) {
-    fields = parseFetchFields(`${response.command} ${response.rest}`);
+    fields = parseFetchResponse(response);
     parsedFetches.set(response, fields);
   }
   return fields;
