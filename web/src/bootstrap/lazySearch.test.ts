@@ -1,8 +1,10 @@
+import { ActivityBus, registerActivityBus } from "@corvanta/app-shell/startup/activityBus";
 import { inboxStoreInitialState, useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 import { storedAccount } from "@corvanta/app-shell/testing/bootstrapFixtures";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
 import type { Database } from "@corvanta/database/database";
 import { ensureSearchSubsystem } from "@corvanta/database/search/lazySearchStarter";
+import { THREAD_SEARCH_BACKFILL_CHUNK } from "@corvanta/database/search/threadSearchBackfill";
 import { resetSearchEngines, searchThreads } from "@corvanta/database/search/searchEngine";
 import { addAccount, emailRow, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
 import { openTestSearchStore } from "@corvanta/database/testing/searchStore";
@@ -90,5 +92,32 @@ describe("the lazy search start", () => {
 
     load("b1");
     await vi.waitFor(async () => expect(await threadsFor("bravo")).toEqual(["b1-t"]), { timeout: 5_000 });
+  });
+
+  it("holds the thread index's first pass after a page while the user works, and goes on once they stop", async () => {
+    const threads = THREAD_SEARCH_BACKFILL_CHUNK * 2 + 10;
+    await db.emails.insertMany(
+      Array.from({ length: threads }, (_, n) =>
+        emailRow(`busy-${n}`, { accountId: "a1", threadId: `busy-${n}` }),
+      ),
+    );
+    // Active for an hour unless sent to the background: no timer ends the work in this test.
+    const bus = new ActivityBus(3_600_000);
+    registerActivityBus(bus);
+    bus.notify();
+    load("a1");
+    await ensureSearchSubsystem();
+    const indexed = async () => (await versions()).length;
+    await vi.waitFor(async () => expect(await indexed()).toBe(THREAD_SEARCH_BACKFILL_CHUNK), {
+      timeout: 5_000,
+    });
+    // Past the pause's one-second look at the user: still working, so no further page.
+    await new Promise((resume) => setTimeout(resume, 1_500));
+    expect(await indexed()).toBe(THREAD_SEARCH_BACKFILL_CHUNK);
+
+    bus.setBackground(true);
+    await vi.waitFor(async () => expect(await indexed()).toBe(threads + 1), { timeout: 10_000 });
+    bus.dispose();
+    registerActivityBus(new ActivityBus());
   });
 });

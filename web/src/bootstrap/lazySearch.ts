@@ -1,6 +1,9 @@
 import { isCalendarOnlyForRouting } from "@corvanta/app-shell/startup/accountRouting";
+import { getActivityBus, hasActivityBus } from "@corvanta/app-shell/startup/activityBus";
 import { useInboxStore } from "@corvanta/app-shell/stores/inboxStore";
 import { getBackfillScheduler, hasBackfillScheduler } from "@corvanta/app-shell/sync/backfillScheduler";
+import { waitBetweenBatches } from "@corvanta/app-shell/sync/janitorService";
+import { systemClock } from "@corvanta/core/sync/clock";
 import type { Database } from "@corvanta/database/database";
 import type { DatabaseDriver } from "@corvanta/database/drivers/types";
 import { openWindowsSearchDatabase } from "@corvanta/database/openSearchIndex";
@@ -24,6 +27,8 @@ function searchEntries(): SearchBootstrapEntry[] {
     )
     .map((entry) => ({ kind: entry.locked ? "locked" : "ready", account: { id: entry.account.id } }));
 }
+
+const userWorking = () => hasActivityBus() && getActivityBus().getState() === "active";
 
 type Backfill = (entries: readonly SearchBootstrapEntry[]) => Promise<void>;
 
@@ -65,6 +70,15 @@ export function registerLazySearch(
       openSearchDatabase: openSearchDatabase ?? (() => openWindowsSearchDatabase()),
       // The search index's own backfill pages run in the background scheduler.
       scheduler: hasBackfillScheduler() ? getBackfillScheduler() : null,
+      // The thread index's first pass reads every stored message, some 100 KB
+      // a page over the bridge: while the user works, the next page waits.
+      betweenThreadPages: () =>
+        waitBetweenBatches(
+          0,
+          () => !userWorking(),
+          () => stopped,
+          systemClock,
+        ),
     });
     if (stopped) return;
     unfollow?.();

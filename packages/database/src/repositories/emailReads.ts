@@ -122,41 +122,40 @@ export class EmailReads {
   }
 
   /**
-   * The folder's messages as a sync compares them, newest first: a handful
-   * of narrow columns in place of the wide rows, so a large folder's delta
-   * reads no addresses, headers or previews.
+   * The folder's messages as a sync compares them, newest first: ids and
+   * flags only, so a large folder's delta reads no addresses, headers or
+   * previews. They come as one JSON text of `[id, flag bits]` pairs: the
+   * same keys as rows of seven named columns were some 100 bytes a message
+   * (10 MB at 100,000), which the bridge carried value by value on every
+   * delta while the user worked.
    */
   async listSyncKeysByMailbox(
     accountId: string,
     mailboxId: string,
     opts: { limit: number },
   ): Promise<LocalEmailKey[]> {
-    const rows = await this.store.driver.query<{
-      id: string;
-      is_read: number;
-      is_starred: number;
-      is_draft: number;
-      reply_later: number;
-      pinned: number;
-      headerless: number;
-    }>(
-      `SELECT e.id, e.is_read, e.is_starred, e.is_draft, e.reply_later, e.pinned,
-         (e.subject = '' AND COALESCE(e.message_id, '') = ''
-           AND json_extract(e.from_json, '$.address') = '') AS headerless
-       FROM emails e
-       WHERE e.account_id = ?
-         AND EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)
-       ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
+    const [answer] = await this.store.driver.query<{ keys: string | null }>(
+      `SELECT json_group_array(json_array(k.id, k.bits)) AS keys FROM (
+         SELECT e.id, (e.is_read IS 1) + 2 * (e.is_starred IS 1) + 4 * (e.is_draft IS 1)
+             + 8 * (e.reply_later IS 1) + 16 * (e.pinned IS 1)
+             + 32 * ((e.subject = '' AND COALESCE(e.message_id, '') = ''
+                      AND json_extract(e.from_json, '$.address') = '') IS 1) AS bits
+         FROM emails e
+         WHERE e.account_id = ?
+           AND EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)
+         ORDER BY e.received_at DESC, e.id DESC LIMIT ?
+       ) k`,
       [accountId, mailboxId, opts.limit],
     );
-    return rows.map((row) => ({
-      id: row.id,
-      isRead: row.is_read === 1,
-      isStarred: row.is_starred === 1,
-      isDraft: row.is_draft === 1,
-      replyLater: row.reply_later === 1,
-      pinned: row.pinned === 1,
-      headerless: row.headerless === 1,
+    const keys = JSON.parse(answer?.keys ?? "[]") as [string, number][];
+    return keys.map(([id, bits]) => ({
+      id,
+      isRead: (bits & 1) !== 0,
+      isStarred: (bits & 2) !== 0,
+      isDraft: (bits & 4) !== 0,
+      replyLater: (bits & 8) !== 0,
+      pinned: (bits & 16) !== 0,
+      headerless: (bits & 32) !== 0,
     }));
   }
 

@@ -261,6 +261,46 @@ describe("folder lists", () => {
     expect(newest.map((key) => key.id)).toEqual(["flags", "later"]);
   });
 
+  it.each([
+    ["a folder's own", "INBOX\u00004711"],
+    ["quotes and backslashes", 'say "hi" \\ \\u0000'],
+    ["line breaks and brackets", 'a\n],["b",1]'],
+    ["letters past ASCII", "Entwürfe\u0000📬 1"],
+  ])("gives back an id with %s as it is stored", async (_, id) => {
+    await db.emails.insertMany([emailRow(id, { isStarred: true })]);
+    await db.emailMailboxes.setMemberships("a1", id, ["inbox"]);
+    expect(await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).toEqual([
+      {
+        id,
+        isRead: false,
+        isStarred: true,
+        isDraft: false,
+        replyLater: false,
+        pinned: false,
+        headerless: false,
+      },
+    ]);
+  });
+
+  it("answers a large folder's sync keys in a few characters a message, not a row of named columns", async () => {
+    const ids = Array.from({ length: 2_000 }, (_, uid) => `INBOX\u0000${uid + 1}`);
+    await db.emails.insertMany(
+      ids.map((id, uid) => emailRow(id, { receivedAt: uid, isRead: uid % 2 === 0 })),
+    );
+    await db.emailMailboxes.setMembershipsBatch(
+      "a1",
+      ids.map((emailId) => ({ emailId, mailboxIds: ["inbox"] })),
+    );
+    const recorded = recordingQueries(db.driver);
+    const emails = new EmailRepo({ driver: recorded.driver, events: db.events });
+    const keys = await emails.listSyncKeysByMailbox("a1", "inbox", { limit: 5_000 });
+    expect(keys.map((key) => key.id)).toEqual([...ids].reverse());
+    expect(keys.filter((key) => key.isRead)).toHaveLength(1_000);
+    // Each id's own text is 14 characters of JSON; rows of seven named columns took about 100 in all.
+    expect(recorded.queries).toHaveLength(1);
+    expect(recorded.queries[0]?.answerChars).toBeLessThan(ids.length * 30);
+  });
+
   it("lists the account's rows in no folder newest first, finding them by key alone", async () => {
     await addAccount(db, "a2");
     await db.emails.insertMany([

@@ -47,6 +47,11 @@ export interface SearchBootstrapDeps {
   defaultRetentionDays?: RetentionDays;
   /** Where the search backfill runs; without it only the thread index is backfilled. */
   scheduler?: SearchBackfillQueue | null;
+  /**
+   * Awaited between two pages of the thread index's first pass; a zero-delay
+   * timer unless given. Start-up waits there while the user works.
+   */
+  betweenThreadPages?: () => Promise<void>;
   /** The inbox store's accounts, for the account gate; every account is indexed without it. */
   listAccounts?: () => readonly SearchAccount[];
   logger?: SearchLogger;
@@ -142,6 +147,7 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
             threadSearchRepo.listUnindexedThreadIds(a, limit, after),
           reindexThread: (a, threadId) => threadIndexer.reindexThread(a, threadId),
           reindexThreads: (a, threadIds) => threadIndexer.reindexEach(a, threadIds),
+          ...(deps.betweenThreadPages ? { yieldBetweenChunks: deps.betweenThreadPages } : {}),
         }).catch((error: unknown) =>
           logger.warn(
             `[bootstrap/search] thread-search backfill failed for ${accountId} (non-fatal):`,

@@ -3,6 +3,8 @@ import type { DatabaseDriver, SqlValue } from "../drivers/types";
 export interface RecordedQuery {
   sql: string;
   params: readonly SqlValue[];
+  /** The length of the answer's JSON text, once it came: about what crossed the bridge. */
+  answerChars?: number;
 }
 
 /** A driver that answers as the given one and keeps the queries sent to it outside a transaction, so a test can plan them. */
@@ -13,9 +15,12 @@ export function recordingQueries(driver: DatabaseDriver): {
   const queries: RecordedQuery[] = [];
   const recording: DatabaseDriver = {
     exec: (sql, params) => driver.exec(sql, params),
-    query: <T>(sql: string, params: readonly SqlValue[] = []) => {
-      queries.push({ sql, params });
-      return driver.query<T>(sql, params);
+    query: async <T>(sql: string, params: readonly SqlValue[] = []) => {
+      const recorded: RecordedQuery = { sql, params };
+      queries.push(recorded);
+      const rows = await driver.query<T>(sql, params);
+      recorded.answerChars = JSON.stringify(rows).length;
+      return rows;
     },
     transaction: (body) => driver.transaction(body),
     close: () => driver.close(),
