@@ -7,6 +7,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { armSentryFromConsent } from "./lib/errorReporting";
+import { warmLocaleDataOffThread } from "./lib/localeDataWarmup";
 
 // Nothing else is imported statically: the rest of the application loads
 // inside main(), where a failure in any of it is caught and shown.
@@ -14,6 +15,8 @@ bootTrace("main module evaluated (static imports ok)");
 
 async function main(): Promise<void> {
   bootTrace("main() entered");
+  // Before the module loads below, which it overlaps.
+  warmLocaleDataOffThread();
   bootTrace("importing registerPlatformServices");
   const { registerPlatformServices } = await import("./registerPlatformServices");
   registerPlatformServices();

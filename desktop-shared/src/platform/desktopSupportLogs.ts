@@ -1,9 +1,5 @@
 import { redactLogMessage } from "@corvanta/core/observability/redact";
-import {
-  createSupportLogArchiveAttachment,
-  jsonFileText,
-  type SupportLogsArchive,
-} from "@corvanta/core/platform/supportLogs/supportLogArchive";
+import type { SupportLogsArchive } from "@corvanta/core/platform/supportLogs/supportLogArchive";
 import { registerSupportLogsProvider } from "@corvanta/core/platform/supportLogs/supportLogsProvider";
 
 import { invoke } from "./shell";
@@ -16,6 +12,9 @@ export const RUNTIME_LOG_ENTRY = "corvanta-runtime.log";
  * device, so the whole text is redacted once more.
  */
 async function createDesktopArchive(platform: "linux" | "windows", now: Date): Promise<SupportLogsArchive> {
+  // The zip code builds its tables when evaluated, so it loads with the first archive, not at start-up.
+  const { createSupportLogArchiveAttachment, jsonFileText } =
+    await import("@corvanta/core/platform/supportLogs/supportLogArchive");
   const log = redactLogMessage(await invoke<string>("read_runtime_log"));
   const diagnostics = {
     platform,

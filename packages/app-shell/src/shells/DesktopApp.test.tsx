@@ -7,7 +7,9 @@ import { saveSessionToken } from "@corvanta/core/platform/backend/sessionToken";
 
 import { useAuthStore } from "../stores/authStore";
 import { useGlobalConfigStore } from "../stores/globalConfigStore";
+import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
 import { resetAuth, startAuthDevice, type AuthDevice } from "../testing/authDevice";
+import { imapAccount } from "../testing/vaultApplyDevice";
 import { DesktopApp } from "./DesktopApp";
 import { registerShellSlot, resetShellSlots } from "./shellSlots";
 
@@ -127,5 +129,29 @@ describe("the desktop shell's backend account dialog", () => {
     await until(() => expect(document.body.textContent).toContain("Unlock your vault"));
     expect(useAuthStore.getState().status).toBe("signed-in");
     expect(document.body.textContent).not.toContain("Already have an account?");
+  });
+});
+
+describe("the desktop shell's first inbox", () => {
+  const inboxShown = () => container.querySelector('[data-testid="inbox-shell"]') !== null;
+
+  it("is drawn after the work queued with the start-up's accounts, not before it", async () => {
+    // Under act, which runs the loading screen's effects: its store subscriptions are attached.
+    act(() => root.render(<DesktopApp bootstrap={() => new Promise(() => undefined)} />));
+    expect(container.textContent).toContain("Loading");
+    const actEnvironment = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    // Then outside act, as in the application: React schedules its renders itself.
+    actEnvironment.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      // The accounts land in the store, and the first page's sync starts right after (setAdapter).
+      let inboxWhenSyncRan: boolean | null = null;
+      useInboxStore.getState().addCalendarOnlyAccount(imapAccount("a1"));
+      queueMicrotask(() => (inboxWhenSyncRan = inboxShown()));
+      await vi.waitFor(() => expect(inboxShown()).toBe(true), WAIT);
+      expect(inboxWhenSyncRan).toBe(false);
+    } finally {
+      actEnvironment.IS_REACT_ACT_ENVIRONMENT = true;
+      act(() => useInboxStore.setState(inboxStoreInitialState, true));
+    }
   });
 });

@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { useState, useSyncExternalStore, type ReactNode } from "react";
+import { useDeferredValue, useState, useSyncExternalStore, type ReactNode } from "react";
 
 import type { EmailAdapter } from "@corvanta/core/adapters/emailAdapter";
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
@@ -102,7 +102,7 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
     }
   };
 
-  const screen = chooseDesktopScreen({
+  const chosen = chooseDesktopScreen({
     result: result?.kind ?? null,
     accountCount,
     authStatus,
@@ -113,6 +113,10 @@ function DesktopScreen({ bootstrap, logoSymbol, logoWordmark }: ScreenProps) {
     vaultUnlockPromptAvailable: hasShellSlot("vaultUnlockPrompt"),
     deviceAccountCount,
   });
+  // A store change (the start-up's accounts) renders at once and in one piece;
+  // a new screen, the inbox above all, is drawn after it in slices instead, so
+  // the first page's sync, begun with those accounts, sends and reads between them.
+  const screen = useDeferredValue(chosen);
   // Keys reach dialogs on every screen, onboarding's included.
   const shortcuts = <ShortcutRoot />;
   const hooks = <ShellHooks site="desktop" />;

@@ -1,9 +1,10 @@
-import { aeskw, cbc, gcm } from "@noble/ciphers/aes.js";
 import { equalBytes } from "@noble/ciphers/utils.js";
 import { hkdf } from "@noble/hashes/hkdf.js";
 import { hmac } from "@noble/hashes/hmac.js";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha384, sha512 } from "@noble/hashes/sha2.js";
+
+import { type AesCiphers, loadAesCiphers } from "./aesCiphers";
 
 // A restricted SubtleCrypto computed in pure code. What it does not do it
 // refuses with "NotSupportedError", so callers fall back to their own code.
@@ -67,7 +68,7 @@ function keyOf(key: unknown, expected: KeyAlgorithmName): Uint8Array {
   return key.material;
 }
 
-function gcmCipher(algorithm: AlgorithmInput, key: unknown) {
+function gcmCipher({ gcm }: AesCiphers, algorithm: AlgorithmInput, key: unknown) {
   const tagLength = field(algorithm, "tagLength");
   if (tagLength !== undefined && tagLength !== 128)
     throw notSupported(`AES-GCM tag length ${String(tagLength)}`);
@@ -79,12 +80,12 @@ function gcmCipher(algorithm: AlgorithmInput, key: unknown) {
   );
 }
 
-function cipherFor(algorithm: AlgorithmInput, key: unknown) {
+function cipherFor(aes: AesCiphers, algorithm: AlgorithmInput, key: unknown) {
   switch (nameOf(algorithm)) {
     case "AES-CBC":
-      return cbc(keyOf(key, "AES-CBC"), bytes(field(algorithm, "iv"), "iv"));
+      return aes.cbc(keyOf(key, "AES-CBC"), bytes(field(algorithm, "iv"), "iv"));
     case "AES-GCM":
-      return gcmCipher(algorithm, key);
+      return gcmCipher(aes, algorithm, key);
     default:
       throw notSupported(`encryption with ${nameOf(algorithm)}`);
   }
@@ -129,11 +130,11 @@ export class PureSubtle {
   }
 
   async encrypt(algorithm: AlgorithmInput, key: unknown, data: BytesInput): Promise<ArrayBuffer> {
-    return toBuffer(cipherFor(algorithm, key).encrypt(bytes(data, "data")));
+    return toBuffer(cipherFor(await loadAesCiphers(), algorithm, key).encrypt(bytes(data, "data")));
   }
 
   async decrypt(algorithm: AlgorithmInput, key: unknown, data: BytesInput): Promise<ArrayBuffer> {
-    return toBuffer(cipherFor(algorithm, key).decrypt(bytes(data, "data")));
+    return toBuffer(cipherFor(await loadAesCiphers(), algorithm, key).decrypt(bytes(data, "data")));
   }
 
   async sign(algorithm: AlgorithmInput, key: unknown, data: BytesInput): Promise<ArrayBuffer> {
@@ -179,6 +180,7 @@ export class PureSubtle {
     if (format !== "raw") throw notSupported(`key format ${format}`);
     if (nameOf(algorithm) !== "AES-KW") throw notSupported(`wrapping with ${nameOf(algorithm)}`);
     if (!(key instanceof PureCryptoKey)) throw notSupported("a key not imported through this facade");
+    const { aeskw } = await loadAesCiphers();
     return toBuffer(aeskw(keyOf(wrappingKey, "AES-KW")).encrypt(key.material));
   }
 
@@ -193,6 +195,7 @@ export class PureSubtle {
   ): Promise<PureCryptoKey> {
     if (format !== "raw") throw notSupported(`key format ${format}`);
     if (nameOf(algorithm) !== "AES-KW") throw notSupported(`unwrapping with ${nameOf(algorithm)}`);
+    const { aeskw } = await loadAesCiphers();
     const material = aeskw(keyOf(unwrappingKey, "AES-KW")).decrypt(bytes(wrappedKey, "wrappedKey"));
     return this.importKey("raw", material, unwrappedKeyAlgorithm, extractable, usages);
   }

@@ -1,7 +1,7 @@
-import { gcm } from "@noble/ciphers/aes.js";
 import { pbkdf2Async } from "@noble/hashes/pbkdf2.js";
 import { sha256 } from "@noble/hashes/sha2.js";
 
+import { loadAesCiphers } from "../crypto/aesCiphers";
 import type { CryptoPlatform } from "./cryptoPlatform";
 
 const TAG_LENGTH = 16;
@@ -27,11 +27,13 @@ export function createWebCryptoPlatform(
     pbkdf2Sha256: (password, salt, iterations, keyLength) =>
       pbkdf2Async(sha256, password, salt, { c: iterations, dkLen: keyLength, asyncTick: PBKDF2_YIELD_MS }),
     async aesGcmEncrypt(key, nonce, plaintext) {
+      const { gcm } = await loadAesCiphers();
       const sealed = gcm(key, nonce).encrypt(plaintext);
       const split = sealed.length - TAG_LENGTH;
       return { ciphertext: sealed.slice(0, split), tag: sealed.slice(split) };
     },
     async aesGcmDecrypt(key, nonce, ciphertext, tag) {
+      const { gcm } = await loadAesCiphers();
       const sealed = new Uint8Array(ciphertext.length + tag.length);
       sealed.set(ciphertext);
       sealed.set(tag, ciphertext.length);
