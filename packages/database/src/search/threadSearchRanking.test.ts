@@ -98,10 +98,10 @@ describe("the thread ranking", () => {
     },
   );
 
-  it.each([
+  it.each<[string, ThreadSearchOptions]>([
     ["all accounts", {}],
     ["one account", { accountIds: ["a2"] }],
-  ] as const)(
+  ])(
     "ranks %s in SQLite's own sort, finds the keys by rowid and the account through its index",
     async (_, options) => {
       const { driver, queries } = recordingQueries(db.driver);
