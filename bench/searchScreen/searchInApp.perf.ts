@@ -174,11 +174,15 @@ async function waitForIndexes(page: Page, rowCount: number): Promise<Record<stri
     const roundTrip = performance.now();
     await callHost(page, "corvanta_data_path", { filename: "" });
     longestRoundTripMs = Math.max(longestRoundTripMs, Math.round(performance.now() - roundTrip));
-    const [indexedThreads] = await sql<{ n: number; threads: number }>(
+    // A thread the clean-up emptied keeps its row until the indexer's turn
+    // comes; queries timed before then find it and then find no message.
+    const [indexedThreads] = await sql<{ n: number; threads: number; stale: number }>(
       page,
       "corvanta.db",
       `SELECT (SELECT count(*) FROM thread_search_versions) AS n,
-         (SELECT count(*) FROM (SELECT DISTINCT account_id, thread_id FROM emails)) AS threads`,
+         (SELECT count(*) FROM (SELECT DISTINCT account_id, thread_id FROM emails)) AS threads,
+         (SELECT count(*) FROM thread_search_versions v WHERE NOT EXISTS (
+            SELECT 1 FROM emails e WHERE e.account_id = v.account_id AND e.thread_id = v.thread_id)) AS stale`,
     );
     const threads = indexedThreads?.threads ?? Infinity;
     const state = await sql<{ envelopes: number; bodies: number }>(
@@ -192,6 +196,7 @@ async function waitForIndexes(page: Page, rowCount: number): Promise<Record<stri
     figures = {
       threadsIndexed: indexedThreads?.n ?? 0,
       threadsStored: threads,
+      staleThreads: indexedThreads?.stale ?? 0,
       threadIndexSeconds,
       // A hidden page's timers are throttled, and the backfills yield through timers.
       pageVisibility: await page.evaluate(() => document.visibilityState),
@@ -210,7 +215,8 @@ async function waitForIndexes(page: Page, rowCount: number): Promise<Record<stri
     };
     // Past the ceiling, queries wait for the clean-up's sweep, which would otherwise run beneath them.
     const swept = rowCount <= MESSAGE_CEILING || (figures.janitorSweeps as unknown[]).length > 0;
-    if ((indexedThreads?.n ?? 0) >= threads && figures.envelopesPassComplete && swept) return figures;
+    const current = (indexedThreads?.n ?? 0) >= threads && indexedThreads?.stale === 0;
+    if (current && figures.envelopesPassComplete && swept) return figures;
     if (Date.now() - lastReport > 30_000) {
       console.log(`[bench] indexes so far: ${JSON.stringify(figures)}`);
       lastReport = Date.now();

@@ -7,6 +7,7 @@ import type { DatabaseDriver } from "./drivers/types";
 import { createDatabaseEncryptionKeyProvider } from "./encryptionKey";
 import type { Migrator } from "./migrator";
 import { SearchMigrator } from "./search/searchMigrations";
+import { keepSearchPages } from "./search/searchPageCache";
 import { MissingDatabaseKeyError } from "./storeErrors";
 
 export interface SearchIndexOptions {
@@ -32,16 +33,8 @@ async function isHealthy(driver: DatabaseDriver, requiredTable: string | undefin
   }
 }
 
-/**
- * Page cache of the search connection, in KiB. A text query reads the
- * matched terms' index pages and the ranking index of every hit; SQLite's
- * default of 2 MiB holds neither at a hundred thousand messages, and each
- * page read again is decrypted again.
- */
-const SEARCH_CACHE_KIB = 65_536;
-
 async function tuned(driver: DesktopSqlDriver): Promise<DesktopSqlDriver> {
-  await driver.exec(`PRAGMA cache_size = -${SEARCH_CACHE_KIB}`);
+  await keepSearchPages(driver);
   return driver;
 }
 

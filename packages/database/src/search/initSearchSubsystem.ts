@@ -17,6 +17,7 @@ import {
 import { ResultMessageReads } from "./resultMessageReads";
 import { SearchIndexer } from "./searchIndexer";
 import { SearchRepo } from "./searchRepo";
+import { keepSearchPages } from "./searchPageCache";
 import { runThreadSearchBackfill } from "./threadSearchBackfill";
 import { ThreadSearchIndexer } from "./threadSearchIndexer";
 import { ThreadSearchRepo } from "./threadSearchRepo";
@@ -109,6 +110,9 @@ export async function initSearchSubsystem(deps: SearchBootstrapDeps): Promise<Se
       });
     }
 
+    // The thread index lives in the mail store: its queries and the completion
+    // of their hits from the messages read that connection's pages.
+    await keepSearchPages(db.driver);
     const threadSearchRepo = new ThreadSearchRepo(db.driver);
     const threadIndexer = new ThreadSearchIndexer({
       bus: db.events,

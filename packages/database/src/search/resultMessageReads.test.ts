@@ -102,3 +102,30 @@ it("reads the newest message of each thread of the account, and nothing for a th
     }),
   ]);
 });
+
+// The application never gathers statistics, so the planner's choice without them is the one users get.
+it.each([
+  ["without statistics", false],
+  ["with statistics", true],
+])(
+  "finds the threads' messages through the thread index %s, never a walk of every message",
+  async (_, analyzed) => {
+    const store = await openTestMailStore(host);
+    const { db } = store;
+    await addAccount(db);
+    // Enough mail of other threads that a walk of the table would be the planner's real alternative.
+    await db.emails.insertMany(
+      Array.from({ length: 400 }, (_, n) => emailRow(`m${n}`, { threadId: `t${n % 200}`, receivedAt: n })),
+    );
+    if (analyzed) await db.driver.exec("ANALYZE");
+    const threadIds = ["t1", "t2", "t3"];
+    const statements = store.statementsFrom("SELECT");
+    await new ResultMessageReads(db.driver).newestOfThreads("a1", threadIds);
+    const [sql] = statements();
+    if (!sql) throw new Error("the read ran no statement");
+    const plan = await db.driver.query<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, ["a1", ...threadIds]);
+    const details = plan.map((step) => step.detail);
+    expect(details.some((detail) => detail.includes("USING INDEX idx_emails_thread"))).toBe(true);
+    expect(details.filter((detail) => /^SCAN emails\b/.test(detail))).toEqual([]);
+  },
+);

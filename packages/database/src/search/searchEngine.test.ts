@@ -184,6 +184,15 @@ describe("the thread index beside it", () => {
     );
     expect(engines).toEqual(["threads", "envelopes", "envelopes", "envelopes", "envelopes"]);
   });
+
+  it("has the mail store's connection keep as many pages as the search file's", async () => {
+    // The thread index and the messages its hits are completed from are read
+    // through the mail store; 2 MiB, SQLite's default, held neither.
+    const cacheOf = async (driver: DatabaseDriver) =>
+      (await driver.query<{ cache_size: number }>("PRAGMA cache_size"))[0]?.cache_size;
+    expect(await cacheOf(db.driver)).toBe(await cacheOf(searchDriver));
+    expect(await cacheOf(db.driver)).toBeLessThan(-2_000);
+  });
 });
 
 describe("initial backfill", () => {

@@ -140,12 +140,17 @@ export class ThreadSearchRepo {
     // The ranking keeps only rowids: any column of the document itself would
     // have its whole stored row (every message's body) read for each match,
     // where only the best few are wanted. The keys come from the rowid mapping.
+    // The score is bm25() in SQLite's own ORDER BY ... LIMIT, which computes it
+    // once a match and keeps only the best `limit` rows; ordering by the rank
+    // column instead has the index sort every match in full, scoring each twice.
+    // Equal scores keep rowid order, as that full sort did.
     try {
       return await this.driver.query<ThreadSearchHit>(
-        `SELECT r.account_id AS accountId, r.thread_id AS threadId, m.rank AS rank
-         FROM (SELECT rowid, rank FROM thread_search WHERE thread_search MATCH ? ${scoped} ORDER BY rank LIMIT ?) AS m
+        `SELECT r.account_id AS accountId, r.thread_id AS threadId, m.score AS rank
+         FROM (SELECT rowid, bm25(thread_search) AS score FROM thread_search
+               WHERE thread_search MATCH ? ${scoped} ORDER BY score, rowid LIMIT ?) AS m
          CROSS JOIN thread_search_rowids r ON r.rowid = m.rowid
-         ORDER BY m.rank`,
+         ORDER BY m.score, m.rowid`,
         [match, ...(accountIds ?? []), options.limit ?? THREAD_SEARCH_LIMIT],
       );
     } catch {
