@@ -669,6 +669,25 @@ describe("a conversation in the reading pane", () => {
   const flagsOf = (id: string) => () =>
     doveadm("fetch", "-u", USER, "flags", "mailbox", "INBOX", "header", "Message-ID", `<${id}@example.test>`);
 
+  /**
+   * A Date header of today, `seconds` after midnight in this machine's zone:
+   * a card shows a message of today by its time alone ("12:00 AM"), whatever
+   * the hour the test runs at.
+   */
+  function todaySecondsAfterMidnight(seconds: number): string {
+    const at = new Date();
+    at.setHours(0, 0, seconds, 0);
+    const two = (n: number) => String(n).padStart(2, "0");
+    const offset = -at.getTimezoneOffset();
+    const zone = `${offset < 0 ? "-" : "+"}${two(Math.floor(Math.abs(offset) / 60))}${two(Math.abs(offset) % 60)}`;
+    const weekday = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"][at.getDay()];
+    const month = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"][
+      at.getMonth()
+    ];
+    const time = `${two(at.getHours())}:${two(at.getMinutes())}:${two(at.getSeconds())}`;
+    return `${weekday}, ${two(at.getDate())} ${month} ${at.getFullYear()} ${time} ${zone}`;
+  }
+
   function reply(from: string, id: string, date: string, chain: string[], body: string): string {
     const refs = chain.map((ref) => `<${ref}@example.test>`);
     return [
@@ -726,14 +745,14 @@ describe("a conversation in the reading pane", () => {
       reply(
         "Grace Hopper <grace@example.test>",
         "trip1",
-        "Wed, 16 Dec 2026 08:00:00 +0000",
+        todaySecondsAfterMidnight(0),
         [],
         "Shall we go on Saturday?",
       ),
       reply(
         "Linus <linus@example.test>",
         "trip2",
-        "Wed, 16 Dec 2026 08:30:00 +0000",
+        todaySecondsAfterMidnight(20),
         ["trip1"],
         "Saturday works for me.",
       ),
@@ -752,7 +771,7 @@ describe("a conversation in the reading pane", () => {
       reply(
         "Grace Hopper <grace@example.test>",
         "trip3",
-        "Wed, 16 Dec 2026 09:00:00 +0000",
+        todaySecondsAfterMidnight(40),
         ["trip1", "trip2"],
         "Then I will book the train.",
       ),
