@@ -1,5 +1,7 @@
 import type { Email } from "@corvanta/core/models/email";
 
+import type { ThreadGroup } from "../../../lib/threadGrouping";
+
 /** A read message of account "acc" in INBOX, its own thread; `patch` changes what a case needs. */
 export function email(id: string, at: Date, patch: Partial<Email> = {}): Email {
   return {
@@ -38,4 +40,23 @@ export function email(id: string, at: Date, patch: Partial<Email> = {}): Email {
     categories: null,
     ...patch,
   } as Email;
+}
+
+/** A folded thread of `members`, the last of them its newest; `patch` changes what a case needs. */
+export function threadGroup(members: readonly Email[], patch: Partial<ThreadGroup> = {}): ThreadGroup {
+  const latest = members[members.length - 1];
+  if (!latest) throw new Error("a thread has at least one message");
+  return {
+    threadId: latest.threadId,
+    emails: [...members],
+    latest,
+    unreadCount: members.filter((member) => !member.isRead).length,
+    totalCount: members.length,
+    participants: [],
+    hasAttachments: false,
+    preview: "",
+    lastMessageAt: latest.receivedAt,
+    isExpanded: false,
+    ...patch,
+  };
 }

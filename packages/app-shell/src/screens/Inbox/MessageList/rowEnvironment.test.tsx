@@ -4,9 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
-import type { ThreadGroup } from "../../../lib/threadGrouping";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
-import { email } from "./listFixtures";
+import { email, threadGroup } from "./listFixtures";
 import { MessageRow } from "./MessageRow";
 import { RowEnvironment } from "./rowEnvironment";
 import { DesktopSwipeableRow, type DesktopSwipeableRowProps } from "./swipe/DesktopSwipeableRow";
@@ -24,18 +23,7 @@ const members = [
   email("m1", AT, { accountId: "b", threadId: "T" }),
   email(SHARED_ID, AT, { accountId: "b", threadId: "T", subject: "Thread of b" }),
 ];
-const thread: ThreadGroup = {
-  threadId: "T",
-  emails: members,
-  latest: members[1] ?? inB,
-  unreadCount: 0,
-  totalCount: 2,
-  participants: [],
-  hasAttachments: false,
-  preview: "",
-  lastMessageAt: AT,
-  isExpanded: false,
-};
+const thread = threadGroup(members);
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["Date"] });

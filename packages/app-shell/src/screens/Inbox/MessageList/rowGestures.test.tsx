@@ -5,14 +5,13 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vite
 import type { SyncEngine } from "@corvanta/core/sync/syncEngine";
 import { reactRootPerTest } from "@corvanta/ui/testing/reactRoot";
 
-import type { ThreadGroup } from "../../../lib/threadGrouping";
 import { clearFolderRows, registerFolderRow } from "../../../lib/folderRowRegistry";
 import { emitSwipeGesture, registerNativeInputHooks, type PointHandler } from "../../../services/nativeInput";
 import { registerSyncEngine } from "../../../startup/syncEngineRegistry";
 import { inboxStoreInitialState, useInboxStore } from "../../../stores/inboxStore";
 import { useMessageDrag } from "./drag/useMessageDrag";
 import { BulkDeleteCard } from "./ListBodyStates";
-import { email } from "./listFixtures";
+import { email, threadGroup } from "./listFixtures";
 import type { MessageListItem } from "./listItems";
 import { MessageRow } from "./MessageRow";
 import { RowEnvironment } from "./rowEnvironment";
@@ -233,34 +232,27 @@ describe("thread rows", () => {
     email("m1", AT, { accountId: "b", threadId: "T" }),
     email("m2", AT, { accountId: "b", threadId: "T" }),
   ];
-  const group: ThreadGroup = {
-    threadId: "T",
-    emails: members,
-    latest: members[1] ?? inB,
-    unreadCount: 1,
-    totalCount: 2,
-    participants: [],
-    hasAttachments: false,
-    preview: "",
-    lastMessageAt: AT,
-    isExpanded: false,
-  };
-
-  it("fetches the newest body first after resting on the row, and not when the pointer leaves sooner", () => {
-    vi.useFakeTimers();
+  const group = threadGroup(members, { unreadCount: 1 });
+  const renderThread = (shown = true) =>
     act(() =>
       view.root.render(
         <RowEnvironment>
-          <ThreadRow
-            group={group}
-            accountId="b"
-            selected={false}
-            onPress={() => undefined}
-            onToggleExpand={() => undefined}
-          />
+          {shown ? (
+            <ThreadRow
+              group={group}
+              accountId="b"
+              selected={false}
+              onPress={() => undefined}
+              onToggleExpand={() => undefined}
+            />
+          ) : null}
         </RowEnvironment>,
       ),
     );
+
+  it("fetches the newest body first after resting on the row, and not when the pointer leaves sooner", () => {
+    vi.useFakeTimers();
+    renderThread();
     const row = document.querySelector('[role="option"]') as HTMLElement;
     act(() => row.dispatchEvent(new MouseEvent("pointerover", { bubbles: true })));
     act(() => row.dispatchEvent(new MouseEvent("pointerout", { bubbles: true })));
@@ -278,22 +270,6 @@ describe("thread rows", () => {
     vi.useFakeTimers();
     const menus = vi.fn();
     document.addEventListener("contextmenu", menus);
-    const renderThread = (shown: boolean) =>
-      act(() =>
-        view.root.render(
-          <RowEnvironment>
-            {shown ? (
-              <ThreadRow
-                group={group}
-                accountId="b"
-                selected={false}
-                onPress={() => undefined}
-                onToggleExpand={() => undefined}
-              />
-            ) : null}
-          </RowEnvironment>,
-        ),
-      );
     try {
       renderThread(true);
       const row = document.querySelector('[role="option"]') as HTMLElement;
