@@ -243,7 +243,7 @@ export function parseFetchResponse(response: ImapResponse): FetchFields {
   return parseFetchFields(`${response.command} ${response.rest}`);
 }
 
-/** The text after a group's "(" that ends at `from`, without the ")" closing it at the end. */
+/** The text from `from`, just after a group's "(", to the end, without the ")" that closes it there. */
 function insideGroup(text: string, from: number): string {
   return text.slice(from, text.endsWith(")") ? -1 : undefined);
 }
