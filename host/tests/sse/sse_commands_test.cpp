@@ -92,7 +92,11 @@ TEST_F(SseCommands, DeliversEachFrameAndEndsWithOneCloseCarryingTheSummary) {
 }
 
 TEST_F(SseCommands, SendsTheStreamHeadersWithTheBearerAndTheValidExtraHeaders) {
-  ScriptedHttpServer server({{"/events", Script{{{ScriptedHttpServer::eventStreamHead()}}}}});
+  // The pause keeps the end of the stream apart from its head: Qt's HTTP client sends a request
+  // again when the connection closes before it has read any answer, which a loaded machine can
+  // make it see, and this test counts the requests.
+  ScriptedHttpServer server(
+      {{"/events", Script{{{ScriptedHttpServer::eventStreamHead(), 200ms}}}}});
   ASSERT_TRUE(connect("h", server.url("/events"), "tok-123",
                       {{"X-Device", "d1"}, {"Bad Name", "v"}, {"X-Bad-Value", "a\nb"}})
                   .ok());
