@@ -51,6 +51,7 @@ export function adapterOn(createTransport: () => FakeImapServer): IMAPAdapter {
     syncStateRepo: { get: async () => null, put: async () => undefined },
     emailRepo: {
       listSyncKeysByMailbox: async () => [],
+      listSyncKeysInMailbox: async () => [],
       getMany: async () => new Map(),
       listByThread: async () => [],
     },

@@ -157,12 +157,42 @@ describe("the store reads of a delta", () => {
     expect(wideReads.map((query) => query.params.slice(1))).toEqual([[inbox(2)]]);
   });
 
+  it("reads the folder's every key once an adapter, then only the keys of the messages a delta names", async () => {
+    const subject = await account();
+    for (const name of ["one", "two", "three"]) subject.deliver(message(name));
+    await pull(subject);
+    const recorded = recordingQueries(subject.db.driver);
+    const reader = subject.newAdapter({
+      emailRepo: new EmailRepo({ driver: recorded.driver, events: subject.db.events }),
+    });
+    const keyReads = () => {
+      const reads = recorded.queries.filter((query) => query.sql.includes("json_group_array"));
+      recorded.queries.length = 0;
+      return reads.map((query) => query.params.slice(2));
+    };
+    const whole = [100_000];
+
+    // The first delta's session repairs compare the whole folder; the high-water mark is one key.
+    expect(await reader.getChanges(NO_CURSOR)).toMatchObject({ added: [], updated: [], removedIds: [] });
+    expect(keyReads()).toEqual([[inbox(3)], whole]);
+
+    // A quiet delta reads the mark's key alone.
+    expect(await reader.getChanges(NO_CURSOR)).toMatchObject({ added: [], updated: [], removedIds: [] });
+    expect(keyReads()).toEqual([[inbox(3)]]);
+
+    subject.doveadm("flags add", "\\Seen", "mailbox", "INBOX", "uid", "2");
+    const delta = await reader.getChanges(NO_CURSOR);
+    expect(delta.updated).toMatchObject([{ id: inbox(2), isRead: true, subject: "two" }]);
+    expect(keyReads()).toEqual([[inbox(2)], [inbox(3)]]);
+  });
+
   it("leaves the cursor when the changed rows cannot be read, so the change comes again", async () => {
     const subject = await account();
     for (const name of ["one", "two"]) subject.deliver(message(name));
     await pull(subject);
     const failing: ImapLocalEmails = {
       listSyncKeysByMailbox: (...args) => subject.db.emails.listSyncKeysByMailbox(...args),
+      listSyncKeysInMailbox: (...args) => subject.db.emails.listSyncKeysInMailbox(...args),
       listByThread: (...args) => subject.db.emails.listByThread(...args),
       getMany: () => Promise.reject(new Error("store closed")),
     };

@@ -124,15 +124,44 @@ export class EmailReads {
   /**
    * The folder's messages as a sync compares them, newest first: ids and
    * flags only, so a large folder's delta reads no addresses, headers or
-   * previews. They come as one JSON text of `[id, flag bits]` pairs: the
-   * same keys as rows of seven named columns were some 100 bytes a message
-   * (10 MB at 100,000), which the bridge carried value by value on every
-   * delta while the user worked.
+   * previews.
    */
-  async listSyncKeysByMailbox(
+  listSyncKeysByMailbox(
     accountId: string,
     mailboxId: string,
     opts: { limit: number },
+  ): Promise<LocalEmailKey[]> {
+    return this.syncKeys(accountId, mailboxId, "ORDER BY e.received_at DESC, e.id DESC LIMIT ?", [
+      opts.limit,
+    ]);
+  }
+
+  /** The sync keys of those among `ids` that the folder holds, in one read per 500 ids. */
+  async listSyncKeysInMailbox(
+    accountId: string,
+    mailboxId: string,
+    ids: readonly string[],
+  ): Promise<LocalEmailKey[]> {
+    const keys: LocalEmailKey[] = [];
+    for (const chunk of chunked(distinct(ids), ID_CHUNK)) {
+      keys.push(
+        ...(await this.syncKeys(accountId, mailboxId, `AND e.id IN (${placeholders(chunk.length)})`, chunk)),
+      );
+    }
+    return keys;
+  }
+
+  /**
+   * Keys come as one JSON text of `[id, flag bits]` pairs: the same keys as
+   * rows of seven named columns were some 100 bytes a message (10 MB at
+   * 100,000), which the bridge carried value by value on every delta while
+   * the user worked.
+   */
+  private async syncKeys(
+    accountId: string,
+    mailboxId: string,
+    rest: string,
+    restParams: readonly SqlValue[],
   ): Promise<LocalEmailKey[]> {
     const [answer] = await this.store.driver.query<{ keys: string | null }>(
       `SELECT json_group_array(json_array(k.id, k.bits)) AS keys FROM (
@@ -143,9 +172,9 @@ export class EmailReads {
          FROM emails e
          WHERE e.account_id = ?
            AND EXISTS (SELECT 1 FROM email_mailboxes m WHERE m.account_id = e.account_id AND m.email_id = e.id AND m.mailbox_id = ?)
-         ORDER BY e.received_at DESC, e.id DESC LIMIT ?
+         ${rest}
        ) k`,
-      [accountId, mailboxId, opts.limit],
+      [accountId, mailboxId, ...restParams],
     );
     const keys = JSON.parse(answer?.keys ?? "[]") as [string, number][];
     return keys.map(([id, bits]) => ({

@@ -259,6 +259,17 @@ describe("folder lists", () => {
     ]);
     const newest = await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 2 });
     expect(newest.map((key) => key.id)).toEqual(["flags", "later"]);
+    // By id: only the account's messages the folder holds, whatever else the list names.
+    const named = await db.emails.listSyncKeysInMailbox("a1", "inbox", [
+      "husk",
+      "moved",
+      "absent",
+      "flags",
+      "husk",
+    ]);
+    expect(named.map((key) => key.id).sort()).toEqual(["flags", "husk"]);
+    expect(named.find((key) => key.id === "husk")).toMatchObject({ headerless: true, isRead: false });
+    expect(await db.emails.listSyncKeysInMailbox("a1", "inbox", [])).toEqual([]);
   });
 
   it.each([

@@ -61,6 +61,7 @@ function scripted(
     syncStateRepo: { get: async () => null, put: async () => undefined },
     emailRepo: {
       listSyncKeysByMailbox: async () => [],
+      listSyncKeysInMailbox: async () => [],
       getMany: async () => new Map(),
       listByThread: async () => threadRows,
     },

@@ -53,6 +53,12 @@ export interface ImapLocalEmails {
     mailboxId: string,
     options: { limit: number },
   ): Promise<LocalEmailKey[]>;
+  /** The keys of those among `ids` that the mailbox holds, in any order. */
+  listSyncKeysInMailbox(
+    accountId: string,
+    mailboxId: string,
+    ids: readonly string[],
+  ): Promise<LocalEmailKey[]>;
   /** The stored rows among `ids`, by id. */
   getMany(accountId: string, ids: readonly string[]): Promise<Map<string, LocalEmailRow>>;
   /** Oldest first. */

@@ -1,6 +1,6 @@
 import type { Email } from "../../../models/email";
 import type { ImapHeaderRow, ImapSession } from "../session";
-import type { LocalInbox } from "./localInbox";
+import type { LocalMailbox } from "./localInbox";
 
 export interface FlagChange {
   uid: number;
@@ -25,7 +25,7 @@ export interface ChangeSet {
 export interface PathContext {
   session: ImapSession;
   mailbox: string;
-  local: LocalInbox;
+  local: LocalMailbox;
   /** Headers of these UIDs as messages of the mailbox. */
   toEmails(rows: readonly ImapHeaderRow[]): Email[];
   /** Stores new messages ahead of the rest of the run, where the caller can. */

@@ -23,7 +23,7 @@ export async function fullScan(context: PathContext): Promise<ChangeSet> {
     lastHighestUid: maxUid(uids),
   };
   const added = await fetchNewestFirst(context, uids);
-  return { added, flagChanges: [], removedUids: missingLocalUids(local, uids), newState };
+  return { added, flagChanges: [], removedUids: missingLocalUids(await local.all(), uids), newState };
 }
 
 /**

@@ -12,7 +12,7 @@ export interface HuskRepair {
 
 /** Fetches the headers of rows a failed parse left empty: gone ones are removed, readable ones re-added. */
 export async function repairHusks(context: PathContext, accountId: string, log: Logger): Promise<HuskRepair> {
-  const husks = [...context.local.keys].filter(([, key]) => key.headerless).map(([uid]) => uid);
+  const husks = [...(await context.local.all()).keys].filter(([, key]) => key.headerless).map(([uid]) => uid);
   const candidates = husks.slice(0, HUSK_REPAIR_LIMIT);
   if (candidates.length === 0) return { added: [], removedUids: [] };
   await context.session.ensureSelected(context.mailbox);

@@ -15,7 +15,7 @@ import type { ChangeSet, FlagChange, PathContext } from "./changeSet";
 import { trackedFlags } from "./flagChangeDetector";
 import { fullScan } from "./fullScan";
 import { repairHusks } from "./huskRepair";
-import { loadLocalMailbox } from "./localInbox";
+import { LocalMailbox } from "./localInbox";
 import { recoverUnstoredMail } from "./lostMailRecovery";
 import { modSeqPath } from "./modSeqPath";
 import { slowPath } from "./slowPath";
@@ -129,8 +129,9 @@ async function sessionRepairs(
   if (!deps.flags.sweptMailboxes.has(MAILBOX)) {
     deps.flags.sweptMailboxes.add(MAILBOX);
     try {
+      const local = await context.local.all();
       result.removedUids.push(
-        ...(await client.exclusive((session) => sweepStaleUids(session, MAILBOX, context.local, log))),
+        ...(await client.exclusive((session) => sweepStaleUids(session, MAILBOX, local, log))),
       );
     } catch (error) {
       log.warn("[stale-uid-sweep] failed (non-fatal):", error);
@@ -151,7 +152,7 @@ export async function getInboxChanges(
     const client = await deps.connect();
     checkAbort(signal);
     const stored = await deps.syncState.get(deps.accountId, MAILBOX);
-    const local = await loadLocalMailbox(deps.emails, deps.accountId, MAILBOX);
+    const local = new LocalMailbox(deps.emails, deps.accountId, MAILBOX);
     checkAbort(signal);
     const base = {
       mailbox: MAILBOX,

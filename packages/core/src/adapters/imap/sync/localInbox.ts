@@ -1,5 +1,6 @@
 import type { ImapLocalEmails, LocalEmailKey } from "../localEmails";
-import { parseEmailId } from "../messageIds";
+import { makeEmailId, parseEmailId } from "../messageIds";
+import { maxUid } from "./changeSet";
 import { localFlagsOf } from "./flagChangeDetector";
 
 /** Local messages loaded per run, at most. */
@@ -12,18 +13,63 @@ export interface LocalInbox {
   flags: Map<number, Set<string>>;
 }
 
-/** Ids and flags only: full rows are read later for the few messages a delta changes. */
-export async function loadLocalMailbox(
-  emails: ImapLocalEmails,
-  accountId: string,
-  mailbox: string,
-): Promise<LocalInbox> {
+function inboxOf(keys: readonly LocalEmailKey[], mailbox: string): LocalInbox {
   const local: LocalInbox = { keys: new Map(), flags: new Map() };
-  for (const key of await emails.listSyncKeysByMailbox(accountId, mailbox, { limit: LOCAL_ROW_LIMIT })) {
+  for (const key of keys) {
     const ref = parseEmailId(key.id);
     if (!ref || ref.mailbox !== mailbox) continue;
     local.keys.set(ref.uid, key);
     local.flags.set(ref.uid, localFlagsOf(key));
   }
   return local;
+}
+
+/**
+ * One run's view of the stored messages of a mailbox, read only as far as
+ * the run needs it: a delta whose server reports a change or two reads the
+ * keys of those messages, not the folder's every key (some 2 MB at 100,000
+ * messages, on each delta while the user works). Ids and flags only: full
+ * rows are read later for the few messages a delta changes.
+ */
+export class LocalMailbox {
+  private whole: Promise<LocalInbox> | null = null;
+
+  constructor(
+    private readonly emails: ImapLocalEmails,
+    private readonly accountId: string,
+    readonly mailbox: string,
+  ) {}
+
+  /** Every stored message of the mailbox, read once a run. */
+  all(): Promise<LocalInbox> {
+    this.whole ??= this.emails
+      .listSyncKeysByMailbox(this.accountId, this.mailbox, { limit: LOCAL_ROW_LIMIT })
+      .then((keys) => inboxOf(keys, this.mailbox));
+    return this.whole;
+  }
+
+  /** The stored messages among `uids`: taken from the whole view once it was read, else read by id. */
+  async of(uids: readonly number[]): Promise<LocalInbox> {
+    if (this.whole) {
+      const whole = await this.whole;
+      return inboxOf(
+        uids.flatMap((uid) => whole.keys.get(uid) ?? []),
+        this.mailbox,
+      );
+    }
+    if (uids.length === 0) return inboxOf([], this.mailbox);
+    const ids = uids.map((uid) => makeEmailId(this.mailbox, uid));
+    return inboxOf(await this.emails.listSyncKeysInMailbox(this.accountId, this.mailbox, ids), this.mailbox);
+  }
+
+  /**
+   * The highest stored UID as far as a comparison with `mark` needs it: where
+   * the store holds the message of UID `mark`, one key's read answers `mark`
+   * (a higher stored UID would change no comparison with it); otherwise the
+   * highest of the whole view.
+   */
+  async highestUidAgainst(mark: number): Promise<number> {
+    if (!this.whole && mark > 0 && (await this.of([mark])).keys.has(mark)) return mark;
+    return maxUid((await this.all()).keys.keys());
+  }
 }

@@ -1,6 +1,5 @@
 import type { Email } from "../../../models/email";
 import type { PathContext } from "./changeSet";
-import { maxUid } from "./changeSet";
 
 /**
  * Headers of UIDs above the highest one the store holds, up to the stored
@@ -8,7 +7,7 @@ import { maxUid } from "./changeSet";
  * commit) comes back on the next run.
  */
 export async function recoverUnstoredMail(context: PathContext, storedHighestUid: number): Promise<Email[]> {
-  const from = maxUid(context.local.keys.keys()) + 1;
+  const from = (await context.local.highestUidAgainst(storedHighestUid)) + 1;
   if (from > storedHighestUid) return [];
   const range: number[] = [];
   for (let uid = from; uid <= storedHighestUid; uid++) range.push(uid);

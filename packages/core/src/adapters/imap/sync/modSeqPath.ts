@@ -36,11 +36,13 @@ export async function modSeqPath(
   } else {
     // Without QRESYNC enabled on this connection no VANISHED can come, even
     // from a server that advertises it (a quirk may keep it off): compare.
-    removedUids = missingLocalUids(local, await session.uidSearchAll(), last);
+    removedUids = missingLocalUids(await local.all(), await session.uidSearchAll(), last);
   }
+  // Only the stored keys of the messages the server names: a quiet delta reads none.
+  const known = await local.of(changed.filter((row) => row.uid <= last).map((row) => row.uid));
   return {
     added,
-    flagChanges: detectFlagChanges(changed, local, last),
+    flagChanges: detectFlagChanges(changed, known, last),
     removedUids,
     newState: {
       uidValidity: selected.uidValidity,
