@@ -114,7 +114,7 @@ describe("the main window", () => {
     expect(await visibility(app)).toBe("visible");
     await requestWindowClose(display.name, "Corvanta");
     expect(await seen(app, 1)).toEqual([["window-hidden-to-tray", null]]);
-    await app.page.waitForFunction(() => document.visibilityState === "hidden");
+    await app.page.waitForFunction(() => document.visibilityState === "hidden", { polling: 100 });
     expect(app.process.exitCode).toBeNull();
 
     expect((await runToExit(display.name, dataRoot, [])).code).toBe(0);

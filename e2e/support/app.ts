@@ -173,7 +173,9 @@ export async function launchApp(
     if (!page) await sleep(100);
   }
   if (!page) throw fail("the main window's page did not appear");
-  await page.waitForFunction(() => document.readyState === "complete");
+  // Polled on a timer: a page started hidden (at login) draws no frames, so a poll on animation
+  // frames would never look again.
+  await page.waitForFunction(() => document.readyState === "complete", { polling: 100 });
 
   const attached = browser;
   const mainPage = page;
