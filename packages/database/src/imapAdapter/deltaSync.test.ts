@@ -141,7 +141,8 @@ describe.each<[PathName, RegExp, RegExp | null]>([
 });
 
 describe("the store reads of a delta", () => {
-  it("reads the folder's ids and flags, and full rows only of the messages whose flags changed", async () => {
+  /** Three stored messages, and a second adapter whose store reads are recorded. */
+  async function recordedReader() {
     const subject = await account();
     for (const name of ["one", "two", "three"]) subject.deliver(message(name));
     await pull(subject);
@@ -149,6 +150,11 @@ describe("the store reads of a delta", () => {
     const reader = subject.newAdapter({
       emailRepo: new EmailRepo({ driver: recorded.driver, events: subject.db.events }),
     });
+    return { subject, recorded, reader };
+  }
+
+  it("reads the folder's ids and flags, and full rows only of the messages whose flags changed", async () => {
+    const { subject, recorded, reader } = await recordedReader();
     subject.doveadm("flags add", "\\Seen", "mailbox", "INBOX", "uid", "2");
 
     const delta = await reader.getChanges(NO_CURSOR);
@@ -158,13 +164,7 @@ describe("the store reads of a delta", () => {
   });
 
   it("reads the folder's every key once an adapter, then only the keys of the messages a delta names", async () => {
-    const subject = await account();
-    for (const name of ["one", "two", "three"]) subject.deliver(message(name));
-    await pull(subject);
-    const recorded = recordingQueries(subject.db.driver);
-    const reader = subject.newAdapter({
-      emailRepo: new EmailRepo({ driver: recorded.driver, events: subject.db.events }),
-    });
+    const { subject, recorded, reader } = await recordedReader();
     const keyReads = () => {
       const reads = recorded.queries.filter((query) => query.sql.includes("json_group_array"));
       recorded.queries.length = 0;
