@@ -50,7 +50,7 @@ export function adapterOn(createTransport: () => FakeImapServer): IMAPAdapter {
     createTransport,
     syncStateRepo: { get: async () => null, put: async () => undefined },
     emailRepo: {
-      listSyncKeysByMailbox: async () => [],
+      listSyncKeysByMailbox: async () => ({ keys: [], next: null }),
       listSyncKeysInMailbox: async () => [],
       getMany: async () => new Map(),
       listByThread: async () => [],

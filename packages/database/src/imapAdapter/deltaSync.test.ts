@@ -165,12 +165,13 @@ describe("the store reads of a delta", () => {
 
   it("reads the folder's every key once an adapter, then only the keys of the messages a delta names", async () => {
     const { subject, recorded, reader } = await recordedReader();
+    // Each read of keys: "folder" for a page of the folder's, else the ids it names.
     const keyReads = () => {
       const reads = recorded.queries.filter((query) => query.sql.includes("json_group_array"));
       recorded.queries.length = 0;
-      return reads.map((query) => query.params.slice(2));
+      return reads.map((query) => (query.sql.includes(" IN (") ? query.params.slice(2) : "folder"));
     };
-    const whole = [100_000];
+    const whole = "folder";
 
     // The first delta's session repairs compare the whole folder; the high-water mark is one key.
     expect(await reader.getChanges(NO_CURSOR)).toMatchObject({ added: [], updated: [], removedIds: [] });

@@ -1,4 +1,4 @@
-import type { LocalEmailKey } from "@corvanta/core/adapters/imap";
+import type { LocalEmailKey, SyncKeyCursor, SyncKeyPage } from "@corvanta/core/adapters/imap";
 
 import { queryPipelined } from "../drivers/pipelined";
 import type { SqlRow, SqlValue } from "../drivers/types";
@@ -122,18 +122,27 @@ export class EmailReads {
   }
 
   /**
-   * The folder's messages as a sync compares them, newest first: ids and
-   * flags only, so a large folder's delta reads no addresses, headers or
-   * previews.
+   * A page of the folder's messages as a sync compares them, newest first,
+   * from `after` on: ids and flags only, so a large folder's delta reads no
+   * addresses, headers or previews.
    */
-  listSyncKeysByMailbox(
+  async listSyncKeysByMailbox(
     accountId: string,
     mailboxId: string,
-    opts: { limit: number },
-  ): Promise<LocalEmailKey[]> {
-    return this.syncKeys(accountId, mailboxId, "ORDER BY e.received_at DESC, e.id DESC LIMIT ?", [
-      opts.limit,
-    ]);
+    opts: { limit: number; after?: SyncKeyCursor | undefined },
+  ): Promise<SyncKeyPage> {
+    const after = beforeIndexedCursor("e.received_at", "e.id", opts.after?.receivedAt, opts.after?.id);
+    const { keys, lastReceivedAt } = await this.syncKeys(
+      accountId,
+      mailboxId,
+      `${after ? `AND ${after.sql}` : ""} ORDER BY e.received_at DESC, e.id DESC LIMIT ?`,
+      [...(after?.params ?? []), opts.limit],
+    );
+    const last = keys.at(-1);
+    return {
+      keys,
+      next: keys.length === opts.limit && last ? { receivedAt: lastReceivedAt, id: last.id } : null,
+    };
   }
 
   /** The sync keys of those among `ids` that the folder holds, in one read per 500 ids. */
@@ -144,9 +153,13 @@ export class EmailReads {
   ): Promise<LocalEmailKey[]> {
     const keys: LocalEmailKey[] = [];
     for (const chunk of chunked(distinct(ids), ID_CHUNK)) {
-      keys.push(
-        ...(await this.syncKeys(accountId, mailboxId, `AND e.id IN (${placeholders(chunk.length)})`, chunk)),
+      const read = await this.syncKeys(
+        accountId,
+        mailboxId,
+        `AND e.id IN (${placeholders(chunk.length)})`,
+        chunk,
       );
+      keys.push(...read.keys);
     }
     return keys;
   }
@@ -155,17 +168,18 @@ export class EmailReads {
    * Keys come as one JSON text of `[id, flag bits]` pairs: the same keys as
    * rows of seven named columns were some 100 bytes a message (10 MB at
    * 100,000), which the bridge carried value by value on every delta while
-   * the user worked.
+   * the user worked. The oldest time read is the next page's cursor, with
+   * the last key's id.
    */
   private async syncKeys(
     accountId: string,
     mailboxId: string,
     rest: string,
     restParams: readonly SqlValue[],
-  ): Promise<LocalEmailKey[]> {
-    const [answer] = await this.store.driver.query<{ keys: string | null }>(
-      `SELECT json_group_array(json_array(k.id, k.bits)) AS keys FROM (
-         SELECT e.id, (e.is_read IS 1) + 2 * (e.is_starred IS 1) + 4 * (e.is_draft IS 1)
+  ): Promise<{ keys: LocalEmailKey[]; lastReceivedAt: number }> {
+    const [answer] = await this.store.driver.query<{ keys: string | null; last_received_at: number | null }>(
+      `SELECT json_group_array(json_array(k.id, k.bits)) AS keys, min(k.received_at) AS last_received_at FROM (
+         SELECT e.id, e.received_at, (e.is_read IS 1) + 2 * (e.is_starred IS 1) + 4 * (e.is_draft IS 1)
              + 8 * (e.reply_later IS 1) + 16 * (e.pinned IS 1)
              + 32 * ((e.subject = '' AND COALESCE(e.message_id, '') = ''
                       AND json_extract(e.from_json, '$.address') = '') IS 1) AS bits
@@ -176,16 +190,19 @@ export class EmailReads {
        ) k`,
       [accountId, mailboxId, ...restParams],
     );
-    const keys = JSON.parse(answer?.keys ?? "[]") as [string, number][];
-    return keys.map(([id, bits]) => ({
-      id,
-      isRead: (bits & 1) !== 0,
-      isStarred: (bits & 2) !== 0,
-      isDraft: (bits & 4) !== 0,
-      replyLater: (bits & 8) !== 0,
-      pinned: (bits & 16) !== 0,
-      headerless: (bits & 32) !== 0,
-    }));
+    const pairs = JSON.parse(answer?.keys ?? "[]") as [string, number][];
+    return {
+      keys: pairs.map(([id, bits]) => ({
+        id,
+        isRead: (bits & 1) !== 0,
+        isStarred: (bits & 2) !== 0,
+        isDraft: (bits & 4) !== 0,
+        replyLater: (bits & 8) !== 0,
+        pinned: (bits & 16) !== 0,
+        headerless: (bits & 32) !== 0,
+      })),
+      lastReceivedAt: Number(answer?.last_received_at ?? 0),
+    };
   }
 
   /**

@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import type { SyncKeyCursor } from "@corvanta/core/adapters/imap";
 
 import type { Database } from "../database";
 import {
@@ -250,7 +251,7 @@ describe("folder lists", () => {
     await db.emailMailboxes.setMemberships("a1", "moved", ["trash"]);
     await db.emailMailboxes.setMemberships("a2", "flags", ["inbox"]);
     const none = { isRead: false, isStarred: false, isDraft: false, replyLater: false, pinned: false };
-    expect(await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).toEqual([
+    expect((await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).keys).toEqual([
       { id: "flags", ...none, isRead: true, isStarred: true, isDraft: true, pinned: true, headerless: false },
       { id: "later", ...none, replyLater: true, headerless: false },
       { id: "husk", ...none, headerless: true },
@@ -258,7 +259,8 @@ describe("folder lists", () => {
       { id: "ids-only", ...none, headerless: false },
     ]);
     const newest = await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 2 });
-    expect(newest.map((key) => key.id)).toEqual(["flags", "later"]);
+    expect(newest.keys.map((key) => key.id)).toEqual(["flags", "later"]);
+    expect(newest.next).toEqual({ receivedAt: 35, id: "later" });
     // By id: only the account's messages the folder holds, whatever else the list names.
     const named = await db.emails.listSyncKeysInMailbox("a1", "inbox", [
       "husk",
@@ -280,7 +282,7 @@ describe("folder lists", () => {
   ])("gives back an id with %s as it is stored", async (_, id) => {
     await db.emails.insertMany([emailRow(id, { isStarred: true })]);
     await db.emailMailboxes.setMemberships("a1", id, ["inbox"]);
-    expect(await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).toEqual([
+    expect((await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 10 })).keys).toEqual([
       {
         id,
         isRead: false,
@@ -304,12 +306,40 @@ describe("folder lists", () => {
     );
     const recorded = recordingQueries(db.driver);
     const emails = new EmailRepo({ driver: recorded.driver, events: db.events });
-    const keys = await emails.listSyncKeysByMailbox("a1", "inbox", { limit: 5_000 });
+    const { keys, next } = await emails.listSyncKeysByMailbox("a1", "inbox", { limit: 5_000 });
+    expect(next).toBeNull();
     expect(keys.map((key) => key.id)).toEqual([...ids].reverse());
     expect(keys.filter((key) => key.isRead)).toHaveLength(1_000);
     // Each id's own text is 14 characters of JSON; rows of seven named columns took about 100 in all.
     expect(recorded.queries).toHaveLength(1);
     expect(recorded.queries[0]?.answerChars).toBeLessThan(ids.length * 30);
+  });
+
+  it("pages a folder's keys from each page's cursor, equal times included, each key once", async () => {
+    // Twelve messages at three times: pages of five end inside a run of equal times.
+    const ids = Array.from({ length: 12 }, (_, n) => `m${String(n).padStart(2, "0")}`);
+    await db.emails.insertMany(ids.map((id, n) => emailRow(id, { receivedAt: 100 * Math.floor(n / 4) })));
+    await db.emailMailboxes.setMembershipsBatch(
+      "a1",
+      ids.map((emailId) => ({ emailId, mailboxIds: ["inbox"] })),
+    );
+    const pages: string[][] = [];
+    let after: SyncKeyCursor | undefined;
+    do {
+      const page = await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 5, after });
+      pages.push(page.keys.map((key) => key.id));
+      after = page.next ?? undefined;
+    } while (after);
+    const whole = (await db.emails.listSyncKeysByMailbox("a1", "inbox", { limit: 100 })).keys;
+    expect(pages.map((page) => page.length)).toEqual([5, 5, 2]);
+    expect(pages.flat()).toEqual(whole.map((key) => key.id));
+    expect(new Set(pages.flat()).size).toBe(12);
+    // A later page starts its walk at the cursor, not at the newest message.
+    const recorded = recordingQueries(db.driver);
+    const emails = new EmailRepo({ driver: recorded.driver, events: db.events });
+    await emails.listSyncKeysByMailbox("a1", "inbox", { limit: 5, after: { receivedAt: 100, id: "m05" } });
+    const plan = (await queryPlan(db.driver, recorded.queries[0])).join("\n");
+    expect(plan).toMatch(/SEARCH e USING INDEX idx_emails_received \(account_id=\? AND received_at<\?\)/);
   });
 
   it("lists the account's rows in no folder newest first, finding them by key alone", async () => {

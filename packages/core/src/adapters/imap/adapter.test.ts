@@ -60,7 +60,7 @@ function scripted(
     createTransport: () => server,
     syncStateRepo: { get: async () => null, put: async () => undefined },
     emailRepo: {
-      listSyncKeysByMailbox: async () => [],
+      listSyncKeysByMailbox: async () => ({ keys: [], next: null }),
       listSyncKeysInMailbox: async () => [],
       getMany: async () => new Map(),
       listByThread: async () => threadRows,

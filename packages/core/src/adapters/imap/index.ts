@@ -8,7 +8,13 @@ export { categorizeImapError } from "./categorizeImapError";
 export { IMAP_REUSE_WINDOW_MS } from "./connection";
 export { IdleLoop, type IdleClient, type IdleLoopOptions } from "./idle/idleLoop";
 export { backoffScheduleMs } from "./idle/reconnect";
-export type { ImapLocalEmails, LocalEmailKey, LocalEmailRow } from "./localEmails";
+export type {
+  ImapLocalEmails,
+  LocalEmailKey,
+  LocalEmailRow,
+  SyncKeyCursor,
+  SyncKeyPage,
+} from "./localEmails";
 export { makeBlobId, parseBlobId, parseEmailId } from "./messageIds";
 export type { ImapSyncState, ImapSyncStateRepo } from "./syncState";
 export { IMAP_THREAD_FLAG_KEYWORDS } from "./threadFlags";

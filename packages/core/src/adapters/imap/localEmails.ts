@@ -45,14 +45,26 @@ export interface LocalEmailKey {
   headerless: boolean;
 }
 
+/** Where the next page of a folder's keys starts: the last key read and its time. */
+export interface SyncKeyCursor {
+  receivedAt: number;
+  id: string;
+}
+
+export interface SyncKeyPage {
+  keys: LocalEmailKey[];
+  /** Null once the folder has no more. */
+  next: SyncKeyCursor | null;
+}
+
 /** The reads of the local messages the adapter needs; the mail store's messages repository has them. */
 export interface ImapLocalEmails {
-  /** Newest first. */
+  /** A page of keys, newest first, from `after` on. */
   listSyncKeysByMailbox(
     accountId: string,
     mailboxId: string,
-    options: { limit: number },
-  ): Promise<LocalEmailKey[]>;
+    options: { limit: number; after?: SyncKeyCursor | undefined },
+  ): Promise<SyncKeyPage>;
   /** The keys of those among `ids` that the mailbox holds, in any order. */
   listSyncKeysInMailbox(
     accountId: string,

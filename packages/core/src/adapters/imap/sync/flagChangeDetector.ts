@@ -41,9 +41,10 @@ export function detectFlagChanges(
 ): FlagChange[] {
   const changes: FlagChange[] = [];
   for (const row of rows) {
-    const stored = local.flags.get(row.uid);
+    const stored = local.keys.get(row.uid);
     if (row.uid > upTo || stored === undefined) continue;
-    if (!sameFlags(stored, trackedFlags(row.flags))) changes.push({ uid: row.uid, flags: row.flags });
+    if (!sameFlags(localFlagsOf(stored), trackedFlags(row.flags)))
+      changes.push({ uid: row.uid, flags: row.flags });
   }
   return changes;
 }

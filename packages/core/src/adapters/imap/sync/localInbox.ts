@@ -1,28 +1,31 @@
-import type { ImapLocalEmails, LocalEmailKey } from "../localEmails";
+import type { ImapLocalEmails, LocalEmailKey, SyncKeyCursor } from "../localEmails";
 import { makeEmailId, parseEmailId } from "../messageIds";
 import { maxUid } from "./changeSet";
-import { localFlagsOf } from "./flagChangeDetector";
 
 /** Local messages loaded per run, at most. */
 export const LOCAL_ROW_LIMIT = 100_000;
+/**
+ * Keys read a statement: a page is some 100 KB of answer, a few milliseconds
+ * of the page's thread and of the store's worker, so a press or a render
+ * waits for one page, not for a whole large folder.
+ */
+export const SYNC_KEY_PAGE = 5_000;
 
 /** The stored messages of one mailbox, by UID. */
 export interface LocalInbox {
   keys: Map<number, LocalEmailKey>;
-  /** Tracked flags, lower-cased. */
-  flags: Map<number, Set<string>>;
 }
 
-function inboxOf(keys: readonly LocalEmailKey[], mailbox: string): LocalInbox {
-  const local: LocalInbox = { keys: new Map(), flags: new Map() };
+function addKeys(local: LocalInbox, keys: readonly LocalEmailKey[], mailbox: string): LocalInbox {
   for (const key of keys) {
     const ref = parseEmailId(key.id);
-    if (!ref || ref.mailbox !== mailbox) continue;
-    local.keys.set(ref.uid, key);
-    local.flags.set(ref.uid, localFlagsOf(key));
+    if (ref?.mailbox === mailbox) local.keys.set(ref.uid, key);
   }
   return local;
 }
+
+const inboxOf = (keys: readonly LocalEmailKey[], mailbox: string): LocalInbox =>
+  addKeys({ keys: new Map() }, keys, mailbox);
 
 /**
  * One run's view of the stored messages of a mailbox, read only as far as
@@ -40,12 +43,26 @@ export class LocalMailbox {
     readonly mailbox: string,
   ) {}
 
-  /** Every stored message of the mailbox, read once a run. */
+  /** Every stored message of the mailbox (the newest `LOCAL_ROW_LIMIT`), read once a run. */
   all(): Promise<LocalInbox> {
-    this.whole ??= this.emails
-      .listSyncKeysByMailbox(this.accountId, this.mailbox, { limit: LOCAL_ROW_LIMIT })
-      .then((keys) => inboxOf(keys, this.mailbox));
+    this.whole ??= this.readWhole();
     return this.whole;
+  }
+
+  private async readWhole(): Promise<LocalInbox> {
+    const local = inboxOf([], this.mailbox);
+    let after: SyncKeyCursor | undefined;
+    for (let read = 0; read < LOCAL_ROW_LIMIT;) {
+      const page = await this.emails.listSyncKeysByMailbox(this.accountId, this.mailbox, {
+        limit: Math.min(SYNC_KEY_PAGE, LOCAL_ROW_LIMIT - read),
+        after,
+      });
+      addKeys(local, page.keys, this.mailbox);
+      read += page.keys.length;
+      if (!page.next) break;
+      after = page.next;
+    }
+    return local;
   }
 
   /** The stored messages among `uids`: taken from the whole view once it was read, else read by id. */
