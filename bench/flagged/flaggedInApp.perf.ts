@@ -18,6 +18,7 @@ import { noteKeyDowns, summary, timeInPage, timeKeyPress, type Timed } from "../
 const USER = "bench";
 const MESSAGES = 100_000;
 const SAMPLES = 15;
+const PRESS_PAUSE_MS = 1_500;
 
 let peers: MailPeers;
 let app: RunningApp;
@@ -106,6 +107,8 @@ it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and
   await noteKeyDowns(page);
   const first = await page.waitForSelector('[role="listbox"][aria-label="Messages"] [role="option"]');
   await first?.click();
+  // The opened message settles as it does between presses, so the first press is timed on its own.
+  await new Promise((settle) => setTimeout(settle, PRESS_PAUSE_MS));
 
   const dock: Timed[] = [];
   const missedPresses: string[] = [];
@@ -122,7 +125,7 @@ it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and
         .catch(() => undefined);
     }
     // The list row takes in the new flag before the next press reads it.
-    await new Promise((settle) => setTimeout(settle, 1_500));
+    await new Promise((settle) => setTimeout(settle, PRESS_PAUSE_MS));
   }
 
   const open: Timed[] = [];
@@ -162,6 +165,8 @@ it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and
       aimMs: 100,
       ...summary(dock),
       missedPresses: missedPresses.length,
+      // In order: the first presses meet the start-up's own work.
+      samplesMs: dock.map((press) => Math.round(press.ms)),
     }),
   );
   console.log(
