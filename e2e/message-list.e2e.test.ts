@@ -100,6 +100,9 @@ function appendWithDates(port: number, seeds: readonly Seed[]): void {
 /** Starts the application with its page's clock at PAGE_NOW (the page is reloaded under it). */
 async function launchOnPageClock(): Promise<RunningApp> {
   const running = await launchAppWithKeyring(display.name, dataRoot, secrets.bus);
+  // The first page finishes its start-up (onboarding shown) before it is left: this test is about
+  // the page's clock, not a reload in the middle of a start-up.
+  await running.page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 60_000 });
   await running.page.evaluateOnNewDocument((now: number) => {
     // The page's clock starts at `now` and runs on from there.
     const RealDate = Date;
