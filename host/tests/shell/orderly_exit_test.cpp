@@ -33,7 +33,8 @@ TEST(OrderlyExit, ExitsAfterTheGracePeriodWhenThePageNeverAnswers) {
   clock.start();
   exit.request(0);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.exits.empty(); }, 2000));
-  EXPECT_GE(clock.elapsed(), 190);
+  // Qt's coarse timers may fire up to 5 % early, and the clock reads whole milliseconds.
+  EXPECT_GE(clock.elapsed(), 180);
   exit.pageDrained();
   EXPECT_EQ(seen.exits.size(), 1u);
 }
