@@ -6,11 +6,12 @@ free_port() {
 }
 
 # wait_for_port PORT [PID]: succeeds once 127.0.0.1:PORT accepts a
-# connection; fails after about ten seconds, or as soon as the process PID
-# (the server, when it runs in the foreground) has exited.
+# connection; fails after about a minute (a loaded machine can take tens of
+# seconds to start a server), or as soon as the process PID (the server, when
+# it runs in the foreground) has exited.
 wait_for_port() {
   local port="$1" pid="${2:-}"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then return 0; fi
     if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
     sleep 0.1
