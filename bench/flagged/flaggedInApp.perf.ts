@@ -176,6 +176,7 @@ it("dock after a flag, and Focus & Reply's first card, over 100,000 messages and
       replyLaterThreads: 500,
       aimMs: 100,
       ...summary(open),
+      samplesMs: open.map((sample) => Math.round(sample.ms)),
       typedTextKept: kept === "Kept while scrolling",
     }),
   );

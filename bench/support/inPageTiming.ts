@@ -4,6 +4,8 @@ import type { Page } from "puppeteer-core";
 export interface Timed {
   ms: number;
   framesOver16: number;
+  /** The longest frame after the first, which the interaction's own start shares with what came before. */
+  longestFrameMs: number;
   longTasks: number;
 }
 
@@ -32,9 +34,11 @@ export function timeInPage(page: Page, act: string, done: string, describe = '""
           last = now;
           if (check()) {
             observer.disconnect();
+            const timedFrames = frames.slice(1);
             resolve({
               ms: now - started,
-              framesOver16: frames.slice(1).filter((ms) => ms > 16.7).length,
+              framesOver16: timedFrames.filter((ms) => ms > 16.7).length,
+              longestFrameMs: Math.max(0, ...timedFrames),
               longTasks: tasks.length,
             });
             return;
@@ -91,6 +95,7 @@ export function summary(samples: readonly Timed[]) {
     medianMs: at(0.5),
     p95Ms: at(0.95),
     framesOver16ms: samples.reduce((sum, s) => sum + s.framesOver16, 0),
+    longestFrameMs: Number(Math.max(0, ...samples.map((s) => s.longestFrameMs)).toFixed(1)),
     longTasks: samples.reduce((sum, s) => sum + s.longTasks, 0),
   };
 }

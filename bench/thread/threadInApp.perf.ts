@@ -185,7 +185,7 @@ it("a 50-message thread: selection to its last open card painted, and a j/k focu
     JSON.stringify({
       name: "thread opened to every open card painted",
       openCards: UNREAD,
-      ...summary(everyOpen.map((ms) => ({ ms, framesOver16: 0, longTasks: 0 }))),
+      ...summary(everyOpen.map((ms) => ({ ms, framesOver16: 0, longestFrameMs: 0, longTasks: 0 }))),
     }),
   );
   console.log(JSON.stringify({ name: "thread j/k focus move", aimMs: 150, ...summary(moves) }));
