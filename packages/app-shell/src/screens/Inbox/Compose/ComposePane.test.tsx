@@ -149,6 +149,19 @@ describe("ComposePane", () => {
     expect(store().compose?.draft.bodyHtml).toBe("<p>Hi again</p>");
   });
 
+  it("keeps the caret in To when the editor becomes ready after recipients were typed, or is ready again", () => {
+    // A new message whose editor is still loading its draft when the user starts typing in To.
+    act(() => button("Discard").click());
+    act(() => store().openCompose());
+    expect(document.activeElement).toBe(named("Recipients"));
+    type(named("Recipients"), "j@x.test, k@x.test");
+    editor.say({ type: "ready" });
+    // A frame rebuilt for new colours reports ready once more.
+    editor.say({ type: "ready" });
+    expect(editor.received).not.toContainEqual({ type: "focus" });
+    expect(document.activeElement).toBe(named("Recipients"));
+  });
+
   it("reminds of a missing attachment once typing pauses, and Ignore hides it", () => {
     vi.useFakeTimers();
     try {

@@ -83,8 +83,16 @@ export function ComposePane() {
   const [dragging, setDragging] = useDraftState(session, false);
   const busy = useRef(false);
   const sendChords = useCommandChords("compose.send");
-  const [initialHtml, setInitialHtml] = useState({ session, html: compose?.draft.bodyHtml ?? "" });
-  if (initialHtml.session !== session) setInitialHtml({ session, html: compose?.draft.bodyHtml ?? "" });
+  // What the draft opened with. Where the caret starts is decided then: the editor may only become
+  // ready after the user typed in To, and a frame rebuilt for new colours is ready again.
+  const openedWith = () => ({
+    session,
+    html: compose?.draft.bodyHtml ?? "",
+    startsInBody: (compose?.draft.to.trim() ?? "") !== "",
+  });
+  const [opening, setOpening] = useState(openedWith);
+  if (opening.session !== session) setOpening(openedWith());
+  const bodyFocusedInSession = useRef<number | null>(null);
 
   const reminder = useAttachmentCheck({
     plainBody: compose?.draft.bodyText ?? "",
@@ -92,7 +100,6 @@ export function ComposePane() {
     hasAttachments: (compose?.draft.attachments.length ?? 0) > 0,
   });
   const reminderKey = reminder.matches.slice().sort().join("|");
-  const startsInBody = (compose?.draft.to.trim() ?? "") !== "";
   const focusTo = useCallback(() => header.current?.focusTo(), []);
 
   // The sender's identities are read afresh on opening and on every change of account.
@@ -171,7 +178,7 @@ export function ComposePane() {
         <>
           <OpenDraftBehaviour
             session={session}
-            startsInBody={startsInBody}
+            startsInBody={opening.startsInBody}
             focusTo={focusTo}
             onSend={send}
             onDropPaths={onDropPaths}
@@ -215,11 +222,13 @@ export function ComposePane() {
           ref={editor}
           parked={!compose}
           draftKey={session}
-          initialHtml={initialHtml.html}
+          initialHtml={opening.html}
           {...COMPOSE_EDITOR_COLORS[theme.appearance]}
           keyChords={[...sendChords, ESCAPE_CHORD]}
           onReady={() => {
-            if (startsInBody) editor.current?.focus();
+            if (!opening.startsInBody || bodyFocusedInSession.current === session) return;
+            bodyFocusedInSession.current = session;
+            editor.current?.focus();
           }}
           onChange={(html, plain) => store().updateComposeBody(html, plain)}
           onStateChange={setFormat}
