@@ -2,7 +2,9 @@
 // scriptable adapter into an encrypted store through the real host: the
 // first page, one delta of the rest, then deltas of 500 flag changes. The
 // engine's own cost is each run minus the time of its own commitEnvelopes
-// calls; beside it, the same rows committed alone into another account.
+// calls (a delta's rows are converted inside that call, while the commit's
+// first reads are answered); beside it, the same rows committed alone into
+// another account.
 import { join } from "node:path";
 
 import { it } from "vitest";

@@ -1,4 +1,4 @@
-import type { CommitEnvelopesOptions } from "@corvanta/core/sync/syncStore";
+import type { CommitEnvelopesOptions, EnvelopeRows } from "@corvanta/core/sync/syncStore";
 
 import type { DatabaseDriver } from "./drivers/types";
 import { DatabaseEventBus } from "./events/databaseEventBus";
@@ -10,7 +10,6 @@ import { type BodyHydrationInput, hydrateBodiesAtomic } from "./repositories/bod
 import { BodyRepo } from "./repositories/bodyRepo";
 import { CacheTrimRepo } from "./repositories/cacheTrimRepo";
 import { CorrespondentReads } from "./repositories/correspondentReads";
-import type { EmailRow } from "./repositories/emailRow";
 import { EmailMailboxRepo } from "./repositories/emailMailboxRepo";
 import { EmailRepo } from "./repositories/emailRepo";
 import { commitEnvelopes, type EnvelopeCommitResult } from "./repositories/envelopeCommit";
@@ -111,7 +110,7 @@ export class Database {
   commitEnvelopes(
     accountId: string,
     defaultMailboxId: string | null,
-    stubs: readonly EmailRow[],
+    stubs: EnvelopeRows,
     stubMailboxIds: readonly (readonly string[])[],
     options?: CommitEnvelopesOptions,
   ): Promise<EnvelopeCommitResult> {

@@ -1,12 +1,11 @@
 import type { EmailAdapter, GetChangesOptions } from "../adapters/emailAdapter";
 import type { EmailStub } from "../models/email";
-import type { EmailRow } from "../models/emailRow";
 import type { Changes, SyncState } from "../models/sync";
 import { settleLater } from "../utils/settleLater";
 import { isNotImplementedError } from "./errorClassifiers";
 import { runSnapshotFallback } from "./snapshotFallback";
 import { queueBodies, type RowMapper, type SyncContext } from "./syncContext";
-import { ACCOUNT_WIDE, type SyncCursorWrite } from "./syncStore";
+import { ACCOUNT_WIDE, type EnvelopeRows, type SyncCursorWrite } from "./syncStore";
 
 export type DeltaPullResult = "delta" | "snapshot";
 
@@ -77,7 +76,7 @@ function cursorOf(ctx: SyncContext, changes: Changes): SyncCursorWrite {
 async function commitPulled(
   ctx: SyncContext,
   accountId: string,
-  rows: EmailRow[],
+  rows: EnvelopeRows,
   stubs: readonly EmailStub[],
   cursor?: SyncCursorWrite,
 ): Promise<void> {
@@ -157,7 +156,8 @@ export async function runDeltaPull(
 
   const early = new Set(storedEarly);
   const written = [...net.added.filter((stub) => !early.has(stub)), ...net.updated];
-  const rows = (await mapper)(written);
+  const toRows = await mapper;
+  const rows: EnvelopeRows = { ids: written.map((stub) => stub.id), build: () => toRows(written) };
   const nextCursor = cursorOf(ctx, changes);
   // When this commit is the pull's last write (no deletes, no healing after it), the
   // cursor moves in its transaction instead of a round trip of its own.

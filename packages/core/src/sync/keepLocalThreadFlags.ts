@@ -1,7 +1,7 @@
 import type { EmailRow } from "../models/emailRow";
 import type { SyncClock } from "./clock";
 import { inThreadFlagTurn, isRecentLocalThreadFlagWrite } from "./localFlagWrites";
-import type { SyncStore } from "./syncStore";
+import { idsOfRows, mapRows, type SyncStore } from "./syncStore";
 
 /**
  * The store as a sync writes to it. Envelopes from the server (a delta, the
@@ -18,22 +18,27 @@ export function keepingLocalThreadFlags(store: SyncStore, clock: SyncClock): Syn
     rows,
     rowMailboxIds,
     options,
-  ) =>
-    inThreadFlagTurn(
-      accountId,
-      rows.map((row) => row.id),
-      async () => {
-        const now = clock.now();
-        const kept: EmailRow[] = [];
-        for (const row of rows) {
-          const local = isRecentLocalThreadFlagWrite(accountId, row.id, now)
-            ? await store.emails.get(accountId, row.id)
-            : null;
-          kept.push(local ? { ...row, replyLater: local.replyLater, pinned: local.pinned } : row);
-        }
-        return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds, options);
-      },
-    );
+  ) => {
+    const ids = idsOfRows(rows);
+    return inThreadFlagTurn(accountId, ids, async () => {
+      const now = clock.now();
+      const local = new Map<string, EmailRow>();
+      for (const id of ids) {
+        const row = isRecentLocalThreadFlagWrite(accountId, id, now)
+          ? await store.emails.get(accountId, id)
+          : null;
+        if (row) local.set(id, row);
+      }
+      const kept =
+        local.size === 0
+          ? rows
+          : mapRows(rows, (row) => {
+              const mine = local.get(row.id);
+              return mine ? { ...row, replyLater: mine.replyLater, pinned: mine.pinned } : row;
+            });
+      return store.commitEnvelopes(accountId, defaultMailboxId, kept, rowMailboxIds, options);
+    });
+  };
   return new Proxy(store, {
     get(target, key) {
       if (key === "commitEnvelopes") return commitEnvelopes;

@@ -28,6 +28,41 @@ export interface SyncCursorWrite {
   lastSyncedAt: number | null;
 }
 
+/**
+ * Rows a commit builds only once its first reads are on their way, so their
+ * conversion runs while the store answers: `ids` name the rows `build`
+ * returns, in that order.
+ */
+export interface PendingRows {
+  readonly ids: readonly string[];
+  build(): readonly EmailRow[];
+}
+
+export type EnvelopeRows = readonly EmailRow[] | PendingRows;
+
+const isPending = (rows: EnvelopeRows): rows is PendingRows => !Array.isArray(rows);
+
+export const idsOfRows = (rows: EnvelopeRows): readonly string[] =>
+  isPending(rows) ? rows.ids : rows.map((row) => row.id);
+
+/** The rows themselves: a pending set is built here, and must name the rows it promised. */
+export function builtRows(rows: EnvelopeRows): readonly EmailRow[] {
+  if (!isPending(rows)) return rows;
+  const built = rows.build();
+  if (built.length !== rows.ids.length || built.some((row, at) => row.id !== rows.ids[at])) {
+    throw new Error(
+      `pending rows built ${built.length} rows for ${rows.ids.length} ids, or in another order`,
+    );
+  }
+  return built;
+}
+
+/** The same rows, each passed through `change` (when they are built, for a pending set). */
+export function mapRows(rows: EnvelopeRows, change: (row: EmailRow) => EmailRow): EnvelopeRows {
+  if (!isPending(rows)) return rows.map(change);
+  return { ids: rows.ids, build: () => builtRows(rows).map(change) };
+}
+
 export interface CommitEnvelopesOptions {
   /** Written only if the envelopes are. */
   cursor?: SyncCursorWrite;
@@ -90,7 +125,7 @@ export interface SyncStore {
   commitEnvelopes(
     accountId: string,
     defaultMailboxId: string | null,
-    rows: readonly EmailRow[],
+    rows: EnvelopeRows,
     rowMailboxIds: readonly (readonly string[])[],
     options?: CommitEnvelopesOptions,
   ): Promise<{ orphanedIds: string[] }>;

@@ -156,6 +156,15 @@ describe("transactions", () => {
     ]);
   });
 
+  it("sends a plain statement in the caller's own turn when no transaction is queued", async () => {
+    const db = await page.open(path);
+    calls.length = 0;
+    // The caller's work after the call runs while the host answers, not before the statement leaves.
+    const reads = [db.query("SELECT 1 AS n"), db.query("SELECT 2 AS n")];
+    expect(sqlOf(calls)).toEqual(["SELECT 1 AS n", "SELECT 2 AS n"]);
+    expect(await Promise.all(reads)).toEqual([[{ n: 1 }], [{ n: 2 }]]);
+  });
+
   it("joins a nested transaction to the outer one without a second BEGIN", async () => {
     const db = await page.open(path);
     await db.exec("CREATE TABLE t (n)");

@@ -75,7 +75,8 @@ class HostStatements {
     await this.page.call("db_exec_batch", { path: this.path, sql });
   }
 
-  protected sendQuery<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+  // Async, so that a failure to build the arguments rejects like the host's own errors.
+  protected async sendQuery<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     return this.page.call<T[]>("db_query", { path: this.path, sql, params: toHostParams(params) });
   }
 
@@ -95,7 +96,7 @@ class HostStatements {
   }
 
   /** The engine reads the image's bytes from the host itself, so they never cross as text. */
-  protected sendImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
+  protected async sendImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
     return this.page.call<string | null>("db_image_url", {
       path: this.path,
       sql,
@@ -111,29 +112,24 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
     return defaultPage().open(path, options);
   }
 
-  async exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
-    await this.page.chains.settled(this.path);
-    await this.sendExec(sql, params);
+  exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
+    return this.page.chains.after(this.path, () => this.sendExec(sql, params));
   }
 
-  async execBatch(sql: string): Promise<void> {
-    await this.page.chains.settled(this.path);
-    await this.sendBatch(sql);
+  execBatch(sql: string): Promise<void> {
+    return this.page.chains.after(this.path, () => this.sendBatch(sql));
   }
 
-  async query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
-    await this.page.chains.settled(this.path);
-    return this.sendQuery<T>(sql, params);
+  query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.page.chains.after(this.path, () => this.sendQuery<T>(sql, params));
   }
 
-  async queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
-    await this.page.chains.settled(this.path);
-    return this.sendQueryBytes<T>(sql, params);
+  queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.page.chains.after(this.path, () => this.sendQueryBytes<T>(sql, params));
   }
 
-  async queryImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
-    await this.page.chains.settled(this.path);
-    return this.sendImageUrl(sql, params);
+  queryImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
+    return this.page.chains.after(this.path, () => this.sendImageUrl(sql, params));
   }
 
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {

@@ -7,8 +7,17 @@ export class TransactionChains {
   private readonly tails = new Map<string, Promise<void>>();
 
   /** Settles when the transactions queued on `path` up to now have ended. */
-  settled(path: string): Promise<void> {
+  private settled(path: string): Promise<void> {
     return this.tails.get(path) ?? Promise.resolve();
+  }
+
+  /**
+   * Runs `send` once the transactions queued on `path` up to now have ended;
+   * with none queued, at once, so a statement leaves in the caller's own turn.
+   */
+  after<T>(path: string, send: () => Promise<T>): Promise<T> {
+    const tail = this.tails.get(path);
+    return tail ? tail.then(send) : send();
   }
 
   async run<T>(path: string, work: () => Promise<T>): Promise<T> {

@@ -142,6 +142,44 @@ describe("commitEnvelopes", () => {
     expect(await cursorOf()).toBe(moved);
     expect(store.events.filter((event) => event.kind === "sync_state")).toHaveLength(moved === "c2" ? 1 : 0);
   });
+
+  it("builds rows handed over pending once its look-ups are sent, and refuses rows other than those named", async () => {
+    await db.emails.addDeleteTombstones("a1", ["gone"]);
+    const lookups = store.statementsFrom("SELECT");
+    let sentAtBuild: string[] = [];
+    await db.commitEnvelopes(
+      "a1",
+      null,
+      {
+        ids: ["m1", "gone"],
+        build: () => {
+          sentAtBuild = lookups();
+          return [emailRow("m1"), emailRow("gone")];
+        },
+      },
+      [["inbox"], ["inbox"]],
+    );
+    // The tombstone and latch look-ups were on their way while the rows were made.
+    expect(sentAtBuild).toHaveLength(2);
+    expect(await db.emails.get("a1", "m1")).not.toBeNull();
+    expect(await db.emails.get("a1", "gone")).toBeNull();
+
+    await db.syncState.upsert("a1", ACCOUNT_WIDE, "c1", 1);
+    store.events.length = 0;
+    for (const built of [[emailRow("m3"), emailRow("m2")], [emailRow("m2")]]) {
+      const commit = db.commitEnvelopes(
+        "a1",
+        null,
+        { ids: ["m2", "m3"], build: () => built },
+        [["inbox"], ["inbox"]],
+        next,
+      );
+      await expect(commit).rejects.toThrow(/pending rows built/);
+    }
+    expect(await db.emails.listExistingIds("a1", ["m2", "m3"])).toEqual(new Set());
+    expect(await cursorOf()).toBe("c1");
+    expect(store.events).toEqual([]);
+  });
 });
 
 describe("hydrateBodiesAtomic", () => {

@@ -1,5 +1,10 @@
 import { createLogger } from "@corvanta/core/observability/logger";
-import type { CommitEnvelopesOptions } from "@corvanta/core/sync/syncStore";
+import {
+  builtRows,
+  idsOfRows,
+  type CommitEnvelopesOptions,
+  type EnvelopeRows,
+} from "@corvanta/core/sync/syncStore";
 
 import type { EmailRow } from "./emailRow";
 import type { EmailMailboxRepo } from "./emailMailboxRepo";
@@ -35,7 +40,7 @@ export async function commitEnvelopes(
   deps: EnvelopeCommitDeps,
   accountId: string,
   defaultMailboxId: string | null,
-  stubs: readonly EmailRow[],
+  envelopes: EnvelopeRows,
   stubMailboxIds: readonly (readonly string[])[],
   options: CommitEnvelopesOptions = {},
 ): Promise<EnvelopeCommitResult> {
@@ -44,18 +49,28 @@ export async function commitEnvelopes(
     if (cursor) await deps.syncState.upsert(accountId, cursor.mailboxId, cursor.cursor, cursor.lastSyncedAt);
     return { orphanedIds: [] };
   };
-  if (stubs.length === 0 && stubMailboxIds.length === 0) return moveCursorAlone();
-  if (stubs.length !== stubMailboxIds.length) {
+  const ids = idsOfRows(envelopes);
+  if (ids.length === 0 && stubMailboxIds.length === 0) return moveCursorAlone();
+  if (ids.length !== stubMailboxIds.length) {
     throw new Error(
-      `commitEnvelopes: stubs (${stubs.length}) and stubMailboxIds (${stubMailboxIds.length}) length mismatch`,
+      `commitEnvelopes: stubs (${ids.length}) and stubMailboxIds (${stubMailboxIds.length}) length mismatch`,
     );
   }
   // Both lookups at once: the latched set of a tombstoned message is simply not used.
-  const ids = stubs.map((stub) => stub.id);
-  const [tombstoned, latched] = await Promise.all([
+  const lookups = Promise.all([
     deps.emails.listDeleteTombstoned(accountId, ids),
     deps.emails.listLocalIntentLatched(accountId, ids),
   ]);
+  let stubs: readonly EmailRow[];
+  try {
+    // Built while the lookups are on their way.
+    stubs = builtRows(envelopes);
+  } catch (error) {
+    // The build's failure is the one reported, whatever the lookups answer.
+    lookups.catch(() => undefined);
+    throw error;
+  }
+  const [tombstoned, latched] = await lookups;
   const kept = stubs.flatMap((stub, at) =>
     tombstoned.has(stub.id) ? [] : [{ stub, mailboxIds: stubMailboxIds[at] ?? [] }],
   );

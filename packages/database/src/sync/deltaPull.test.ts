@@ -4,7 +4,7 @@ import { notImplementedError } from "@corvanta/core/adapters/notImplemented";
 import type { Changes } from "@corvanta/core/models/sync";
 import { PULL_WINDOW_MS } from "@corvanta/core/sync/pullAdmission";
 import { markLocalFlagWrite, markLocalThreadFlagWrite } from "@corvanta/core/sync/localFlagWrites";
-import { ACCOUNT_WIDE } from "@corvanta/core/sync/syncStore";
+import { ACCOUNT_WIDE, idsOfRows } from "@corvanta/core/sync/syncStore";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { emailRow } from "../testing/mailStoreFixtures";
@@ -271,7 +271,7 @@ describe("a failing commit", () => {
       storeOf: (db) =>
         Object.assign(Object.create(db) as typeof db, {
           commitEnvelopes: async (...args: Parameters<typeof db.commitEnvelopes>) => {
-            const ids = args[2].map((row) => row.id);
+            const ids = [...idsOfRows(args[2])];
             commits.push(ids);
             // The first part is still being stored when the others are handed over.
             if (ids[0] === "p1") await new Promise((settle) => setTimeout(settle, 30));
