@@ -43,9 +43,16 @@ export function attachmentKey(
   return context ? `${context.accountId}|${context.emailId}|${attachment.id}` : attachment.id;
 }
 
+/**
+ * Downloads still being written to the store, by the same key: a request
+ * meanwhile is served their bytes instead of downloading them again.
+ */
+const beingStored = new Map<string, Uint8Array>();
+
 /** For tests: a new run. */
 export function forgetHotAttachmentBlobs(): void {
   hotShas.clear();
+  beingStored.clear();
 }
 
 /** The stored blob by the size rule, or null when it is gone. */
@@ -66,10 +73,39 @@ async function fromBlob(
   return bytes ? { bytes, fileUri } : null;
 }
 
+/** Runs `work` at the page's next idle moment (within two seconds), once what was asked for is shown. */
+const afterShowing = (work: () => void): void => {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(work, { timeout: 2_000 });
+  else setTimeout(work, 0);
+};
+
+/**
+ * Stores a download and remembers it on its row, so the next launch need not
+ * download it again. A failure only costs that: the bytes were already shown.
+ */
+async function storeDownloaded(
+  key: string,
+  bytes: Uint8Array,
+  attachment: Attachment,
+  context: AttachmentContentContext | null,
+  sources: AttachmentSources,
+): Promise<void> {
+  try {
+    const { sha } = await sources.blobs.put(bytes, attachment.contentType);
+    hotShas.set(key, sha);
+    if (context)
+      await sources.db.attachments.setBlobRef(context.accountId, context.emailId, attachment.id, sha);
+  } catch (error) {
+    console.warn("[attachments] a downloaded attachment could not be stored:", error);
+  } finally {
+    beingStored.delete(key);
+  }
+}
+
 /**
  * An attachment's bytes: from this run's memory of its blob, then its stored
- * row's blob, then the provider (stored, and remembered on the row so the
- * next launch need not download it again).
+ * row's blob, then the provider. A download is answered at once and stored
+ * behind it (writing megabytes to the store takes seconds).
  */
 export async function loadAttachmentContent(
   attachment: Attachment,
@@ -78,6 +114,8 @@ export async function loadAttachmentContent(
   options: LoadOptions = {},
 ): Promise<AttachmentContent> {
   const key = attachmentKey(attachment, context);
+  const downloaded = beingStored.get(key);
+  if (downloaded) return { bytes: downloaded, fileUri: null };
   const hot = hotShas.get(key);
   if (hot) {
     const found = await fromBlob(sources.blobs, hot, attachment.size, options);
@@ -106,12 +144,8 @@ export async function loadAttachmentContent(
     attachment.contentType,
     attachment.filename || "blob",
   );
-  const { sha } = await sources.blobs.put(bytes, attachment.contentType);
-  hotShas.set(key, sha);
-  const fileUri = await sources.blobs.getFileUri(sha);
-  if (context)
-    await sources.db.attachments
-      .setBlobRef(context.accountId, context.emailId, attachment.id, sha)
-      .catch(() => undefined);
-  return { bytes: fileUri && bytes.length > FILE_BACKED_BLOB_THRESHOLD ? null : bytes, fileUri };
+  // Writing megabytes to the store holds the page's thread for a while: the attachment is shown first.
+  beingStored.set(key, bytes);
+  afterShowing(() => void storeDownloaded(key, bytes, attachment, context, sources));
+  return { bytes, fileUri: null };
 }

@@ -13,7 +13,7 @@ import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 import { sha256Hex } from "@corvanta/core/utils/hashHex";
 
 import { inboxStoreInitialState, useInboxStore } from "../stores/inboxStore";
-import { initWebBlobStore } from "../sync/blobStoreRegistry";
+import { initWebBlobStore, registerBlobStore } from "../sync/blobStoreRegistry";
 import { hookMounter, untilHolds } from "../testing/renderWithStore";
 import { forgetHotAttachmentBlobs } from "./attachmentBytes";
 import { useAttachmentContent } from "./useAttachmentContent";
@@ -91,7 +91,7 @@ describe("useAttachmentContent", () => {
     expect(first.current().loading).toBe(true);
     await until(() => first.current().bytes !== null);
     expect(first.current()).toEqual({ bytes: BYTES, fileUri: null, loading: false, error: null });
-    expect(await blobRefOnRow()).toBe(sha256Hex(BYTES));
+    await until(async () => (await blobRefOnRow()) === sha256Hex(BYTES));
 
     const hot = render(() => useAttachmentContent(REPORT, CONTEXT));
     await until(() => hot.current().bytes !== null);
@@ -106,7 +106,40 @@ describe("useAttachmentContent", () => {
     const hook = render(() => useAttachmentContent(REPORT, CONTEXT));
     await until(() => hook.current().bytes !== null);
     expect(adapter.callsOf("downloadBlob")).toHaveLength(1);
-    expect(await blobRefOnRow()).toBe(sha256Hex(BYTES));
+    await until(async () => (await blobRefOnRow()) === sha256Hex(BYTES));
+  });
+
+  it("shows a download before the store has written it, and a store that fails costs only a later download", async () => {
+    const stored = initWebBlobStore();
+    let release: (failure: Error | null) => void = () => undefined;
+    registerBlobStore({
+      ...stored,
+      put: (bytes, contentType) =>
+        new Promise((settle, fail) => {
+          release = (failure) => (failure ? fail(failure) : settle(stored.put(bytes, contentType)));
+        }),
+    });
+    const warnings = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    try {
+      const first = render(() => useAttachmentContent(REPORT, CONTEXT));
+      await until(() => first.current().bytes !== null);
+      // Asked again while the write is held: the same bytes, no second download.
+      const again = render(() => useAttachmentContent(REPORT, CONTEXT));
+      await until(() => again.current().bytes !== null);
+      expect(again.current().bytes).toEqual(BYTES);
+      expect(adapter.callsOf("downloadBlob")).toHaveLength(1);
+
+      release(new Error("disk full"));
+      await until(() => warnings.mock.calls.length > 0);
+      expect(await blobRefOnRow()).toBeNull();
+      const later = render(() => useAttachmentContent(REPORT, CONTEXT));
+      await until(() => later.current().bytes !== null);
+      expect(adapter.callsOf("downloadBlob")).toHaveLength(2);
+      release(null);
+      await until(async () => (await blobRefOnRow()) === sha256Hex(BYTES));
+    } finally {
+      warnings.mockRestore();
+    }
   });
 
   it.each([
