@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { startTransition, useEffect, useMemo, useState } from "react";
 
 import { PaneDivider } from "@corvanta/ui/components";
 import { useTheme } from "@corvanta/ui/theme";
@@ -85,7 +85,10 @@ export function InboxShell() {
   const focus = useInboxStore((state) => state.focusedMailboxId);
   const sidebarCollapsed = useInboxStore((state) => state.sidebarCollapsed);
   const sidebarWidth = useInboxStore((state) => state.sidebarWidth);
-  const backToInbox = () => setInboxView("inbox");
+  // A screen in the mail pane's place is rendered in slices between frames, so the press that opens
+  // (or closes) it never holds one frame for the whole of its first render.
+  const showView = (view: InboxView) => startTransition(() => setInboxView(view));
+  const backToInbox = () => showView("inbox");
 
   const paneArea =
     inboxView === "focusAndReply" ? (
@@ -145,8 +148,8 @@ export function InboxShell() {
         <div style={{ position: "absolute", inset: 0, zIndex: 1, pointerEvents: "none" }}>
           <ShellSlot
             name="flaggedDock"
-            onOpenFocusAndReply={() => setInboxView("focusAndReply")}
-            onOpenPinned={() => setInboxView("pinned")}
+            onOpenFocusAndReply={() => showView("focusAndReply")}
+            onOpenPinned={() => showView("pinned")}
           />
         </div>
       </div>
