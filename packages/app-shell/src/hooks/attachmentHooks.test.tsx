@@ -3,6 +3,7 @@ import { act } from "react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Attachment } from "@corvanta/core/models/attachment";
+import type { BlobRef } from "@corvanta/core/sync/blobs/blobStore";
 import type { Email } from "@corvanta/core/models/email";
 import { registerSaveToDownloads, resetSaveToDownloads } from "@corvanta/core/platform/downloads";
 import { FakeEmailAdapter } from "@corvanta/core/testing/fakeEmailAdapter";
@@ -112,13 +113,14 @@ describe("useAttachmentContent", () => {
   it("shows a download before the store has written it, and a store that fails costs only a later download", async () => {
     const stored = initWebBlobStore();
     let release: (failure: Error | null) => void = () => undefined;
-    registerBlobStore({
-      ...stored,
-      put: (bytes, contentType) =>
-        new Promise((settle, fail) => {
-          release = (failure) => (failure ? fail(failure) : settle(stored.put(bytes, contentType)));
-        }),
-    });
+    registerBlobStore(
+      Object.assign(Object.create(stored) as typeof stored, {
+        put: (bytes: Uint8Array, contentType: string) =>
+          new Promise<BlobRef>((settle, fail) => {
+            release = (failure) => (failure ? fail(failure) : settle(stored.put(bytes, contentType)));
+          }),
+      }),
+    );
     const warnings = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     try {
       const first = render(() => useAttachmentContent(REPORT, CONTEXT));
