@@ -287,12 +287,26 @@ describe("attachments in the real application", () => {
       const image = document.querySelector<HTMLImageElement>('[role="dialog"] img');
       return image !== null && image.src.startsWith(from) && image.naturalWidth === side;
     };
-    // The first look downloads and stores it; the next reads it from the store.
+    // The first look downloads it, shows it and then stores it; a look once it is stored reads it from there
+    // (one while it is still being stored gets the downloaded bytes again).
     await openPreview(page, "photo.png");
     await page.waitForFunction(shown, { timeout: 30_000 }, "blob:", PHOTO_SIDE);
-    await closePreview(page);
-    await openPreview(page, "photo.png");
-    await page.waitForFunction(shown, { timeout: 30_000 }, "app://localhost/.served/", PHOTO_SIDE);
+    const deadline = Date.now() + 30_000;
+    for (;;) {
+      await closePreview(page);
+      await openPreview(page, "photo.png");
+      const from = await page.waitForFunction(
+        (side: number) => {
+          const image = document.querySelector<HTMLImageElement>('[role="dialog"] img');
+          return image !== null && image.naturalWidth === side && image.src;
+        },
+        { timeout: 30_000 },
+        PHOTO_SIDE,
+      );
+      if (String(await from.jsonValue()).startsWith("app://localhost/.served/")) break;
+      expect(Date.now()).toBeLessThan(deadline);
+      await new Promise((settle) => setTimeout(settle, 500));
+    }
     await shot(page, "photo-stored");
 
     await page.click('[role="dialog"] header ::-p-text(Save to Downloads)');
