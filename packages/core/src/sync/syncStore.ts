@@ -57,10 +57,13 @@ export function builtRows(rows: EnvelopeRows): readonly EmailRow[] {
   return built;
 }
 
-/** The same rows, each passed through `change` (when they are built, for a pending set). */
+/**
+ * The same rows, each passed through `change`, which keeps its id (when they
+ * are built, for a pending set; the commit checks what the set builds).
+ */
 export function mapRows(rows: EnvelopeRows, change: (row: EmailRow) => EmailRow): EnvelopeRows {
   if (!isPending(rows)) return rows.map(change);
-  return { ids: rows.ids, build: () => builtRows(rows).map(change) };
+  return { ids: rows.ids, build: () => rows.build().map(change) };
 }
 
 export interface CommitEnvelopesOptions {
