@@ -1,5 +1,6 @@
 import type { SealAnswer } from "@corvanta/core/features/secureSend/sealRequests";
 import type { SecureAttachment, SecureSealer } from "@corvanta/core/features/secureSend/secureSendCrypto";
+import { nextTask } from "@corvanta/core/utils/nextTask";
 
 /** What the sealer needs of a worker. */
 export interface SealWorker {
@@ -54,8 +55,6 @@ export function createWorkerSecureSealer(spawn: () => SealWorker): SecureSealer 
 // The window's thread copies this much per task: megabytes at once held it
 // for tens of milliseconds, and over a hundred on a busy machine.
 const COPY_SLICE_BYTES = 1 << 20;
-
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 async function copyAttachments(attachments: readonly SecureAttachment[]): Promise<SecureAttachment[]> {
   const copies: SecureAttachment[] = [];

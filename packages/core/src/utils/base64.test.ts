@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { base64ByteLength, base64ToBytes, bytesToBase64 } from "./base64";
+import { base64ByteLength, base64ToBytes, bytesToBase64, decodeBase64 } from "./base64";
 
 describe("base64", () => {
   it.each([
@@ -39,5 +39,58 @@ describe("base64", () => {
 
   it.each(["QU=D", "QUJ!", "QUJ\u00e9", "Q===", "QUJDR"])("refuses %j", (text) => {
     expect(() => base64ToBytes(text)).toThrow();
+  });
+});
+
+describe("decodeBase64", () => {
+  // The decoder must read exactly what the platform's own atob reads.
+  const atobBytes = (text: string): number[] | null => {
+    try {
+      return [...atob(text)].map((char) => char.charCodeAt(0));
+    } catch {
+      return null;
+    }
+  };
+
+  it.each([
+    "",
+    "QQ",
+    "QQ=",
+    "QQ==",
+    "QUI",
+    "QUI=",
+    "QUJD",
+    "QUJDRA",
+    "QUJD==",
+    "Q",
+    "QUJDR",
+    "Q===",
+    "QU=D",
+    "QUI==",
+    "=",
+    "==",
+    " Q Q = = ",
+    "QUJD\r\nREVG\r\n",
+    "QUJD\tRE\fVG",
+    "QUJD\vREVG",
+    "QUJD\u00a0REVG",
+    "QUJ!",
+    "QUJ\u00e9",
+    "QUJ\u0100",
+    "-_8=",
+    "+/8=",
+    "QR==",
+  ])("reads %j as atob does", (text) => {
+    const bytes = decodeBase64(text);
+    expect(bytes === null ? null : [...bytes]).toEqual(atobBytes(text));
+  });
+
+  it("reads a mail part's folded base64 of every length as atob does", () => {
+    for (let size = 0; size < 200; size++) {
+      const bytes = Uint8Array.from({ length: size }, (_, i) => (i * 151 + size) % 256);
+      const folded = bytesToBase64(bytes).replace(/.{76}/g, "$&\r\n");
+      expect([...(decodeBase64(folded) ?? [])]).toEqual([...bytes]);
+      expect(decodeBase64(folded)?.length).toBe(size);
+    }
   });
 });

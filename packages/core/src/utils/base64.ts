@@ -1,3 +1,5 @@
+import { nextTask } from "./nextTask";
+
 const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 const PAD = "=".charCodeAt(0);
 const littleEndian = new Uint8Array(Uint16Array.of(1).buffer)[0] === 1;
@@ -54,7 +56,7 @@ export function bytesToBase64Ascii(bytes: Uint8Array): Uint8Array {
 export async function bytesToBase64Async(bytes: Uint8Array): Promise<string> {
   const parts: string[] = [];
   for (let at = 0; at < bytes.length; at += YIELD_EVERY) {
-    if (at > 0) await new Promise<void>((resolve) => setTimeout(resolve, 0));
+    if (at > 0) await nextTask();
     parts.push(encodeRange(bytes, at, Math.min(bytes.length, at + YIELD_EVERY)));
   }
   return parts.join("");
@@ -68,51 +70,79 @@ export function base64ByteLength(text: string): number {
   return Math.floor(clean.length / 4) * 3 - padding;
 }
 
-/** Each symbol's six bits by character code; -1 for every other character. */
-const SEXTETS = Int8Array.from({ length: 128 }, (_, code) => ALPHABET.indexOf(String.fromCharCode(code)));
+// The decoder's table: each symbol's six bits by character code, SKIPPED for
+// the white space that base64 ignores, INVALID for every other character.
+const SKIPPED = -2;
+const INVALID = -1;
+const SEXTETS = Int8Array.from({ length: 128 }, (_, code) =>
+  [0x09, 0x0a, 0x0c, 0x0d, 0x20].includes(code) ? SKIPPED : ALPHABET.indexOf(String.fromCharCode(code)),
+);
+const EQUALS = 0x3d;
 
 /**
- * Canonical base64 (no whitespace, padding only at the end) decoded straight
- * into the bytes; null for any other text. Going through `atob` instead
- * builds a binary string as large as the bytes and reads it back one
- * character at a time: for the megabytes of an attachment that is most of
- * the cost of taking it from the host.
+ * Base64 decoded as `atob` reads it (white space ignored, padding optional,
+ * "=" only as one or two closing symbols of a whole quantum), but straight
+ * into the bytes; null where `atob` would refuse the text. Going through
+ * `atob` builds a binary string as large as the bytes, and a mail part's line
+ * breaks another copy of the text: for the megabytes of an attachment those
+ * copies are most of the cost of reading it.
  */
-function decodeCanonical(text: string): Uint8Array | null {
+export function decodeBase64(text: string): Uint8Array | null {
   const length = text.length;
-  if (length % 4 !== 0) return null;
-  const padding = length === 0 ? 0 : text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
-  const bytes = new Uint8Array((length / 4) * 3 - padding);
-  const sextet = (at: number) => {
+  const bytes = new Uint8Array(Math.ceil((length * 3) / 4));
+  const sextetAt = (at: number): number => {
     const code = text.charCodeAt(at);
-    return code < 128 ? (SEXTETS[code] ?? -1) : -1;
+    return code < 128 ? (SEXTETS[code] ?? INVALID) : INVALID;
   };
-  const whole = padding > 0 ? length - 4 : length;
   let out = 0;
-  for (let at = 0; at < whole; at += 4) {
-    // A -1 anywhere leaves the sign bit set.
-    const n = (sextet(at) << 18) | (sextet(at + 1) << 12) | (sextet(at + 2) << 6) | sextet(at + 3);
-    if (n < 0) return null;
-    bytes[out++] = n >> 16;
-    bytes[out++] = (n >> 8) & 255;
-    bytes[out++] = n & 255;
+  let quantum = 0;
+  let symbols = 0;
+  let padding = 0;
+  for (let at = 0; at < length;) {
+    if (symbols === 0 && padding === 0) {
+      // Four symbols at once, the common case, until a character that is not
+      // a symbol leaves the sign bit set.
+      for (; at + 4 <= length; at += 4) {
+        const whole =
+          (sextetAt(at) << 18) | (sextetAt(at + 1) << 12) | (sextetAt(at + 2) << 6) | sextetAt(at + 3);
+        if (whole < 0) break;
+        bytes[out++] = whole >> 16;
+        bytes[out++] = (whole >> 8) & 255;
+        bytes[out++] = whole & 255;
+      }
+      if (at >= length) break;
+    }
+    const sextet = sextetAt(at);
+    if (sextet >= 0) {
+      if (padding > 0) return null;
+      quantum = (quantum << 6) | sextet;
+      if (++symbols === 4) {
+        bytes[out++] = quantum >> 16;
+        bytes[out++] = (quantum >> 8) & 255;
+        bytes[out++] = quantum & 255;
+        quantum = 0;
+        symbols = 0;
+      }
+    } else if (text.charCodeAt(at) === EQUALS) {
+      if (++padding > 2) return null;
+    } else if (sextet !== SKIPPED) {
+      return null;
+    }
+    at++;
   }
-  if (padding > 0) {
-    const n =
-      (sextet(whole) << 18) | (sextet(whole + 1) << 12) | (padding === 1 ? sextet(whole + 2) << 6 : 0);
-    if (n < 0) return null;
-    bytes[out++] = n >> 16;
-    if (padding === 1) bytes[out] = (n >> 8) & 255;
+  if (symbols === 1 || (padding > 0 && symbols + padding !== 4)) return null;
+  if (symbols === 2) {
+    bytes[out++] = quantum >> 4;
+  } else if (symbols === 3) {
+    bytes[out++] = quantum >> 10;
+    bytes[out++] = (quantum >> 2) & 255;
   }
-  return bytes;
+  return out === bytes.length ? bytes : bytes.slice(0, out);
 }
 
 /** Decodes standard base64; throws on text that is not base64. */
 export function base64ToBytes(text: string): Uint8Array {
-  const canonical = decodeCanonical(text);
-  if (canonical) return canonical;
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  const bytes = decodeBase64(text);
+  if (!bytes) throw new Error("base64ToBytes: the text is not base64");
   return bytes;
 }

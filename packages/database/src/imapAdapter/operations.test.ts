@@ -377,6 +377,25 @@ describe("full messages", () => {
     expect(email.attachments.map((attachment) => attachment.id)).toEqual([makeBlobId("INBOX", 1, "2")]);
     const bytes = await subject.adapter.downloadBlob(email.attachments[0]?.id as string);
     expect([...bytes]).toEqual([...expected]);
+    // The server undoes the encoding; the part is fetched once.
+    const partFetches = subject.transcript.lines.filter((line) =>
+      /UID FETCH 1 \((BINARY|BODY)\.PEEK\[2\]/.test(line),
+    );
+    expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BINARY.PEEK[2])"]);
+  });
+
+  it("downloads a part whose encoding the server does not know as it is stored", async () => {
+    const subject = await account();
+    subject.deliver(
+      'From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+        '--b\nContent-Type: application/octet-stream; name="f.bin"\nContent-Transfer-Encoding: x-private\n\n' +
+        "kept as sent\n--b--\n",
+    );
+    const bytes = await subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"));
+    expect(new TextDecoder().decode(bytes)).toBe("kept as sent");
+    const partFetches = subject.transcript.lines.filter((line) => /UID FETCH 1 \(.*PEEK\[2\]/.test(line));
+    expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BINARY.PEEK[2])", "(BODY.PEEK[2])"]);
   });
 
   it("refuses a blob id without its three parts", async () => {

@@ -1,14 +1,13 @@
+import { decodeBase64 } from "../../utils/base64";
 import { binaryToBytes } from "../../utils/binaryString";
 
 export { binaryToBytes };
 
 /** Base64 with any white space in it; null when it is not base64. */
 export function decodeBase64Binary(text: string): Uint8Array | null {
-  try {
-    return binaryToBytes(atob(text.replace(/\s+/g, "")));
-  } catch {
-    return null;
-  }
+  // The rarer white space (a vertical tab, a no-break space) is taken out
+  // first only where the plain reading refuses it.
+  return decodeBase64(text) ?? decodeBase64(text.replace(/\s+/g, ""));
 }
 
 /** Quoted-printable (RFC 2045 §6.7): soft line breaks removed, "=XX" as the byte XX. */

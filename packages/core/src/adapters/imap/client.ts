@@ -256,6 +256,9 @@ export class ImapClient {
   fetchPart(uid: number, part: string) {
     return this.exclusive((s) => s.fetchPart(uid, part));
   }
+  fetchDecodedPart(uid: number, part: string) {
+    return this.exclusive((s) => s.fetchDecodedPart(uid, part));
+  }
   store(uids: readonly number[], action: StoreAction, flags: readonly string[]) {
     return this.exclusive((s) => s.store(uids, action, flags));
   }

@@ -121,6 +121,12 @@ describe("literals are values", () => {
       { "BODY[]": 'say "hi" \\ (x)', UID: "9", FLAGS: "(\\Seen)" },
     ],
     ["an empty literal", "* 2 FETCH (BODY[1] {0}\r\n UID 4)\r\n", fieldsOf, { "BODY[1]": "", UID: "4" }],
+    [
+      "a literal8 of octets, NUL and CRLF included",
+      "* 2 FETCH (UID 4 BINARY[2] ~{5}\r\n\u0000a\r\nb)\r\n",
+      fieldsOf,
+      { UID: "4", "BINARY[2]": "\u0000a\r\nb" },
+    ],
   ])("%s", (_what, wire, read, expected) => {
     expect(read(only(wire))).toEqual(expected);
   });

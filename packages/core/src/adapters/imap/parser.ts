@@ -280,6 +280,8 @@ function fetchKeyEnd(text: string, from: number): number {
 /** A value starting at `at` and the position after it. */
 function readFetchValue(text: string, at: number, isSection: boolean): [string, number] {
   const first = text[at];
+  // A literal8 ("~{N}", RFC 3516) holds octets as a literal does.
+  if (first === "~" && text[at + 1] === "{") return readFetchValue(text, at + 1, isSection);
   if (isSection && first !== '"' && first !== "{" && !isNilAt(text, at)) {
     // Not a string: a server that wrote a section's content bare. It runs to
     // the end, as BODY sections come last.

@@ -121,6 +121,20 @@ function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null)
   return [...rows.values()];
 }
 
+/** The first of `keys` in the FETCH data for `uid`; empty when none came. */
+function itemOf(responses: ImapResponse[], uid: number, keys: readonly string[]): string {
+  for (const fields of fetchRows(responses, new Set([uid]))) {
+    const key = keys.find((candidate) => fields[candidate] !== undefined);
+    if (key !== undefined) return fields[key] as string;
+  }
+  return "";
+}
+
+/** A part number ("2.1") as a FETCH section names it: digits and dots only. */
+function partSection(part: string): string {
+  return part.replace(/[^0-9.]/g, "");
+}
+
 function headerKeyOf(fields: FetchFields): string | undefined {
   const keys = Object.keys(fields);
   return keys.find((key) => key.startsWith("BODY[HEADER.FIELDS")) ?? keys.find((key) => key === "BODY");
@@ -330,18 +344,27 @@ export class ImapSession {
 
   /** One MIME part, still transfer-encoded; fetching never marks the message seen. */
   fetchPart(uid: number, part: string): Promise<string> {
-    const section = part.replace(/[^0-9.]/g, "");
+    const section = partSection(part);
     if (section === "") return Promise.reject(new Error(`fetchPart: invalid part number "${part}"`));
     return this.fetchItem(uid, `BODY.PEEK[${section}]`, [`BODY[${section}]`]);
   }
 
+  /**
+   * One MIME part with its transfer encoding undone by the server (RFC 3516):
+   * a quarter fewer octets than base64 to carry, and none to decode here. Null
+   * where the server cannot: it lacks BINARY, or refuses the part (an encoding
+   * it does not know, content it cannot decode). Never marks the message seen.
+   */
+  async fetchDecodedPart(uid: number, part: string): Promise<string | null> {
+    const section = partSection(part);
+    if (section === "") throw new Error(`fetchDecodedPart: invalid part number "${part}"`);
+    if (!this.runner.hasCapability("BINARY")) return null;
+    const responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
+    return tagged(responses).command === "OK" ? itemOf(responses, uid, [`BINARY[${section}]`]) : null;
+  }
+
   private async fetchItem(uid: number, item: string, keys: readonly string[]): Promise<string> {
-    const responses = await this.runner.run([`UID FETCH ${uid} (${item})`]);
-    for (const fields of fetchRows(responses, new Set([uid]))) {
-      const key = keys.find((candidate) => fields[candidate] !== undefined);
-      if (key !== undefined) return fields[key] as string;
-    }
-    return "";
+    return itemOf(await this.runner.run([`UID FETCH ${uid} (${item})`]), uid, keys);
   }
 
   async store(uids: readonly number[], action: StoreAction, flags: readonly string[]): Promise<void> {

@@ -1,3 +1,5 @@
+import { createHash } from "node:crypto";
+
 import { hexToBytes } from "@noble/hashes/utils.js";
 import { describe, expect, it } from "vitest";
 
@@ -23,6 +25,18 @@ describe("the pure-code hash and cipher facade", () => {
       expect(hex(await subtle.digest({ name }, new TextEncoder().encode("abc").buffer))).toBe(expected);
     },
   );
+
+  it("digests megabytes in slices, giving the thread back between them, of the bytes as they were asked", async () => {
+    const data = Uint8Array.from({ length: 3 * (1 << 20) + 17 }, (_, i) => (i * 31) % 256);
+    const expected = createHash("sha256").update(data).digest("hex");
+    let timerRan = false;
+    setTimeout(() => (timerRan = true), 0);
+    const digest = subtle.digest("SHA-256", data);
+    data.fill(0);
+    expect(hex(await digest)).toBe(expected);
+    expect(timerRan).toBe(true);
+    expect(hex(await subtle.digest("SHA-256", new Uint8Array(0)))).toBe(createHash("sha256").digest("hex"));
+  });
 
   it("encrypts and decrypts AES-CBC with PKCS#7 padding", async () => {
     const key = await subtle.importKey("raw", key32, "AES-CBC", false, ["encrypt", "decrypt"]);

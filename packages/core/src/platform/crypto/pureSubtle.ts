@@ -4,12 +4,16 @@ import { hmac } from "@noble/hashes/hmac.js";
 import { sha1 } from "@noble/hashes/legacy.js";
 import { sha256, sha384, sha512 } from "@noble/hashes/sha2.js";
 
+import { nextTask } from "../../utils/nextTask";
 import { type AesCiphers, loadAesCiphers } from "./aesCiphers";
 
 // A restricted SubtleCrypto computed in pure code. What it does not do it
 // refuses with "NotSupportedError", so callers fall back to their own code.
 
 const HASHES = { "SHA-1": sha1, "SHA-256": sha256, "SHA-384": sha384, "SHA-512": sha512 } as const;
+// A digest hashes this much between yields: the megabytes of an attachment
+// would hold the page's thread for a tenth of a second or more at once.
+const DIGEST_SLICE_BYTES = 1 << 20;
 type HashName = keyof typeof HASHES;
 
 const KEY_ALGORITHMS = ["AES-CBC", "AES-KW", "AES-GCM", "AES-CTR", "HMAC", "HKDF", "PBKDF2"] as const;
@@ -100,7 +104,14 @@ function hmacOf(algorithm: AlgorithmInput, key: unknown, data: BytesInput): Uint
 
 export class PureSubtle {
   async digest(algorithm: AlgorithmInput, data: BytesInput): Promise<ArrayBuffer> {
-    return toBuffer(HASHES[hashNamed(algorithm)](bytes(data, "data")));
+    const hash = HASHES[hashNamed(algorithm)].create();
+    // A copy: the caller may change its buffer while the digest waits between slices.
+    const input = bytes(data, "data");
+    for (let at = 0; at < input.length; at += DIGEST_SLICE_BYTES) {
+      if (at > 0) await nextTask();
+      hash.update(input.subarray(at, at + DIGEST_SLICE_BYTES));
+    }
+    return toBuffer(hash.digest());
   }
 
   async importKey(
