@@ -222,6 +222,12 @@ describe("attachments in the real application", () => {
     await page.waitForSelector("::-p-text(Quarterly files)", { timeout: 60_000 });
     await page.click("::-p-text(Quarterly files)");
     await waitFor(page, "the attachments", () => document.body.innerText.includes("report.pdf"));
+    // The fetched message was read on the page's reading worker, not the window's thread.
+    await waitFor(page, "the body", () => document.body.innerText.includes("The files."));
+    expect(page.workers().map((worker) => worker.url())).toContainEqual(
+      expect.stringMatching(/\/assets\/mimeReadingWorker-[^/]+\.js$/),
+    );
+    expect(app.log()).not.toContain("[mimeReader]");
 
     await openPreview(page, "report.pdf");
     await waitFor(

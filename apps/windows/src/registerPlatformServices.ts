@@ -16,6 +16,7 @@ import { invoke } from "@corvanta/desktop-shared/platform/shell";
 import { registerBrowserPlatformServices } from "@corvanta/web/registerBrowserPlatformServices";
 import { registerBackfill } from "@corvanta/app-shell/sync/backfillScheduler";
 import { registerBodyHydration } from "@corvanta/app-shell/sync/bodyHydration";
+import { registerMimeReading } from "@corvanta/app-shell/sync/mimeReading/workerMimeReader";
 import { registerImagePreloading } from "@corvanta/app-shell/sync/imagePreloading";
 import { registerNewMailPoller } from "@corvanta/app-shell/hooks/useNewMailPoller";
 import { registerVaultSync } from "@corvanta/app-shell/vault/registerVaultSync";
@@ -75,7 +76,9 @@ const platformRegistrations: readonly (() => void)[] = [
   registerVaultSync,
   // Recovery, the reconnect cooldown, the stale sweep and the vault's push events and top bar lines.
   registerVaultAccountHealth,
-  // Message bodies fetched in the background and on open, once the engine starts.
+  // Message bodies fetched in the background and on open, once the engine starts,
+  // and read on a worker, so a message with large attachments never holds the window.
+  registerMimeReading,
   registerBodyHydration,
   // Their images next, through the backend's image proxy, whose client comes first.
   registerPrivacyClients,

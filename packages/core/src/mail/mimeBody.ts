@@ -103,12 +103,29 @@ export function parseMimeBody(rfc822: string | Uint8Array | ArrayBuffer): Promis
   return parseMended(mended(rfc822));
 }
 
+/** Reads the bodies of a binary-string message somewhere other than the calling thread. */
+export type MimeBinaryReader = (binary: string) => Promise<MimeBodies>;
+
+let binaryReader: MimeBinaryReader | null = null;
+
+/** Where `parseMimeBinary` reads messages from now on; null reads them on the calling thread. */
+export function registerMimeBinaryReader(reader: MimeBinaryReader | null): void {
+  binaryReader = reader;
+}
+
 /**
  * The bodies of a raw message held as a binary string (one character per
- * byte, as read from a socket): mended as text, then turned into bytes once,
- * straight from the pieces of the message.
+ * byte, as read from a socket), by the registered reader if there is one.
  */
 export function parseMimeBinary(binary: string): Promise<MimeBodies> {
+  return binaryReader ? binaryReader(binary) : parseMimeBinaryHere(binary);
+}
+
+/**
+ * As `parseMimeBinary`, on this thread: mended as text, then turned into
+ * bytes once, straight from the pieces of the message.
+ */
+export function parseMimeBinaryHere(binary: string): Promise<MimeBodies> {
   const { header, rest, restFrom } = forBodies(binary);
   const bytes = new Uint8Array(header.length + rest.length - restFrom);
   writeBinary(bytes, 0, header);

@@ -1,6 +1,8 @@
 import type { PDFWorker } from "pdfjs-dist/legacy/build/pdf.mjs";
 import workerUrl from "pdfjs-dist/legacy/build/pdf.worker.min.mjs?url";
 
+import { loadPdfLibrary } from "./pdfLibrary";
+
 export const PDF_MIN_WIDTH = 320;
 export const PDF_MAX_WIDTH = 1100;
 export const PDF_ASSUMED_WIDTH = 800;
@@ -53,7 +55,7 @@ export function renderPdfPages(
   let release: () => void = () => undefined;
   let currentTask: { cancel(): void } | null = null;
   const done = (async () => {
-    const pdfjs = await import("pdfjs-dist/legacy/build/pdf.mjs");
+    const pdfjs = await loadPdfLibrary();
     const loading = pdfjs.getDocument({
       data: bytes.slice(),
       worker: rendererWorker(pdfjs),
