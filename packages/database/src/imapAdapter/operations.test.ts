@@ -398,6 +398,14 @@ describe("full messages", () => {
     expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BINARY.PEEK[2])", "(BODY.PEEK[2])"]);
   });
 
+  it("fails the download of a part whose message is gone as gone, not as an empty file", async () => {
+    const subject = await account();
+    subject.deliver(message("here"));
+    await expect(subject.adapter.downloadBlob(makeBlobId("INBOX", 42, "2"))).rejects.toMatchObject({
+      category: "gone",
+    });
+  });
+
   it("refuses a blob id without its three parts", async () => {
     const subject = await account();
     await expect(subject.adapter.downloadBlob("INBOX\u00001")).rejects.toThrow(

@@ -319,7 +319,8 @@ describe("command texts", () => {
     [
       "a part, never marking seen",
       "IMAP4rev1",
-      (c: ImapClient) => c.fetchPart(4, "1.2)"),
+      // The fake server sends no FETCH data: the message is gone, after the command was written.
+      (c: ImapClient) => c.fetchPart(4, "1.2)").catch(() => undefined),
       "UID FETCH 4 (BODY.PEEK[1.2])",
     ],
     ["the structure", "IMAP4rev1", (c: ImapClient) => c.fetchBodystructure(4), "UID FETCH 4 (BODYSTRUCTURE)"],

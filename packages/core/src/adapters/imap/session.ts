@@ -1,5 +1,6 @@
 import { parseRawHeaderBlock } from "../../mail/rawHeaders";
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
+import { AdapterError } from "../adapterError";
 import { failedReplyError, ImapCommandError } from "./commandError";
 import { appendedUid, copiedUids } from "./copyUid";
 import { decodeMailboxName } from "./mailboxName";
@@ -121,13 +122,14 @@ function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null)
   return [...rows.values()];
 }
 
-/** The first of `keys` in the FETCH data for `uid`; empty when none came. */
-function itemOf(responses: ImapResponse[], uid: number, keys: readonly string[]): string {
-  for (const fields of fetchRows(responses, new Set([uid]))) {
+/** The first of `keys` in the FETCH data for `uid`: empty when none of them came, null when nothing came for it. */
+function itemOf(responses: ImapResponse[], uid: number, keys: readonly string[]): string | null {
+  const rows = fetchRows(responses, new Set([uid]));
+  for (const fields of rows) {
     const key = keys.find((candidate) => fields[candidate] !== undefined);
     if (key !== undefined) return fields[key] as string;
   }
-  return "";
+  return rows.length > 0 ? "" : null;
 }
 
 /** A part number ("2.1") as a FETCH section names it: digits and dots only. */
@@ -343,10 +345,11 @@ export class ImapSession {
   }
 
   /** One MIME part, still transfer-encoded; fetching never marks the message seen. */
-  fetchPart(uid: number, part: string): Promise<string> {
+  async fetchPart(uid: number, part: string): Promise<string> {
     const section = partSection(part);
-    if (section === "") return Promise.reject(new Error(`fetchPart: invalid part number "${part}"`));
-    return this.fetchItem(uid, `BODY.PEEK[${section}]`, [`BODY[${section}]`]);
+    if (section === "") throw new Error(`fetchPart: invalid part number "${part}"`);
+    const responses = await this.runner.run([`UID FETCH ${uid} (BODY.PEEK[${section}])`]);
+    return this.partOf(uid, itemOf(responses, uid, [`BODY[${section}]`]));
   }
 
   /**
@@ -360,11 +363,19 @@ export class ImapSession {
     if (section === "") throw new Error(`fetchDecodedPart: invalid part number "${part}"`);
     if (!this.runner.hasCapability("BINARY")) return null;
     const responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
-    return tagged(responses).command === "OK" ? itemOf(responses, uid, [`BINARY[${section}]`]) : null;
+    if (tagged(responses).command !== "OK") return null;
+    return this.partOf(uid, itemOf(responses, uid, [`BINARY[${section}]`]));
+  }
+
+  /** A part's content; a message the server sent nothing for is gone, not an empty file. */
+  private partOf(uid: number, content: string | null): string {
+    if (content !== null) return content;
+    const mailbox = this.runner.state.selectedMailbox ?? "the selected mailbox";
+    throw new AdapterError("gone", `IMAP: no message ${uid} in ${mailbox}`, { provider: "imap" });
   }
 
   private async fetchItem(uid: number, item: string, keys: readonly string[]): Promise<string> {
-    return itemOf(await this.runner.run([`UID FETCH ${uid} (${item})`]), uid, keys);
+    return itemOf(await this.runner.run([`UID FETCH ${uid} (${item})`]), uid, keys) ?? "";
   }
 
   async store(uids: readonly number[], action: StoreAction, flags: readonly string[]): Promise<void> {
