@@ -82,7 +82,11 @@ bench() {
   bench search-screen "the search screen in the application over 100,000 stored messages: debounce firing to the first result row painted for six kinds of query, beside the query's own time in the page:" \
     timeout 1500 npx vitest run --silent=false --config bench/searchScreen/vitest.config.ts
   bench startup "the real application on a loopback Dovecot of 20,000 messages: start-up with a stored IMAP account to the first inbox page, by start-up marker; the form's \"Connect\" to the inbox beside the login's own time:" \
-    env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts
+    env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts \
+    bench/startup/startup.perf.ts bench/startup/connect.perf.ts
+  bench window-sync "the real application adding an IMAP account on a loopback Dovecot of 20,000 messages: \"Connect\" to the first inbox page and to all 20,000 envelopes in the encrypted store, the page's longest frame meanwhile, beside mbsync's pull of the same mailbox into a Maildir:" \
+    env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/startup/vitest.config.ts \
+    bench/startup/windowSync.perf.ts
   bench flagged "Reply Later dock and Focus & Reply in the application at 100,000 stored messages and 500 Reply Later threads over two accounts: \"l\" to the dock's count painted, opening Focus & Reply to its first card painted:" \
     env CORVANTA_APP="$build_dir/host/corvanta" timeout 900 npx vitest run --silent=false --config bench/flagged/vitest.config.ts
   bench vault-first-sync "a new device signing in to a vault of 20 IMAP accounts on a loopback Dovecot, through the host: the first sync to all 20 in the store and to the default account's first inbox page:" \

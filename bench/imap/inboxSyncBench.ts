@@ -6,7 +6,7 @@
 // without fsync, and Python's imaplib fetches every header; the ratios and
 // the host's longest event-loop stall are printed as one JSON line.
 import { execFileSync } from "node:child_process";
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -25,6 +25,7 @@ import {
 } from "../../desktop-shared/src/testing/loopbackPeers";
 import { openImapAccount, type ImapTestAccount } from "../../packages/database/src/testing/imapAccounts";
 import { generateCorpus, toMbox } from "../corpus/corpus";
+import { mbsyncPullSeconds } from "../support/mbsync";
 
 const MESSAGES = 20_000;
 
@@ -63,46 +64,6 @@ async function timed(run: () => Promise<unknown>): Promise<number> {
   const start = performance.now();
   await run();
   return performance.now() - start;
-}
-
-/** mbsync's pull of INBOX into a fresh Maildir, in seconds. */
-function mbsync(fsync: boolean): number {
-  const dir = mkdtempSync(join(scratch, `maildir-${fsync ? "fsync" : "nofsync"}-`));
-  const config = join(dir, "mbsyncrc");
-  mkdirSync(join(dir, "mail"));
-  mkdirSync(join(dir, "state"));
-  writeFileSync(
-    config,
-    [
-      `FSync ${fsync ? "yes" : "no"}`,
-      "IMAPAccount bench",
-      "Host 127.0.0.1",
-      `Port ${dovecot.port}`,
-      `User ${account.user}`,
-      "Pass pass",
-      "SSLType None",
-      "AuthMechs LOGIN",
-      "",
-      "IMAPStore far",
-      "Account bench",
-      "",
-      "MaildirStore near",
-      `Path ${dir}/mail/`,
-      `Inbox ${dir}/mail/INBOX`,
-      "",
-      "Channel inbox",
-      "Far :far:",
-      "Near :near:",
-      "Patterns INBOX",
-      "Sync Pull",
-      "Create Near",
-      `SyncState ${dir}/state/`,
-      "",
-    ].join("\n"),
-  );
-  const start = performance.now();
-  execFileSync("mbsync", ["-q", "-c", config, "inbox"], { stdio: ["ignore", "ignore", "pipe"] });
-  return (performance.now() - start) / 1000;
 }
 
 function imaplibFetch(): { messages: number; seconds: number } {
@@ -145,8 +106,9 @@ it("INBOX sync of the corpus through the adapter, the engine and the host", asyn
     throw new Error(`stored ${stored} of ${MESSAGES} envelopes (${JSON.stringify(status?.lastError)})`);
   }
 
-  const fsyncSeconds = mbsync(true);
-  const noFsyncSeconds = mbsync(false);
+  const source = { port: dovecot.port, user: account.user, password: "pass" };
+  const fsyncSeconds = mbsyncPullSeconds(source, scratch, true);
+  const noFsyncSeconds = mbsyncPullSeconds(source, scratch, false);
   const imaplib = imaplibFetch();
   if (imaplib.messages !== MESSAGES) throw new Error(`imaplib fetched ${imaplib.messages}`);
 

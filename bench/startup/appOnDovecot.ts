@@ -86,6 +86,35 @@ export async function dataRootWithAccount(desk: BenchDesk): Promise<string> {
   return dataRoot;
 }
 
+/** Fills onboarding's IMAP form for the bench user on the loopback Dovecot at `port`, as a user types it. */
+export async function fillImapForm(page: Page, port: number): Promise<void> {
+  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
+  await page.click('button[aria-label="Sign in with IMAP"]');
+  await page.click("::-p-text(Connect anyway)");
+  await page.waitForSelector('input[aria-label="Email"]');
+  const fields: [string, string][] = [
+    ["Email", `${USER}@example.test`],
+    ["Username", USER],
+    ["Password", "pass"],
+    ["IMAP Server", "127.0.0.1"],
+    ["SMTP Server", "127.0.0.1"],
+  ];
+  for (const [label, value] of fields) await page.type(`input[aria-label="${label}"]`, value);
+  // TLS off (plain IMAP, which only 127.0.0.1 is allowed), then the server's port.
+  await page.click('[aria-label="TLS"]');
+  const portField = 'input[aria-label="IMAP Port"]';
+  await page.click(portField, { clickCount: 3 });
+  await page.keyboard.press("Backspace");
+  await page.type(portField, String(port));
+}
+
+/** Presses the form's "Connect" inside the page, so the press's time is the page's own. */
+export async function pressConnect(page: Page): Promise<void> {
+  await page.evaluate(() =>
+    [...document.querySelectorAll("button")].find((button) => button.textContent === "Connect")?.click(),
+  );
+}
+
 /** The runtime log's lines with their host times (Unix ms). */
 export function timedLogLines(dataRoot: string): { at: number; text: string }[] {
   return readFileSync(runtimeLogPath(dataRoot), "utf8")

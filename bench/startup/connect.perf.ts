@@ -6,12 +6,19 @@
 import { execFileSync } from "node:child_process";
 import { rmSync } from "node:fs";
 
-import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
 
 import { newDataRoot } from "../../e2e/support/app";
 import { launchAppOnBus } from "../../e2e/support/dbusSession";
-import { firstEnvelopeCommitted, KEYCHAIN, startBenchDesk, USER, type BenchDesk } from "./appOnDovecot";
+import {
+  fillImapForm,
+  firstEnvelopeCommitted,
+  KEYCHAIN,
+  pressConnect,
+  startBenchDesk,
+  USER,
+  type BenchDesk,
+} from "./appOnDovecot";
 
 const MESSAGES = 20_000;
 const RUNS = 3;
@@ -41,27 +48,6 @@ function loginMs(): number {
   );
 }
 
-async function fillForm(page: Page): Promise<void> {
-  await page.waitForSelector('button[aria-label="Sign in with IMAP"]', { timeout: 30_000 });
-  await page.click('button[aria-label="Sign in with IMAP"]');
-  await page.click("::-p-text(Connect anyway)");
-  await page.waitForSelector('input[aria-label="Email"]');
-  const fields: [string, string][] = [
-    ["Email", `${USER}@example.test`],
-    ["Username", USER],
-    ["Password", "pass"],
-    ["IMAP Server", "127.0.0.1"],
-    ["SMTP Server", "127.0.0.1"],
-  ];
-  for (const [label, value] of fields) await page.type(`input[aria-label="${label}"]`, value);
-  // TLS off (plain IMAP, which only 127.0.0.1 is allowed), then the server's port.
-  await page.click('[aria-label="TLS"]');
-  const port = 'input[aria-label="IMAP Port"]';
-  await page.click(port, { clickCount: 3 });
-  await page.keyboard.press("Backspace");
-  await page.type(port, String(desk.dovecot.port));
-}
-
 it("Connect to the inbox shell with the first inbox page stored", async () => {
   loginMs(); // Dovecot builds its index on the first login; it counts for no one.
   const shells: number[] = [];
@@ -70,12 +56,10 @@ it("Connect to the inbox shell with the first inbox page stored", async () => {
   for (let run = 0; run < RUNS; run++) {
     const dataRoot = newDataRoot();
     const app = await launchAppOnBus(desk.display.name, dataRoot, desk.secrets.bus, KEYCHAIN);
-    await fillForm(app.page);
+    await fillImapForm(app.page, desk.dovecot.port);
     logins.push(loginMs());
     const pressed = Date.now();
-    await app.page.evaluate(() =>
-      [...document.querySelectorAll("button")].find((button) => button.textContent === "Connect")?.click(),
-    );
+    await pressConnect(app.page);
     await app.page.waitForSelector('[data-testid="inbox-shell"]', { timeout: 60_000 });
     shells.push(Date.now() - pressed);
     pages.push((await firstEnvelopeCommitted(app.page)) - pressed);
