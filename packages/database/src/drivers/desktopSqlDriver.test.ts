@@ -186,6 +186,32 @@ describe("transactions", () => {
     expect(await db.query("SELECT n FROM t")).toEqual([{ n: 2 }]);
   });
 
+  it.each([
+    ["a failure ended it", "INSERT INTO t VALUES (1)", [{ n: 1 }]],
+    ["it resolved", "INSERT INTO t VALUES (3)", [{ n: 1 }, { n: 3 }]],
+  ])(
+    "sends nothing that a body issues once it has settled (%s): it would run outside the transaction",
+    async (_case, statement, rows) => {
+      const db = await page.open(path);
+      await db.exec("CREATE TABLE t (n UNIQUE)");
+      await db.exec("INSERT INTO t VALUES (1)");
+      let lateError: unknown;
+      const run = db.transaction(async (tx) => {
+        // Left running by the body: its statement comes after the body has settled.
+        void (async () => {
+          await new Promise((done) => setTimeout(done, 30));
+          await tx.exec("INSERT INTO t VALUES (2)").catch((error: unknown) => (lateError = error));
+        })();
+        await tx.exec(statement);
+      });
+      await run.catch(() => undefined);
+      await vi.waitFor(() => expect(lateError).toBeDefined());
+      expect(String(lateError)).toContain("[DesktopSqlDriver] statement after its transaction ended");
+      expect(await db.query("SELECT n FROM t ORDER BY n")).toEqual(rows);
+      expect(sqlOf(calls)).not.toContain("INSERT INTO t VALUES (2)");
+    },
+  );
+
   it("keeps every driver object of a path on one chain", async () => {
     const a = await page.open(path);
     await a.exec("CREATE TABLE t (n)");

@@ -140,11 +140,13 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
       try {
         result = await body(tx);
       } catch (error) {
+        tx.end();
         await tx.control("ROLLBACK").catch((rollbackError: unknown) => {
           console.error("[DesktopSqlDriver] rollback failed:", rollbackError);
         });
         throw error;
       }
+      tx.end();
       try {
         await tx.control("COMMIT");
       } catch (commitError) {
@@ -164,8 +166,16 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
   }
 }
 
-/** Inside a transaction: no waiting for the chain, which this body holds. */
+/**
+ * Inside a transaction: no waiting for the chain, which this body holds.
+ * Once the body has settled nothing more is sent: a statement the body left
+ * running (a send still in progress when a sibling's failure ended it) would
+ * otherwise reach the host after the COMMIT or ROLLBACK, outside any
+ * transaction.
+ */
 class TransactionDriver extends HostStatements implements DatabaseDriver {
+  private ended = false;
+
   constructor(
     page: DesktopSqlPage,
     path: string,
@@ -178,24 +188,34 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
     return this.sendExec(sql);
   }
 
+  end(): void {
+    this.ended = true;
+  }
+
   exec(sql: string, params?: readonly SqlValue[]): Promise<void> {
-    return this.sendExec(sql, params);
+    return this.whileOpen(() => this.sendExec(sql, params));
   }
 
   execBatch(sql: string): Promise<void> {
-    return this.sendBatch(sql);
+    return this.whileOpen(() => this.sendBatch(sql));
   }
 
   query<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
-    return this.sendQuery<T>(sql, params);
+    return this.whileOpen(() => this.sendQuery<T>(sql, params));
   }
 
   queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
-    return this.sendQueryBytes<T>(sql, params);
+    return this.whileOpen(() => this.sendQueryBytes<T>(sql, params));
   }
 
   writeBlobSlice(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void> {
-    return this.sendBlobSlice(cell, offset, bytes);
+    return this.whileOpen(() => this.sendBlobSlice(cell, offset, bytes));
+  }
+
+  private whileOpen<T>(send: () => Promise<T>): Promise<T> {
+    if (this.ended)
+      return Promise.reject(new Error("[DesktopSqlDriver] statement after its transaction ended"));
+    return send();
   }
 
   /** No savepoint: the inner body is part of the outer transaction. */

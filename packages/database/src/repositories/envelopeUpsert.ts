@@ -1,4 +1,4 @@
-import { execPipelined } from "../drivers/pipelined";
+import { execPipelinedInTurns, type Statement } from "../drivers/pipelined";
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { type EmailRow, ENVELOPE_COLUMNS, envelopeValues, SERVER_OWNED_COLUMNS } from "./emailRow";
 import { chunked, rowPlaceholders } from "./sqlLists";
@@ -36,12 +36,13 @@ function valuesOf(rows: readonly EmailRow[]): SqlValue[] {
   return values;
 }
 
-/** The envelope upsert of every sync path, 50 rows per statement. */
+/** The envelope upsert of every sync path, 50 rows per statement, each statement built as it is sent. */
 export async function upsertEnvelopes(tx: DatabaseDriver, rows: readonly EmailRow[]): Promise<void> {
-  await execPipelined(
-    tx,
-    chunked(rows, ENVELOPE_CHUNK).map((chunk) => [upsertStatement(chunk.length), valuesOf(chunk)]),
-  );
+  await execPipelinedInTurns(tx, upsertStatements(rows));
+}
+
+function* upsertStatements(rows: readonly EmailRow[]): Generator<Statement> {
+  for (const chunk of chunked(rows, ENVELOPE_CHUNK)) yield [upsertStatement(chunk.length), valuesOf(chunk)];
 }
 
 const SERVER_COLUMN_INDEXES = SERVER_OWNED_COLUMNS.map((column) => ENVELOPE_COLUMNS.indexOf(column));

@@ -1,5 +1,6 @@
 import { parseRawHeaderBlock } from "../../mail/rawHeaders";
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
+import { mapInTurns } from "../../utils/taskBudget";
 import { AdapterError } from "../adapterError";
 import { failedReplyError, ImapCommandError } from "./commandError";
 import { appendedUid, copiedUids } from "./copyUid";
@@ -110,10 +111,18 @@ function fetchFieldsOf(response: ImapResponse): FetchFields {
   return fields;
 }
 
+const isFetchData = (response: ImapResponse): boolean =>
+  response.tag === "*" && /^\d+$/.test(response.command) && /^FETCH\b/i.test(response.rest);
+
+/** A large reply's FETCH data parsed across tasks, so it never holds a frame; `fetchRows` then finds it parsed. */
+async function parseFetchDataInTurns(responses: ImapResponse[]): Promise<void> {
+  await mapInTurns(responses.filter(isFetchData), fetchFieldsOf);
+}
+
 function fetchRows(responses: ImapResponse[], asked: ReadonlySet<number> | null): FetchFields[] {
   const rows = new Map<number, FetchFields>();
   for (const r of responses) {
-    if (r.tag !== "*" || !/^\d+$/.test(r.command) || !/^FETCH\b/i.test(r.rest)) continue;
+    if (!isFetchData(r)) continue;
     const fields = fetchFieldsOf(r);
     const uid = /^\d+$/.test(fields.UID ?? "") ? Number(fields.UID) : null;
     if (uid === null || (asked !== null && !asked.has(uid))) continue;
@@ -294,7 +303,8 @@ export class ImapSession {
   async fetchHeaders(uids: readonly number[]): Promise<ImapHeaderRow[]> {
     if (uids.length === 0) return [];
     const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} ${HEADER_ITEMS}`]);
-    return fetchRows(responses, new Set(uids)).map(headerRowOf);
+    await parseFetchDataInTurns(responses);
+    return mapInTurns(fetchRows(responses, new Set(uids)), headerRowOf);
   }
 
   /**

@@ -1,4 +1,5 @@
 import type { Email } from "../../../models/email";
+import { mapInTurns } from "../../../utils/taskBudget";
 import { settleLater } from "../../../utils/settleLater";
 import { type ChangeSet, maxUid, type PathContext } from "./changeSet";
 import { missingLocalUids } from "./deletionDetector";
@@ -39,7 +40,9 @@ async function fetchNewestFirst(context: PathContext, ascending: readonly number
   let size = FIRST_SCAN_BATCH;
   for (let end = ascending.length; end > 0; end -= size, size = Math.min(size * 2, MAX_SCAN_BATCH)) {
     const batch = ascending.slice(Math.max(0, end - size), end);
-    const emails = context.toEmails(await context.session.fetchHeaders(batch));
+    const rows = await context.session.fetchHeaders(batch);
+    // Converted a row at a time, so a batch of thousands never holds a frame.
+    const emails = (await mapInTurns(rows, (row) => context.toEmails([row]))).flat();
     if (context.storeAdded) {
       const stored = settleLater(context.storeAdded(emails));
       await storing;
