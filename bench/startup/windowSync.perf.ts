@@ -1,9 +1,10 @@
 // The real application, first run, adding an IMAP account through its form
 // against a loopback Dovecot of 20,000 messages: from "Connect" to the first
 // inbox page committed and to the last of the 20,000 envelopes committed to
-// the encrypted store (messages per second), with every frame the page drew
-// meanwhile. In the same run mbsync pulls the same mailbox into a Maildir,
-// with fsync and without. One JSON line.
+// the encrypted store (messages per second, in all and for the rest after the
+// first page), with every frame the page drew meanwhile. In the same run
+// mbsync pulls the same mailbox into a Maildir, with fsync and without. One
+// JSON line.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -35,6 +36,9 @@ afterAll(async () => {
 /** One sync as the page saw it, every time in ms from the press of "Connect". */
 interface WindowSync {
   firstPageMs: number;
+  /** When more than the first page was first seen stored: the pull of the rest under way. */
+  restStartedMs: number;
+  firstPageEnvelopes: number;
   allStoredMs: number;
   stored: number;
   /** Frames drawn from the press to the last envelope, and those after the first page only. */
@@ -78,6 +82,8 @@ async function connectAndWatch(page: Page, messages: number, timeoutMs: number):
       requestAnimationFrame(tick);
       [...document.querySelectorAll("button")].find((button) => button.textContent === "Connect")?.click();
       let firstPageAt = NaN;
+      let firstPageEnvelopes = 0;
+      let restStartedAt = NaN;
       let stored = 0;
       while (stored < expected && performance.now() - started < limitMs) {
         await new Promise((settle) => setTimeout(settle, everyMs));
@@ -89,7 +95,12 @@ async function connectAndWatch(page: Page, messages: number, timeoutMs: number):
           })
           .catch(() => [{ n: 0 }]);
         stored = rows[0]?.n ?? 0;
-        if (stored > 0 && Number.isNaN(firstPageAt)) firstPageAt = performance.now();
+        if (stored > 0 && Number.isNaN(firstPageAt)) {
+          firstPageAt = performance.now();
+          firstPageEnvelopes = stored;
+        } else if (stored > firstPageEnvelopes && Number.isNaN(restStartedAt)) {
+          restStartedAt = performance.now();
+        }
       }
       const allStoredAt = performance.now();
       running = false;
@@ -104,6 +115,8 @@ async function connectAndWatch(page: Page, messages: number, timeoutMs: number):
       };
       return {
         firstPageMs: firstPageAt - started,
+        restStartedMs: restStartedAt - started,
+        firstPageEnvelopes,
         allStoredMs: allStoredAt - started,
         stored,
         frames: figures(started),
@@ -137,6 +150,12 @@ it("Connect to all 20,000 envelopes stored, beside mbsync", async () => {
   const fsyncSeconds = mbsyncPullSeconds(source, scratch, true);
   const noFsyncSeconds = mbsyncPullSeconds(source, scratch, false);
   const ours = MESSAGES / (median(syncs.map((sync) => sync.allStoredMs)) / 1000);
+  // The rest's own rate: from the first envelope past the first page to the last.
+  const rest = median(
+    syncs.map(
+      (sync) => (MESSAGES - sync.firstPageEnvelopes) / ((sync.allStoredMs - sync.restStartedMs) / 1000),
+    ),
+  );
   const ratio = (value: number) => Number(value.toFixed(2));
   console.log(
     JSON.stringify({
@@ -145,6 +164,8 @@ it("Connect to all 20,000 envelopes stored, beside mbsync", async () => {
       firstPageMs: Math.round(median(syncs.map((sync) => sync.firstPageMs))),
       allStoredMs: Math.round(median(syncs.map((sync) => sync.allStoredMs))),
       messagesPerSecond: Math.round(ours),
+      restStartedMs: Math.round(median(syncs.map((sync) => sync.restStartedMs))),
+      restMessagesPerSecond: Math.round(rest),
       runsAllStoredMs: syncs.map((sync) => Math.round(sync.allStoredMs)),
       longestFrameMs: Math.max(...syncs.map((sync) => sync.frames.longestMs)),
       longestFrameAfterFirstPageMs: Math.max(...syncs.map((sync) => sync.framesAfterFirstPage.longestMs)),
