@@ -41,7 +41,8 @@ const scratch = mkdtempSync(join(tmpdir(), "corvanta-imap-bench-"));
 
 beforeAll(async () => {
   pki = makeTestPki();
-  dovecot = await startDovecot(pki, { plaintext: true });
+  // Plain IMAP on 127.0.0.1, as imaplib speaks it: a server offering STARTTLS would have the client upgrade first.
+  dovecot = await startDovecot(pki, { plaintext: true, configExtra: "ssl = no" });
   // Dovecot's mail processes may run as another account: the mbox must be theirs to read.
   chmodSync(scratch, 0o777);
   const mbox = join(scratch, "corpus.mbox");
