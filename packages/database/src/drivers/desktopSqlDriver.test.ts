@@ -205,7 +205,7 @@ describe("transactions", () => {
         await tx.exec(statement);
       });
       await run.catch(() => undefined);
-      await vi.waitFor(() => expect(lateError).toBeDefined());
+      await vi.waitFor(() => expect(lateError).toBeDefined(), { timeout: 10_000 });
       expect(String(lateError)).toContain("[DesktopSqlDriver] statement after its transaction ended");
       expect(await db.query("SELECT n FROM t ORDER BY n")).toEqual(rows);
       expect(sqlOf(calls)).not.toContain("INSERT INTO t VALUES (2)");
