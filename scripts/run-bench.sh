@@ -11,7 +11,10 @@ out_dir="$build_dir/bench-output"
 rm -rf "$out_dir"
 mkdir -p "$out_dir"
 run_tmp="$(mktemp -d "${TMPDIR:-/tmp}/corvanta-bench.XXXXXX")"
-trap 'rm -rf "$run_tmp"' EXIT
+# The application's runtime folder, which Qt would otherwise make in the temporary folder.
+runtime_dir="$(mktemp -d "${TMPDIR:-/tmp}/corvanta-bench-runtime.XXXXXX")"
+trap 'rm -rf "$run_tmp" "$runtime_dir"' EXIT
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$runtime_dir}"
 # Servers that drop root (Dovecot's mail processes) must reach their folders in it.
 chmod 755 "$run_tmp"
 export TMPDIR="$run_tmp"

@@ -4,8 +4,7 @@
 // percentile, beside the query's own time in the page (index and hydration).
 // Aim: first results painted under 100 ms.
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 
 import type { Page } from "puppeteer-core";
 import { afterAll, beforeAll, it } from "vitest";
@@ -30,8 +29,11 @@ const INSERT_CHUNK = 200;
 const MESSAGE_CEILING = 50_000;
 /** The thread index fills at once; the message index follows in the background scheduler's idle time. */
 const INDEX_WAIT_MS = 300_000;
-/** The generated corpus is kept here between runs: generating it takes longer than the benchmark. */
-const CACHE_DIR = join(tmpdir(), "corvanta-search-screen-bench");
+/**
+ * The generated corpus is kept here between runs, beside the build (whose
+ * folder a clean removes): generating it takes longer than the benchmark.
+ */
+const CACHE_DIR = resolve(import.meta.dirname, "../../build/bench-cache/search-screen");
 
 const QUERIES: [name: string, query: string][] = [
   ["rare word", "zürich"],
