@@ -107,26 +107,19 @@ const AIMS = [
     unit: "msg/s",
   },
   {
-    line: /^IMAP INBOX sync/,
-    aim: "first inbox page under 1 s",
-    figure: (r) => r.firstPageMs,
-    met: (f) => f < 1_000,
-    unit: "ms",
-  },
-  {
     line: /^IMAP account added in the application/,
     aim: "in the application: the 20,000 envelopes stored at least 10,000 msg/s",
     figure: (r) => r.messagesPerSecond,
     met: (f) => f >= 10_000,
     unit: "msg/s",
   },
-  {
-    line: /^IMAP account added in the application/,
-    aim: 'in the application: "Connect" to the first inbox page under 1 s',
-    figure: (r) => r.firstPageMs,
-    met: (f) => f < 1_000,
-    unit: "ms",
-  },
+  ...[
+    [/^IMAP INBOX sync/, "first inbox page under 1 s"],
+    [
+      /^IMAP account added in the application/,
+      'in the application: "Connect" to the first inbox page under 1 s',
+    ],
+  ].map(([line, aim]) => ({ line, aim, figure: (r) => r.firstPageMs, met: (f) => f < 1_000, unit: "ms" })),
   {
     line: /^IMAP account added in the application/,
     aim: "in the application: no page frame over 50 ms while the sync runs",
