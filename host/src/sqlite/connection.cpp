@@ -5,6 +5,8 @@
 #include "transaction_trace.h"
 #include "values.h"
 
+#include <iostream>
+
 namespace corvanta::sqlite {
 
 namespace {
@@ -25,12 +27,8 @@ std::optional<std::string> execFixed(sqlite3* db, const char* sql) {
   return text;
 }
 
-}  // namespace
-
-Connection::Connection(DatabaseHandle db) : db_(std::move(db)), statements_(db_.get()) {}
-
-std::unique_ptr<Connection> Connection::open(const std::string& path,
-                                             const std::optional<std::string>& keyLiteral) {
+// Opens (creating when missing) and, with a key literal, unlocks the file.
+DatabaseHandle openKeyed(const std::string& path, const std::optional<std::string>& keyLiteral) {
   // No SQLITE_OPEN_URI: the path is always a plain file name, so query
   // parameters cannot switch on another VFS, a memory database or a key.
   sqlite3* raw = nullptr;
@@ -47,6 +45,16 @@ std::unique_ptr<Connection> Connection::open(const std::string& path,
     if (auto error = execFixed(db.get(), "SELECT count(*) FROM sqlite_master"))
       throw DbError("SQLCipher key verification failed: " + *error);
   }
+  return db;
+}
+
+}  // namespace
+
+Connection::Connection(DatabaseHandle db) : db_(std::move(db)), statements_(db_.get()) {}
+
+std::unique_ptr<Connection> Connection::open(const std::string& path,
+                                             const std::optional<std::string>& keyLiteral) {
+  DatabaseHandle db = openKeyed(path, keyLiteral);
   if (auto error = execFixed(db.get(), kConnectionPragmas))
     throw DbError("PRAGMA setup failed: " + *error);
   if (auto error = registerRankingFunctions(db.get()))
@@ -54,6 +62,14 @@ std::unique_ptr<Connection> Connection::open(const std::string& path,
 
   std::unique_ptr<Connection> connection(new Connection(std::move(db)));
   connection->guard_.install(connection->db_.get());
+  try {
+    connection->checkpointer_ = std::make_unique<WalCheckpointer>(openKeyed(path, keyLiteral));
+    connection->checkpointer_->watch(connection->db_.get());
+  } catch (const DbError& error) {
+    // The connection still works with SQLite's own checkpoint at commit.
+    std::cerr << "[sqlite] no background checkpoint for " << path << ": " << error.what()
+              << std::endl;
+  }
   return connection;
 }
 

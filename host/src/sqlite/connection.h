@@ -4,6 +4,7 @@
 #include "handles.h"
 #include "statement_cache.h"
 #include "values.h"
+#include "wal_checkpointer.h"
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>
@@ -90,6 +91,8 @@ class Connection {
   // Declared in this order so the cache's statements are finalised before
   // the handle closes.
   DatabaseHandle db_;
+  // Before the other members, so it stops after them and before the handle closes.
+  std::unique_ptr<WalCheckpointer> checkpointer_;
   StatementCache statements_;
   ConnectionGuard guard_;
   std::mutex lock_;

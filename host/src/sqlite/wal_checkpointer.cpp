@@ -1,0 +1,66 @@
+#include "wal_checkpointer.h"
+
+#include <cstring>
+
+namespace corvanta::sqlite {
+
+WalCheckpointer::WalCheckpointer(DatabaseHandle own)
+    : db_(std::move(own)), thread_([this] { run(); }) {}
+
+WalCheckpointer::~WalCheckpointer() {
+  {
+    std::lock_guard guard(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  if (writer_) sqlite3_wal_hook(writer_, nullptr, nullptr);
+}
+
+void WalCheckpointer::watch(sqlite3* writer) {
+  writer_ = writer;
+  sqlite3_wal_hook(writer, &WalCheckpointer::onCommit, this);
+}
+
+int WalCheckpointer::completed() const {
+  std::lock_guard guard(mutex_);
+  return completed_;
+}
+
+int WalCheckpointer::onCommit(void* self, sqlite3* writer, const char* schema, int frames) {
+  // Runs inside the commit, on the writer's thread, under its lock. Only the
+  // main database is this thread's; an attached one keeps the inline copy at
+  // SQLite's own threshold. A busy checkpoint is retried by a later commit.
+  const bool main = std::strcmp(schema, "main") == 0;
+  if (frames >= (main ? kInlineFrames : kBackgroundFrames))
+    sqlite3_wal_checkpoint_v2(writer, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  else if (main && frames >= kBackgroundFrames)
+    static_cast<WalCheckpointer*>(self)->request();
+  return SQLITE_OK;
+}
+
+void WalCheckpointer::request() {
+  {
+    std::lock_guard guard(mutex_);
+    requested_ = true;
+  }
+  wake_.notify_one();
+}
+
+void WalCheckpointer::run() {
+  // A connection checkpoints only once it has read the file and found it in
+  // write-ahead mode; until then a checkpoint does nothing.
+  sqlite3_exec(db_.get(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  std::unique_lock guard(mutex_);
+  for (;;) {
+    wake_.wait(guard, [this] { return requested_ || stopping_; });
+    if (stopping_) return;
+    requested_ = false;
+    guard.unlock();
+    sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    guard.lock();
+    ++completed_;
+  }
+}
+
+}  // namespace corvanta::sqlite
