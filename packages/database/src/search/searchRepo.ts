@@ -328,17 +328,22 @@ async function deleteManyIn(
   accountId: string,
   emailIds: readonly string[],
 ): Promise<void> {
-  for (const part of chunks(emailIds)) {
-    const ids = placeholders(part.length);
-    const params = [accountId, ...part];
-    await tx.exec(
-      `DELETE FROM message_fts WHERE rowid IN (
-         SELECT rowid FROM message_rowid WHERE account_id = ? AND email_id IN (${ids}))`,
-      params,
-    );
-    await tx.exec(`DELETE FROM message_rowid WHERE account_id = ? AND email_id IN (${ids})`, params);
-    await tx.exec(`DELETE FROM message_meta WHERE account_id = ? AND email_id IN (${ids})`, params);
-  }
+  await execPipelined(
+    tx,
+    chunks(emailIds).flatMap((part): Statement[] => {
+      const ids = placeholders(part.length);
+      const params = [accountId, ...part];
+      return [
+        [
+          `DELETE FROM message_fts WHERE rowid IN (
+             SELECT rowid FROM message_rowid WHERE account_id = ? AND email_id IN (${ids}))`,
+          params,
+        ],
+        [`DELETE FROM message_rowid WHERE account_id = ? AND email_id IN (${ids})`, params],
+        [`DELETE FROM message_meta WHERE account_id = ? AND email_id IN (${ids})`, params],
+      ];
+    }),
+  );
 }
 
 /** The length in tokens of the document with the given rowid, as FTS5 counted it when writing it. */
