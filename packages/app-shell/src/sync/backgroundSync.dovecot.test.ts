@@ -109,7 +109,10 @@ describe("bodies from Dovecot", () => {
     await engine.bootstrapFirstPage(opened.accountId);
     await hydrator.drain();
     const rows = await opened.db.emails.listByMailbox(opened.accountId, "INBOX", { limit: 10 });
-    expect(rows.map((row) => [row.subject, row.bodyHydrated, row.bodyTextStripped])).toEqual([
+    const stripped = await opened.db.emails.listStrippedTexts(opened.accountId, {
+      ids: rows.map((row) => row.id),
+    });
+    expect(rows.map((row) => [row.subject, row.bodyHydrated, stripped.get(row.id)])).toEqual([
       ["Three", true, "Thanks!"],
       ["Two", true, "Thanks!"],
       ["One", true, "Thanks!"],

@@ -5,7 +5,11 @@ import type { ResolvedBlob } from "./remoteImages";
 
 /** The cached remote images of an account (the database's remote image cache). */
 export interface RemoteImageCache {
-  get(accountId: string, url: string): Promise<{ blobRef: string; contentType?: string | null } | null>;
+  /** The cached rows of `urls` by URL; URLs not cached are absent. */
+  getMany(
+    accountId: string,
+    urls: readonly string[],
+  ): Promise<ReadonlyMap<string, { blobRef: string; contentType?: string | null }>>;
   touch(accountId: string, url: string): Promise<void>;
 }
 
@@ -28,11 +32,11 @@ export interface RemoteResolverDeps {
 
 async function resolveOne(
   url: string,
+  row: { blobRef: string; contentType?: string | null },
   accountId: string,
   deps: RemoteResolverDeps,
 ): Promise<ResolvedBlob | null> {
-  const row = await deps.remoteImages.get(accountId, url);
-  if (!row || row.blobRef === EMPTY_BLOB_SHA) return null;
+  if (row.blobRef === EMPTY_BLOB_SHA) return null;
   await deps.remoteImages.touch(accountId, url).catch(() => undefined);
   if (!deps.inlineOnly && deps.blobs.fileUri) {
     const fileUri = await deps.blobs.fileUri(row.blobRef);
@@ -44,16 +48,24 @@ async function resolveOne(
   return mime ? { kind: "inline-data-url", url: bytesToDataUrl(bytes, mime) } : null;
 }
 
-/** Cached copies of the body's remote images, by URL; a URL that fails is only left out. */
+/**
+ * Cached copies of the body's remote images, by URL; a URL that fails is
+ * only left out. The cache is read for all URLs together: a newsletter
+ * names hundreds of images, and a read each queued them all before the
+ * message's other reads.
+ */
 export async function buildRemoteResolverMap(
   html: string,
   accountId: string,
   deps: RemoteResolverDeps,
 ): Promise<Map<string, ResolvedBlob>> {
   const map = new Map<string, ResolvedBlob>();
+  const urls = extractRemoteImageUrls(html);
+  if (urls.length === 0) return map;
+  const rows = await deps.remoteImages.getMany(accountId, urls).catch(() => new Map());
   await Promise.all(
-    extractRemoteImageUrls(html).map(async (url) => {
-      const resolved = await resolveOne(url, accountId, deps).catch(() => null);
+    [...rows].map(async ([url, row]) => {
+      const resolved = await resolveOne(url, row, accountId, deps).catch(() => null);
       if (resolved) map.set(url, resolved);
     }),
   );

@@ -22,7 +22,10 @@ function deps(over: Partial<BodyResolutionDeps> = {}) {
     downloadBlob,
     remoteImageStore: {
       remoteImages: {
-        get: vi.fn(async (_a: string, url: string) => (url.includes("cached") ? { blobRef: "ref-1" } : null)),
+        getMany: vi.fn(
+          async (_a: string, urls: readonly string[]) =>
+            new Map(urls.filter((url) => url.includes("cached")).map((url) => [url, { blobRef: "ref-1" }])),
+        ),
         touch: vi.fn(async () => undefined),
       },
       blobs: { fileUri: vi.fn(async () => "file:///cache/ref-1"), read: vi.fn(async () => GIF_BYTES) },
@@ -95,9 +98,9 @@ describe("resolveEmailHtml", () => {
   it("stops at an abort", async () => {
     const controller = new AbortController();
     const d = deps();
-    d.remoteImageStore.remoteImages.get = vi.fn(async () => {
+    d.remoteImageStore.remoteImages.getMany = vi.fn(async () => {
       controller.abort();
-      return null;
+      return new Map();
     });
     await expect(
       resolveEmailHtml(

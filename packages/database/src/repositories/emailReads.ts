@@ -325,6 +325,25 @@ export class EmailReads {
     );
   }
 
+  /**
+   * The stripped body texts of the messages `ids` names, or of every
+   * message of `threadIds`, by id; messages without one are absent. The
+   * caller keeps the list under SQLite's parameter limit.
+   */
+  async listStrippedTexts(
+    accountId: string,
+    of: { ids: readonly string[] } | { threadIds: readonly string[] },
+  ): Promise<Map<string, string>> {
+    const [column, keys] = "ids" in of ? ["id", of.ids] : ["thread_id", of.threadIds];
+    if (keys.length === 0) return new Map();
+    const rows = await this.store.driver.query<{ id: string; text: string }>(
+      `SELECT id, body_text_stripped AS text FROM emails
+       WHERE account_id = ? AND ${column} IN (${placeholders(keys.length)}) AND body_text_stripped IS NOT NULL`,
+      [accountId, ...keys],
+    );
+    return new Map(rows.map((row) => [String(row.id), String(row.text)]));
+  }
+
   /** The caller keeps the list under SQLite's parameter limit. */
   listByThreads(accountId: string, threadIds: readonly string[]): Promise<EmailRow[]> {
     if (threadIds.length === 0) return Promise.resolve([]);

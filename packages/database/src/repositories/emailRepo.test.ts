@@ -71,7 +71,26 @@ describe("the envelope upsert", () => {
       isDraft: true,
     });
     await db.emails.insertMany([row]);
-    expect(await db.emails.get("a1", "m1")).toEqual({ ...row, localIntentId: null });
+    // The stripped text is read apart: row reads leave it out.
+    expect(await db.emails.get("a1", "m1")).toEqual({ ...row, bodyTextStripped: null, localIntentId: null });
+    expect(await db.emails.listStrippedTexts("a1", { ids: ["m1"] })).toEqual(new Map([["m1", "plain"]]));
+  });
+
+  it("reads the stripped texts of messages or of whole threads, only those that have one", async () => {
+    await db.emails.insertMany([
+      emailRow("m1", { threadId: "t1", bodyTextStripped: "one" }),
+      emailRow("m2", { threadId: "t1", bodyTextStripped: null }),
+      emailRow("m3", { threadId: "t2", bodyTextStripped: "three" }),
+      emailRow("m4", { threadId: "t3", bodyTextStripped: "four" }),
+    ]);
+    expect(await db.emails.listStrippedTexts("a1", { threadIds: ["t1", "t2"] })).toEqual(
+      new Map([
+        ["m1", "one"],
+        ["m3", "three"],
+      ]),
+    );
+    expect(await db.emails.listStrippedTexts("a1", { ids: ["m2", "m4"] })).toEqual(new Map([["m4", "four"]]));
+    expect(await db.emails.listStrippedTexts("a1", { ids: [] })).toEqual(new Map());
   });
 
   it("writes 120 envelopes with three statements of 50, 50 and 20 rows", async () => {

@@ -68,8 +68,17 @@ export const SERVER_OWNED_COLUMNS = [
   "provider_draft_ref",
 ] as const;
 
-/** Every column, for reads. */
-export const EMAIL_COLUMNS = [...ENVELOPE_COLUMNS, "local_intent_id"] as const;
+/**
+ * The columns of a row read, all but the stripped body text: that text is
+ * as long as the body (hundreds of kilobytes for a large newsletter), no
+ * view shows it, and list and thread reads carried it on every change. The
+ * search index, its only reader, reads it apart (`listStrippedTexts`); a
+ * row read here has `bodyTextStripped` null.
+ */
+export const EMAIL_COLUMNS = [
+  ...ENVELOPE_COLUMNS.filter((column) => column !== "body_text_stripped"),
+  "local_intent_id",
+] as const;
 
 /** The email columns prefixed by a table alias, for joins. */
 export function emailColumnsOf(alias: string): string {

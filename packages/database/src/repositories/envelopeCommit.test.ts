@@ -32,6 +32,8 @@ openMailStoreBeforeEach(async (opened) => {
 afterEach(() => resetLogSink());
 
 const membership = (id: string) => db.emailMailboxes.listMembership("a1", id);
+const strippedText = async (id: string) =>
+  (await db.emails.listStrippedTexts("a1", { ids: [id] })).get(id) ?? null;
 
 describe("commitEnvelopes", () => {
   it("files each stub in its folders, or the default mailbox, and reports stubs with none", async () => {
@@ -240,11 +242,8 @@ describe("hydrateBodiesAtomic", () => {
         attachments: [],
         ...given,
       });
-      expect(await db.emails.get("a1", "m1")).toMatchObject({
-        bodyTextStripped: stripped,
-        preview,
-        attachmentCount: 0,
-      });
+      expect(await db.emails.get("a1", "m1")).toMatchObject({ preview, attachmentCount: 0 });
+      expect(await strippedText("m1")).toBe(stripped);
     },
   );
 
@@ -280,9 +279,9 @@ describe("hydrateBodiesAtomic", () => {
       expect(await db.emails.get("a1", emailId)).toMatchObject({
         bodyHydrated: true,
         attachmentCount: parts.length,
-        bodyTextStripped: stripped,
         preview,
       });
+      expect(await strippedText(emailId)).toBe(stripped);
       expect((await db.attachments.listForEmail("a1", emailId)).map((a) => a.id)).toEqual(parts);
     }
     expect(await db.bodies.get("a2", "b0")).toEqual({ bodyText: "other account", bodyHtml: "" });

@@ -196,4 +196,17 @@ describe("remote images", () => {
     expect(second?.lastAccessedAt).toBeGreaterThan(first?.lastAccessedAt ?? Infinity);
     expect(store.events.at(-1)).toEqual({ kind: "remote_images", accountId: "a1" });
   });
+
+  it("reads the cached ones among hundreds of URLs, repeated ones once, only the account's own", async () => {
+    await db.blobs.putInline("b", "image/png", new Uint8Array([1]));
+    await addAccount(db, "a2");
+    const urls = Array.from({ length: 900 }, (_, i) => `https://example.org/${i}.png`);
+    const cached = [urls[0], urls[450], urls[899]].filter((u): u is string => u !== undefined);
+    for (const each of cached) await db.remoteImages.upsert("a1", each, "b");
+    await db.remoteImages.upsert("a2", urls[1] ?? "", "b");
+
+    const found = await db.remoteImages.getMany("a1", [...urls, ...cached]);
+    expect([...found.keys()].sort()).toEqual([...cached].sort());
+    expect(found.get(cached[1] ?? "")).toMatchObject({ accountId: "a1", blobRef: "b" });
+  });
 });

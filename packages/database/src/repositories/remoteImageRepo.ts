@@ -1,3 +1,4 @@
+import { chunked, distinct, placeholders } from "./sqlLists";
 import { type StoreContext, writeTransaction } from "./storeTx";
 
 export interface RemoteImageRow {
@@ -7,6 +8,27 @@ export interface RemoteImageRow {
   fetchedAt: number;
   lastAccessedAt: number;
 }
+
+interface CachedImageSqlRow {
+  account_id: string;
+  url: string;
+  blob_ref: string;
+  fetched_at: number;
+  last_accessed_at: number;
+}
+
+function fromSql(row: CachedImageSqlRow): RemoteImageRow {
+  return {
+    accountId: row.account_id,
+    url: row.url,
+    blobRef: row.blob_ref,
+    fetchedAt: Number(row.fetched_at),
+    lastAccessedAt: Number(row.last_accessed_at),
+  };
+}
+
+/** URLs per statement: under SQLite's bound-parameter limit. */
+const URL_CHUNK = 400;
 
 export interface RemoteImageRepoOptions {
   now?: () => number;
@@ -48,21 +70,20 @@ export class RemoteImageRepo {
   }
 
   async get(accountId: string, url: string): Promise<RemoteImageRow | null> {
-    const [row] = await this.store.driver.query<{
-      account_id: string;
-      url: string;
-      blob_ref: string;
-      fetched_at: number;
-      last_accessed_at: number;
-    }>("SELECT * FROM remote_image_cache WHERE account_id = ? AND url = ?", [accountId, url]);
-    if (!row) return null;
-    return {
-      accountId: row.account_id,
-      url: row.url,
-      blobRef: row.blob_ref,
-      fetchedAt: Number(row.fetched_at),
-      lastAccessedAt: Number(row.last_accessed_at),
-    };
+    return (await this.getMany(accountId, [url])).get(url) ?? null;
+  }
+
+  /** The cached rows of `urls` by URL, every slice's read sent at once; URLs not cached are absent. */
+  async getMany(accountId: string, urls: readonly string[]): Promise<Map<string, RemoteImageRow>> {
+    const slices = await Promise.all(
+      chunked(distinct(urls), URL_CHUNK).map((chunk) =>
+        this.store.driver.query<CachedImageSqlRow>(
+          `SELECT * FROM remote_image_cache WHERE account_id = ? AND url IN (${placeholders(chunk.length)})`,
+          [accountId, ...chunk],
+        ),
+      ),
+    );
+    return new Map(slices.flat().map((row) => [row.url, fromSql(row)]));
   }
 
   /** No event: only the janitor reads the access time. */

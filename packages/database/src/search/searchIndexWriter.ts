@@ -9,7 +9,7 @@ import type { SearchRepo } from "./searchRepo";
 
 /** What the writers read of the mail store. */
 export interface SearchIndexSources {
-  emailRepo: Pick<EmailRepo, "get">;
+  emailRepo: Pick<EmailRepo, "get" | "listStrippedTexts">;
   bodyRepo: Pick<BodyRepo, "get">;
   attachmentRepo: Pick<AttachmentRepo, "listForEmail">;
   emailMailboxRepo: Pick<EmailMailboxRepo, "listMembership">;
@@ -49,9 +49,13 @@ export class SearchIndexWriter {
   async indexBody(accountId: string, emailId: string): Promise<boolean> {
     const body = await this.sources.bodyRepo.get(accountId, emailId);
     if (!body) return false;
-    const email = await this.sources.emailRepo.get(accountId, emailId);
+    const [email, stripped] = await Promise.all([
+      this.sources.emailRepo.get(accountId, emailId),
+      this.sources.emailRepo.listStrippedTexts(accountId, { ids: [emailId] }),
+    ]);
     if (!email) return false;
-    await this.target.patchBody({ accountId, emailId, bodyText: indexedBodyText(email, body) });
+    const bodyText = indexedBodyText({ bodyTextStripped: stripped.get(emailId) ?? null }, body);
+    await this.target.patchBody({ accountId, emailId, bodyText });
     return true;
   }
 

@@ -41,6 +41,7 @@ beforeEach(async () => {
         reads.push(id);
         return db.emails.get(accountId, id);
       },
+      listStrippedTexts: (accountId, of) => db.emails.listStrippedTexts(accountId, of),
     },
     bodyRepo: db.bodies,
     attachmentRepo: db.attachments,

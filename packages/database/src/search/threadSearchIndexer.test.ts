@@ -95,6 +95,22 @@ describe("ThreadSearchIndexer", () => {
     expect(await hits("lighthouse")).toEqual(["t1"]);
   });
 
+  it("takes a body's whittled text when it has one, so quoted lines stay out", async () => {
+    await db.emails.insertMany([emailRow("e1", { threadId: "t1" })]);
+    await vi.waitFor(() => expect(upserts).toHaveLength(1), { timeout: 5_000 });
+    await db.hydrateBodyAtomic({
+      accountId: "a1",
+      emailId: "e1",
+      bodyText: "Sounds good\n\n> the quoted harbour plan",
+      bodyHtml: "",
+      attachments: [],
+      bodyTextStripped: "Sounds good",
+    });
+    await vi.waitFor(() => expect(upserts).toHaveLength(2), { timeout: 5_000 });
+    expect(upserts[1]?.body).toBe("Sounds good");
+    expect(await hits("harbour")).toEqual([]);
+  });
+
   it("removes the thread's row and version when its last message is deleted", async () => {
     await db.emails.insertMany([emailRow("e1", { threadId: "t1" }), emailRow("e2", { threadId: "t1" })]);
     await vi.waitFor(() => expect(upserts).toHaveLength(1), { timeout: 5_000 });

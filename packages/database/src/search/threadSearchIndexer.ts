@@ -18,7 +18,7 @@ const THREADS_PER_BATCH = 50;
 
 export interface ThreadSearchIndexerOptions {
   bus: Pick<DatabaseEventBus, "subscribe">;
-  emailRepo: Pick<EmailRepo, "getMany" | "listByThreads">;
+  emailRepo: Pick<EmailRepo, "getMany" | "listByThreads" | "listStrippedTexts">;
   bodyRepo: Pick<BodyRepo, "listByThreads">;
   searchRepo: Pick<ThreadSearchRepo, "upsertThreads" | "deleteThreads">;
   /** Every account unless given. */
@@ -76,15 +76,17 @@ export class ThreadSearchIndexer {
     // Both reads leave the page at once. Unordered, so the thread index
     // serves them; an ORDER BY on received time makes the planner walk the
     // account's received-time index instead.
-    const [emails, bodies] = await Promise.all([
+    const [emails, bodies, stripped] = await Promise.all([
       emailRepo.listByThreads(accountId, threadIds),
       bodyRepo.listByThreads(accountId, threadIds),
+      emailRepo.listStrippedTexts(accountId, { threadIds }),
     ]);
     const messagesByThread = new Map<string, ThreadMessage[]>();
     for (const email of emails) {
       const body = bodies.get(email.id);
       const messages = messagesByThread.get(email.threadId) ?? [];
-      messages.push({ email, bodyText: body ? indexedBodyText(email, body) : "" });
+      const bodyTextStripped = stripped.get(email.id) ?? null;
+      messages.push({ email, bodyText: body ? indexedBodyText({ bodyTextStripped }, body) : "" });
       messagesByThread.set(email.threadId, messages);
     }
     const rows = [...messagesByThread].map(([threadId, messages]) =>

@@ -110,7 +110,8 @@ describe("fetching", () => {
     start().enqueue("a1", "m3", -3);
     await hydrator?.drain();
     const row = await bed.db.emails.get("a1", "m3");
-    expect(row).toMatchObject({ bodyHydrated: true, bodyTextStripped: "Body 3", preview: "Body 3" });
+    expect(row).toMatchObject({ bodyHydrated: true, preview: "Body 3" });
+    expect(await bed.db.emails.listStrippedTexts("a1", { ids: ["m3"] })).toEqual(new Map([["m3", "Body 3"]]));
     const [attachment] = await bed.db.attachments.listForEmail("a1", "m3");
     expect(attachment).toMatchObject({ id: "p2", filename: "a.txt", blobRef: sha256Hex(bytes) });
     expect((await bed.db.blobs.get(sha256Hex(bytes)))?.bytes).toEqual(bytes);
