@@ -74,11 +74,11 @@ describe("the background gate", () => {
     }
     await settle();
     bed.clock.advance(started + opensAt - 1 - bed.clock.now());
-    await settle();
+    // Long enough for a fetch that began to reach the adapter: it first reads the store.
+    await new Promise((resume) => setTimeout(resume, 50));
     expect(fetchedIds()).toEqual([]);
     bed.clock.advance(1);
-    await settle();
-    expect(fetchedIds()).toEqual(["m1"]);
+    await vi.waitFor(() => expect(fetchedIds()).toEqual(["m1"]));
   });
 
   it("lets a click through at once, during the lockout and while the user works", async () => {
@@ -123,7 +123,8 @@ describe("fetching", () => {
     bed.adapter.scriptAlways("getEmail", { until: hold.promise });
     const h = start();
     for (let i = 1; i <= 6; i++) h.enqueue("a1", `m${i}`, -i);
-    await settle();
+    await vi.waitFor(() => expect(fetchedIds()).toHaveLength(3));
+    await new Promise((resume) => setTimeout(resume, 50));
     expect(fetchedIds()).toEqual(["m6", "m5", "m4"]);
     hold.release();
     await h.drain();
@@ -192,6 +193,27 @@ describe("fetching", () => {
     await settle();
     expect(fetchedIds()).toEqual(["m5"]);
     expect(hydrated).toEqual(["a1/m5", "a1/m5"]);
+  });
+
+  it.each([
+    ["in the background", false],
+    ["when clicked", true],
+  ])("does not fetch again a queued message whose body is stored, %s", async (_name, clicked) => {
+    await bed.db.hydrateBodyAtomic({
+      accountId: "a1",
+      emailId: "m5",
+      bodyText: "Stored before",
+      bodyHtml: "",
+      attachments: [],
+    });
+    const h = start();
+    h.enqueue("a1", "m5", -5);
+    if (clicked) h.prioritize("a1", "m5");
+    await h.drain();
+    await settle();
+    expect(fetchedIds()).toEqual([]);
+    expect(await storedBody("m5")).toBe("Stored before");
+    expect(hydrated).toEqual(["a1/m5"]);
   });
 
   it.each([

@@ -206,16 +206,20 @@ export class BodyHydrator implements BodyHydratorPort {
     return this.inFlight.size === 0 && this.liveQueued() === 0 && this.lookups === 0;
   }
 
-  private async prioritizeUnqueued(accountId: string, emailId: string): Promise<void> {
-    let stored = false;
-    this.lookups += 1;
+  /** Whether the message's body is stored already; unknown counts as not, so a click still shows a body. */
+  private async isStored(accountId: string, emailId: string): Promise<boolean> {
     try {
-      stored = (await this.deps.db.emails.get(accountId, emailId))?.bodyHydrated === true;
+      return (await this.deps.db.emails.get(accountId, emailId))?.bodyHydrated === true;
     } catch {
-      // Unknown: fetch it, the click must show a body.
-    } finally {
-      this.lookups -= 1;
+      return false;
     }
+  }
+
+  private async prioritizeUnqueued(accountId: string, emailId: string): Promise<void> {
+    this.lookups += 1;
+    const stored = await this.isStored(accountId, emailId).finally(() => {
+      this.lookups -= 1;
+    });
     if (this.stopped) return;
     if (stored) {
       this.wakeDrainWaiters();
@@ -334,6 +338,14 @@ export class BodyHydrator implements BodyHydratorPort {
       const adapter = this.deps.resolve(accountId);
       if (!adapter) {
         this.forget(key, entry);
+        return;
+      }
+      // Queued again after its body was stored (a first full listing of a
+      // mailbox names the messages of its first page as new): a fetch would
+      // download the whole message again, on the click that opens it too.
+      if (await this.isStored(accountId, emailId)) {
+        this.forget(key, entry);
+        this.notifyHydrated(accountId, emailId);
         return;
       }
       // A click fetches its message alone; background fetches name what follows so it can ride along.
