@@ -195,10 +195,7 @@ describe("fetching", () => {
     expect(hydrated).toEqual(["a1/m5", "a1/m5"]);
   });
 
-  it.each([
-    ["in the background", false],
-    ["when clicked", true],
-  ])("does not fetch again a queued message whose body is stored, %s", async (_name, clicked) => {
+  it("opening a queued message whose body is stored shows it without fetching it again", async () => {
     await bed.db.hydrateBodyAtomic({
       accountId: "a1",
       emailId: "m5",
@@ -206,9 +203,10 @@ describe("fetching", () => {
       bodyHtml: "",
       attachments: [],
     });
-    const h = start();
+    // The background gate stays closed, so only the click could fetch it.
+    const h = start({ bus: new ScriptedActivity("active") });
     h.enqueue("a1", "m5", -5);
-    if (clicked) h.prioritize("a1", "m5");
+    h.prioritize("a1", "m5");
     await h.drain();
     await settle();
     expect(fetchedIds()).toEqual([]);

@@ -155,18 +155,7 @@ export class BodyHydrator implements BodyHydratorPort {
       this.pump(accountId);
       return;
     }
-    const queued = this.entries.get(key);
-    if (queued) {
-      if (queued.priority > CLICKED_PRIORITY) {
-        this.queueOf(accountId).tombstone(queued);
-        this.push(accountId, emailId, CLICKED_PRIORITY, true, queued.envelopeSize);
-      } else {
-        queued.priorityFetch = true;
-      }
-      this.pump(accountId);
-      return;
-    }
-    void this.prioritizeUnqueued(accountId, emailId);
+    void this.prioritizeUnlessStored(accountId, emailId);
   }
 
   setConcurrency(concurrency: number): void {
@@ -215,23 +204,43 @@ export class BodyHydrator implements BodyHydratorPort {
     }
   }
 
-  private async prioritizeUnqueued(accountId: string, emailId: string): Promise<void> {
+  /**
+   * A message opened while queued is looked up in the store first as well: a
+   * mailbox's first full listing names the messages of its first page as new,
+   * queueing again bodies stored already, and the click would download the
+   * whole message again before showing it.
+   */
+  private async prioritizeUnlessStored(accountId: string, emailId: string): Promise<void> {
     this.lookups += 1;
     const stored = await this.isStored(accountId, emailId).finally(() => {
       this.lookups -= 1;
     });
     if (this.stopped) return;
+    const key = keyOf(accountId, emailId);
+    if (this.inFlight.has(key)) {
+      this.prioritize(accountId, emailId);
+      return;
+    }
+    const queued = this.entries.get(key);
     if (stored) {
+      if (queued) {
+        this.queueOf(accountId).tombstone(queued);
+        this.forget(key, queued);
+      }
       this.wakeDrainWaiters();
       this.notifyHydrated(accountId, emailId);
       return;
     }
-    const key = keyOf(accountId, emailId);
-    if (this.entries.has(key)) {
-      this.prioritize(accountId, emailId);
-      return;
+    if (queued) {
+      if (queued.priority > CLICKED_PRIORITY) {
+        this.queueOf(accountId).tombstone(queued);
+        this.push(accountId, emailId, CLICKED_PRIORITY, true, queued.envelopeSize);
+      } else {
+        queued.priorityFetch = true;
+      }
+    } else {
+      this.push(accountId, emailId, CLICKED_PRIORITY, true, null);
     }
-    this.push(accountId, emailId, CLICKED_PRIORITY, true, null);
     this.pump(accountId);
   }
 
@@ -338,14 +347,6 @@ export class BodyHydrator implements BodyHydratorPort {
       const adapter = this.deps.resolve(accountId);
       if (!adapter) {
         this.forget(key, entry);
-        return;
-      }
-      // Queued again after its body was stored (a first full listing of a
-      // mailbox names the messages of its first page as new): a fetch would
-      // download the whole message again, on the click that opens it too.
-      if (await this.isStored(accountId, emailId)) {
-        this.forget(key, entry);
-        this.notifyHydrated(accountId, emailId);
         return;
       }
       // A click fetches its message alone; background fetches name what follows so it can ride along.
