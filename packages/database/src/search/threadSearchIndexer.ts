@@ -73,7 +73,7 @@ export class ThreadSearchIndexer {
 
   private async reindexSlice(accountId: string, threadIds: readonly string[]): Promise<void> {
     const { emailRepo, bodyRepo, searchRepo } = this.options;
-    // Both reads leave the page at once. Unordered, so the thread index
+    // The three reads leave the page at once. Unordered, so the thread index
     // serves them; an ORDER BY on received time makes the planner walk the
     // account's received-time index instead.
     const [emails, bodies, stripped] = await Promise.all([
