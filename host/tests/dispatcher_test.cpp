@@ -303,6 +303,48 @@ TEST(Dispatcher, SerialCallsWaitOnlyForEarlierCallsOnTheirOwnPath) {
   EXPECT_EQ(ran, (std::vector<std::string>{"b", "a held", "a"}));
 }
 
+// A SerialAside call on a path does not wait for that path's Serial calls;
+// a Serial call after it still waits for the one held before.
+TEST(Dispatcher, SerialAsideCallsRunBesideTheirPathsSerialCalls) {
+  CommandTable table;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  table.add("serial", Mode::Serial, params<std::string, bool>("path", "hold"),
+            [&](CommandContext&, const std::string&, bool hold) {
+              if (hold) released.wait();
+              return Answer::success(hold ? "held" : "serial");
+            });
+  table.add("aside", Mode::SerialAside, params<std::string>("path"),
+            [](CommandContext&, const std::string&) { return Answer::success("aside"); });
+  RecordingApp app;
+  AsyncRuntime runtime;
+  struct Release {
+    std::promise<void>& promise;
+    bool done = false;
+    void now() {
+      if (!std::exchange(done, true)) promise.set_value();
+    }
+    ~Release() { now(); }
+  } releaseHeld{release};
+  std::vector<std::promise<Answer>> answers(3);
+  const std::pair<const char*, const char*> calls[] = {{"serial", R"({"path":"a","hold":true})"},
+                                                       {"aside", R"({"path":"a"})"},
+                                                       {"serial", R"({"path":"a","hold":false})"}};
+  for (int i = 0; i < 3; ++i)
+    table.call(app, runtime,
+               Invocation{calls[i].first, nullptr, "main", nullptr,
+                          [&answers, i](const Answer& answer) { answers[i].set_value(answer); }},
+               calls[i].second);
+  auto aside = answers[1].get_future();
+  ASSERT_EQ(aside.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  EXPECT_EQ(aside.get().value(), "aside");
+  auto after = answers[2].get_future();
+  EXPECT_EQ(after.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  releaseHeld.now();
+  EXPECT_EQ(answers[0].get_future().get().value(), "held");
+  EXPECT_EQ(after.get().value(), "serial");
+}
+
 // Argument text is read where the command runs; what it reads and the errors
 // it gives are the same as on the calling thread.
 TEST(Dispatcher, SerialCommandsReadTheirArgumentsAsSynchronousOnesDo) {

@@ -30,11 +30,16 @@ class PendingReply {
 };
 
 // The lane of a Serial call: its "path" argument; calls without one share a
-// lane (their argument error is answered there, in order).
-std::string serialLane(const Json& args) {
-  if (!args.is_object()) return {};
-  auto path = args.find("path");
-  return path != args.end() && path->is_string() ? path->get<std::string>() : std::string();
+// lane (their argument error is answered there, in order). A SerialAside
+// call's lane is its path's with a mark no file path holds.
+std::string serialLane(Mode mode, const Json& args) {
+  std::string lane;
+  if (args.is_object()) {
+    auto path = args.find("path");
+    if (path != args.end() && path->is_string()) lane = path->get<std::string>();
+  }
+  if (mode == Mode::SerialAside) lane += std::string(1, '\0') + "aside";
+  return lane;
 }
 
 Reply onceOnly(const std::string& command, Reply deliver) {
@@ -124,7 +129,7 @@ void CommandTable::call(AppHandle& app, AsyncRuntime& runtime, Invocation invoca
                         argsText = std::move(argsText)]() mutable {
     if (!parseArgs(invocation, std::move(argsText).utf8())) return;
     // Named first: the task below takes the invocation, arguments and all.
-    const std::string lane = serialLane(invocation.args);
+    const std::string lane = serialLane(entry.mode, invocation.args);
     runtime.spawnInLane(lane, [&entry, &app, invocation = std::move(invocation)] {
       if (auto answer = run(entry, app, invocation)) invocation.respond(*answer);
     });

@@ -27,6 +27,10 @@ enum class Mode {
   // for statements on shared state whose order is the page's, however long
   // one takes. Calls on another path do not wait for it.
   Serial,
+  // As Serial, in a second lane of its path: one call at a time, in arrival
+  // order, beside that path's Serial calls and never waiting for them (reads
+  // that a long run of writes on the path would otherwise hold up).
+  SerialAside,
   // Starts on the event-loop thread and answers later through the context's
   // `reply` (a dialog waiting for the user); the body returns no answer, or
   // an immediate one to refuse the call.

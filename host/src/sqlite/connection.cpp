@@ -18,6 +18,12 @@ constexpr const char* kConnectionPragmas =
     "PRAGMA temp_store = MEMORY;"
     "PRAGMA busy_timeout = 5000;";
 
+// A reader never writes, even through a statement the check below would let by.
+constexpr const char* kReaderPragmas =
+    "PRAGMA query_only = ON;"
+    "PRAGMA temp_store = MEMORY;"
+    "PRAGMA busy_timeout = 5000;";
+
 // Runs a batch of fixed statements with sqlite3_exec; answers the error text.
 std::optional<std::string> execFixed(sqlite3* db, const char* sql) {
   char* message = nullptr;
@@ -50,17 +56,34 @@ DatabaseHandle openKeyed(const std::string& path, const std::optional<std::strin
 
 }  // namespace
 
-Connection::Connection(DatabaseHandle db) : db_(std::move(db)), statements_(db_.get()) {}
+Connection::Connection(DatabaseHandle db, bool readsOnly)
+    : db_(std::move(db)), statements_(db_.get()), readsOnly_(readsOnly) {}
+
+namespace {
+
+DatabaseHandle openWith(const std::string& path, const std::optional<std::string>& keyLiteral,
+                        const char* pragmas) {
+  DatabaseHandle db = openKeyed(path, keyLiteral);
+  if (auto error = execFixed(db.get(), pragmas)) throw DbError("PRAGMA setup failed: " + *error);
+  if (auto error = registerRankingFunctions(db.get()))
+    throw DbError("Ranking functions failed: " + *error);
+  return db;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::openReader(const std::string& path,
+                                                   const std::optional<std::string>& keyLiteral) {
+  std::unique_ptr<Connection> reader(
+      new Connection(openWith(path, keyLiteral, kReaderPragmas), true));
+  reader->guard_.install(reader->db_.get());
+  return reader;
+}
 
 std::unique_ptr<Connection> Connection::open(const std::string& path,
                                              const std::optional<std::string>& keyLiteral) {
-  DatabaseHandle db = openKeyed(path, keyLiteral);
-  if (auto error = execFixed(db.get(), kConnectionPragmas))
-    throw DbError("PRAGMA setup failed: " + *error);
-  if (auto error = registerRankingFunctions(db.get()))
-    throw DbError("Ranking functions failed: " + *error);
-
-  std::unique_ptr<Connection> connection(new Connection(std::move(db)));
+  std::unique_ptr<Connection> connection(
+      new Connection(openWith(path, keyLiteral, kConnectionPragmas), false));
   connection->guard_.install(connection->db_.get());
   try {
     connection->checkpointer_ = std::make_unique<WalCheckpointer>(openKeyed(path, keyLiteral));
@@ -76,6 +99,19 @@ std::unique_ptr<Connection> Connection::open(const std::string& path,
 bool Connection::autocommit() const { return sqlite3_get_autocommit(db_.get()) != 0; }
 
 void Connection::fail() const { throw DbError(sqlite3_errmsg(db_.get())); }
+
+void Connection::endReaderTransaction() {
+  // BEGIN and SAVEPOINT count as reads to SQLite, but a transaction left open
+  // would hold this reader to an old snapshot.
+  if (!readsOnly_ || autocommit()) return;
+  rollbackQuietly();
+  throw DbError("only a read runs on a reader connection");
+}
+
+void Connection::checkReadOnly(sqlite3_stmt* statement) const {
+  if (readsOnly_ && !sqlite3_stmt_readonly(statement))
+    throw DbError("only a read runs on a reader connection");
+}
 
 Json Connection::executeStatement(const std::string& sql, const std::vector<Json>& params) {
   closeOpenBlob();
@@ -127,6 +163,7 @@ Json Connection::queryRows(const std::string& sql, const std::vector<Json>& para
     return rows;
   }
   sqlite3_stmt* raw = statement.get();
+  checkReadOnly(raw);
   bindParameters(db_.get(), raw, params);
   ConnectionGuard::Stepping stepping(guard_);
   // Names are read at the first row: a schema change re-prepares the
@@ -134,7 +171,10 @@ Json Connection::queryRows(const std::string& sql, const std::vector<Json>& para
   std::vector<std::string> names;
   for (;;) {
     const int rc = sqlite3_step(raw);
-    if (rc == SQLITE_DONE) return rows;
+    if (rc == SQLITE_DONE) {
+      endReaderTransaction();
+      return rows;
+    }
     if (rc != SQLITE_ROW) fail();
     const int columns = sqlite3_column_count(raw);
     if (names.empty()) {

@@ -30,6 +30,11 @@ class Connection {
   // SQLCipher directly and never becomes part of any SQL text.
   static std::unique_ptr<Connection> open(const std::string& path,
                                           const std::optional<std::string>& keyLiteral);
+  // A second connection to a file `open` has opened, for reads that must not
+  // wait for the first one's transactions: each read sees what was last
+  // committed. It refuses statements that write or control a transaction.
+  static std::unique_ptr<Connection> openReader(const std::string& path,
+                                                const std::optional<std::string>& keyLiteral);
 
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -70,7 +75,11 @@ class Connection {
   void rollbackQuietly();
 
  private:
-  explicit Connection(DatabaseHandle db);
+  Connection(DatabaseHandle db, bool readsOnly);
+  // Throws unless a reader may run `statement` (see openReader).
+  void checkReadOnly(sqlite3_stmt* statement) const;
+  // On a reader, rolls back and refuses a statement that opened a transaction.
+  void endReaderTransaction();
   Json executeStatement(const std::string& sql, const std::vector<Json>& params);
   [[noreturn]] void fail() const;
 
@@ -96,6 +105,7 @@ class Connection {
   StatementCache statements_;
   ConnectionGuard guard_;
   std::mutex lock_;
+  const bool readsOnly_;
   // Last, so it is closed before everything above.
   std::optional<OpenBlob> openBlob_;
 };

@@ -57,6 +57,16 @@ shell::Json runTransaction(sqlite::Connection& connection, const sqlite::TxState
   return results;
 }
 
+const auto kQueryParams = params<std::string, std::string, JsonList, std::optional<bool>>(
+    "path", "sql", "params", "compactBytes");
+
+// A query's rows on the connection it is given, BLOBs in the asked form.
+auto rowsOf(const std::string& sql, const JsonList& values, std::optional<bool> compactBytes) {
+  const auto bytes =
+      compactBytes.value_or(false) ? sqlite::BytesForm::Tagged : sqlite::BytesForm::Numbers;
+  return [&sql, &values, bytes](sqlite::Connection& c) { return c.queryRows(sql, values, bytes); };
+}
+
 }  // namespace
 
 void addDatabaseCommands(shell::CommandTable& table) {
@@ -82,17 +92,24 @@ void addDatabaseCommands(shell::CommandTable& table) {
 
   // "compactBytes" (optional): BLOB values answer as {"__bytes": "<base64>"},
   // the form the page's driver writes, instead of arrays of byte numbers.
-  table.add("db_query", Mode::Serial,
-            params<std::string, std::string, JsonList, std::optional<bool>>("path", "sql", "params",
-                                                                            "compactBytes"),
+  table.add("db_query", Mode::Serial, kQueryParams,
             [](CommandContext& context, const std::string& path, const std::string& sql,
                const JsonList& values, std::optional<bool> compactBytes) {
-              const auto bytes = compactBytes.value_or(false) ? sqlite::BytesForm::Tagged
-                                                              : sqlite::BytesForm::Numbers;
               return answering([&] {
-                return dbState(context).withConnection(
-                    "db_query", context.window, path,
-                    [&](sqlite::Connection& c) { return c.queryRows(sql, values, bytes); });
+                return dbState(context).withConnection("db_query", context.window, path,
+                                                       rowsOf(sql, values, compactBytes));
+              });
+            });
+
+  // As db_query, on the file's reader connection and in a lane beside the
+  // file's other calls: it sees what was last committed and never waits for
+  // the file's statements or a transaction in progress. Only reads run there.
+  table.add("db_query_committed", Mode::SerialAside, kQueryParams,
+            [](CommandContext& context, const std::string& path, const std::string& sql,
+               const JsonList& values, std::optional<bool> compactBytes) {
+              return answering([&] {
+                return dbState(context).withReader("db_query_committed", path,
+                                                   rowsOf(sql, values, compactBytes));
               });
             });
 

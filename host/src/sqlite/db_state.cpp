@@ -29,6 +29,7 @@ void DbState::open(const std::string& window, const std::string& path,
 
   auto entry = std::make_shared<Entry>();
   entry->connection = Connection::open(path, keyLiteral);
+  entry->reader = Connection::openReader(path, keyLiteral);
   entry->opensByWindow[window] = 1;
   entries_.emplace(path, std::move(entry));
 }

@@ -14,7 +14,8 @@
 namespace corvanta::sqlite {
 
 // The process's open databases, keyed by the path text exactly as the page
-// passed it, one connection per path shared by every window that opened it.
+// passed it, one connection per path shared by every window that opened it,
+// and beside it one reader connection for reads of what was last committed.
 // The table lock is held only to find a path's connection; each statement,
 // batch or transaction then holds that connection's own lock, so statements
 // on different databases run side by side.
@@ -53,6 +54,15 @@ class DbState {
     return work(*entry->connection);
   }
 
+  // Runs `work(reader)` on `path`'s reader connection, under its own lock:
+  // it waits neither for the path's statements nor for its transactions.
+  template <typename Work>
+  auto withReader(const std::string& command, const std::string& path, Work&& work) {
+    const std::shared_ptr<Entry> entry = find(command, path);
+    std::lock_guard readerLock(entry->reader->lock());
+    return work(*entry->reader);
+  }
+
   // For the shell, when a window's page reloads or the window goes away:
   // rolls back a transaction that window left open and drops its opens,
   // closing connections no other window holds.
@@ -63,6 +73,9 @@ class DbState {
  private:
   struct Entry {
     std::unique_ptr<Connection> connection;
+    // After the connection, so it closes first and the connection, closing
+    // last, checkpoints and removes the write-ahead log.
+    std::unique_ptr<Connection> reader;
     // Guarded by the table lock.
     std::map<std::string, int> opensByWindow;
     // The window whose statement left the connection inside a transaction;

@@ -128,7 +128,7 @@ TEST_P(DbNotOpen, NamesTheCommandAndThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, DbNotOpen,
-                         ::testing::Values("db_exec", "db_query", "db_exec_batch",
+                         ::testing::Values("db_exec", "db_query", "db_query_committed", "db_exec_batch",
                                            "db_transaction"));
 
 TEST_F(DbStatements, CloseOfAPathNeverOpenedAnswersNull) {
