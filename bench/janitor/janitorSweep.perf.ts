@@ -13,6 +13,7 @@ import { Janitor } from "../../packages/core/src/sync/blobs/janitor";
 import { HostHarness } from "../../desktop-shared/src/testing/hostHarness";
 import { Database } from "../../packages/database/src/database";
 import { DesktopSqlPage } from "../../packages/database/src/drivers/desktopSqlDriver";
+import { readCommitted } from "../../packages/database/src/drivers/readCommitted";
 import { openDesktopSearchDatabase } from "../../packages/database/src/openSearchIndex";
 import { IndexPageReads } from "../../packages/database/src/search/indexPageReads";
 import { runSearchIndexPage, type SearchIndexPass } from "../../packages/database/src/search/searchBackfill";
@@ -153,8 +154,9 @@ it("a sweep down to the message ceiling while other calls run", async () => {
   });
   const noOp = probing(() => db.driver.query("SELECT 1"));
   const folderPage = probing(() => db.emails.listFolderRowsPage(ACCOUNT, "INBOX", { limit: 50 }));
+  // A small read of the search file, sent the way the search screen's reads go.
   const search = probing(() =>
-    searchDriver.query("SELECT count(*) FROM message_meta WHERE account_id = ?", [ACCOUNT]),
+    readCommitted(searchDriver, "SELECT count(*) FROM message_meta WHERE account_id = ?", [ACCOUNT]),
   );
   const started = performance.now();
   const { emailsDeleted } = await janitor.sweep();

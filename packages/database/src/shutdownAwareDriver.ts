@@ -41,6 +41,7 @@ export class ShutdownAwareDriver implements DatabaseDriver {
   readonly execBatch?: (sql: string) => Promise<void>;
   readonly queryBytes?: <T = SqlRow>(sql: string, params?: readonly SqlValue[]) => Promise<T[]>;
   readonly queryImageUrl?: (sql: string, params?: readonly SqlValue[]) => Promise<string | null>;
+  readonly queryCommitted?: <T = SqlRow>(sql: string, params?: readonly SqlValue[]) => Promise<T[]>;
   private gateClosed = false;
   private closed: Promise<void> | undefined;
   private readonly inFlight = new Set<Promise<unknown>>();
@@ -55,6 +56,11 @@ export class ShutdownAwareDriver implements DatabaseDriver {
     if (bytes) {
       this.queryBytes = <T = SqlRow>(sql: string, params?: readonly SqlValue[]) =>
         this.observe("db.query", statementShape(sql), () => bytes<T>(sql, params));
+    }
+    const committed = inner.queryCommitted?.bind(inner);
+    if (committed) {
+      this.queryCommitted = <T = SqlRow>(sql: string, params?: readonly SqlValue[]) =>
+        this.observe("db.query", statementShape(sql), () => committed<T>(sql, params));
     }
     const imageUrl = inner.queryImageUrl?.bind(inner);
     if (imageUrl) {

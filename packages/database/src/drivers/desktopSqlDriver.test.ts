@@ -230,6 +230,36 @@ describe("transactions", () => {
   });
 });
 
+describe("reads of the last commit", () => {
+  it("are answered while a transaction holds the path, and see only what was committed", async () => {
+    const db = await page.open(path, { encryptionKey: KEY });
+    await db.exec("CREATE TABLE t (n)");
+    await db.exec("INSERT INTO t VALUES (1)");
+    let release: (() => void) | undefined;
+    const held = db.transaction(async (tx) => {
+      await tx.exec("INSERT INTO t VALUES (2)");
+      // The transaction's own reads see its write.
+      expect(await tx.queryCommitted("SELECT count(*) AS n FROM t")).toEqual([{ n: 2 }]);
+      await new Promise<void>((done) => (release = done));
+    });
+    await vi.waitFor(() => expect(release).toBeTypeOf("function"), { timeout: 10_000 });
+    const plain = db.query("SELECT count(*) AS n FROM t");
+    expect(await db.queryCommitted("SELECT count(*) AS n FROM t")).toEqual([{ n: 1 }]);
+    release?.();
+    await held;
+    expect(await plain).toEqual([{ n: 2 }]);
+    expect(await db.queryCommitted("SELECT count(*) AS n FROM t")).toEqual([{ n: 2 }]);
+  });
+
+  it("cannot write", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (n)");
+    await expect(db.queryCommitted("DELETE FROM t RETURNING n")).rejects.toThrow(
+      "only a read runs on a reader connection",
+    );
+  });
+});
+
 describe("two databases", () => {
   it("answers a read of one while a long write runs on the other, and keeps each one's order", async () => {
     const other = await page.open(await page.call<string>("corvanta_data_path", { filename: "other.db" }));

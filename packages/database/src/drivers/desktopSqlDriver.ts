@@ -80,6 +80,15 @@ class HostStatements {
     return this.page.call<T[]>("db_query", { path: this.path, sql, params: toHostParams(params) });
   }
 
+  /** On the host's reader connection for the file, beside its other statements. */
+  protected async sendQueryCommitted<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.page.call<T[]>("db_query_committed", {
+      path: this.path,
+      sql,
+      params: toHostParams(params),
+    });
+  }
+
   /** BLOBs come back as base64 under one tag, a fraction of the text of number arrays. */
   protected async sendQueryBytes<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     const rows = await this.page.call<T[]>("db_query", {
@@ -130,6 +139,11 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
 
   queryImageUrl(sql: string, params?: readonly SqlValue[]): Promise<string | null> {
     return this.page.chains.after(this.path, () => this.sendImageUrl(sql, params));
+  }
+
+  /** Sent at once: the host's reader sees the last commit whatever the chain holds. */
+  queryCommitted<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.sendQueryCommitted<T>(sql, params);
   }
 
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
@@ -206,6 +220,11 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
 
   queryBytes<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     return this.whileOpen(() => this.sendQueryBytes<T>(sql, params));
+  }
+
+  /** The transaction's own view, as every read inside it. */
+  queryCommitted<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
+    return this.query<T>(sql, params);
   }
 
   writeBlobSlice(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void> {

@@ -28,6 +28,14 @@ export interface DatabaseDriver {
    */
   queryBytes?<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
   /**
+   * As `query`, for a reader that may see the file as last committed: outside
+   * a transaction it waits neither for this file's transactions (running or
+   * queued) nor for its other statements, so a write requested before it may
+   * not be seen. Inside a transaction it is `query`. Optional: callers fall
+   * back to `query` (see `readCommitted`).
+   */
+  queryCommitted?<T = SqlRow>(sql: string, params?: readonly SqlValue[]): Promise<T[]>;
+  /**
    * The first column of the first row, when it holds a raster image, as an
    * address the page's image elements load once, shortly after; null when it
    * holds none. Optional: only a host that serves the page has it.

@@ -1,6 +1,7 @@
 import type { LocalEmailKey, SyncKeyCursor, SyncKeyPage } from "@corvanta/core/adapters/imap";
 
 import { queryPipelined } from "../drivers/pipelined";
+import { readCommitted } from "../drivers/readCommitted";
 import type { SqlRow, SqlValue } from "../drivers/types";
 import { type EmailRow, emailColumnsOf, emailFromSql } from "./emailRow";
 import { beforeCursor, beforeIndexedCursor, type Condition, whereAll } from "./listCursor";
@@ -262,7 +263,11 @@ export class EmailReads {
       },
       ...narrowing,
     ]);
-    const rows = await this.store.driver.query(
+    // What the list shows comes from the last commit: its page reads never
+    // wait behind a sync's or a clean-up's transactions, whose change events
+    // bring the list back for what they wrote.
+    const rows = await readCommitted(
+      this.store.driver,
       `SELECT f.email_id AS index_email_id, f.sort_received_at AS index_sort_received_at, ${EMAIL}
        FROM folder_id_index f LEFT JOIN emails e ON e.account_id = f.account_id AND e.id = f.email_id
        ${where.sql} ORDER BY f.sort_received_at DESC, f.email_id DESC LIMIT ?`,

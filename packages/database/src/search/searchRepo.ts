@@ -1,6 +1,7 @@
 import type { CompiledBranch, CompiledQuery } from "@corvanta/core/search/queryTypes";
 
 import { execPipelined, queryPipelined, type Statement } from "../drivers/pipelined";
+import { readCommitted } from "../drivers/readCommitted";
 import type { DatabaseDriver, SqlValue } from "../drivers/types";
 import { placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
 import { bm25Expression, rankExpression, rankOrderBy } from "./ranking";
@@ -204,7 +205,8 @@ export class SearchRepo {
     const conditions = searchConditions(compiled.where, scope);
     let rows: HitRow[];
     if (compiled.matchExpr === null) {
-      rows = await this.driver.query<HitRow>(
+      rows = await readCommitted<HitRow>(
+        this.driver,
         `SELECT ${HIT_COLUMNS}, 0 AS score FROM message_meta m
          WHERE ${conditions.sql} ORDER BY m.received_at DESC LIMIT ?`,
         [...conditions.params, limit],
@@ -217,7 +219,8 @@ export class SearchRepo {
       // never probes the index per metadata row. Each hit's ranking row, with
       // its document's length for bm25, comes from the ranking index alone;
       // only the best hits are then read whole.
-      rows = await this.driver.query<HitRow>(
+      rows = await readCommitted<HitRow>(
+        this.driver,
         `SELECT ${HIT_COLUMNS}, best.bm25_raw AS score FROM (
            SELECT doc_rowid, bm25_raw, ${position} AS position FROM (
              SELECT m.doc_rowid AS doc_rowid, m.received_at AS received_at, m.is_unread AS is_unread,
@@ -241,12 +244,13 @@ export class SearchRepo {
   ): Promise<EmailSnippet[]> {
     const texts = new Map<string, { subject: string; body: string }>();
     for (const part of chunks(hits)) {
-      const rows = await this.driver.query<{
+      const rows = await readCommitted<{
         accountId: string;
         emailId: string;
         subject: string;
         body: string;
       }>(
+        this.driver,
         `SELECT r.account_id AS accountId, r.email_id AS emailId,
            snippet(message_fts, 1, ?, ?, '…', 10) AS subject,
            snippet(message_fts, 0, ?, ?, '…', 24) AS body

@@ -92,6 +92,8 @@ describe("ThreadSearchIndexer", () => {
     expect(await hits("lighthouse")).toEqual([]);
     await body("e1", "", "<p>The <b>lighthouse</b> keeper</p>");
     await vi.waitFor(() => expect(upserts).toHaveLength(2), { timeout: 5_000 });
+    // A search reads the last commit: the reindex is written by then.
+    await indexer.flushNow();
     expect(await hits("lighthouse")).toEqual(["t1"]);
   });
 

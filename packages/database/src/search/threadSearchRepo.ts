@@ -1,6 +1,7 @@
 import { toThreadSearchMatch } from "@corvanta/core/search/threadSearchMatch";
 
 import { execPipelined, type Statement } from "../drivers/pipelined";
+import { readCommitted } from "../drivers/readCommitted";
 import type { DatabaseDriver } from "../drivers/types";
 import { chunked, distinct, placeholders, repeated, rowPlaceholders } from "../repositories/sqlLists";
 import type { ThreadSearchHit, ThreadSearchOptions, ThreadSearchRow } from "./threadSearchRows";
@@ -145,7 +146,8 @@ export class ThreadSearchRepo {
     // column instead has the index sort every match in full, scoring each twice.
     // Equal scores keep rowid order, as that full sort did.
     try {
-      return await this.driver.query<ThreadSearchHit>(
+      return await readCommitted<ThreadSearchHit>(
+        this.driver,
         `SELECT r.account_id AS accountId, r.thread_id AS threadId, m.score AS rank
          FROM (SELECT rowid, bm25(thread_search) AS score FROM thread_search
                WHERE thread_search MATCH ? ${scoped} ORDER BY score, rowid LIMIT ?) AS m
