@@ -4,6 +4,7 @@ import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { harnessPage, sqlOf, type HostCall } from "../testing/harnessPage";
 import type { DesktopSqlPage } from "./desktopSqlDriver";
+import { readCommitted } from "./readCommitted";
 
 const KEY = `x'${"ab".repeat(32)}'`;
 let host: HostHarness;
@@ -239,7 +240,7 @@ describe("reads of the last commit", () => {
     const held = db.transaction(async (tx) => {
       await tx.exec("INSERT INTO t VALUES (2)");
       // The transaction's own reads see its write.
-      expect(await tx.queryCommitted("SELECT count(*) AS n FROM t")).toEqual([{ n: 2 }]);
+      expect(await readCommitted(tx, "SELECT count(*) AS n FROM t")).toEqual([{ n: 2 }]);
       await new Promise<void>((done) => (release = done));
     });
     await vi.waitFor(() => expect(release).toBeTypeOf("function"), { timeout: 10_000 });
