@@ -128,8 +128,8 @@ TEST_P(DbNotOpen, NamesTheCommandAndThePath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, DbNotOpen,
-                         ::testing::Values("db_exec", "db_query", "db_query_committed", "db_exec_batch",
-                                           "db_transaction"));
+                         ::testing::Values("db_exec", "db_query", "db_query_committed",
+                                           "db_exec_batch", "db_transaction"));
 
 TEST_F(DbStatements, CloseOfAPathNeverOpenedAnswersNull) {
   EXPECT_TRUE(ok("db_close", {{"path", pathOf("never.db")}}).is_null());
