@@ -94,3 +94,37 @@ describe("driveEmailIframe's first height", () => {
     expect(heights).toEqual([]);
   });
 });
+
+describe("driveEmailIframe's later heights", () => {
+  it("measures again when an image loads or fails and when a quote opens, images added later too", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    let heights = 0;
+    const release = driveEmailIframe(stepped.frame, "<p>new</p>", () => heights++);
+    const doc = bodyDocument("Body", "interactive");
+    const image = doc.createElement("img");
+    const quote = doc.createElement("details");
+    quote.className = "cv-quote";
+    const other = doc.createElement("details");
+    doc.body.append(image, quote, other);
+    stepped.show(doc);
+    stepped.nextFrame();
+    const first = heights;
+    expect(first).toBeGreaterThan(0);
+    const fire = (target: Element, type: string) => target.dispatchEvent(new Event(type));
+    fire(image, "load");
+    fire(image, "error");
+    fire(quote, "toggle");
+    const later = doc.createElement("img");
+    doc.body.append(later);
+    fire(later, "load");
+    expect(heights - first).toBe(4);
+    // Not an image's load, not a quote's toggle.
+    fire(doc.body, "load");
+    fire(other, "toggle");
+    expect(heights - first).toBe(4);
+    release();
+    fire(image, "load");
+    fire(quote, "toggle");
+    expect(heights - first).toBe(4);
+  });
+});

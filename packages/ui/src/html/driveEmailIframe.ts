@@ -93,15 +93,21 @@ export function driveEmailIframe(
     measure();
     forceEagerImages(doc);
     cleanups.push(scheduleWebRemeasureBurst(measure, view, doc.fonts?.ready ?? null));
-    const listen = (target: EventTarget, type: string, capture = false) => {
-      target.addEventListener(type, measure, capture);
-      cleanups.push(() => target.removeEventListener(type, measure, capture));
+    // One listener a kind on the document, in the capture phase (these events
+    // do not bubble): two on each of a newsletter's thousands of images took
+    // milliseconds to add, and as long to remove when the next message came.
+    const measureOn = (type: string, wanted: (target: Element) => boolean) => {
+      const listener = (event: Event) => {
+        const target = event.target as Element | null;
+        if (target?.nodeType === 1 && wanted(target)) measure();
+      };
+      doc.addEventListener(type, listener, true);
+      cleanups.push(() => doc.removeEventListener(type, listener, true));
     };
-    for (const details of doc.querySelectorAll("details.cv-quote")) listen(details, "toggle");
-    for (const image of doc.images) {
-      listen(image, "load");
-      listen(image, "error");
-    }
+    const isImage = (target: Element) => target.localName === "img";
+    measureOn("load", isImage);
+    measureOn("error", isImage);
+    measureOn("toggle", (target) => target.matches("details.cv-quote"));
     const Observer = (view as Window & { ResizeObserver?: typeof ResizeObserver }).ResizeObserver;
     if (Observer) {
       const observer = new Observer(measure);
