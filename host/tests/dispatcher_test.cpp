@@ -15,6 +15,22 @@ namespace {
 using testing::callCommand;
 using testing::RecordingApp;
 
+// Holds the calls that wait on it until opened; opens on every way out too.
+// Declared after the runtime, so it opens before the runtime waits for its tasks.
+class HeldGate {
+ public:
+  ~HeldGate() { open(); }
+  void wait() const { opened_.wait(); }
+  void open() {
+    if (!std::exchange(done_, true)) promise_.set_value();
+  }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> opened_ = promise_.get_future().share();
+  bool done_ = false;
+};
+
 // A table whose commands echo what they read, one per argument kind.
 CommandTable probeTable() {
   CommandTable table;
@@ -259,28 +275,18 @@ TEST(Dispatcher, SerialCallsRunOffTheCallingThreadOneAtATimeInArrivalOrder) {
 // call on another path is answered while the first still runs.
 TEST(Dispatcher, SerialCallsWaitOnlyForEarlierCallsOnTheirOwnPath) {
   CommandTable table;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
   std::mutex mutex;
   std::vector<std::string> ran;
+  RecordingApp app;
+  AsyncRuntime runtime;
+  HeldGate gate;
   table.add("serial", Mode::Serial, params<std::string, bool>("path", "hold"),
             [&](CommandContext&, const std::string& path, bool hold) {
-              if (hold) released.wait();
+              if (hold) gate.wait();
               std::lock_guard lock(mutex);
               ran.push_back(path + (hold ? " held" : ""));
               return Answer::success(path);
             });
-  RecordingApp app;
-  AsyncRuntime runtime;
-  // Released on every way out, before the runtime waits for its tasks.
-  struct Release {
-    std::promise<void>& promise;
-    bool done = false;
-    void now() {
-      if (!std::exchange(done, true)) promise.set_value();
-    }
-    ~Release() { now(); }
-  } releaseHeld{release};
   std::vector<std::promise<Answer>> answers(3);
   const char* calls[] = {R"({"path":"a","hold":true})", R"({"path":"a","hold":false})",
                          R"({"path":"b","hold":false})"};
@@ -296,7 +302,7 @@ TEST(Dispatcher, SerialCallsWaitOnlyForEarlierCallsOnTheirOwnPath) {
   auto held = answers[0].get_future();
   auto after = answers[1].get_future();
   EXPECT_EQ(after.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-  releaseHeld.now();
+  gate.open();
   EXPECT_EQ(held.get().value(), "a");
   EXPECT_EQ(after.get().value(), "a");
   std::lock_guard lock(mutex);
@@ -307,25 +313,16 @@ TEST(Dispatcher, SerialCallsWaitOnlyForEarlierCallsOnTheirOwnPath) {
 // a Serial call after it still waits for the one held before.
 TEST(Dispatcher, SerialAsideCallsRunBesideTheirPathsSerialCalls) {
   CommandTable table;
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
+  RecordingApp app;
+  AsyncRuntime runtime;
+  HeldGate gate;
   table.add("serial", Mode::Serial, params<std::string, bool>("path", "hold"),
             [&](CommandContext&, const std::string&, bool hold) {
-              if (hold) released.wait();
+              if (hold) gate.wait();
               return Answer::success(hold ? "held" : "serial");
             });
   table.add("aside", Mode::SerialAside, params<std::string>("path"),
             [](CommandContext&, const std::string&) { return Answer::success("aside"); });
-  RecordingApp app;
-  AsyncRuntime runtime;
-  struct Release {
-    std::promise<void>& promise;
-    bool done = false;
-    void now() {
-      if (!std::exchange(done, true)) promise.set_value();
-    }
-    ~Release() { now(); }
-  } releaseHeld{release};
   std::vector<std::promise<Answer>> answers(3);
   const std::pair<const char*, const char*> calls[] = {{"serial", R"({"path":"a","hold":true})"},
                                                        {"aside", R"({"path":"a"})"},
@@ -340,7 +337,7 @@ TEST(Dispatcher, SerialAsideCallsRunBesideTheirPathsSerialCalls) {
   EXPECT_EQ(aside.get().value(), "aside");
   auto after = answers[2].get_future();
   EXPECT_EQ(after.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-  releaseHeld.now();
+  gate.open();
   EXPECT_EQ(answers[0].get_future().get().value(), "held");
   EXPECT_EQ(after.get().value(), "serial");
 }
