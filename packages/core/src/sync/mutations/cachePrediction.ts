@@ -59,10 +59,12 @@ export function patchEmails(
   patch: Partial<CachedEmail>,
 ): void {
   const ids = new Set(emailIds);
-  for (const id of ids) {
-    const cached = qc.getQueryData(singleKey(accountId, id));
-    if (isCachedEmail(cached) && !agrees(cached, patch))
-      qc.setQueryData(singleKey(accountId, id), { ...cached, ...patch });
+  // One pass over the account's cached reads: a look-up per id hashes a key
+  // each time, which for a bulk change costs more than the change itself.
+  for (const [key, cached] of qc.getQueriesData({ queryKey: ["db", "emails", accountId] })) {
+    const isSingleRead = key.length === 4 && ids.has(String(key[3]));
+    if (isSingleRead && isCachedEmail(cached) && !agrees(cached, patch))
+      qc.setQueryData(key, { ...cached, ...patch });
   }
   for (const [key, list] of accountLists(qc, accountId)) {
     const next = patchList(list, ids, patch);
