@@ -136,8 +136,8 @@ const AIMS = [
   },
   {
     line: /^start-up to the first inbox page/,
-    aim: "no host stall over 16 ms during start-up (longest no-op round trip)",
-    figure: (r) => r.longestNoOpRoundTripMs,
+    aim: "no host stall over 16 ms during start-up (longest round trip on the host's event loop)",
+    figure: (r) => r.longestHostLoopRoundTripMs,
     met: (f) => f <= 16,
     unit: "ms",
   },

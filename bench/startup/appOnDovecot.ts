@@ -3,7 +3,7 @@ import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-import type { Page } from "puppeteer-core";
+import type { Browser, Page } from "puppeteer-core";
 
 import {
   makeTestPki,
@@ -135,6 +135,31 @@ export async function firstEnvelopeCommitted(page: Page, timeoutMs = 60_000): Pr
     await new Promise((settle) => setTimeout(settle, 5));
   }
   throw new Error("no envelope was committed");
+}
+
+/**
+ * Back-to-back calls of the web engine's Browser.getVersion from outside the
+ * application: the browser side of the engine answers them on the host's
+ * main thread, so a long round trip is a stall of the host's event loop
+ * alone, whatever the page's own thread is doing.
+ */
+export function startHostLoopProbe(browser: Browser): { stop(): Promise<number> } {
+  let running = true;
+  let longest = 0;
+  const loop = (async () => {
+    while (running) {
+      const start = performance.now();
+      await browser.version().catch(() => undefined);
+      longest = Math.max(longest, performance.now() - start);
+    }
+  })();
+  return {
+    stop: async () => {
+      running = false;
+      await loop;
+      return longest;
+    },
+  };
 }
 
 /**

@@ -13,6 +13,7 @@ import {
   firstEnvelopeCommitted,
   KEYCHAIN,
   startBenchDesk,
+  startHostLoopProbe,
   startStallProbe,
   timedLogLines,
   type BenchDesk,
@@ -33,14 +34,17 @@ const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floo
 it("start-up with a stored IMAP account to the first inbox page committed", async () => {
   const totals: number[] = [];
   const stalls: number[] = [];
+  const hostStalls: number[] = [];
   let phases: Record<string, number> = {};
   for (let run = 0; run < RUNS; run++) {
     // Every run starts from the stored account alone, as after adding it.
     const dataRoot = await dataRootWithAccount(desk);
     const app = await launchAppOnBus(desk.display.name, dataRoot, desk.secrets.bus, KEYCHAIN);
+    const hostProbe = startHostLoopProbe(app.browser);
     const probe = await startStallProbe(app.page);
     const committedAt = await firstEnvelopeCommitted(app.page);
     stalls.push(await probe.stop());
+    hostStalls.push(await hostProbe.stop());
     const boot = timedLogLines(dataRoot).filter((line) => line.text.includes("[boot]"));
     const first = boot[0]?.at ?? NaN;
     totals.push(committedAt - first);
@@ -58,6 +62,7 @@ it("start-up with a stored IMAP account to the first inbox page committed", asyn
       medianMs: Math.round(median(totals)),
       runsMs: totals.map(Math.round),
       lastRunPhasesMs: phases,
+      longestHostLoopRoundTripMs: Math.round(Math.max(...hostStalls)),
       longestNoOpRoundTripMs: Math.round(Math.max(...stalls)),
       aim: "under 1,000 ms; no host stall over 16 ms",
     }),

@@ -205,6 +205,57 @@ describe("a bulk change", () => {
   });
 });
 
+describe("the undo entry of a read change", () => {
+  // A rolled-back change takes the table it made with it.
+  const heldRows = async () => {
+    const [table] = await bed.db.driver.query(
+      "SELECT 1 FROM temp.sqlite_master WHERE name = 'held_row_snapshots'",
+    );
+    if (!table) return 0;
+    return (await bed.db.driver.query<{ n: number }>("SELECT COUNT(*) AS n FROM temp.held_row_snapshots"))[0]
+      ?.n;
+  };
+
+  it("holds every message's whole row exactly as stored, and nothing stays held after the commit", async () => {
+    await seedThree();
+    await bed.db.driver.exec(
+      "UPDATE emails SET body_text_stripped = 'plain ☃ text', categories = '[\"Work\"]', notability = 3 WHERE id = 'm2'",
+    );
+    const stored = await bed.db.driver.query<Record<string, unknown>>(
+      "SELECT * FROM emails WHERE id IN ('m2', 'm1') ORDER BY id DESC",
+    );
+    await runMarkReadBulk({ accountId: "a1", emailIds: ["m2", "ghost", "m1"], isRead: false });
+    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
+      "SELECT undo_snapshot FROM mutation_journal",
+    );
+    expect(JSON.parse(journal?.undo_snapshot ?? "{}")).toEqual({
+      rowSnapshots: stored.map((row) => ({
+        table: "emails",
+        primaryKey: { account_id: "a1", id: row.id },
+        before: row,
+      })),
+    });
+    expect(await heldRows()).toBe(0);
+  });
+
+  it("holds nothing once a change that held rows has failed", async () => {
+    await seedThree();
+    const failing: Mutation<MarkReadIntent> = {
+      ...MarkReadMutation,
+      enqueueRemote: () => Promise.reject(new Error("queue refused")),
+    };
+    await expect(bed.runner.run(failing, { accountId: "a1", emailId: "m1", isRead: true })).rejects.toThrow(
+      "queue refused",
+    );
+    expect(await heldRows()).toBe(0);
+    await runMarkRead({ accountId: "a1", emailId: "m1", isRead: true });
+    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
+      "SELECT undo_snapshot FROM mutation_journal",
+    );
+    expect(JSON.parse(journal?.undo_snapshot ?? "{}").rowSnapshots).toHaveLength(1);
+  });
+});
+
 describe("a bulk change larger than one statement's slice of ids", () => {
   it("flips, latches and counts every message once, keeps the given order in its undo, and undoes all of them", async () => {
     // 900 stored messages (more than two slices), every third already unread, listed twice and beside missing ids.

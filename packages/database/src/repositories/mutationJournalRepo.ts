@@ -1,4 +1,5 @@
 import type { DatabaseDriver, SqlExecutor } from "../drivers/types";
+import { HeldRowSnapshots } from "./heldRowSnapshots";
 import { applyUndo, type UndoSnapshot } from "./undoSnapshot";
 
 /** The undo record of one optimistic local change; linked to exactly one queued row. */
@@ -44,21 +45,41 @@ const OLDEST_FIRST = "ORDER BY j.created_at_ms, j.id";
 export class MutationJournalRepo {
   constructor(private readonly driver: DatabaseDriver) {}
 
-  /** In the transaction that applies the change, so both commit together. */
+  private readonly held = new HeldRowSnapshots();
+
+  /**
+   * In the transaction that applies the change, so both commit together; it
+   * takes the rows the change held with `captureEmailRowsIn` after its own.
+   */
   async insertIn(tx: SqlExecutor, input: MutationJournalRow): Promise<void> {
+    const { rowSnapshots, rowsHeldInStore } = input.undoSnapshot;
+    const snapshot = rowsHeldInStore
+      ? this.held.undoJson(rowSnapshots, input.id)
+      : { sql: "?", params: [JSON.stringify({ rowSnapshots })] };
     await tx.exec(
       `INSERT INTO mutation_journal (id, account_id, kind, undo_snapshot, pending_action_id, outbox_id, created_at_ms)
-       VALUES (?, ?, ?, ?, ?, ?, ?)`,
+       VALUES (?, ?, ?, ${snapshot.sql}, ?, ?, ?)`,
       [
         input.id,
         input.accountId,
         input.kind,
-        JSON.stringify(input.undoSnapshot),
+        ...snapshot.params,
         input.pendingActionId,
         input.outboxId,
         input.createdAtMs,
       ],
     );
+    if (rowsHeldInStore) await this.held.releaseIn(tx, input.id);
+  }
+
+  /** Holds the messages' whole rows, as they are now, for the journal row `journalId` of this transaction. */
+  captureEmailRowsIn(
+    tx: SqlExecutor,
+    journalId: string,
+    accountId: string,
+    emailIds: readonly string[],
+  ): Promise<void> {
+    return this.held.captureEmailRowsIn(tx, journalId, accountId, emailIds);
   }
 
   insert(input: MutationJournalRow): Promise<void> {

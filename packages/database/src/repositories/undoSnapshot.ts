@@ -11,6 +11,8 @@ export interface RowSnapshot {
 
 export interface UndoSnapshot {
   rowSnapshots: RowSnapshot[];
+  /** The change also held rows in the store for its journal row (never set on a stored entry). */
+  rowsHeldInStore?: boolean;
 }
 
 const PLAIN_IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;

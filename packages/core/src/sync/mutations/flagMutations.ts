@@ -2,52 +2,44 @@ import { chunked, placeholders } from "../../utils/sqlLists";
 import { invalidateMailboxes, patchEmails } from "./cachePrediction";
 import { measureCounts, shiftCountsBetween } from "./folderCounts";
 import type { MarkReadBulkIntent, MarkReadIntent, SetStarredIntent } from "./intents";
-import {
-  ID_CHUNK,
-  emailSnapshot,
-  plural,
-  readEmailRowOrThrow,
-  readEmailRows,
-  shortId,
-  stampLatch,
-} from "./mailRows";
-import type { Mutation } from "./mutation";
-import type { MutationTx, RowSnapshot } from "./mutationStore";
+import { ID_CHUNK, emailSnapshot, plural, readEmailRowOrThrow, shortId, stampLatch } from "./mailRows";
+import type { ApplyContext, Mutation } from "./mutation";
+import type { MutationTx, UndoSnapshot } from "./mutationStore";
 import { enqueuePendingOp } from "./remoteWork";
 
 /**
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
- * change, and is skipped in a bulk one. The rows and their counts are read
- * together and written a slice of ids per statement, so a bulk change of
- * any size waits on the host a fixed number of times and no statement
- * holds the store long.
+ * change, and is skipped in a bulk one. The rows' counts are read together
+ * and the writes sent a slice of ids per statement, so a bulk change of any
+ * size waits on the host a fixed number of times and no statement holds the
+ * store long; the whole rows for the undo entry are held inside the store,
+ * never read to the page and sent back.
  */
 async function writeReadFlag(
   tx: MutationTx,
+  ctx: ApplyContext,
   accountId: string,
   emailIds: readonly string[],
   isRead: boolean,
-  journalId: string,
   owner: string | null,
-): Promise<RowSnapshot[]> {
+): Promise<UndoSnapshot> {
   const unique = [...new Set(emailIds)];
-  const [rows, before] = await Promise.all([
-    readEmailRows(tx, accountId, unique),
-    measureCounts(tx, accountId, unique),
-  ]);
-  const missing = unique.find((id) => !rows.has(id));
+  // Every stored message has an entry, folders or none.
+  const before = await measureCounts(tx, accountId, unique);
+  const missing = unique.find((id) => !before.has(id));
   if (owner && missing !== undefined)
     throw new Error(`${owner}: email ${missing} not found for account ${accountId}`);
-  const found = unique.filter((id) => rows.has(id));
+  const found = unique.filter((id) => before.has(id));
+  await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, accountId, found);
   for (const chunk of chunked(found, ID_CHUNK)) {
     await tx.exec(
       `UPDATE emails SET is_read = ?, local_intent_id = ? WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
-      [isRead ? 1 : 0, journalId, accountId, ...chunk],
+      [isRead ? 1 : 0, ctx.journalId, accountId, ...chunk],
     );
   }
   await shiftCountsBetween(tx, accountId, before, await measureCounts(tx, accountId, found));
-  return found.map((id) => emailSnapshot(accountId, id, rows.get(id) ?? null));
+  return { rowSnapshots: [], rowsHeldInStore: true };
 }
 
 function predictRead(
@@ -64,17 +56,8 @@ export const MarkReadMutation: Mutation<MarkReadIntent> = {
   kind: "mark_read",
   describe: (intent) => `Mark email ${shortId(intent.emailId)} ${intent.isRead ? "read" : "unread"}`,
   predictCache: (intent, qc) => predictRead(qc, intent.accountId, [intent.emailId], intent.isRead),
-  async applyLocal(intent, tx, { journalId }) {
-    const rowSnapshots = await writeReadFlag(
-      tx,
-      intent.accountId,
-      [intent.emailId],
-      intent.isRead,
-      journalId,
-      "MarkReadMutation",
-    );
-    return { rowSnapshots };
-  },
+  applyLocal: (intent, tx, ctx) =>
+    writeReadFlag(tx, ctx, intent.accountId, [intent.emailId], intent.isRead, "MarkReadMutation"),
   enqueueRemote: (intent, tx, { db }) =>
     enqueuePendingOp(tx, db, intent.accountId, {
       op: "mark_read",
@@ -87,17 +70,8 @@ export const MarkReadBulkMutation: Mutation<MarkReadBulkIntent> = {
   describe: (intent) =>
     `Mark ${intent.emailIds.length} ${plural(intent.emailIds.length)} ${intent.isRead ? "read" : "unread"}`,
   predictCache: (intent, qc) => predictRead(qc, intent.accountId, intent.emailIds, intent.isRead),
-  async applyLocal(intent, tx, { journalId }) {
-    const rowSnapshots = await writeReadFlag(
-      tx,
-      intent.accountId,
-      intent.emailIds,
-      intent.isRead,
-      journalId,
-      null,
-    );
-    return { rowSnapshots };
-  },
+  applyLocal: (intent, tx, ctx) =>
+    writeReadFlag(tx, ctx, intent.accountId, intent.emailIds, intent.isRead, null),
   enqueueRemote: (intent, tx, { db }) =>
     enqueuePendingOp(tx, db, intent.accountId, {
       op: "mark_read",

@@ -1,4 +1,3 @@
-import { chunked, placeholders } from "../../utils/sqlLists";
 import type { ColumnValue, MutationTx, RowSnapshot } from "./mutationStore";
 
 /** The reads and small writes the mail mutations share, all inside the caller's transaction. */
@@ -20,23 +19,6 @@ export async function readEmailRow(
     emailId,
   ]);
   return row ?? null;
-}
-
-/** The stored rows of `emailIds` by id, every slice's read sent at once; missing ids are absent. */
-export async function readEmailRows(
-  tx: MutationTx,
-  accountId: string,
-  emailIds: readonly string[],
-): Promise<Map<string, StoredRow>> {
-  const slices = await Promise.all(
-    chunked(emailIds, ID_CHUNK).map((chunk) =>
-      tx.query<StoredRow>(
-        `SELECT * FROM emails WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
-        [accountId, ...chunk],
-      ),
-    ),
-  );
-  return new Map(slices.flat().map((row) => [String(row.id), row]));
 }
 
 export async function readEmailRowOrThrow(

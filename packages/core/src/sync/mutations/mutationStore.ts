@@ -49,6 +49,11 @@ export interface RowSnapshot {
 
 export interface UndoSnapshot {
   rowSnapshots: RowSnapshot[];
+  /**
+   * The change held rows in the store (`captureEmailRowsIn`); the journal row
+   * takes them after `rowSnapshots`. Never set on a stored entry.
+   */
+  rowsHeldInStore?: boolean;
 }
 
 export interface JournalRow {
@@ -77,6 +82,13 @@ export interface MutationStore {
   };
   readonly mutationJournal: {
     insertIn(tx: MutationTx, row: JournalRow): Promise<void>;
+    /** Holds the messages' whole rows as they are now for this transaction's journal row `journalId`. */
+    captureEmailRowsIn(
+      tx: MutationTx,
+      journalId: string,
+      accountId: string,
+      emailIds: readonly string[],
+    ): Promise<void>;
     deleteIn(tx: MutationTx, id: string): Promise<void>;
     applyUndoIn(tx: MutationTx, snapshot: UndoSnapshot): Promise<void>;
     get(id: string): Promise<JournalRow | null>;
