@@ -1,4 +1,4 @@
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { chmodSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -138,26 +138,28 @@ export async function firstEnvelopeCommitted(page: Page, timeoutMs = 60_000): Pr
 }
 
 /**
- * Back-to-back calls of the web engine's Browser.getVersion from outside the
- * application: the browser side of the engine answers them on the host's
- * main thread, so a long round trip is a stall of the host's event loop
- * alone, whatever the page's own thread is doing.
+ * Starts bench/startup/hostLoopProbe.mjs on the application's web engine:
+ * the longest stall of the host's event loop, measured from a process of its
+ * own; `stop` gives it once the probe has attached and run.
  */
-export function startHostLoopProbe(browser: Browser): { stop(): Promise<number> } {
-  let running = true;
-  let longest = 0;
-  const loop = (async () => {
-    while (running) {
-      const start = performance.now();
-      await browser.version().catch(() => undefined);
-      longest = Math.max(longest, performance.now() - start);
-    }
-  })();
+export async function startHostLoopProbe(browser: Browser): Promise<{ stop(): Promise<number> }> {
+  const child = spawn(
+    process.execPath,
+    [join(import.meta.dirname, "hostLoopProbe.mjs"), browser.wsEndpoint()],
+    {
+      stdio: ["pipe", "pipe", "inherit"],
+    },
+  );
+  let output = "";
+  child.stdout.on("data", (chunk: Buffer) => (output += chunk.toString()));
+  const exited = new Promise<number | null>((settle) => child.on("exit", settle));
   return {
     stop: async () => {
-      running = false;
-      await loop;
-      return longest;
+      child.stdin.end();
+      const code = await exited;
+      const result = /\{.*\}/.exec(output);
+      if (code !== 0 || !result) throw new Error(`the host loop probe failed (exit ${code}): ${output}`);
+      return (JSON.parse(result[0]) as { longestMs: number }).longestMs;
     },
   };
 }

@@ -40,7 +40,7 @@ it("start-up with a stored IMAP account to the first inbox page committed", asyn
     // Every run starts from the stored account alone, as after adding it.
     const dataRoot = await dataRootWithAccount(desk);
     const app = await launchAppOnBus(desk.display.name, dataRoot, desk.secrets.bus, KEYCHAIN);
-    const hostProbe = startHostLoopProbe(app.browser);
+    const hostProbe = await startHostLoopProbe(app.browser);
     const probe = await startStallProbe(app.page);
     const committedAt = await firstEnvelopeCommitted(app.page);
     stalls.push(await probe.stop());
