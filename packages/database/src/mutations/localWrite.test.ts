@@ -238,6 +238,33 @@ describe("the undo entry of a read change", () => {
     expect(await heldRows()).toBe(0);
   });
 
+  it("lists a change's own rows before the rows it held", async () => {
+    await seedThree();
+    const membership = {
+      table: "email_mailboxes",
+      primaryKey: { account_id: "a1", email_id: "m1", mailbox_id: "work" },
+      before: null,
+    };
+    const mixed: Mutation<MarkReadIntent> = {
+      ...MarkReadMutation,
+      async applyLocal(intent, tx, ctx) {
+        await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, "a1", ["m2", "m1"]);
+        return { rowSnapshots: [membership], rowsHeldInStore: true };
+      },
+    };
+    await bed.runner.run(mixed, { accountId: "a1", emailId: "m1", isRead: true });
+    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
+      "SELECT undo_snapshot FROM mutation_journal",
+    );
+    const rows = (JSON.parse(journal?.undo_snapshot ?? "{}") as { rowSnapshots: { primaryKey: object }[] })
+      .rowSnapshots;
+    expect(rows.map((row) => row.primaryKey)).toEqual([
+      membership.primaryKey,
+      { account_id: "a1", id: "m2" },
+      { account_id: "a1", id: "m1" },
+    ]);
+  });
+
   it("holds nothing once a change that held rows has failed", async () => {
     await seedThree();
     const failing: Mutation<MarkReadIntent> = {

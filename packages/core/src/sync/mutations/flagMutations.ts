@@ -1,6 +1,6 @@
 import { chunked, placeholders } from "../../utils/sqlLists";
 import { invalidateMailboxes, patchEmails } from "./cachePrediction";
-import { measureCounts, shiftCountsBetween } from "./folderCounts";
+import { measureCounts, shiftCountsBetween, withReadFlag } from "./folderCounts";
 import type { MarkReadBulkIntent, MarkReadIntent, SetStarredIntent } from "./intents";
 import { ID_CHUNK, emailSnapshot, plural, readEmailRowOrThrow, shortId, stampLatch } from "./mailRows";
 import type { ApplyContext, Mutation } from "./mutation";
@@ -25,7 +25,7 @@ async function writeReadFlag(
   owner: string | null,
 ): Promise<UndoSnapshot> {
   const unique = [...new Set(emailIds)];
-  // Every stored message has an entry, folders or none.
+  // Every stored message has an entry, folders or none; missing ones have none.
   const before = await measureCounts(tx, accountId, unique);
   const missing = unique.find((id) => !before.has(id));
   if (owner && missing !== undefined)
@@ -38,7 +38,8 @@ async function writeReadFlag(
       [isRead ? 1 : 0, ctx.journalId, accountId, ...chunk],
     );
   }
-  await shiftCountsBetween(tx, accountId, before, await measureCounts(tx, accountId, found));
+  // The flag was the only write, so the counts after it follow from the measurement before.
+  await shiftCountsBetween(tx, accountId, before, withReadFlag(before, isRead));
   return { rowSnapshots: [], rowsHeldInStore: true };
 }
 

@@ -9,7 +9,7 @@ import type { MutationTx } from "./mutationStore";
  * helper right for a change and for its undo, whatever ran in between.
  */
 
-export type CountState = Map<string, { mailboxIds: ReadonlySet<string>; unread: boolean }>;
+export type CountState = Map<string, { mailboxIds: ReadonlySet<string>; unread: boolean; snoozed: boolean }>;
 
 export async function measureCounts(
   tx: MutationTx,
@@ -20,8 +20,9 @@ export async function measureCounts(
   // Every slice's read goes out at once: one wait, however many messages.
   const slices = await Promise.all(
     chunked([...new Set(emailIds)], ID_CHUNK).map((chunk) =>
-      tx.query<{ id: string; unread: number; mailbox_id: string | null }>(
-        `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread, m.mailbox_id
+      tx.query<{ id: string; unread: number; snoozed: number; mailbox_id: string | null }>(
+        `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread,
+                (e.snoozed_until IS NOT NULL) AS snoozed, m.mailbox_id
          FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
          WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
         [accountId, ...chunk],
@@ -30,12 +31,24 @@ export async function measureCounts(
   );
   for (const rows of slices) {
     for (const row of rows) {
-      const entry = state.get(row.id) ?? { mailboxIds: new Set<string>(), unread: Number(row.unread) === 1 };
+      const entry = state.get(row.id) ?? {
+        mailboxIds: new Set<string>(),
+        unread: Number(row.unread) === 1,
+        snoozed: Number(row.snoozed) === 1,
+      };
       if (row.mailbox_id !== null) (entry.mailboxIds as Set<string>).add(row.mailbox_id);
       state.set(row.id, entry);
     }
   }
   return state;
+}
+
+/**
+ * The measurement after setting the read flag of `before`'s messages: the
+ * only write was that flag, so it follows without reading again.
+ */
+export function withReadFlag(before: CountState, isRead: boolean): CountState {
+  return new Map([...before].map(([id, entry]) => [id, { ...entry, unread: !isRead && !entry.snoozed }]));
 }
 
 /** Applies the count difference between two measurements; answers the folders it moved. */
