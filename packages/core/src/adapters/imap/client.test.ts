@@ -163,6 +163,19 @@ describe("timing", () => {
     await expect(body).resolves.toBe("abc");
   });
 
+  it("fails a command 60 s after a chunk that came midway, not a whole timeout later", async () => {
+    const server = new FakeImapServer().on(/^UID FETCH 7/, () => "* 1 FETCH (UID 7 BODY[] {3}\r\n");
+    const client = await connectSettled(server);
+    const body = client.fetchBody(7).catch((e: Error) => e.message);
+    await vi.advanceTimersByTimeAsync(30_000);
+    server.send("a");
+    await vi.advanceTimersByTimeAsync(IMAP_COMMAND_TIMEOUT_MS - 1);
+    expect(client.connected).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await body).toMatch(/^IMAP command timed out after 60000ms of silence: in-flight/);
+    expect(client.connected).toBe(false);
+  });
+
   it("drops the connection when the server never asks for an APPEND literal", async () => {
     const server = new FakeImapServer();
     server.continuation = () => undefined;

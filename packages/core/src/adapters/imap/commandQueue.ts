@@ -35,6 +35,8 @@ interface PendingCommand extends QueuedCommand {
   bytes: number;
   /** Index of the next literal to send once the server asks for it. */
   nextLiteral: number;
+  /** When the command was written or last received data (`performance.now()`). */
+  heardAt: number;
   silenceTimer?: ReturnType<typeof setTimeout>;
   continuationTimer?: ReturnType<typeof setTimeout>;
 }
@@ -90,7 +92,9 @@ export class ImapCommandQueue {
     const [oldest] = this.pending;
     if (!oldest) return;
     oldest.bytes += length;
-    for (const pending of this.pending) this.armSilenceTimer(pending);
+    // A stamp, not a new timer: a download arrives in thousands of chunks.
+    const now = performance.now();
+    for (const pending of this.pending) pending.heardAt = now;
   }
 
   /** Every response the connection did not take for itself. */
@@ -141,7 +145,14 @@ export class ImapCommandQueue {
   }
 
   private write(next: QueuedCommand): void {
-    const pending: PendingCommand = { ...next, tag: this.nextTag(), responses: [], bytes: 0, nextLiteral: 1 };
+    const pending: PendingCommand = {
+      ...next,
+      tag: this.nextTag(),
+      responses: [],
+      bytes: 0,
+      nextLiteral: 1,
+      heardAt: performance.now(),
+    };
     this.pending.push(pending);
     this.armSilenceTimer(pending);
     const [first, literal] = pending.command;
@@ -168,16 +179,22 @@ export class ImapCommandQueue {
     }
   }
 
-  private armSilenceTimer(pending: PendingCommand): void {
+  /** Fails the command once it has heard nothing for the timeout; data meanwhile moves the deadline on. */
+  private armSilenceTimer(pending: PendingCommand, delayMs = IMAP_COMMAND_TIMEOUT_MS): void {
     clearTimeout(pending.silenceTimer);
     pending.silenceTimer = setTimeout(() => {
+      const quietMs = performance.now() - pending.heardAt;
+      if (quietMs < IMAP_COMMAND_TIMEOUT_MS) {
+        this.armSilenceTimer(pending, IMAP_COMMAND_TIMEOUT_MS - quietMs);
+        return;
+      }
       const verb = pending.bytes > 0 ? "in-flight" : pending.verb;
       const error = new Error(
         `IMAP command timed out after ${IMAP_COMMAND_TIMEOUT_MS}ms of silence: ${verb} (${pending.tag}) ` +
           `[bytes=${pending.bytes}, literalRemaining=${this.connection.literalRemaining()}]`,
       );
       this.connection.drop(`command timeout: ${verb}`, error);
-    }, IMAP_COMMAND_TIMEOUT_MS);
+    }, delayMs);
   }
 
   /** A server that never asks for the literal leaves the stream out of step: the connection is dropped. */
