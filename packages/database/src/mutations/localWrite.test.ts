@@ -217,14 +217,23 @@ describe("the undo entry of a read change", () => {
   };
 
   it("holds every message's whole row exactly as stored, and nothing stays held after the commit", async () => {
-    await seedThree();
+    // IMAP message ids join the folder and the UID with a NUL.
+    const [first, second] = ["INBOX\u00007", "INBOX\u00009"];
+    await seedMailbox(
+      bed.db,
+      [emailRow(first, { receivedAt: 2_000 }), emailRow(second, { receivedAt: 1_000, isRead: true })],
+      { [first]: ["inbox"], [second]: ["inbox", "work"] },
+    );
     await bed.db.driver.exec(
-      "UPDATE emails SET body_text_stripped = 'plain ☃ text', categories = '[\"Work\"]', notability = 3 WHERE id = 'm2'",
+      "UPDATE emails SET body_text_stripped = 'plain ☃ text', categories = '[\"Work\"]', notability = 3 WHERE id = ?",
+      [second],
     );
+    const before = await bed.dump();
     const stored = await bed.db.driver.query<Record<string, unknown>>(
-      "SELECT * FROM emails WHERE id IN ('m2', 'm1') ORDER BY id DESC",
+      "SELECT * FROM emails WHERE id IN (?, ?) ORDER BY id DESC",
+      [first, second],
     );
-    await runMarkReadBulk({ accountId: "a1", emailIds: ["m2", "ghost", "m1"], isRead: false });
+    await runMarkReadBulk({ accountId: "a1", emailIds: [second, "ghost", first], isRead: false });
     const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
       "SELECT undo_snapshot FROM mutation_journal",
     );
@@ -236,6 +245,11 @@ describe("the undo entry of a read change", () => {
       })),
     });
     expect(await heldRows()).toBe(0);
+
+    bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
+    await bed.queue.start();
+    await bed.settle();
+    expect(await bed.dump()).toEqual(before);
   });
 
   it("lists a change's own rows before the rows it held", async () => {

@@ -1,4 +1,5 @@
 import type { SqlExecutor, SqlValue } from "../drivers/types";
+import { chunked } from "./sqlLists";
 
 /**
  * Undo rows copied inside the store. A change of many messages would
@@ -14,6 +15,9 @@ const CREATE_HELD = `CREATE TEMP TABLE IF NOT EXISTS held_row_snapshots (
   journal_id TEXT NOT NULL,
   snapshot TEXT NOT NULL
 )`;
+
+/** Ids bound per statement: under SQLite's bound-parameter limit. */
+const IDS_PER_STATEMENT = 400;
 
 const PLAIN_IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
@@ -50,14 +54,22 @@ export class HeldRowSnapshots {
     });
     const pairs = await this.pairs;
     await tx.exec(CREATE_HELD);
-    await tx.exec(
-      `INSERT INTO temp.held_row_snapshots (journal_id, snapshot)
-       SELECT ?, json_object('table', 'emails', 'primaryKey', json_object('account_id', e.account_id, 'id', e.id),
-                             'before', json_object(${pairs}))
-       FROM json_each(?) AS wanted JOIN emails e ON e.account_id = ? AND e.id = wanted.value
-       ORDER BY wanted.key`,
-      [journalId, JSON.stringify(emailIds), accountId],
-    );
+    // Every id is bound (message ids may hold any character, NUL included,
+    // which JSON text would not carry through SQLite's JSON functions); each
+    // slice numbers its ids so the rows keep the order given.
+    let ordinal = 0;
+    for (const slice of chunked(emailIds, IDS_PER_STATEMENT)) {
+      const wanted = slice.map(() => `(${ordinal++}, ?)`).join(", ");
+      await tx.exec(
+        `WITH wanted(n, id) AS (VALUES ${wanted})
+         INSERT INTO temp.held_row_snapshots (journal_id, snapshot)
+         SELECT ?, json_object('table', 'emails', 'primaryKey', json_object('account_id', e.account_id, 'id', e.id),
+                               'before', json_object(${pairs}))
+         FROM wanted JOIN emails e ON e.account_id = ? AND e.id = wanted.id
+         ORDER BY wanted.n`,
+        [...slice, journalId, accountId],
+      );
+    }
   }
 
   /**

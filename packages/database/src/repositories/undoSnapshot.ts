@@ -80,16 +80,17 @@ async function restoreRow(tx: SqlExecutor, schema: KnownSchema, snapshot: RowSna
   // Restored in place: UPDATE, then INSERT when the row is gone. INSERT OR
   // REPLACE would delete the row first and cascade to its children (an
   // email's membership, body and attachments); an UPSERT would show the
-  // reference-count triggers a wrong old row in this SQLite.
+  // reference-count triggers a wrong old row in this SQLite. Both go out
+  // without waiting for an answer (the INSERT does nothing where the UPDATE
+  // found the row), so an undo of many rows waits on the store once.
   if (others.length > 0) {
     const set = (await Promise.all(others.map((c) => schema.quoteColumn(snapshot.table, c))))
       .map((column) => `${column} = ?`)
       .join(", ");
-    const updated = await tx.query(`UPDATE ${table} SET ${set} WHERE ${keyed} RETURNING 1`, [
+    await tx.exec(`UPDATE ${table} SET ${set} WHERE ${keyed}`, [
       ...others.map((column) => values[column] ?? null),
       ...keyValues,
     ]);
-    if (updated.length > 0) return;
   }
   const columns = Object.keys(values);
   const quoted = await Promise.all(columns.map((c) => schema.quoteColumn(snapshot.table, c)));

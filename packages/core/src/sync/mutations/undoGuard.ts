@@ -1,4 +1,6 @@
 import type { JournalRow, MutationTx, RowSnapshot, UndoSnapshot } from "./mutationStore";
+import { chunked, placeholders } from "../../utils/sqlLists";
+import { ID_CHUNK } from "./mailRows";
 import { MEMBERSHIP_MOVE_KINDS } from "./mutation";
 
 /**
@@ -30,38 +32,84 @@ export function messageOf(row: RowSnapshot): string | null {
   return row.table === "mailboxes" ? null : id;
 }
 
-async function journalKind(tx: MutationTx, id: string): Promise<string | null> {
-  const [row] = await tx.query<{ kind: string }>("SELECT kind FROM mutation_journal WHERE id = ?", [id]);
-  return row?.kind ?? null;
-}
-
 interface MessageState {
   exists: boolean;
   /** The kind of the newer live journal that latched it, if any. */
   newerKind: string | null;
 }
 
-async function messageState(tx: MutationTx, journal: JournalRow, emailId: string): Promise<MessageState> {
-  const [row] = await tx.query<{ local_intent_id: string | null }>(
-    "SELECT local_intent_id FROM emails WHERE account_id = ? AND id = ?",
-    [journal.accountId, emailId],
+/** Rows of `sql` (ending in "IN (") for `ids` bound a slice at a time, every slice sent at once. */
+async function queryByIds<T>(
+  tx: MutationTx,
+  sql: string,
+  before: readonly string[],
+  ids: readonly string[],
+): Promise<T[]> {
+  // Bound, never as JSON text: a message id may hold any character, NUL included.
+  const slices = await Promise.all(
+    chunked(ids, ID_CHUNK).map((slice) =>
+      tx.query<T>(`${sql}${placeholders(slice.length)})`, [...before, ...slice]),
+    ),
   );
-  if (!row) return { exists: false, newerKind: null };
-  const latch = row.local_intent_id;
-  if (latch === null || latch === journal.id) return { exists: true, newerKind: null };
-  return { exists: true, newerKind: await journalKind(tx, latch) };
+  return slices.flat();
+}
+
+/** The latch of each stored message of `emailIds` by id; a message not stored is absent. */
+async function readLatches(
+  tx: MutationTx,
+  accountId: string,
+  emailIds: readonly string[],
+): Promise<Map<string, string | null>> {
+  const rows = await queryByIds<{ id: string; local_intent_id: string | null }>(
+    tx,
+    "SELECT id, local_intent_id FROM emails WHERE account_id = ? AND id IN (",
+    [accountId],
+    emailIds,
+  );
+  return new Map(rows.map((row) => [row.id, row.local_intent_id]));
+}
+
+/** The kind of each live journal among `ids`; a journal that is gone is absent. */
+async function journalKinds(tx: MutationTx, ids: ReadonlySet<string>): Promise<Map<string, string>> {
+  const rows = await queryByIds<{ id: string; kind: string }>(
+    tx,
+    "SELECT id, kind FROM mutation_journal WHERE id IN (",
+    [],
+    [...ids],
+  );
+  return new Map(rows.map((row) => [row.id, row.kind]));
+}
+
+/**
+ * What the guard needs to know, read in two statements for the whole
+ * snapshot: a thousand-message change's undo would otherwise wait on the
+ * store a few times a message, its transaction holding every other write.
+ */
+async function readStates(
+  tx: MutationTx,
+  journal: JournalRow,
+): Promise<{ stateOf(emailId: string): MessageState; isLive(journalId: string): boolean }> {
+  const latches = await readLatches(tx, journal.accountId, messagesOf(journal.undoSnapshot));
+  const wanted = new Set<string>();
+  const other = (latch: unknown): latch is string => typeof latch === "string" && latch !== journal.id;
+  for (const latch of latches.values()) if (other(latch)) wanted.add(latch);
+  for (const row of journal.undoSnapshot.rowSnapshots) {
+    const latch = row.table === "emails" ? row.before?.local_intent_id : undefined;
+    if (other(latch)) wanted.add(latch);
+  }
+  const kinds = await journalKinds(tx, wanted);
+  return {
+    stateOf(emailId) {
+      if (!latches.has(emailId)) return { exists: false, newerKind: null };
+      const latch = latches.get(emailId);
+      return { exists: true, newerKind: other(latch) ? (kinds.get(latch) ?? null) : null };
+    },
+    isLive: (journalId) => kinds.has(journalId),
+  };
 }
 
 export async function guardUndo(tx: MutationTx, journal: JournalRow): Promise<UndoSnapshot> {
-  const states = new Map<string, MessageState>();
-  const stateOf = async (emailId: string) => {
-    let state = states.get(emailId);
-    if (!state) {
-      state = await messageState(tx, journal, emailId);
-      states.set(emailId, state);
-    }
-    return state;
-  };
+  const { stateOf, isLive } = await readStates(tx, journal);
   const kept: RowSnapshot[] = [];
   for (const row of journal.undoSnapshot.rowSnapshots) {
     if (row.table === "mailboxes") continue;
@@ -70,7 +118,7 @@ export async function guardUndo(tx: MutationTx, journal: JournalRow): Promise<Un
       kept.push(row);
       continue;
     }
-    const state = await stateOf(emailId);
+    const state = stateOf(emailId);
     if (!state.exists && journal.kind !== DELETE_KIND) continue;
     const newer = state.newerKind;
     const newerMoved = newer !== null && (MEMBERSHIP_MOVE_KINDS.has(newer) || newer === LABEL_KIND);
@@ -91,8 +139,7 @@ export async function guardUndo(tx: MutationTx, journal: JournalRow): Promise<Un
       continue;
     }
     const latch = row.before.local_intent_id;
-    const latchLives =
-      typeof latch === "string" && latch !== journal.id && (await journalKind(tx, latch)) !== null;
+    const latchLives = typeof latch === "string" && latch !== journal.id && isLive(latch);
     kept.push({ ...row, before: { ...row.before, local_intent_id: latchLives ? latch : null } });
   }
   return { rowSnapshots: kept };
