@@ -1,5 +1,4 @@
-import { chunked, placeholders } from "../../utils/sqlLists";
-import { ID_CHUNK } from "./mailRows";
+import { queryByIdSlices } from "./mailRows";
 import type { MutationTx } from "./mutationStore";
 
 /**
@@ -17,28 +16,28 @@ export async function measureCounts(
   emailIds: Iterable<string>,
 ): Promise<CountState> {
   const state: CountState = new Map();
-  // Every slice's read goes out at once: one wait, however many messages.
-  const slices = await Promise.all(
-    chunked([...new Set(emailIds)], ID_CHUNK).map((chunk) =>
-      tx.query<{ id: string; unread: number; snoozed: number; mailbox_id: string | null }>(
-        `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread,
-                (e.snoozed_until IS NOT NULL) AS snoozed, m.mailbox_id
-         FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
-         WHERE e.account_id = ? AND e.id IN (${placeholders(chunk.length)})`,
-        [accountId, ...chunk],
-      ),
-    ),
+  const rows = await queryByIdSlices<{
+    id: string;
+    unread: number;
+    snoozed: number;
+    mailbox_id: string | null;
+  }>(
+    tx,
+    `SELECT e.id, (e.is_read = 0 AND e.snoozed_until IS NULL) AS unread,
+            (e.snoozed_until IS NOT NULL) AS snoozed, m.mailbox_id
+     FROM emails e LEFT JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
+     WHERE e.account_id = ? AND e.id IN (`,
+    [accountId],
+    [...new Set(emailIds)],
   );
-  for (const rows of slices) {
-    for (const row of rows) {
-      const entry = state.get(row.id) ?? {
-        mailboxIds: new Set<string>(),
-        unread: Number(row.unread) === 1,
-        snoozed: Number(row.snoozed) === 1,
-      };
-      if (row.mailbox_id !== null) (entry.mailboxIds as Set<string>).add(row.mailbox_id);
-      state.set(row.id, entry);
-    }
+  for (const row of rows) {
+    const entry = state.get(row.id) ?? {
+      mailboxIds: new Set<string>(),
+      unread: Number(row.unread) === 1,
+      snoozed: Number(row.snoozed) === 1,
+    };
+    if (row.mailbox_id !== null) (entry.mailboxIds as Set<string>).add(row.mailbox_id);
+    state.set(row.id, entry);
   }
   return state;
 }

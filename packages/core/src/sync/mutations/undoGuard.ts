@@ -1,6 +1,5 @@
 import type { JournalRow, MutationTx, RowSnapshot, UndoSnapshot } from "./mutationStore";
-import { chunked, placeholders } from "../../utils/sqlLists";
-import { ID_CHUNK } from "./mailRows";
+import { queryByIdSlices } from "./mailRows";
 import { MEMBERSHIP_MOVE_KINDS } from "./mutation";
 
 /**
@@ -38,29 +37,13 @@ interface MessageState {
   newerKind: string | null;
 }
 
-/** Rows of `sql` (ending in "IN (") for `ids` bound a slice at a time, every slice sent at once. */
-async function queryByIds<T>(
-  tx: MutationTx,
-  sql: string,
-  before: readonly string[],
-  ids: readonly string[],
-): Promise<T[]> {
-  // Bound, never as JSON text: a message id may hold any character, NUL included.
-  const slices = await Promise.all(
-    chunked(ids, ID_CHUNK).map((slice) =>
-      tx.query<T>(`${sql}${placeholders(slice.length)})`, [...before, ...slice]),
-    ),
-  );
-  return slices.flat();
-}
-
 /** The latch of each stored message of `emailIds` by id; a message not stored is absent. */
 async function readLatches(
   tx: MutationTx,
   accountId: string,
   emailIds: readonly string[],
 ): Promise<Map<string, string | null>> {
-  const rows = await queryByIds<{ id: string; local_intent_id: string | null }>(
+  const rows = await queryByIdSlices<{ id: string; local_intent_id: string | null }>(
     tx,
     "SELECT id, local_intent_id FROM emails WHERE account_id = ? AND id IN (",
     [accountId],
@@ -71,7 +54,7 @@ async function readLatches(
 
 /** The kind of each live journal among `ids`; a journal that is gone is absent. */
 async function journalKinds(tx: MutationTx, ids: ReadonlySet<string>): Promise<Map<string, string>> {
-  const rows = await queryByIds<{ id: string; kind: string }>(
+  const rows = await queryByIdSlices<{ id: string; kind: string }>(
     tx,
     "SELECT id, kind FROM mutation_journal WHERE id IN (",
     [],
