@@ -58,12 +58,12 @@ trap 'exit 0' INT TERM HUP
 
 # shellcheck source=loopback.sh
 . "$(dirname "${BASH_SOURCE[0]}")/loopback.sh"
-port="$(free_port)"
-if [ "$want_imaps" = yes ]; then imaps_port="$(free_port)"; fi
 mkdir -p "$dir/run" "$dir/state" "$dir/home"
 chmod 755 "$dir"
 chown "$user:$group" "$dir/home"
-cat > "$dir/dovecot.conf" <<CONF
+
+write_config() {
+  cat > "$dir/dovecot.conf" <<CONF
 protocols = imap
 listen = 127.0.0.1
 base_dir = $dir/run
@@ -117,17 +117,27 @@ service stats {
   }
 }
 CONF
-if [ -n "$capability" ]; then
-  echo "protocol imap {
-  imap_capability = $capability
-}" >> "$dir/dovecot.conf"
-fi
-if [ -n "$config_extra" ]; then
-  printf '%s\n' "$config_extra" >> "$dir/dovecot.conf"
-fi
+  if [ -n "$capability" ]; then
+    printf 'protocol imap {\n  imap_capability = %s\n}\n' "$capability" >> "$dir/dovecot.conf"
+  fi
+  if [ -n "$config_extra" ]; then
+    printf '%s\n' "$config_extra" >> "$dir/dovecot.conf"
+  fi
+}
 
-dovecot -c "$dir/dovecot.conf"
-if wait_for_port "$port"; then
+# A port free when chosen can be taken by another test's server before
+# Dovecot binds it; Dovecot then refuses to start, and a fresh pick is tried.
+started=no
+for _ in 1 2 3 4 5; do
+  port="$(free_port)"
+  if [ "$want_imaps" = yes ]; then imaps_port="$(free_port)"; fi
+  write_config
+  if dovecot -c "$dir/dovecot.conf"; then
+    started=yes
+    break
+  fi
+done
+if [ "$started" = yes ] && wait_for_port "$port"; then
   echo "config=$dir/dovecot.conf"
   if [ "$want_imaps" = yes ]; then echo "imaps_port=$imaps_port"; fi
   echo "port=$port"
