@@ -190,6 +190,26 @@ const wellNames = (page: Page) =>
     buttons.map((button) => button.getAttribute("aria-label") ?? ""),
   );
 
+/**
+ * Waits until the toolbar draws these wells. The groups follow the toolbar's
+ * measured width a render later, so right after a resize the wells of the
+ * width before may still be drawn.
+ */
+async function waitForWells(page: Page, names: string[]): Promise<void> {
+  await page
+    .waitForFunction(
+      (toolbar, wanted) =>
+        JSON.stringify(
+          [...document.querySelectorAll(`${toolbar} button`)].map((b) => b.getAttribute("aria-label") ?? ""),
+        ) === wanted,
+      { timeout: 5_000 },
+      TOOLBAR,
+      JSON.stringify(names),
+    )
+    .catch(() => undefined);
+  expect(await wellNames(page)).toEqual(names);
+}
+
 /** The names Tab reaches from the toolbar's first well until the focus leaves the toolbar. */
 async function tabWalk(page: Page): Promise<string[]> {
   await page.focus(`${TOOLBAR} button`);
@@ -305,8 +325,7 @@ describe("the reading pane's toolbar", () => {
     async (width, first, second) => {
       const { page } = app;
       await setPaneWidth(page, width);
-      await page.waitForSelector(`${TOOLBAR} button[aria-label="Show more actions"]`, { timeout: 5_000 });
-      expect(await wellNames(page)).toEqual([...first, "Show more actions"]);
+      await waitForWells(page, [...first, "Show more actions"]);
       expect(await page.$eval(TOOLBAR, (bar) => (bar as HTMLElement).innerText)).toContain("More actions");
       await shot(page, `toolbar-${width}`);
 
