@@ -5,7 +5,12 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import type { Email } from "@corvanta/core/models/email";
 import type { Database } from "@corvanta/database/database";
 import { registerDatabase, resetDatabase } from "@corvanta/database/databaseSlot";
-import { addAccount, emailRow, openTestMailStore } from "@corvanta/database/testing/mailStoreFixtures";
+import {
+  addAccount,
+  emailRow,
+  mailboxRow,
+  openTestMailStore,
+} from "@corvanta/database/testing/mailStoreFixtures";
 import { HostHarness } from "@corvanta/desktop-shared/testing/hostHarness";
 
 import { renderHookOver, type RenderedHook } from "../testing/renderWithStore";
@@ -108,6 +113,17 @@ describe("useCrossFolderThreadMembers", () => {
       run: () => db.emails.insertMany([emailRow("z5", { threadId: "t5", receivedAt: 5_500 })]),
       reread: [],
       check: () => expect(current().some((m) => m.id === "z5")).toBe(false),
+    },
+    {
+      // The flag change after them shows the folder writes were heard and read nothing.
+      write: "folder and membership writes, then a flag change",
+      run: async () => {
+        await db.mailboxes.upsertMany([mailboxRow("archive", { unreadCount: 3 })]);
+        await db.emailMailboxes.setMembershipsBatch("a1", [{ emailId: "x0", mailboxIds: ["archive"] }]);
+        await db.emails.updateFlags("a1", "x1", { isRead: true, isStarred: true });
+      },
+      reread: ["t1"],
+      check: () => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true),
     },
     {
       write: "a write that names no messages",

@@ -33,7 +33,7 @@ function parseKey(key: string): [string, string[]][] {
 
 /**
  * The messages written since the log was last taken, by account, or "any"
- * when a write did not name its messages (or touched folders or mailboxes).
+ * when a write did not name its messages.
  */
 type ChangeLog = Map<string, Set<string>> | "any";
 
@@ -50,9 +50,12 @@ interface WriteLog {
 function logWrites(db: Database): WriteLog {
   let changes: ChangeLog = new Map();
   const stop = db.events.subscribe((event) => {
-    if (event.kind !== "emails" && event.kind !== "email_mailboxes" && event.kind !== "mailboxes") return;
-    if (changes === "any") return;
-    if (event.kind !== "emails" || event.accountId === undefined || !event.ids?.length) {
+    // Members are message rows found by thread, in any folder: a write to
+    // folders or memberships alone changes none of them, and a sync touches
+    // those every few seconds, so reading every shown thread again for it
+    // would cost a long list a long task each time.
+    if (event.kind !== "emails" || changes === "any") return;
+    if (event.accountId === undefined || !event.ids?.length) {
       changes = "any";
       return;
     }
@@ -180,8 +183,9 @@ export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): rea
         throw error;
       }
     },
-    // While a further page's threads load, the rows keep the members read so far.
-    { enabled: key !== "" && hasDatabase(), keepPreviousData: true },
+    // While a further page's threads load, the rows keep the members read so far;
+    // the read keeps every unchanged member's object itself.
+    { enabled: key !== "" && hasDatabase(), keepPreviousData: true, structuralSharing: false },
   );
   return key === "" ? emptyEmails() : (query.data ?? emptyEmails());
 }

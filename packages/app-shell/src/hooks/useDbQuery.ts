@@ -9,6 +9,12 @@ export interface DbQueryOptions {
   enabled?: boolean;
   /** Keep showing the previous key's data while the new key loads. */
   keepPreviousData?: boolean;
+  /**
+   * False for a read that keeps the objects of unchanged rows itself: the
+   * cache then takes its result as it is instead of comparing it with the
+   * last one deeply, which for a long list of fresh objects costs a long task.
+   */
+  structuralSharing?: boolean;
 }
 
 /** A screen's database read, refreshed by the change events of its kind. */
@@ -22,5 +28,6 @@ export function useDbQuery<T>(
     queryFn,
     enabled: options.enabled ?? true,
     ...(options.keepPreviousData ? { placeholderData: keepPrevious } : {}),
+    ...(options.structuralSharing === false ? { structuralSharing: false } : {}),
   });
 }
