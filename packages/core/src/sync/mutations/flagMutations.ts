@@ -1,8 +1,16 @@
 import { chunked, placeholders } from "../../utils/sqlLists";
 import { invalidateMailboxes, patchEmails } from "./cachePrediction";
-import { measureCounts, shiftCountsBetween, withReadFlag } from "./folderCounts";
+import { shiftUnreadForReadFlag } from "./folderCounts";
 import type { MarkReadBulkIntent, MarkReadIntent, SetStarredIntent } from "./intents";
-import { ID_CHUNK, emailSnapshot, plural, readEmailRowOrThrow, shortId, stampLatch } from "./mailRows";
+import {
+  ID_CHUNK,
+  emailSnapshot,
+  plural,
+  queryByIdSlices,
+  readEmailRowOrThrow,
+  shortId,
+  stampLatch,
+} from "./mailRows";
 import type { ApplyContext, Mutation } from "./mutation";
 import type { MutationTx, UndoSnapshot } from "./mutationStore";
 import { enqueuePendingOp } from "./remoteWork";
@@ -10,11 +18,11 @@ import { enqueuePendingOp } from "./remoteWork";
 /**
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
- * change, and is skipped in a bulk one. The rows' counts are read together
- * and the writes sent a slice of ids per statement, so a bulk change of any
- * size waits on the host a fixed number of times and no statement holds the
- * store long; the whole rows for the undo entry are held inside the store,
- * never read to the page and sent back.
+ * change, and is skipped in a bulk one. Every statement is sent before any
+ * answer is awaited, a slice of ids per statement: the counts move inside
+ * the store before the flag is written, and the whole rows for the undo
+ * entry are held there too, so a bulk change of any size waits on the host
+ * once and reads back nothing but the folders it moved.
  */
 async function writeReadFlag(
   tx: MutationTx,
@@ -25,21 +33,29 @@ async function writeReadFlag(
   owner: string | null,
 ): Promise<UndoSnapshot> {
   const unique = [...new Set(emailIds)];
-  // Every stored message has an entry, folders or none; missing ones have none.
-  const before = await measureCounts(tx, accountId, unique);
-  const missing = unique.find((id) => !before.has(id));
-  if (owner && missing !== undefined)
-    throw new Error(`${owner}: email ${missing} not found for account ${accountId}`);
-  const found = unique.filter((id) => before.has(id));
-  await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, accountId, found);
-  for (const chunk of chunked(found, ID_CHUNK)) {
+  const stored = owner
+    ? queryByIdSlices<{ id: string }>(
+        tx,
+        "SELECT id FROM emails WHERE account_id = ? AND id IN (",
+        [accountId],
+        unique,
+      )
+    : null;
+  const shifted = shiftUnreadForReadFlag(tx, accountId, unique, isRead);
+  await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, accountId, unique);
+  for (const chunk of chunked(unique, ID_CHUNK)) {
     await tx.exec(
       `UPDATE emails SET is_read = ?, local_intent_id = ? WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,
       [isRead ? 1 : 0, ctx.journalId, accountId, ...chunk],
     );
   }
-  // The flag was the only write, so the counts after it follow from the measurement before.
-  await shiftCountsBetween(tx, accountId, before, withReadFlag(before, isRead));
+  const [found] = await Promise.all([stored, shifted]);
+  if (owner && found) {
+    const present = new Set(found.map((row) => row.id));
+    const missing = unique.find((id) => !present.has(id));
+    if (missing !== undefined)
+      throw new Error(`${owner}: email ${missing} not found for account ${accountId}`);
+  }
   return { rowSnapshots: [], rowsHeldInStore: true };
 }
 

@@ -43,11 +43,38 @@ export async function measureCounts(
 }
 
 /**
- * The measurement after setting the read flag of `before`'s messages: the
- * only write was that flag, so it follows without reading again.
+ * Moves the unread counts of the folders holding `emailIds` by what setting
+ * their read flag to `isRead` will do, and answers the folders it moved.
+ * Sent before the flag's own write, it reads the flags as they were: a
+ * message changes its folders' unread counts only when its flag flips and
+ * it is not snoozed (a snoozed message is never counted unread). The counts
+ * are moved inside the store, a slice of ids per statement, so nothing is
+ * read back to the page but the folders' ids. The cross join keeps the
+ * given messages as the outer loop: left to the planner, it walks every
+ * membership of the account instead.
  */
-export function withReadFlag(before: CountState, isRead: boolean): CountState {
-  return new Map([...before].map(([id, entry]) => [id, { ...entry, unread: !isRead && !entry.snoozed }]));
+export async function shiftUnreadForReadFlag(
+  tx: MutationTx,
+  accountId: string,
+  emailIds: readonly string[],
+  isRead: boolean,
+): Promise<string[]> {
+  const moved = await queryByIdSlices<{ id: string }>(
+    tx,
+    `UPDATE mailboxes SET unread_count = MAX(unread_count + ? * flipped.n, 0)
+     FROM (SELECT m.mailbox_id, COUNT(*) AS n
+           FROM emails e CROSS JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
+           WHERE e.snoozed_until IS NULL AND e.is_read = ? AND e.account_id = ? AND e.id IN (`,
+    [isRead ? -1 : 1, isRead ? 0 : 1, accountId],
+    [...new Set(emailIds)],
+    `) GROUP BY m.mailbox_id) AS flipped
+     WHERE mailboxes.account_id = ? AND mailboxes.id = flipped.mailbox_id
+     RETURNING mailboxes.id`,
+    [accountId],
+  );
+  const ids = [...new Set(moved.map((row) => row.id))];
+  if (ids.length > 0) tx.batch.emit({ kind: "mailboxes", accountId, ids });
+  return ids;
 }
 
 /** Applies the count difference between two measurements; answers the folders it moved. */
