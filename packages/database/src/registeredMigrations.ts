@@ -52,6 +52,7 @@ import m050 from "./migrations/050_accounts_icloud_dav_json";
 import m051 from "./migrations/051_mailboxes_backfilled_through_at";
 import m052 from "./migrations/052_thread_search_rowids";
 import m053 from "./migrations/053_folder_id_index_newest_first";
+import m054 from "./migrations/054_mutation_journal_email_rows";
 
 /** The mail store's migrations in version order; the sequence is the file format, so it only grows. */
 export const REGISTERED_MIGRATIONS: readonly Migration[] = [
@@ -108,4 +109,5 @@ export const REGISTERED_MIGRATIONS: readonly Migration[] = [
   m051,
   m052,
   m053,
+  m054,
 ];

@@ -206,17 +206,15 @@ describe("a bulk change", () => {
 });
 
 describe("the undo entry of a read change", () => {
-  // A rolled-back change takes the table it made with it.
-  const heldRows = async () => {
-    const [table] = await bed.db.driver.query(
-      "SELECT 1 FROM temp.sqlite_master WHERE name = 'held_row_snapshots'",
-    );
-    if (!table) return 0;
-    return (await bed.db.driver.query<{ n: number }>("SELECT COUNT(*) AS n FROM temp.held_row_snapshots"))[0]
-      ?.n;
+  const heldRows = async () =>
+    (await bed.db.driver.query<{ n: number }>("SELECT COUNT(*) AS n FROM mutation_journal_email_rows"))[0]?.n;
+  /** The one journal row's undo entry, as the journal reads it back. */
+  const undoEntry = async () => {
+    const [row] = await bed.db.driver.query<{ id: string }>("SELECT id FROM mutation_journal");
+    return (await bed.db.mutationJournal.get(row?.id ?? ""))?.undoSnapshot;
   };
 
-  it("holds every message's whole row exactly as stored, and nothing stays held after the commit", async () => {
+  it("holds every message's whole row exactly as stored, until its journal row goes", async () => {
     // IMAP message ids join the folder and the UID with a NUL.
     const [first, second] = ["INBOX\u00007", "INBOX\u00009"];
     await seedMailbox(
@@ -234,22 +232,32 @@ describe("the undo entry of a read change", () => {
       [first, second],
     );
     await runMarkReadBulk({ accountId: "a1", emailIds: [second, "ghost", first], isRead: false });
-    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
-      "SELECT undo_snapshot FROM mutation_journal",
-    );
-    expect(JSON.parse(journal?.undo_snapshot ?? "{}")).toEqual({
+    expect(await undoEntry()).toEqual({
       rowSnapshots: stored.map((row) => ({
         table: "emails",
         primaryKey: { account_id: "a1", id: row.id },
         before: row,
       })),
     });
-    expect(await heldRows()).toBe(0);
+    expect(await heldRows()).toBe(2);
 
     bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
     await bed.queue.start();
     await bed.settle();
     expect(await bed.dump()).toEqual(before);
+    expect(await bed.db.driver.query("SELECT id FROM mutation_journal")).toEqual([]);
+    expect(await heldRows()).toBe(0);
+  });
+
+  it("fails the change and keeps nothing when the copy would lose a column of the message rows", async () => {
+    await seedThree();
+    await bed.db.driver.exec("ALTER TABLE emails ADD COLUMN added_later TEXT");
+    const before = await bed.dump();
+    await expect(runMarkReadBulk({ accountId: "a1", emailIds: ["m1", "m2"], isRead: true })).rejects.toThrow(
+      "mutation_journal_email_rows lacks emails column(s) added_later",
+    );
+    expect(await bed.dump()).toEqual(before);
+    expect(await heldRows()).toBe(0);
   });
 
   it("lists a change's own rows before the rows it held", async () => {
@@ -267,11 +275,7 @@ describe("the undo entry of a read change", () => {
       },
     };
     await bed.runner.run(mixed, { accountId: "a1", emailId: "m1", isRead: true });
-    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
-      "SELECT undo_snapshot FROM mutation_journal",
-    );
-    const rows = (JSON.parse(journal?.undo_snapshot ?? "{}") as { rowSnapshots: { primaryKey: object }[] })
-      .rowSnapshots;
+    const rows = (await undoEntry())?.rowSnapshots ?? [];
     expect(rows.map((row) => row.primaryKey)).toEqual([
       membership.primaryKey,
       { account_id: "a1", id: "m2" },
@@ -290,10 +294,8 @@ describe("the undo entry of a read change", () => {
     );
     expect(await heldRows()).toBe(0);
     await runMarkRead({ accountId: "a1", emailId: "m1", isRead: true });
-    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
-      "SELECT undo_snapshot FROM mutation_journal",
-    );
-    expect(JSON.parse(journal?.undo_snapshot ?? "{}").rowSnapshots).toHaveLength(1);
+    expect((await undoEntry())?.rowSnapshots).toHaveLength(1);
+    expect(await heldRows()).toBe(1);
   });
 });
 
@@ -317,12 +319,8 @@ describe("a bulk change larger than one statement's slice of ids", () => {
       [result?.journalId ?? ""],
     );
     expect(rows).toEqual([{ n: 900 }]);
-    const [journal] = await bed.db.driver.query<{ undo_snapshot: string }>(
-      "SELECT undo_snapshot FROM mutation_journal",
-    );
-    const snapshotIds = (
-      JSON.parse(journal?.undo_snapshot ?? "{}") as { rowSnapshots: { primaryKey: { id: string } }[] }
-    ).rowSnapshots.map((row) => row.primaryKey.id);
+    const journal = await bed.db.mutationJournal.get(result?.journalId ?? "");
+    const snapshotIds = (journal?.undoSnapshot.rowSnapshots ?? []).map((row) => row.primaryKey.id);
     expect(snapshotIds).toEqual([...ids.slice(450), ...ids.slice(0, 450)]);
 
     bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });

@@ -1,44 +1,82 @@
-import type { SqlExecutor, SqlValue } from "../drivers/types";
-import { chunked } from "./sqlLists";
+import type { SqlExecutor, SqlRow } from "../drivers/types";
+import { chunked, placeholders } from "./sqlLists";
+import type { ColumnValue, RowSnapshot } from "./undoSnapshot";
 
 /**
  * Undo rows copied inside the store. A change of many messages would
  * otherwise read every whole row to the page and send it back as the undo
- * entry, a megabyte each way for a thousand messages; here the rows' JSON is
- * made by SQL into a temporary table of the write connection, and the
- * journal row inserted later in the same transaction takes it from there.
- * The temporary table lives with the transaction: a rollback empties it.
+ * entry, a megabyte each way for a thousand messages; here the rows are
+ * copied as they stand into `mutation_journal_email_rows`, under the journal
+ * row's id, in the change's own transaction (a rollback takes them too), and
+ * they are deleted with their journal row. The journal entry only says that
+ * it has them.
  */
 
-const CREATE_HELD = `CREATE TEMP TABLE IF NOT EXISTS held_row_snapshots (
-  seq INTEGER PRIMARY KEY,
-  journal_id TEXT NOT NULL,
-  snapshot TEXT NOT NULL
-)`;
+const HELD = "mutation_journal_email_rows";
 
 /** Ids bound per statement: under SQLite's bound-parameter limit. */
 const IDS_PER_STATEMENT = 400;
 
 const PLAIN_IDENTIFIER = /^[A-Za-z_][A-Za-z0-9_]*$/;
 
-/** The `emails` columns as `json_object` arguments: each name as a key, then its quoted column. */
-async function emailColumnPairs(tx: SqlExecutor): Promise<string> {
-  const rows = await tx.query<{ name: string }>("SELECT name FROM pragma_table_info('emails') ORDER BY cid");
-  return rows
-    .map(({ name }) => {
-      if (!PLAIN_IDENTIFIER.test(name)) throw new Error(`held snapshots: unexpected column ${name}`);
-      return `'${name}', e."${name}"`;
-    })
-    .join(", ");
+async function columnsOf(tx: SqlExecutor, table: string): Promise<string[]> {
+  const rows = await tx.query<{ name: string }>("SELECT name FROM pragma_table_info(?) ORDER BY cid", [
+    table,
+  ]);
+  return rows.map(({ name }) => {
+    if (!PLAIN_IDENTIFIER.test(name)) throw new Error(`held rows: unexpected column ${name} of ${table}`);
+    return name;
+  });
+}
+
+interface CopiedColumns {
+  /** The columns of the copy to fill, and the same of `emails e` to fill them from. */
+  into: string;
+  from: string;
+}
+
+/**
+ * The `emails` columns, quoted for SQL, once the copy is known to hold each
+ * of them: a column it lacked would be lost from every undo, so that fails
+ * the change instead.
+ */
+async function copiedColumns(tx: SqlExecutor): Promise<CopiedColumns> {
+  const [emails, held] = await Promise.all([columnsOf(tx, "emails"), columnsOf(tx, HELD)]);
+  const copied = new Set(held);
+  const lacking = emails.filter((name) => !copied.has(name));
+  if (lacking.length > 0) throw new Error(`held rows: ${HELD} lacks emails column(s) ${lacking.join(", ")}`);
+  return {
+    into: emails.map((name) => `"${name}"`).join(", "),
+    from: emails.map((name) => `e."${name}"`).join(", "),
+  };
+}
+
+/** A held row as the undo entry's snapshot of it: table, primary key, whole row. */
+function snapshotOf(row: SqlRow, columns: readonly string[]): RowSnapshot {
+  const before: Record<string, ColumnValue> = {};
+  for (const name of columns) before[name] = (row[name] ?? null) as ColumnValue;
+  return {
+    table: "emails",
+    primaryKey: { account_id: String(row.account_id), id: String(row.id) },
+    before,
+  };
 }
 
 export class HeldRowSnapshots {
-  private pairs: Promise<string> | null = null;
+  private copied: Promise<CopiedColumns> | null = null;
+
+  /** The schema is fixed once the store is open, so its columns are read once. */
+  private columns(tx: SqlExecutor): Promise<CopiedColumns> {
+    this.copied ??= copiedColumns(tx).catch((error: unknown) => {
+      this.copied = null;
+      throw error;
+    });
+    return this.copied;
+  }
 
   /**
    * Holds, for `journalId`, the `emails` rows of `emailIds` as they are now,
-   * in that order, each as a row snapshot (table, primary key, whole row);
-   * ids with no row are skipped. Its writes are sent without an answer.
+   * in that order; ids with no row are skipped.
    */
   async captureEmailRowsIn(
     tx: SqlExecutor,
@@ -47,52 +85,39 @@ export class HeldRowSnapshots {
     emailIds: readonly string[],
   ): Promise<void> {
     if (emailIds.length === 0) return;
-    // The schema is fixed once the store is open, so its columns are read once.
-    this.pairs ??= emailColumnPairs(tx).catch((error: unknown) => {
-      this.pairs = null;
-      throw error;
-    });
-    const pairs = await this.pairs;
-    await tx.exec(CREATE_HELD);
-    // Every id is bound (message ids may hold any character, NUL included,
-    // which JSON text would not carry through SQLite's JSON functions); each
-    // slice numbers its ids so the rows keep the order given.
+    const { into, from } = await this.columns(tx);
+    // Every id is bound (message ids may hold any character, NUL included);
+    // each is numbered so the rows keep the order given.
     let ordinal = 0;
     for (const slice of chunked(emailIds, IDS_PER_STATEMENT)) {
       const wanted = slice.map(() => `(${ordinal++}, ?)`).join(", ");
       await tx.exec(
         `WITH wanted(n, id) AS (VALUES ${wanted})
-         INSERT INTO temp.held_row_snapshots (journal_id, snapshot)
-         SELECT ?, json_object('table', 'emails', 'primaryKey', json_object('account_id', e.account_id, 'id', e.id),
-                               'before', json_object(${pairs}))
-         FROM wanted JOIN emails e ON e.account_id = ? AND e.id = wanted.id
-         ORDER BY wanted.n`,
+         INSERT INTO ${HELD} (journal_id, seq, ${into})
+         SELECT ?, wanted.n, ${from}
+         FROM wanted JOIN emails e ON e.account_id = ? AND e.id = wanted.id`,
         [...slice, journalId, accountId],
       );
     }
   }
 
-  /**
-   * The undo entry's JSON as an SQL expression: the page's rows, then the
-   * rows held for `journalId`, in order.
-   */
-  undoJson(pageRows: readonly unknown[], journalId: string): { sql: string; params: SqlValue[] } {
-    return {
-      sql: `json_object('rowSnapshots', (
-        SELECT json_group_array(json(snapshot)) FROM (
-          SELECT snapshot FROM (
-            SELECT value AS snapshot, 0 AS part, key AS n FROM json_each(?)
-            UNION ALL
-            SELECT snapshot, 1, seq FROM temp.held_row_snapshots WHERE journal_id = ?
-          ) ORDER BY part, n
-        )
-      ))`,
-      params: [JSON.stringify(pageRows), journalId],
-    };
-  }
-
-  /** Forgets what was held for `journalId`, once its journal row has taken it. */
-  async releaseIn(tx: SqlExecutor, journalId: string): Promise<void> {
-    await tx.exec("DELETE FROM temp.held_row_snapshots WHERE journal_id = ?", [journalId]);
+  /** The rows held for each of `journalIds`, as snapshots in the order they were held. */
+  async readIn(tx: SqlExecutor, journalIds: readonly string[]): Promise<Map<string, RowSnapshot[]>> {
+    const held = new Map<string, RowSnapshot[]>();
+    if (journalIds.length === 0) return held;
+    const emailColumns = await columnsOf(tx, "emails");
+    for (const slice of chunked(journalIds, IDS_PER_STATEMENT)) {
+      const rows = await tx.query(
+        `SELECT * FROM ${HELD} WHERE journal_id IN (${placeholders(slice.length)}) ORDER BY journal_id, seq`,
+        slice,
+      );
+      for (const row of rows) {
+        const journalId = String(row.journal_id);
+        const list = held.get(journalId) ?? [];
+        list.push(snapshotOf(row, emailColumns));
+        held.set(journalId, list);
+      }
+    }
+    return held;
   }
 }

@@ -1,6 +1,6 @@
 import type { DatabaseDriver, SqlExecutor } from "../drivers/types";
 import { HeldRowSnapshots } from "./heldRowSnapshots";
-import { applyUndo, type UndoSnapshot } from "./undoSnapshot";
+import { applyUndo, type RowSnapshot, type UndoSnapshot } from "./undoSnapshot";
 
 /** The undo record of one optimistic local change; linked to exactly one queued row. */
 export interface MutationJournalRow {
@@ -24,12 +24,18 @@ interface JournalSqlRow {
   created_at_ms: number;
 }
 
-function fromSql(row: JournalSqlRow): MutationJournalRow {
+/** The entry as stored: a change that held rows in the store says so, and they follow its own. */
+interface StoredUndoSnapshot {
+  rowSnapshots: RowSnapshot[];
+  heldEmailRows?: boolean;
+}
+
+function fromSql(row: JournalSqlRow, undoSnapshot: UndoSnapshot): MutationJournalRow {
   return {
     id: row.id,
     accountId: row.account_id,
     kind: row.kind,
-    undoSnapshot: JSON.parse(row.undo_snapshot) as UndoSnapshot,
+    undoSnapshot,
     pendingActionId: row.pending_action_id == null ? null : Number(row.pending_action_id),
     outboxId: row.outbox_id == null ? null : Number(row.outbox_id),
     createdAtMs: Number(row.created_at_ms),
@@ -53,23 +59,22 @@ export class MutationJournalRepo {
    */
   async insertIn(tx: SqlExecutor, input: MutationJournalRow): Promise<void> {
     const { rowSnapshots, rowsHeldInStore } = input.undoSnapshot;
-    const snapshot = rowsHeldInStore
-      ? this.held.undoJson(rowSnapshots, input.id)
-      : { sql: "?", params: [JSON.stringify({ rowSnapshots })] };
+    const stored: StoredUndoSnapshot = rowsHeldInStore
+      ? { rowSnapshots, heldEmailRows: true }
+      : { rowSnapshots };
     await tx.exec(
       `INSERT INTO mutation_journal (id, account_id, kind, undo_snapshot, pending_action_id, outbox_id, created_at_ms)
-       VALUES (?, ?, ?, ${snapshot.sql}, ?, ?, ?)`,
+       VALUES (?, ?, ?, ?, ?, ?, ?)`,
       [
         input.id,
         input.accountId,
         input.kind,
-        ...snapshot.params,
+        JSON.stringify(stored),
         input.pendingActionId,
         input.outboxId,
         input.createdAtMs,
       ],
     );
-    if (rowsHeldInStore) await this.held.releaseIn(tx, input.id);
   }
 
   /** Holds the messages' whole rows, as they are now, for the journal row `journalId` of this transaction. */
@@ -87,7 +92,19 @@ export class MutationJournalRepo {
   }
 
   private async select(where: string, params: (string | number)[] = []): Promise<MutationJournalRow[]> {
-    return (await this.driver.query<JournalSqlRow>(`${SELECT_JOURNAL} ${where}`, params)).map(fromSql);
+    const rows = (await this.driver.query<JournalSqlRow>(`${SELECT_JOURNAL} ${where}`, params)).map(
+      (row) => ({
+        row,
+        stored: JSON.parse(row.undo_snapshot) as StoredUndoSnapshot,
+      }),
+    );
+    const held = await this.held.readIn(
+      this.driver,
+      rows.filter(({ stored }) => stored.heldEmailRows === true).map(({ row }) => row.id),
+    );
+    return rows.map(({ row, stored }) =>
+      fromSql(row, { rowSnapshots: [...stored.rowSnapshots, ...(held.get(row.id) ?? [])] }),
+    );
   }
 
   async get(id: string): Promise<MutationJournalRow | null> {

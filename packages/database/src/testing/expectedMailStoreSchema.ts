@@ -236,6 +236,50 @@ const tables: Record<string, TableShape> = {
     [CASCADE_ACCOUNT],
   ),
 
+  mutation_journal_email_rows: table(
+    [
+      `journal_id TEXT ${NN}`,
+      `seq INTEGER ${NN}`,
+      ...[
+        "account_id TEXT",
+        "id TEXT",
+        "thread_id TEXT",
+        "message_id TEXT",
+        "in_reply_to TEXT",
+        "references_json TEXT",
+        "from_json TEXT",
+        "to_json TEXT",
+        "cc_json TEXT",
+        "bcc_json TEXT",
+        "reply_to_json TEXT",
+        "subject TEXT",
+        "preview TEXT",
+        "received_at INTEGER",
+        "sent_at INTEGER",
+        "size INTEGER",
+        "is_read INTEGER",
+        "is_starred INTEGER",
+        "is_draft INTEGER",
+        "snoozed_until INTEGER",
+        "scheduled_send_at INTEGER",
+        "headers_json TEXT",
+        "body_hydrated INTEGER",
+        "last_synced_at INTEGER",
+        "attachment_count INTEGER",
+        "notability INTEGER",
+        "body_text_stripped TEXT",
+        "categories TEXT",
+        "reply_later INTEGER",
+        "pinned INTEGER",
+        "local_intent_id TEXT",
+        "provider_draft_ref TEXT",
+      ],
+    ],
+    ["journal_id", "seq"],
+    [],
+    "without rowid",
+  ),
+
   mutation_journal: table(
     [
       "id TEXT",
@@ -701,6 +745,7 @@ const triggers: Record<string, string> = {
   adjust_blob_refcount_on_remote_image_update: "AFTER UPDATE OF blob_ref ON remote_image_cache",
   decrement_blob_refcount_on_remote_image_delete: "AFTER DELETE ON remote_image_cache",
   decrement_blob_refcount_on_contact_delete: "AFTER DELETE ON contacts",
+  delete_email_rows_with_their_journal_row: "AFTER DELETE ON mutation_journal",
 };
 
 export const EXPECTED_MAIL_STORE_SCHEMA: SchemaSnapshot = { tables, indexes, triggers };
