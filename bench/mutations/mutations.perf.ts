@@ -186,7 +186,8 @@ it("mail changes through the host", async () => {
       toMailboxId: "archive",
     }),
   );
-  const bulk = await timings(counter, 3, (n) =>
+  // Nine runs of 1,000 distinct messages each, for a median that holds from one run of the bench to the next.
+  const bulk = await timings(counter, 9, (n) =>
     runMarkReadBulk({
       accountId: "acct-1",
       emailIds: Array.from({ length: 1_000 }, (_, i) => `m-${5_000 + n * 1_000 + i}`),
