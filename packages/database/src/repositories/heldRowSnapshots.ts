@@ -101,6 +101,11 @@ export class HeldRowSnapshots {
     }
   }
 
+  /** The rows held for `journalId` as a table, for a statement inside the change's transaction. */
+  rowsOf(journalId: string): { sql: string; params: string[] } {
+    return { sql: `SELECT * FROM ${HELD} WHERE journal_id = ?`, params: [journalId] };
+  }
+
   /** The rows held for each of `journalIds`, as snapshots in the order they were held. */
   async readIn(tx: SqlExecutor, journalIds: readonly string[]): Promise<Map<string, RowSnapshot[]>> {
     const held = new Map<string, RowSnapshot[]>();

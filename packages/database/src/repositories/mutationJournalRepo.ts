@@ -87,6 +87,11 @@ export class MutationJournalRepo {
     return this.held.captureEmailRowsIn(tx, journalId, accountId, emailIds);
   }
 
+  /** The rows held so far for `journalId`, as a table for a statement inside its transaction. */
+  heldEmailRows(journalId: string): { sql: string; params: string[] } {
+    return this.held.rowsOf(journalId);
+  }
+
   insert(input: MutationJournalRow): Promise<void> {
     return this.driver.transaction((tx) => this.insertIn(tx, input));
   }

@@ -2,15 +2,7 @@ import { chunked, placeholders } from "../../utils/sqlLists";
 import { invalidateMailboxes, patchEmails } from "./cachePrediction";
 import { shiftUnreadForReadFlag } from "./folderCounts";
 import type { MarkReadBulkIntent, MarkReadIntent, SetStarredIntent } from "./intents";
-import {
-  ID_CHUNK,
-  emailSnapshot,
-  plural,
-  queryByIdSlices,
-  readEmailRowOrThrow,
-  shortId,
-  stampLatch,
-} from "./mailRows";
+import { ID_CHUNK, emailSnapshot, plural, readEmailRowOrThrow, shortId, stampLatch } from "./mailRows";
 import type { ApplyContext, Mutation } from "./mutation";
 import type { MutationTx, UndoSnapshot } from "./mutationStore";
 import { enqueuePendingOp } from "./remoteWork";
@@ -19,10 +11,10 @@ import { enqueuePendingOp } from "./remoteWork";
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
  * change, and is skipped in a bulk one. Every statement is sent before any
- * answer is awaited, a slice of ids per statement: the counts move inside
- * the store before the flag is written, and the whole rows for the undo
- * entry are held there too, so a bulk change of any size waits on the host
- * once and reads back nothing but the folders it moved.
+ * answer is awaited, a slice of ids per statement: the whole rows for the
+ * undo entry are held inside the store, and the counts move by those held
+ * rows, so a bulk change of any size waits on the host once and reads back
+ * nothing but the folders it moved.
  */
 async function writeReadFlag(
   tx: MutationTx,
@@ -33,16 +25,11 @@ async function writeReadFlag(
   owner: string | null,
 ): Promise<UndoSnapshot> {
   const unique = [...new Set(emailIds)];
-  const stored = owner
-    ? queryByIdSlices<{ id: string }>(
-        tx,
-        "SELECT id FROM emails WHERE account_id = ? AND id IN (",
-        [accountId],
-        unique,
-      )
-    : null;
-  const shifted = shiftUnreadForReadFlag(tx, accountId, unique, isRead);
   await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, accountId, unique);
+  // Both read the held rows: sent after they are held and before the flag is written.
+  const held = ctx.db.mutationJournal.heldEmailRows(ctx.journalId);
+  const stored = owner ? tx.query<{ id: string }>(`SELECT id FROM (${held.sql})`, held.params) : null;
+  const shifted = shiftUnreadForReadFlag(tx, accountId, held, isRead);
   for (const chunk of chunked(unique, ID_CHUNK)) {
     await tx.exec(
       `UPDATE emails SET is_read = ?, local_intent_id = ? WHERE account_id = ? AND id IN (${placeholders(chunk.length)})`,

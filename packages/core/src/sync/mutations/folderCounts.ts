@@ -1,5 +1,5 @@
 import { queryByIdSlices } from "./mailRows";
-import type { MutationTx } from "./mutationStore";
+import type { MutationTx, SqlParam } from "./mutationStore";
 
 /**
  * Folder counts move by what a change did to its messages: the folder's
@@ -43,36 +43,32 @@ export async function measureCounts(
 }
 
 /**
- * Moves the unread counts of the folders holding `emailIds` by what setting
- * their read flag to `isRead` will do, and answers the folders it moved.
- * Sent before the flag's own write, it reads the flags as they were: a
+ * Moves the unread counts of the folders holding the messages of `before`
+ * (their rows as they were, with every `emails` column) by what setting
+ * their read flag to `isRead` does, and answers the folders it moved: a
  * message changes its folders' unread counts only when its flag flips and
  * it is not snoozed (a snoozed message is never counted unread). The counts
- * are moved inside the store, a slice of ids per statement, so nothing is
- * read back to the page but the folders' ids. The cross join keeps the
- * given messages as the outer loop: left to the planner, it walks every
- * membership of the account instead.
+ * move inside the store in one statement, so nothing is read back to the
+ * page but the folders' ids. The cross join keeps the messages as the outer
+ * loop: left to the planner, it walks every membership of the account.
  */
 export async function shiftUnreadForReadFlag(
   tx: MutationTx,
   accountId: string,
-  emailIds: readonly string[],
+  before: { sql: string; params: readonly SqlParam[] },
   isRead: boolean,
 ): Promise<string[]> {
-  const moved = await queryByIdSlices<{ id: string }>(
-    tx,
+  const moved = await tx.query<{ id: string }>(
     `UPDATE mailboxes SET unread_count = MAX(unread_count + ? * flipped.n, 0)
      FROM (SELECT m.mailbox_id, COUNT(*) AS n
-           FROM emails e CROSS JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
-           WHERE e.snoozed_until IS NULL AND e.is_read = ? AND e.account_id = ? AND e.id IN (`,
-    [isRead ? -1 : 1, isRead ? 0 : 1, accountId],
-    [...new Set(emailIds)],
-    `) GROUP BY m.mailbox_id) AS flipped
+           FROM (${before.sql}) e CROSS JOIN email_mailboxes m ON m.account_id = e.account_id AND m.email_id = e.id
+           WHERE e.account_id = ? AND e.snoozed_until IS NULL AND e.is_read = ?
+           GROUP BY m.mailbox_id) AS flipped
      WHERE mailboxes.account_id = ? AND mailboxes.id = flipped.mailbox_id
      RETURNING mailboxes.id`,
-    [accountId],
+    [isRead ? -1 : 1, ...before.params, accountId, isRead ? 0 : 1, accountId],
   );
-  const ids = [...new Set(moved.map((row) => row.id))];
+  const ids = moved.map((row) => row.id);
   if (ids.length > 0) tx.batch.emit({ kind: "mailboxes", accountId, ids });
   return ids;
 }

@@ -1,27 +1,22 @@
 import { chunked, placeholders } from "../../utils/sqlLists";
-import type { ColumnValue, MutationTx, RowSnapshot, SqlParam } from "./mutationStore";
+import type { ColumnValue, MutationTx, RowSnapshot } from "./mutationStore";
 
 /** The reads and small writes the mail mutations share, all inside the caller's transaction. */
 
 /** Ids per statement: under SQLite's bound-parameter limit, and a few milliseconds of work each. */
 export const ID_CHUNK = 400;
 
-/**
- * Rows of `sql` (ending in "IN (") for `ids` bound a slice at a time, every
- * slice sent at once; `rest` follows the list's closing bracket when given.
- */
+/** Rows of `sql` (ending in "IN (") for `ids` bound a slice at a time, every slice sent at once. */
 export async function queryByIdSlices<T>(
   tx: MutationTx,
   sql: string,
-  before: readonly SqlParam[],
+  before: readonly string[],
   ids: readonly string[],
-  rest = ")",
-  after: readonly SqlParam[] = [],
 ): Promise<T[]> {
   // Bound, never as JSON text: a message id may hold any character, NUL included.
   const slices = await Promise.all(
     chunked(ids, ID_CHUNK).map((slice) =>
-      tx.query<T>(`${sql}${placeholders(slice.length)}${rest}`, [...before, ...slice, ...after]),
+      tx.query<T>(`${sql}${placeholders(slice.length)})`, [...before, ...slice]),
     ),
   );
   return slices.flat();

@@ -89,6 +89,11 @@ export interface MutationStore {
       accountId: string,
       emailIds: readonly string[],
     ): Promise<void>;
+    /**
+     * The rows held so far for `journalId`, with every `emails` column, as a
+     * table for a statement inside the same transaction.
+     */
+    heldEmailRows(journalId: string): { sql: string; params: SqlParam[] };
     deleteIn(tx: MutationTx, id: string): Promise<void>;
     applyUndoIn(tx: MutationTx, snapshot: UndoSnapshot): Promise<void>;
     get(id: string): Promise<JournalRow | null>;
