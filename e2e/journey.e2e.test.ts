@@ -348,6 +348,14 @@ describe("the message list", () => {
     await page.focus('input[aria-label="Quick filter query"]');
     await retype(page, "nothing matches this");
     await waitForText(page, "Nothing here");
+    // The three selected messages are hidden by the filter, so the header counts none of them.
+    expect(await page.evaluate(() => document.body.innerText.includes("selected"))).toBe(false);
+    expect(
+      await page.$eval(
+        'input[aria-label="Select all messages"]',
+        (box) => (box as HTMLInputElement).indeterminate,
+      ),
+    ).toBe(false);
     await shot(page, "list-empty");
     await page.keyboard.press("Escape");
     expect(await page.$eval('button[aria-label="Unread"]', (b) => b.getAttribute("aria-pressed"))).toBe(
@@ -355,6 +363,8 @@ describe("the message list", () => {
     );
     await page.keyboard.press("Escape");
     await page.waitForFunction(() => document.querySelectorAll('[role="option"]').length === 3);
+    // Shown again, they are still selected.
+    await waitForText(page, "3 selected");
     await page.keyboard.press("Escape");
     await page.waitForFunction(
       () => document.querySelector('input[aria-label="Quick filter query"]') === null,

@@ -226,28 +226,33 @@ export function MessageList() {
     () => new Set(selection.selectedThreadRefs.map((ref) => `${ref.accountId}\u0000${ref.threadId}`)),
     [selection.selectedThreadRefs],
   );
-  const isSelected = (item: MessageListItem): boolean => {
-    switch (item.kind) {
-      case "thread":
-        return (
-          isSelectedThread(selection, item) || refKeys.has(`${item.accountId}\u0000${item.group.threadId}`)
-        );
-      case "email":
-        return selectedIds.has(item.email.id);
-      case "thread-child":
-        return selection.selectedEmailId === item.email.id;
-      case "placeholder":
-        return selection.selectedEmailId === item.emailId;
-      default:
-        return false;
-    }
-  };
+  const isSelected = useCallback(
+    (item: MessageListItem): boolean => {
+      switch (item.kind) {
+        case "thread":
+          return (
+            isSelectedThread(selection, item) || refKeys.has(`${item.accountId}\u0000${item.group.threadId}`)
+          );
+        case "email":
+          return selectedIds.has(item.email.id);
+        case "thread-child":
+          return selection.selectedEmailId === item.email.id;
+        case "placeholder":
+          return selection.selectedEmailId === item.emailId;
+        default:
+          return false;
+      }
+    },
+    [selection, selectedIds, refKeys],
+  );
 
   const allSelected = allRowsSelected(items, selection);
-  const selectedCount =
-    threaded && selection.selectedThreadRefs.length > 0
-      ? selection.selectedThreadRefs.length
-      : selection.selectedEmailIds.length;
+  // The selected rows the list shows: messages a filter hides stay selected, but are not counted.
+  const selectedCount = useMemo(
+    () =>
+      items.filter((item) => (item.kind === "thread" || item.kind === "email") && isSelected(item)).length,
+    [items, isSelected],
+  );
   const refresh = () => {
     setRefreshing(true);
     void refreshFocusedList(store()).finally(() => setRefreshing(false));
