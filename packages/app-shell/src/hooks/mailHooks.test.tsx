@@ -307,6 +307,32 @@ describe("useFolderEmails", () => {
     expect(useInboxStore.getState().foldersHiddenEmailIds.size).toBe(0);
   });
 
+  it("gives a changed message a new object and keeps every other message's, so only its row renders again", async () => {
+    connect("a1");
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder(
+      "a1",
+      "inbox",
+      ["m1", "m2", "m3"].map((id, n) => emailRow(id, { receivedAt: 3_000 - n })),
+    );
+    useInboxStore.setState({
+      focusedMailboxId: "inbox",
+      focusedAccountIdOfMailbox: "a1",
+      account: account("a1"),
+    });
+    const hook = render(() => useFolderEmails());
+    await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["m1", "m2", "m3"]));
+    const before = hook.current().emails;
+    await db.emails.updateFlags("a1", "m2", { isRead: true, isStarred: false });
+    await vi.waitFor(() => expect(hook.current().emails[1]?.isRead).toBe(true));
+    const after = hook.current().emails;
+    expect([after[0] === before[0], after[1] === before[1], after[2] === before[2]]).toEqual([
+      true,
+      false,
+      true,
+    ]);
+  });
+
   it("hides a snoozed message from the inbox but not from the archive that also holds it", async () => {
     connect("a1");
     await db.mailboxes.upsertMany([

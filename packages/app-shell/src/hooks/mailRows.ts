@@ -79,9 +79,10 @@ export function hideSnoozedFromInbox(
   isInboxView: boolean,
   nowMs: number,
 ): readonly Email[] {
-  if (!isInboxView) return emails;
-  const kept = emails.filter((email) => email.snoozedUntil === null || email.snoozedUntil.getTime() <= nowMs);
-  return kept.length === emails.length ? emails : kept;
+  const snoozedNow = (email: Email) => email.snoozedUntil !== null && email.snoozedUntil.getTime() > nowMs;
+  // A long list with nothing snoozed is walked once, with no copy made.
+  if (!isInboxView || !emails.some(snoozedNow)) return emails;
+  return emails.filter((email) => !snoozedNow(email));
 }
 
 /** Ids or roles in a key: sorted, so the same set in another order hits the same entry. */

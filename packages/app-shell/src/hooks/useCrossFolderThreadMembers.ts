@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import type { Database } from "@corvanta/database/database";
@@ -8,28 +8,59 @@ import { emailRowToEmail, emptyEmails } from "./mailRows";
 import { CROSS_ACCOUNT } from "./useMailReads";
 import { useDbQuery } from "./useDbQuery";
 
-/** "a1::t1,t2|a2::t9": accounts sorted, each with its sorted thread ids. */
-export function threadMembersKey(anchors: readonly Pick<Email, "accountId" | "threadId">[]): string {
-  const byAccount = new Map<string, Set<string>>();
-  for (const { accountId, threadId } of anchors) {
-    if (!threadId) continue;
-    const threads = byAccount.get(accountId) ?? new Set<string>();
-    threads.add(threadId);
-    byAccount.set(accountId, threads);
-  }
-  return [...byAccount.keys()]
-    .sort()
-    .map((accountId) => `${accountId}::${[...(byAccount.get(accountId) ?? [])].sort().join(",")}`)
-    .join("|");
+/** Thread ids by account. */
+type ThreadSet = ReadonlyMap<string, ReadonlySet<string>>;
+
+/** The threads of the list's anchors, and the number that names this set in the query cache. */
+interface ShownThreads {
+  threads: ThreadSet;
+  generation: number;
 }
 
-function parseKey(key: string): [string, string[]][] {
-  if (!key) return [];
-  return key.split("|").map((part) => {
-    const [accountId = "", threads = ""] = part.split("::");
-    return [accountId, threads.split(",")];
-  });
+/** `base` with the threads of `anchors` added: `base` itself when they add none. */
+function withThreadsOf(
+  base: ThreadSet,
+  anchors: readonly Pick<Email, "accountId" | "threadId">[],
+): ThreadSet {
+  let grown: Map<string, Set<string>> | null = null;
+  for (const { accountId, threadId } of anchors) {
+    if (!threadId || (grown ?? base).get(accountId)?.has(threadId)) continue;
+    grown ??= new Map([...base].map(([account, threads]) => [account, new Set(threads)]));
+    let threads = grown.get(accountId);
+    if (!threads) grown.set(accountId, (threads = new Set()));
+    threads.add(threadId);
+  }
+  return grown ?? base;
 }
+
+const NO_THREADS: ThreadSet = new Map();
+
+/** Whether `next` holds `previous`'s anchors, the same objects in the same places, and maybe more after them. */
+function extendsAnchors(previous: readonly Email[], next: readonly Email[]): boolean {
+  if (next.length < previous.length) return false;
+  for (let i = 0; i < previous.length; i++) if (previous[i] !== next[i]) return false;
+  return true;
+}
+
+/** Whether every thread of `inner` is in `outer`. */
+function holdsAll(outer: ThreadSet, inner: ThreadSet): boolean {
+  for (const [accountId, threads] of inner) {
+    const held = outer.get(accountId);
+    if (!held || held.size < threads.size) return false;
+    for (const threadId of threads) if (!held.has(threadId)) return false;
+  }
+  return true;
+}
+
+/** As many threads in each account and every one of them in the other set: the same set. */
+function sameThreads(a: ThreadSet, b: ThreadSet): boolean {
+  if (a.size !== b.size) return false;
+  for (const [accountId, threads] of a) if (b.get(accountId)?.size !== threads.size) return false;
+  return holdsAll(a, b);
+}
+
+// Every distinct thread set a list shows gets a number of its own, in every list.
+let lastGeneration = 0;
 
 /**
  * The messages written since the log was last taken, by account, or "any"
@@ -79,12 +110,19 @@ function logWrites(db: Database): WriteLog {
 
 interface MembersRead {
   db: Database;
-  /** "account\u0000thread" of every thread read. */
-  threads: Set<string>;
+  /** Every thread read. */
+  threads: ThreadSet;
   members: readonly Email[];
 }
 
-const threadKey = (accountId: string, threadId: string) => `${accountId}\u0000${threadId}`;
+function addThread(set: Map<string, Set<string>>, accountId: string, threadId: string): void {
+  let threads = set.get(accountId);
+  if (!threads) set.set(accountId, (threads = new Set()));
+  threads.add(threadId);
+}
+
+const inSet = (set: ThreadSet, accountId: string, threadId: string) =>
+  set.get(accountId)?.has(threadId) ?? false;
 
 /**
  * The shown threads a write to `changed` may have altered: those its messages
@@ -94,22 +132,19 @@ async function threadsTouched(
   db: Database,
   changed: Map<string, Set<string>>,
   prior: MembersRead,
-  shown: ReadonlySet<string>,
-): Promise<Set<string>> {
-  const touched = new Set<string>();
+  shown: ThreadSet,
+): Promise<Map<string, Set<string>>> {
+  const touched = new Map<string, Set<string>>();
   for (const member of prior.members)
-    if (changed.get(member.accountId)?.has(member.id))
-      touched.add(threadKey(member.accountId, member.threadId));
+    if (changed.get(member.accountId)?.has(member.id)) addThread(touched, member.accountId, member.threadId);
   for (const [accountId, ids] of changed)
-    for (const row of (await db.emails.getMany(accountId, [...ids])).values()) {
-      const key = threadKey(accountId, row.threadId);
-      if (shown.has(key)) touched.add(key);
-    }
+    for (const row of (await db.emails.getMany(accountId, [...ids])).values())
+      if (inSet(shown, accountId, row.threadId)) addThread(touched, accountId, row.threadId);
   return touched;
 }
 
 /**
- * The members of the key's threads. A read after the one before it, from the
+ * The members of the shown threads. A read after the one before it, from the
  * same store and holding every thread it held, reads only the threads it adds
  * and those the writes in between touched; every other member keeps its
  * object, so a further page, or a write to a few messages, costs what it
@@ -117,14 +152,10 @@ async function threadsTouched(
  */
 async function readMembers(
   db: Database,
-  key: string,
+  threads: ThreadSet,
   changes: ChangeLog,
   prior: MembersRead | null,
 ): Promise<MembersRead> {
-  const wanted = parseKey(key);
-  const threads = new Set<string>();
-  for (const [accountId, threadIds] of wanted)
-    for (const threadId of threadIds) threads.add(threadKey(accountId, threadId));
   // Looking up more written messages than there are members costs more than reading every thread.
   const written = changes === "any" ? Infinity : [...changes.values()].reduce((n, ids) => n + ids.size, 0);
   const extends_ =
@@ -132,14 +163,15 @@ async function readMembers(
     prior.db === db &&
     changes !== "any" &&
     written <= prior.members.length &&
-    [...prior.threads].every((t) => threads.has(t));
-  const stale = extends_ && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Set();
-  const known = extends_ ? prior.threads : new Set<string>();
+    holdsAll(threads, prior.threads);
+  const stale: ThreadSet =
+    extends_ && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Map();
+  const known: ThreadSet = extends_ ? prior.threads : new Map();
   const seen = new Set<string>();
   const added: Email[] = [];
-  for (const [accountId, threadIds] of wanted) {
-    const missing = threadIds.filter(
-      (threadId) => !known.has(threadKey(accountId, threadId)) || stale.has(threadKey(accountId, threadId)),
+  for (const [accountId, threadIds] of threads) {
+    const missing = [...threadIds].filter(
+      (threadId) => !inSet(known, accountId, threadId) || inSet(stale, accountId, threadId),
     );
     if (missing.length === 0) continue;
     for (const row of await db.emails.listByThreads(accountId, missing)) {
@@ -153,19 +185,43 @@ async function readMembers(
   const kept =
     stale.size === 0
       ? prior.members
-      : prior.members.filter((member) => !stale.has(threadKey(member.accountId, member.threadId)));
+      : prior.members.filter((member) => !inSet(stale, member.accountId, member.threadId));
   const members = added.length === 0 && kept === prior.members ? prior.members : [...kept, ...added];
   return { db, threads, members };
 }
 
+/**
+ * The shown threads of each list of anchors, remembering the last: the same
+ * object, and so the same cached read, while a change of the anchors (a
+ * message's flag, say) leaves the set of threads as it was.
+ */
+function createShownThreads(): (anchors: readonly Email[]) => ShownThreads {
+  let last = { anchors: [] as readonly Email[], shown: { threads: NO_THREADS, generation: 0 } };
+  return (anchors) => {
+    if (anchors === last.anchors) return last.shown;
+    const previous = last.shown;
+    // A further page only appends anchors: only its own are looked at.
+    const threads = extendsAnchors(last.anchors, anchors)
+      ? withThreadsOf(previous.threads, anchors.slice(last.anchors.length))
+      : withThreadsOf(NO_THREADS, anchors);
+    const same = threads === previous.threads || sameThreads(threads, previous.threads);
+    const shown = same ? previous : { threads, generation: threads.size === 0 ? 0 : ++lastGeneration };
+    last = { anchors, shown };
+    return shown;
+  };
+}
+
 /** Every stored member, in any folder, of the threads the list shows; message writes refresh it. */
 export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): readonly Email[] {
-  const key = useMemo(() => threadMembersKey(anchorEmails), [anchorEmails]);
+  const [shownThreadsOf] = useState(createShownThreads);
+  const { threads, generation } = useMemo(() => shownThreadsOf(anchorEmails), [shownThreadsOf, anchorEmails]);
   const writes = useRef<WriteLog | null>(null);
   const last = useRef<MembersRead | null>(null);
   useEffect(() => () => writes.current?.stop(), []);
   const query = useDbQuery(
-    ["emails", CROSS_ACCOUNT, "thread-members", key],
+    // A number for the thread set, not the set itself: a key of thousands of
+    // thread ids costs every render of the list its building and hashing.
+    ["emails", CROSS_ACCOUNT, "thread-members", generation],
     async () => {
       const db = getDatabase();
       if (writes.current?.db !== db) {
@@ -175,7 +231,7 @@ export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): rea
       // Taken before the read: a write landing during it is read again by the next one.
       const log = writes.current;
       try {
-        const read = await readMembers(db, key, log.take(), last.current);
+        const read = await readMembers(db, threads, log.take(), last.current);
         last.current = read;
         return read.members;
       } catch (error) {
@@ -185,7 +241,7 @@ export function useCrossFolderThreadMembers(anchorEmails: readonly Email[]): rea
     },
     // While a further page's threads load, the rows keep the members read so far;
     // the read keeps every unchanged member's object itself.
-    { enabled: key !== "" && hasDatabase(), keepPreviousData: true, structuralSharing: false },
+    { enabled: generation !== 0 && hasDatabase(), keepPreviousData: true, structuralSharing: false },
   );
-  return key === "" ? emptyEmails() : (query.data ?? emptyEmails());
+  return generation === 0 ? emptyEmails() : (query.data ?? emptyEmails());
 }

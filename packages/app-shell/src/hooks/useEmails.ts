@@ -58,8 +58,18 @@ function failureText(status: AccountSyncStatus | undefined): string | null {
   return status.lastError ?? RECONNECT_NEEDED;
 }
 
+// The read cache keeps the object of every row a refetch found unchanged; each keeps its message
+// object too, so one changed message changes one object of a folder's list, not all of them.
+const emailsByRow = new WeakMap<EmailRow, Email>();
+
+function emailOf(row: EmailRow): Email {
+  let email = emailsByRow.get(row);
+  if (!email) emailsByRow.set(row, (email = emailRowToEmail(row)));
+  return email;
+}
+
 function useConverted(rows: readonly EmailRow[]): readonly Email[] {
-  return useMemo(() => (rows.length === 0 ? emptyEmails() : rows.map(emailRowToEmail)), [rows]);
+  return useMemo(() => (rows.length === 0 ? emptyEmails() : rows.map(emailOf)), [rows]);
 }
 
 /** The messages of the focused mailbox or cross-account view, from the local store. */

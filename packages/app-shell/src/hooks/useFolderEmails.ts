@@ -2,7 +2,7 @@ import { useEffect, useMemo, useState } from "react";
 
 import type { Email } from "@corvanta/core/models/email";
 import { systemClock } from "@corvanta/core/sync/clock";
-import { sortRunsTogether } from "@corvanta/core/utils/sortedMerge";
+import { isSortedBy, sortRunsTogether } from "@corvanta/core/utils/sortedMerge";
 
 import { hiddenEmailKey } from "../stores/inbox/hiddenEmails";
 import { useInboxStore } from "../stores/inboxStore";
@@ -27,6 +27,34 @@ export interface UseFolderEmailsResult {
 const byTimeThenIdDesc = (a: Email, b: Email) =>
   b.receivedAt.getTime() - a.receivedAt.getTime() || (a.id < b.id ? 1 : a.id > b.id ? -1 : 0);
 
+const idsByAccountOf = (emails: readonly Email[]) => {
+  const accountsById = new Map<string, Set<string>>();
+  for (const email of emails) {
+    let accounts = accountsById.get(email.id);
+    if (!accounts) accountsById.set(email.id, (accounts = new Set()));
+    accounts.add(email.accountId);
+  }
+  return accountsById;
+};
+
+const shownUnless = (hidden: ReadonlyMap<string, number>) => (email: Email) =>
+  hidden.size === 0 || !hidden.has(hiddenEmailKey(email.accountId, email.id));
+
+/** The envelopes of `rows` the folder read does not hold, less the hidden ones, in the rows' order. */
+function envelopesBeyondRead(
+  accountsById: ReadonlyMap<string, ReadonlySet<string>>,
+  rows: readonly FolderRow[],
+  shown: (email: Email) => boolean,
+): Email[] {
+  const extra: Email[] = [];
+  for (const row of rows) {
+    if (row.kind !== "envelope") continue;
+    if (accountsById.get(row.email.id)?.has(row.email.accountId)) continue;
+    if (shown(row.email)) extra.push(row.email);
+  }
+  return extra;
+}
+
 /**
  * The list's messages: the folder read, plus envelopes only the index lists, less the hidden ones.
  * The index's rows are looked up by id before account, so a long list makes no key per row.
@@ -36,22 +64,62 @@ export function mergeFolderEnvelopeEmails(
   rows: readonly FolderRow[],
   hidden: ReadonlyMap<string, number>,
 ): readonly Email[] {
-  const shown = (email: Email) => hidden.size === 0 || !hidden.has(hiddenEmailKey(email.accountId, email.id));
-  const accountsById = new Map<string, Set<string>>();
-  for (const email of emails) {
-    let accounts = accountsById.get(email.id);
-    if (!accounts) accountsById.set(email.id, (accounts = new Set()));
-    accounts.add(email.accountId);
+  return mergeFolderEnvelopes(null, emails, rows, hidden).merged;
+}
+
+/** One merge of the folder read with the index's rows, kept so that a further page can extend it. */
+export interface EnvelopeMerge {
+  emails: readonly Email[];
+  rows: readonly FolderRow[];
+  hidden: ReadonlyMap<string, number>;
+  merged: readonly Email[];
+  /** Whether `merged` came from merging the two in time order (the index added envelopes). */
+  ordered: boolean;
+}
+
+const extendsRows = (previous: readonly FolderRow[], next: readonly FolderRow[]) =>
+  next.length >= previous.length && previous.every((row, i) => next[i] === row);
+
+/**
+ * `mergeFolderEnvelopeEmails`, remembering its last answer: when only a
+ * further page of rows came since, and its envelopes all sort after the
+ * last answer's, they are appended to it (what the whole merge would give),
+ * so a page-in costs its own rows, not the whole list's.
+ */
+export function mergeFolderEnvelopes(
+  previous: EnvelopeMerge | null,
+  emails: readonly Email[],
+  rows: readonly FolderRow[],
+  hidden: ReadonlyMap<string, number>,
+): EnvelopeMerge {
+  const shown = shownUnless(hidden);
+  if (
+    previous?.ordered &&
+    previous.emails === emails &&
+    previous.hidden === hidden &&
+    extendsRows(previous.rows, rows)
+  ) {
+    const appended = envelopesBeyondRead(idsByAccountOf(emails), rows.slice(previous.rows.length), shown);
+    const tail = previous.merged.at(-1);
+    const head = appended[0];
+    if (head === undefined) return { ...previous, rows };
+    if (tail !== undefined && byTimeThenIdDesc(tail, head) <= 0 && isSortedBy(appended, byTimeThenIdDesc))
+      return { ...previous, rows, merged: [...previous.merged, ...appended] };
   }
-  const extra: Email[] = [];
-  for (const row of rows) {
-    if (row.kind !== "envelope") continue;
-    if (accountsById.get(row.email.id)?.has(row.email.accountId)) continue;
-    if (shown(row.email)) extra.push(row.email);
-  }
+  const extra = envelopesBeyondRead(idsByAccountOf(emails), rows, shown);
   const kept = hidden.size === 0 ? emails : emails.filter(shown);
-  if (extra.length === 0) return kept.length === emails.length ? emails : kept;
-  return sortRunsTogether(kept, extra, byTimeThenIdDesc);
+  if (extra.length === 0)
+    return { emails, rows, hidden, merged: kept.length === emails.length ? emails : kept, ordered: false };
+  return { emails, rows, hidden, merged: sortRunsTogether(kept, extra, byTimeThenIdDesc), ordered: true };
+}
+
+/** `mergeFolderEnvelopes` remembering its own last answer, for one list. */
+function createEnvelopeMerger() {
+  let last: EnvelopeMerge | null = null;
+  return (emails: readonly Email[], rows: readonly FolderRow[], hidden: ReadonlyMap<string, number>) => {
+    last = mergeFolderEnvelopes(last, emails, rows, hidden);
+    return last.merged;
+  };
 }
 
 /**
@@ -103,10 +171,16 @@ export function useFolderEmails(): UseFolderEmailsResult {
     return () => clearTimeout(timer);
   }, [hidden, folder.rows, rowAccount, release, tick]);
 
-  const emails = useMemo(() => {
-    const merged = mergeFolderEnvelopeEmails(base.emails, folder.rows, hidden);
-    return hideSnoozedFromInbox(merged, base.isInboxView, systemClock.now());
-  }, [base.emails, base.isInboxView, folder.rows, hidden]);
+  const [mergeEnvelopes] = useState(createEnvelopeMerger);
+  const emails = useMemo(
+    () =>
+      hideSnoozedFromInbox(
+        mergeEnvelopes(base.emails, folder.rows, hidden),
+        base.isInboxView,
+        systemClock.now(),
+      ),
+    [mergeEnvelopes, base.emails, base.isInboxView, folder.rows, hidden],
+  );
   const placeholderRows = useMemo(
     () => folder.rows.filter((row) => row.kind === "placeholder"),
     [folder.rows],

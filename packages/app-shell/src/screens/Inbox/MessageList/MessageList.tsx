@@ -248,11 +248,16 @@ export function MessageList() {
 
   const allSelected = allRowsSelected(items, selection);
   // The selected rows the list shows: messages a filter hides stay selected, but are not counted.
-  const selectedCount = useMemo(
-    () =>
-      items.filter((item) => (item.kind === "thread" || item.kind === "email") && isSelected(item)).length,
-    [items, isSelected],
-  );
+  const selectedCount = useMemo(() => {
+    const nothingSelected =
+      selection.selectedEmailIds.length === 0 &&
+      selection.selectedThreadRefs.length === 0 &&
+      selection.selectedThreadId === null;
+    // Most renders select nothing: a long list is then not walked for the count.
+    if (nothingSelected) return 0;
+    return items.filter((item) => (item.kind === "thread" || item.kind === "email") && isSelected(item))
+      .length;
+  }, [items, isSelected, selection]);
   const refresh = () => {
     setRefreshing(true);
     void refreshFocusedList(store()).finally(() => setRefreshing(false));

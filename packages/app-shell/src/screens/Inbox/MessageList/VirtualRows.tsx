@@ -74,6 +74,9 @@ export function VirtualRows({
     [],
   );
 
+  const content = useRef<HTMLDivElement>(null);
+  // The viewport's size, and the content's height (rows and footer) whenever either changes: the
+  // observer reports after the browser's own layout, so reading them there forces no layout of its own.
   useEffect(() => {
     const element = scroller.current;
     if (!element) return;
@@ -87,17 +90,9 @@ export function VirtualRows({
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
     observer.observe(element);
+    if (content.current) observer.observe(content.current);
     return () => observer.disconnect();
   }, [scroller]);
-
-  // The content's height (rows and footer) once the rows change, not on every scroll.
-  useEffect(() => {
-    const element = scroller.current;
-    if (!element) return;
-    setScroll((previous) =>
-      previous.content === element.scrollHeight ? previous : { ...previous, content: element.scrollHeight },
-    );
-  }, [scroller, total]);
 
   useEffect(() => {
     if (total - (scroll.top + scroll.height) < scroll.height / 2) onNearEnd();
@@ -163,18 +158,20 @@ export function VirtualRows({
         }}
         style={{ flex: 1, minHeight: 0, overflowY: "auto", position: "relative", scrollbarWidth: "none" }}
       >
-        <div style={{ height: total, position: "relative" }}>
-          {items.slice(start, end).map((item, index) => (
-            <VirtualSlot
-              key={item.key}
-              item={item}
-              top={offsets[start + index] ?? 0}
-              selected={isSelected(item)}
-              render={render}
-            />
-          ))}
+        <div ref={content}>
+          <div style={{ height: total, position: "relative" }}>
+            {items.slice(start, end).map((item, index) => (
+              <VirtualSlot
+                key={item.key}
+                item={item}
+                top={offsets[start + index] ?? 0}
+                selected={isSelected(item)}
+                render={render}
+              />
+            ))}
+          </div>
+          {footer}
         </div>
-        {footer}
       </div>
       <ListScrollbar
         scroller={scroller}
