@@ -35,10 +35,16 @@ function withThreadsOf(
 
 const NO_THREADS: ThreadSet = new Map();
 
-/** Whether `next` holds `previous`'s anchors, the same objects in the same places, and maybe more after them. */
-function extendsAnchors(previous: readonly Email[], next: readonly Email[]): boolean {
+/**
+ * Whether `next` holds `previous`'s anchors in the same places, each the same
+ * object or one of the same thread (a changed message), and maybe more after them.
+ */
+function keepsAnchorThreads(previous: readonly Email[], next: readonly Email[]): boolean {
   if (next.length < previous.length) return false;
-  for (let i = 0; i < previous.length; i++) if (previous[i] !== next[i]) return false;
+  for (let i = 0; i < previous.length; i++) {
+    const [was, now] = [previous[i] as Email, next[i] as Email];
+    if (was !== now && (was.accountId !== now.accountId || was.threadId !== now.threadId)) return false;
+  }
   return true;
 }
 
@@ -200,8 +206,8 @@ function createShownThreads(): (anchors: readonly Email[]) => ShownThreads {
   return (anchors) => {
     if (anchors === last.anchors) return last.shown;
     const previous = last.shown;
-    // A further page only appends anchors: only its own are looked at.
-    const threads = extendsAnchors(last.anchors, anchors)
+    // A further page only appends anchors, and a changed message keeps its thread: only the new are looked at.
+    const threads = keepsAnchorThreads(last.anchors, anchors)
       ? withThreadsOf(previous.threads, anchors.slice(last.anchors.length))
       : withThreadsOf(NO_THREADS, anchors);
     const same = threads === previous.threads || sameThreads(threads, previous.threads);

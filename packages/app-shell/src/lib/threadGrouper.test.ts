@@ -50,7 +50,26 @@ describe("createThreadGrouper", () => {
     ["a newer message of an older thread arriving", [{ emails: [a1, b1] }, { emails: [a1, b1, c1, b0] }]],
     ["a tie in time keeps first appearance", [{ emails: [a1, c1] }, { emails: [a1, c1, tie] }]],
     ["a removal starts afresh", [{ emails: [a1, b1, c1] }, { emails: [a1, c1] }, { emails: [a1, c1, d1] }]],
-    ["a replaced message object starts afresh", [{ emails: [a1, b1] }, { emails: [a1, { ...b1 }] }]],
+    ["a message changed in place", [{ emails: [a1, b1] }, { emails: [a1, { ...b1, isRead: false }] }]],
+    [
+      "a changed message moving its thread to the top",
+      [{ emails: [a1, b1, c1] }, { emails: [a1, b1, { ...c1, receivedAt: at(-3) }] }],
+    ],
+    ["another message in a changed one's place", [{ emails: [a1, b1] }, { emails: [a1, c1] }]],
+    [
+      "a thread's pool copies read again",
+      [
+        { emails: [a1, d1], pool: [...a2Pool, ...d9Pool] },
+        { emails: [a1, d1], pool: [...a2Pool, { ...(d9Pool[0] as Email), isRead: false }] },
+      ],
+    ],
+    [
+      "a pool copy dropped while the folder holds the same message",
+      [
+        { emails: [a1, a2], pool: a2Pool },
+        { emails: [a1, a2], pool: [] },
+      ],
+    ],
     [
       "the pool's copy of a thread new on the next page",
       [
@@ -112,40 +131,64 @@ describe("createThreadGrouper", () => {
     expect(group([a1, b1], NONE)).toEqual(groupEmailsByThread([a1, b1], NONE));
   });
 
-  // Random pages, pool growth, removals and expansion, each answer checked against a rebuild.
-  it.each([1, 2, 3, 4, 5, 6, 7, 8])("matches a rebuild through random changes (seed %i)", (seed) => {
-    let s = seed * 2_654_435_761;
-    const random = () => {
-      s = (s + 0x6d2b79f5) | 0;
-      let t = Math.imul(s ^ (s >>> 15), 1 | s);
-      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-      return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
-    };
-    const pick = (n: number) => Math.floor(random() * n);
-    const fresh = (n: number) =>
-      msg(`m${n}`, pick(40), `t${pick(12)}`, {
-        isRead: random() < 0.5,
-        from: { email: `p${pick(5)}@x.test` },
-      });
-    let emails: Email[] = [];
-    let pool: Email[] = [];
-    let expanded: ReadonlySet<string> = NONE;
-    let next = 0;
-    const steps: Step[] = [];
-    for (let i = 0; i < 40; i++) {
-      const roll = random();
-      if (roll < 0.5) emails = [...emails, ...Array.from({ length: 1 + pick(6) }, () => fresh(next++))];
-      else if (roll < 0.7)
-        pool = [
-          ...pool,
-          random() < 0.5 && emails.length > 0 ? { ...(emails[pick(emails.length)] as Email) } : fresh(next++),
-        ];
-      else if (roll < 0.8 && emails.length > 0) emails = emails.filter((_, k) => k !== pick(emails.length));
-      else if (roll < 0.9) expanded = new Set([`t${pick(12)}`, `t${pick(12)}`]);
-      else if (emails.length > 0)
-        emails = [...emails, { ...(emails[pick(emails.length)] as Email), isRead: false }];
-      steps.push({ emails, pool, expanded });
-    }
-    expectSameAsRebuild(steps);
-  });
+  // Random pages, pool growth and refreshes, removals, changes in place and expansion, each answer checked against a rebuild.
+  it.each(Array.from({ length: 24 }, (_, i) => i + 1))(
+    "matches a rebuild through random changes (seed %i)",
+    (seed) => {
+      let s = seed * 2_654_435_761;
+      const random = () => {
+        s = (s + 0x6d2b79f5) | 0;
+        let t = Math.imul(s ^ (s >>> 15), 1 | s);
+        t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+        return ((t ^ (t >>> 14)) >>> 0) / 4_294_967_296;
+      };
+      const pick = (n: number) => Math.floor(random() * n);
+      const fresh = (n: number) =>
+        msg(`m${n}`, pick(40), `t${pick(12)}`, {
+          isRead: random() < 0.5,
+          from: { email: `p${pick(5)}@x.test` },
+        });
+      let emails: Email[] = [];
+      let pool: Email[] = [];
+      let expanded: ReadonlySet<string> = NONE;
+      let next = 0;
+      const steps: Step[] = [];
+      for (let i = 0; i < 40; i++) {
+        const roll = random();
+        if (roll < 0.5) emails = [...emails, ...Array.from({ length: 1 + pick(6) }, () => fresh(next++))];
+        else if (roll < 0.7)
+          pool = [
+            ...pool,
+            random() < 0.5 && emails.length > 0
+              ? { ...(emails[pick(emails.length)] as Email) }
+              : fresh(next++),
+          ];
+        else if (roll < 0.8 && emails.length > 0) emails = emails.filter((_, k) => k !== pick(emails.length));
+        else if (roll < 0.85) expanded = new Set([`t${pick(12)}`, `t${pick(12)}`]);
+        else if (roll < 0.9 && emails.length > 0)
+          emails = [...emails, { ...(emails[pick(emails.length)] as Email), isRead: false }];
+        else if (roll < 0.95 && emails.length > 0) {
+          // A message changed in place: its flags, and sometimes its time.
+          const k = pick(emails.length);
+          const was = emails[k] as Email;
+          const now = {
+            ...was,
+            isRead: !was.isRead,
+            ...(random() < 0.5 ? { receivedAt: at(pick(40)) } : {}),
+          };
+          emails = emails.map((email, i) => (i === k ? now : email));
+        } else {
+          // One thread's pool copies read again: dropped where they were, fresh ones at the end.
+          const thread = `t${pick(12)}`;
+          const refreshed = pool.filter((copy) => copy.threadId === thread);
+          pool = [
+            ...pool.filter((copy) => copy.threadId !== thread),
+            ...refreshed.filter(() => random() < 0.7).map((copy) => ({ ...copy, isRead: random() < 0.5 })),
+          ];
+        }
+        steps.push({ emails, pool, expanded });
+      }
+      expectSameAsRebuild(steps);
+    },
+  );
 });

@@ -35,11 +35,47 @@ interface GrouperState {
   rows: ThreadGroup[];
 }
 
-const sharesPrefix = (longer: readonly Email[], shorter: readonly Email[]) => {
-  if (longer.length < shorter.length) return false;
-  for (let i = 0; i < shorter.length; i++) if (longer[i] !== shorter[i]) return false;
-  return true;
-};
+/** What came since the state's inputs, where only pages, changed messages and refreshed pool copies came. */
+interface Catch {
+  /** Places in the messages holding another object of the same message and thread. */
+  replaced: number[];
+  /** Pool copies gone; the rest of the old pool is the new one's start, in order. */
+  dropped: Email[];
+  /** Where the new pool's own copies begin. */
+  poolFrom: number;
+}
+
+/** Null when `emails` is not the state's messages, some changed in place, and more after them. */
+function replacedPlaces(before: readonly Email[], emails: readonly Email[]): number[] | null {
+  if (emails.length < before.length) return null;
+  const replaced: number[] = [];
+  for (let i = 0; i < before.length; i++) {
+    const [was, now] = [before[i] as Email, emails[i] as Email];
+    if (was === now) continue;
+    if (was.id !== now.id || resolvedThreadId(was) !== resolvedThreadId(now)) return null;
+    replaced.push(i);
+  }
+  return replaced;
+}
+
+/** The old pool's copies the new one dropped, when the rest of it starts the new one in order. */
+function droppedCopies(
+  before: readonly Email[],
+  pool: readonly Email[],
+): { dropped: Email[]; poolFrom: number } {
+  const dropped: Email[] = [];
+  let kept = 0;
+  for (const copy of before) {
+    if (pool[kept] === copy) kept++;
+    else dropped.push(copy);
+  }
+  return { dropped, poolFrom: kept };
+}
+
+function catchUp(state: GrouperState, emails: readonly Email[], pool: readonly Email[]): Catch | null {
+  const replaced = replacedPlaces(state.emails, emails);
+  return replaced === null ? null : { replaced, ...droppedCopies(state.pool, pool) };
+}
 
 function emptyState(expanded: ReadonlySet<string>): GrouperState {
   return {
@@ -71,6 +107,7 @@ function extend(
   emails: readonly Email[],
   pool: readonly Email[],
   expanded: ReadonlySet<string>,
+  since: Catch,
 ) {
   const dirty = new Set<string>();
   const fresh: string[] = [];
@@ -82,6 +119,34 @@ function extend(
     holders.add(threadId);
     dirty.add(threadId);
   };
+
+  // A changed message takes its old object's place among its thread's members.
+  for (const i of since.replaced) {
+    const [was, now] = [state.emails[i] as Email, emails[i] as Email];
+    const threadId = resolvedThreadId(now);
+    const thread = state.threads.get(threadId);
+    if (thread?.members.get(now.id)?.email === was) thread.members.set(now.id, { email: now, local: true });
+    dirty.add(threadId);
+  }
+  // A dropped pool copy leaves its thread, whose members then take the pool's remaining copies as a rebuild would.
+  const poolChanged = new Set<string>();
+  for (const copy of since.dropped) {
+    const threadId = resolvedThreadId(copy);
+    const copies = state.poolByThread.get(threadId);
+    if (copies)
+      state.poolByThread.set(
+        threadId,
+        copies.filter((held) => held !== copy),
+      );
+    poolChanged.add(threadId);
+  }
+  for (const threadId of poolChanged) {
+    const thread = state.threads.get(threadId);
+    if (!thread) continue;
+    for (const [id, member] of thread.members) if (!member.local) thread.members.delete(id);
+    for (const email of state.poolByThread.get(threadId) ?? []) addPoolCopy(threadId, thread, email);
+    dirty.add(threadId);
+  }
 
   for (let i = state.emails.length; i < emails.length; i++) {
     const email = emails[i] as Email;
@@ -103,7 +168,7 @@ function extend(
     const thread = state.threads.get(threadId) as Thread;
     for (const email of state.poolByThread.get(threadId) ?? []) addPoolCopy(threadId, thread, email);
   }
-  for (let i = state.pool.length; i < pool.length; i++) {
+  for (let i = since.poolFrom; i < pool.length; i++) {
     const email = pool[i] as Email;
     const threadId = resolvedThreadId(email);
     let copies = state.poolByThread.get(threadId);
@@ -136,19 +201,22 @@ function extend(
 }
 
 /**
- * A grouping that remembers the last call. When the messages and the pool
- * only grew at their ends (a further page), just the threads the new
- * messages touch are rebuilt; anything else starts afresh. Either way the
- * rows equal `groupEmailsByThread` over the same arguments.
+ * A grouping that remembers the last call. When the messages only grew at
+ * their end (a further page) or changed in place (a message's flags), and the
+ * pool only lost copies and grew at its end (a refreshed thread), just the
+ * threads those touch are rebuilt; anything else starts afresh. Either way
+ * the rows equal `groupEmailsByThread` over the same arguments.
  */
 export function createThreadGrouper(): GroupThreads {
   let state: GrouperState | null = null;
   return (emails, expandedIds, crossFolderPool = []) => {
-    const grows =
-      state !== null && sharesPrefix(emails, state.emails) && sharesPrefix(crossFolderPool, state.pool);
-    if (!grows || state === null) state = emptyState(expandedIds);
+    let since = state === null ? null : catchUp(state, emails, crossFolderPool);
+    if (state === null || since === null) {
+      state = emptyState(expandedIds);
+      since = { replaced: [], dropped: [], poolFrom: 0 };
+    }
     try {
-      extend(state, emails, crossFolderPool, expandedIds);
+      extend(state, emails, crossFolderPool, expandedIds, since);
     } catch (error) {
       // Half-applied state would give wrong rows later: the next call starts afresh.
       state = null;
