@@ -1,4 +1,4 @@
-import { useEffect, useRef, type MouseEvent, type ReactNode } from "react";
+import { Fragment, useEffect, useRef, type MouseEvent, type ReactNode } from "react";
 
 import { useTheme } from "@corvanta/ui/theme";
 
@@ -6,7 +6,7 @@ import { parseUnifiedView } from "../../../lib/unifiedViews";
 import type { ReadingPanePosition } from "../../../stores/inbox/settingsTypes";
 import { useInboxStore } from "../../../stores/inboxStore";
 import { useQuickFilterStore } from "../QuickFilterBar/quickFilterStore";
-import { messageCountLine, type MessageListSortDirection } from "./listStates";
+import { COUNT_SEPARATOR, messageCountParts, type MessageListSortDirection } from "./listStates";
 
 const VIEW_TITLES: Partial<Record<string, string>> = {
   "all-inboxes": "Inbox",
@@ -123,7 +123,14 @@ export function MessageListHeader(props: MessageListHeaderProps) {
             {props.title}
           </h2>
           {props.selectedCount > 1 ? (
-            <span style={{ color: theme.colors.accent, fontSize: theme.typography.sizes.msgMeta }}>
+            <span
+              style={{
+                color: theme.colors.accent,
+                fontSize: theme.typography.sizes.msgMeta,
+                whiteSpace: "nowrap",
+                flexShrink: 0,
+              }}
+            >
               {`${props.selectedCount} selected`}
             </span>
           ) : null}
@@ -132,46 +139,54 @@ export function MessageListHeader(props: MessageListHeaderProps) {
           data-testid="message-count"
           style={{ color: theme.colors.textMuted, fontSize: theme.typography.sizes.caption }}
         >
-          {messageCountLine(props.visibleCount, props.unreadCount)}
+          {/* A narrow list wraps the line between its parts, never inside one. */}
+          {messageCountParts(props.visibleCount, props.unreadCount).map((part, index) => (
+            <Fragment key={index}>
+              {index > 0 ? COUNT_SEPARATOR : null}
+              <span style={{ whiteSpace: "nowrap" }}>{part}</span>
+            </Fragment>
+          ))}
         </div>
       </div>
-      <HeaderButton
-        label={unreadOnly ? "Showing unread only — show all" : "Show unread only"}
-        active={unreadOnly}
-        onPress={() => useQuickFilterStore.getState().toggleFilter("unread")}
-      >
-        ●
-      </HeaderButton>
-      <HeaderButton
-        label={pane.label}
-        onPress={() => useInboxStore.getState().setReadingPanePosition(pane.next)}
-      >
-        {pane.glyph}
-      </HeaderButton>
-      <HeaderButton
-        label="Refresh — check for new mail"
-        disabled={props.refreshing}
-        onPress={props.onRefresh}
-      >
-        {props.refreshing ? "…" : "↻"}
-      </HeaderButton>
-      <HeaderButton
-        label={props.sortDirection === "desc" ? "Sort oldest first" : "Sort newest first"}
-        onPress={props.onToggleSort}
-      >
-        {props.sortDirection === "desc" ? "↓" : "↑"}
-      </HeaderButton>
-      {props.onOpenActions ? (
+      <div style={{ display: "flex", gap: theme.spacing[2], flexShrink: 0 }}>
         <HeaderButton
-          label="Message list actions"
-          onPress={(event) => {
-            const box = event.currentTarget.getBoundingClientRect();
-            props.onOpenActions?.({ left: box.left, bottom: box.bottom });
-          }}
+          label={unreadOnly ? "Showing unread only — show all" : "Show unread only"}
+          active={unreadOnly}
+          onPress={() => useQuickFilterStore.getState().toggleFilter("unread")}
         >
-          ⋯
+          ●
         </HeaderButton>
-      ) : null}
+        <HeaderButton
+          label={pane.label}
+          onPress={() => useInboxStore.getState().setReadingPanePosition(pane.next)}
+        >
+          {pane.glyph}
+        </HeaderButton>
+        <HeaderButton
+          label="Refresh — check for new mail"
+          disabled={props.refreshing}
+          onPress={props.onRefresh}
+        >
+          {props.refreshing ? "…" : "↻"}
+        </HeaderButton>
+        <HeaderButton
+          label={props.sortDirection === "desc" ? "Sort oldest first" : "Sort newest first"}
+          onPress={props.onToggleSort}
+        >
+          {props.sortDirection === "desc" ? "↓" : "↑"}
+        </HeaderButton>
+        {props.onOpenActions ? (
+          <HeaderButton
+            label="Message list actions"
+            onPress={(event) => {
+              const box = event.currentTarget.getBoundingClientRect();
+              props.onOpenActions?.({ left: box.left, bottom: box.bottom });
+            }}
+          >
+            ⋯
+          </HeaderButton>
+        ) : null}
+      </div>
     </div>
   );
 }

@@ -38,10 +38,13 @@ export const reverseSortDirection = (direction: MessageListSortDirection): Messa
   direction === "desc" ? "asc" : "desc";
 
 /** "N messages · all read" or "N messages · M unread". */
-export function messageCountLine(count: number, unread: number): string {
+/** The header's count line in its two parts: the messages, and how many of them are unread. */
+export function messageCountParts(count: number, unread: number): [string, string] {
   const noun = count === 1 ? "message" : "messages";
-  return `${count} ${noun} · ${unread === 0 ? "all read" : `${unread} unread`}`;
+  return [`${count} ${noun}`, unread === 0 ? "all read" : `${unread} unread`];
 }
+
+export const COUNT_SEPARATOR = " · ";
 
 /** The bulk-delete bar's fill: the share done, rounded, never under 4 % so the bar is seen to exist. */
 export function bulkDeleteFillPercent(completed: number, total: number): number {

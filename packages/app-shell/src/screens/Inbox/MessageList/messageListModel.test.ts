@@ -5,7 +5,12 @@ import type { Email } from "@corvanta/core/models/email";
 import { messageListDateBucket } from "./dateBuckets";
 import { email } from "./listFixtures";
 import { buildMessageListItems } from "./listItems";
-import { folderListFooterState, inboxListPlaceholderState, messageCountLine } from "./listStates";
+import {
+  COUNT_SEPARATOR,
+  folderListFooterState,
+  inboxListPlaceholderState,
+  messageCountParts,
+} from "./listStates";
 import { formatRowTimestamp, sanitizePreview, senderInitials } from "./rowText";
 import { renderRange, itemOffsets } from "./virtualWindow";
 
@@ -82,7 +87,7 @@ describe("list states", () => {
     [5, 2, "5 messages · 2 unread"],
     [0, 0, "0 messages · all read"],
   ])("%i messages with %i unread read %s", (count, unread, text) => {
-    expect(messageCountLine(count, unread)).toBe(text);
+    expect(messageCountParts(count, unread).join(COUNT_SEPARATOR)).toBe(text);
   });
 });
 
