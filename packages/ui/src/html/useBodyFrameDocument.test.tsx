@@ -53,15 +53,28 @@ describe("the frame document", () => {
     ["another body", { resolvedHtml: "<p>Other</p>" }, 2],
   ])(
     "after %s is wrapped anew, sanitised again only for a new body or decision",
-    async (_case, change, runs) => {
-      await render(base);
-      await render({ ...base, ...change });
+    async (name, change, runs) => {
+      // A body of its own: bodies sanitised lately are kept across renders.
+      const shown = { ...base, resolvedHtml: `${base.resolvedHtml}<p>${name}</p>` };
+      await render(shown);
+      await render({ ...shown, ...change });
       expect(sanitizeHtml).toHaveBeenCalledTimes(runs);
       const [first, second] = documents;
       expect(second).not.toBe(first);
       expect(second).not.toContain("onclick");
     },
   );
+
+  it("sanitises a body shown again, after another, only once", async () => {
+    const first = { ...base, resolvedHtml: "<p>First of two</p>" };
+    const second = { ...base, resolvedHtml: "<p>Second of two</p>" };
+    await render(first);
+    await render(second);
+    // The same text read again from the store is another string.
+    await render({ ...first, resolvedHtml: ["<p>First", "of two</p>"].join(" ") });
+    expect(sanitizeHtml).toHaveBeenCalledTimes(2);
+    expect(documents[2]).toBe(documents[0]);
+  });
 
   it("is none until the decision is known or while the body is empty", async () => {
     await render({ ...base, decisionKnown: false });

@@ -7,7 +7,16 @@ import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
 
 import type { EmailBodyEnvironment } from "./emailBodyEnvironment";
 import type { FrameLinkClick } from "./frameLinks";
+import { createSanitizedBodyCache } from "./sanitizedBodyCache";
 import { sanitizeHtml } from "./sanitizeHtml";
+
+/** The bodies shown last, sanitised: a dozen newsletters, or two or three of several megabytes. */
+const sanitizedBodies = createSanitizedBodyCache({
+  sanitize: (html, remoteAllowed) =>
+    sanitizeHtml(html, { blockRemoteContent: true, allowRemoteOverride: remoteAllowed }).html,
+  maxEntries: 12,
+  maxChars: 12_000_000,
+});
 
 export interface FrameDocumentInputs {
   resolvedHtml: string | null;
@@ -22,10 +31,11 @@ export interface FrameDocumentInputs {
 /** The frame's document, built only once the body is resolved and the remote-content decision is known. */
 export function useBodyFrameDocument(inputs: FrameDocumentInputs): string | null {
   const { resolvedHtml, decisionKnown, remoteAllowed, cardWidth, darkMode, subject, messageFont } = inputs;
-  // Sanitised once per body and decision: a new width, theme or font only wraps it again.
+  // Sanitised once per body and decision: a new width, theme or font only wraps it again, and a
+  // body shown again lately is not sanitised again.
   const safe = useMemo(() => {
     if (resolvedHtml === null || resolvedHtml === "" || !decisionKnown) return null;
-    return sanitizeHtml(resolvedHtml, { blockRemoteContent: true, allowRemoteOverride: remoteAllowed }).html;
+    return sanitizedBodies(resolvedHtml, remoteAllowed);
   }, [resolvedHtml, decisionKnown, remoteAllowed]);
   return useMemo(
     () =>
