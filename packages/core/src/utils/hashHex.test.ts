@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
+import { installPureSubtle } from "../platform/crypto/installPureSubtle";
 import { EMPTY_BLOB_SHA } from "./emptyBlob";
 import { sha1Hex, sha256Hex, sha256HexAsync } from "./hashHex";
 import { utf8Encode } from "./utf8";
@@ -37,6 +38,24 @@ describe("hash hex", () => {
       expect(await sha256HexAsync(utf8Encode("abc"))).toBe(
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
       );
+    });
+
+    it("uses the page's own digest where the pure-code facade stands in for it", async () => {
+      const native = globalThis.crypto.subtle;
+      // Cleared: a case above left its spy on the same method.
+      const digest = vi.spyOn(native, "digest").mockClear();
+      try {
+        expect(installPureSubtle()).toBe(true);
+        expect(globalThis.crypto.subtle).not.toBe(native);
+        expect(await sha256HexAsync(utf8Encode("abc"))).toBe(
+          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+        );
+        expect(digest).toHaveBeenCalledOnce();
+      } finally {
+        digest.mockRestore();
+        Object.defineProperty(globalThis.crypto, "subtle", { value: native, configurable: true });
+        Reflect.deleteProperty(globalThis, Symbol.for("corvanta.pureSubtle.installed"));
+      }
     });
   });
 
