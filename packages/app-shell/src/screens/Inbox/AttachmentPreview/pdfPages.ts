@@ -33,6 +33,17 @@ function rendererWorker(pdfjs: PdfModule): PDFWorker {
   return sharedWorker;
 }
 
+/**
+ * Loads the library and starts its renderer thread ahead of a first
+ * document, which then need not wait for them; a failure here is met again
+ * by that document.
+ */
+export function startPdfRenderer(): void {
+  loadPdfLibrary()
+    .then((pdfjs) => void rendererWorker(pdfjs))
+    .catch(() => undefined);
+}
+
 export interface PdfRendering {
   /** Resolves once every page is drawn; rejects when the document cannot be read. */
   done: Promise<void>;

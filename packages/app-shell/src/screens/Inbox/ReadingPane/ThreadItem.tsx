@@ -10,6 +10,7 @@ import type { SelectedEmail } from "../../../hooks/useSelectedThread";
 import type { ReplyMode } from "../../../lib/reply/buildReplyDraft";
 import { openReplyCompose, openStoredDraftForEditing } from "../../../lib/reply/openReply";
 import { useInboxStore } from "../../../stores/inboxStore";
+import { usePdfRendererAhead } from "../AttachmentPreview/usePdfRendererAhead";
 import { formatRowTimestamp } from "../MessageList/rowText";
 import { AnchoredPopover, anchorOf, type AnchorBox } from "./AnchoredPopover";
 import { AttachmentList, visibleAttachments } from "./AttachmentList";
@@ -105,6 +106,7 @@ function ExpandedItem(props: ThreadItemProps) {
   const { email, bodyLoading, onCollapse, folderLabel, isFocused, onSenderMenuAction } = props;
   const theme = useTheme();
   const attachments = visibleAttachments(email.attachments);
+  usePdfRendererAhead(attachments.map((attachment) => attachment.contentType));
   // Only the card that stays open carries the sender menu.
   const senderMenu = !onCollapse && onSenderMenuAction ? onSenderMenuAction : undefined;
   return (
