@@ -37,8 +37,10 @@ export function inboxListPlaceholderState(input: PlaceholderStateInput): InboxLi
 export const reverseSortDirection = (direction: MessageListSortDirection): MessageListSortDirection =>
   direction === "desc" ? "asc" : "desc";
 
-/** "N messages · all read" or "N messages · M unread". */
-/** The header's count line in its two parts: the messages, and how many of them are unread. */
+/**
+ * The header's count line in its two parts, joined by `COUNT_SEPARATOR`:
+ * "N messages · all read" or "N messages · M unread".
+ */
 export function messageCountParts(count: number, unread: number): [string, string] {
   const noun = count === 1 ? "message" : "messages";
   return [`${count} ${noun}`, unread === 0 ? "all read" : `${unread} unread`];
