@@ -1,6 +1,6 @@
 import type { Credentials } from "../models/credentials";
 import type { DraftEmail } from "../models/draft";
-import type { Email, EmailStub, SentEmail, ThreadFlag } from "../models/email";
+import type { Email, EmailBody, EmailStub, SentEmail, ThreadFlag } from "../models/email";
 import type { Identity } from "../models/identity";
 import type { Mailbox } from "../models/mailbox";
 import type { Changes, FetchOptions, SyncState } from "../models/sync";
@@ -105,6 +105,8 @@ export interface EmailAdapter {
   getEnvelopesByIds?(ids: string[], options?: SignalOptions): Promise<EmailStub[]>;
   /** The full message; a missing one fails with "gone". */
   getEmail(id: string, options?: GetEmailOptions): Promise<Email>;
+  /** The bodies and attachments alone, where that costs less than the whole message; a missing one fails with "gone". */
+  getEmailBody?(id: string, options?: GetEmailOptions): Promise<EmailBody>;
   /** RFC 5322 source. */
   getRawSource?(id: string, options?: SignalOptions): Promise<string>;
   findStarred?(options?: { limit?: number }): Promise<Email[]>;
@@ -190,6 +192,7 @@ const OPTIONAL: Record<OptionalAdapterOperation, true> = {
   listFolderIdsPage: true,
   getFolderIdChanges: true,
   getEnvelopesByIds: true,
+  getEmailBody: true,
   getRawSource: true,
   findStarred: true,
   modifyMailboxMemberships: true,

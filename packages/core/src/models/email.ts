@@ -57,6 +57,9 @@ export interface Email {
 /** The envelope: a message without its bodies. */
 export type EmailStub = Omit<Email, "bodyText" | "bodyHtml">;
 
+/** What body hydration keeps of a message: its bodies and attachments. */
+export type EmailBody = Pick<Email, "id" | "bodyText" | "bodyHtml" | "attachments">;
+
 /** What `sendEmail` returns. */
 export type SentEmail = Email;
 

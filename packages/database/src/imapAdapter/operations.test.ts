@@ -248,6 +248,12 @@ const ENCODED: ReadonlyArray<[string, string, Uint8Array]> = [
   ["binary", "raw \u00e9", utf8("raw \u00e9")],
 ];
 
+/** A message with a text and a file attached. */
+const WITH_FILE =
+  'From: a@example.org\nSubject: with file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+  "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+  '--b\nContent-Type: text/plain; name="n.txt"\nContent-Disposition: attachment; filename="n.txt"\n\nnote\n--b--\n';
+
 describe("full messages", () => {
   it("fetches bodies without marking the message seen", async () => {
     const subject = await account();
@@ -261,11 +267,7 @@ describe("full messages", () => {
   it("fetches bodies asked for together in one command, each with its own headers, text and attachments", async () => {
     const subject = await account();
     subject.deliver(message("plain one", "Content-Type: text/plain; charset=utf-8\n"));
-    subject.deliver(
-      'From: a@example.org\nSubject: with file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
-        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
-        '--b\nContent-Type: text/plain; name="n.txt"\nContent-Disposition: attachment; filename="n.txt"\n\nnote\n--b--\n',
-    );
+    subject.deliver(WITH_FILE);
     subject.deliver(message("plain three", "Content-Type: text/plain; charset=utf-8\n"));
     const emails = await Promise.all(
       ["INBOX\u00003", "INBOX\u000042", "INBOX\u00001", "INBOX\u00002"].map((id) =>
@@ -285,6 +287,25 @@ describe("full messages", () => {
     expect(fetches).toHaveLength(1);
     expect(fetches[0]).toMatch(/^A\d+ UID FETCH 1:3,42 /);
     for (const uid of [1, 2, 3]) expect(flagsOf(subject, uid)).not.toContain("\\Seen");
+  });
+
+  it("gives a message's bodies alone as the whole message holds them, in the same command", async () => {
+    const subject = await account();
+    subject.deliver(message("plain one", "Content-Type: text/plain; charset=utf-8\n"));
+    subject.deliver(WITH_FILE);
+    const [whole, body, missing] = await Promise.all([
+      subject.adapter.getEmail("INBOX\u00002"),
+      subject.adapter.getEmailBody("INBOX\u00002"),
+      subject.adapter.getEmailBody("INBOX\u000042").catch((error: { category?: string }) => error.category),
+    ]);
+    const { id, bodyText, bodyHtml, attachments } = whole;
+    expect(body).toEqual({ id, bodyText, bodyHtml, attachments });
+    expect([bodyText.trim(), attachments.map((attachment) => attachment.filename)]).toEqual([
+      "See attached.",
+      ["n.txt"],
+    ]);
+    expect(missing).toBe("gone");
+    expect(subject.transcript.lines.filter((line) => /^A\d+ UID FETCH/.test(line))).toHaveLength(1);
   });
 
   it("stores the bodies of shared fetches as the MIME parser reads each message the server sends", async () => {

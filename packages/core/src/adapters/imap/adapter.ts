@@ -1,4 +1,4 @@
-import type { Email, EmailStub, SentEmail, ThreadFlag } from "../../models/email";
+import type { Email, EmailBody, EmailStub, SentEmail, ThreadFlag } from "../../models/email";
 import type { DraftEmail } from "../../models/draft";
 import type { Identity } from "../../models/identity";
 import type { Mailbox, MailboxRole } from "../../models/mailbox";
@@ -20,8 +20,8 @@ import { parseBodystructure } from "./bodystructure";
 import { categorizeImapError } from "./categorizeImapError";
 import type { ImapClient } from "./client";
 import { ImapConnection, openImapClient, type ImapLogin } from "./connection";
-import { emailFromRaw, fetchRawMessage } from "./fullFetch";
-import { FullMessageBatcher } from "./fullMessageBatcher";
+import { emailBodyFromRaw, emailFromRaw, fetchRawMessage } from "./fullFetch";
+import { type FinishMessage, FullMessageBatcher } from "./fullMessageBatcher";
 import { headerToEmail } from "./headerToEmail";
 import { newestUids, sinceCriterion, uidPage } from "./listing";
 import { stubOf, type ImapLocalEmails } from "./localEmails";
@@ -83,11 +83,7 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
   // Bodies asked for together (the hydrator keeps several in flight, and names those it wants next) share one command.
-  private readonly fullMessages = new FullMessageBatcher(
-    () => this.ensureConnected(),
-    fetchRawMessage,
-    (raw, ref) => emailFromRaw(raw, ref, this.options.accountId),
-  );
+  private readonly fullMessages = new FullMessageBatcher(() => this.ensureConnected(), fetchRawMessage);
 
   constructor(private readonly options: IMAPAdapterOptions) {
     if (!options.syncStateRepo) throw new Error("IMAPAdapter: syncStateRepo is required");
@@ -222,13 +218,22 @@ export class IMAPAdapter implements EmailAdapter {
     });
   }
 
-  async getEmail(id: string, options: GetEmailOptions = {}): Promise<Email> {
+  getEmail(id: string, options: GetEmailOptions = {}): Promise<Email> {
+    return this.fetchFull(id, options, (raw, ref) => emailFromRaw(raw, ref, this.options.accountId));
+  }
+
+  /** Fetched as `getEmail` fetches, sharing its commands, but the headers are not read into an envelope. */
+  getEmailBody(id: string, options: GetEmailOptions = {}): Promise<EmailBody> {
+    return this.fetchFull(id, options, emailBodyFromRaw);
+  }
+
+  private async fetchFull<T>(id: string, options: GetEmailOptions, finish: FinishMessage<T>): Promise<T> {
     // A running IMAP command cannot be cancelled: only an abort before the start is honoured.
     if (options.signal?.aborted) throw new AbortError("Aborted");
     try {
       const ref = requireEmailId(id);
       const upcoming = (options.upcoming ?? []).flatMap((next) => parseEmailId(next) ?? []);
-      return await this.fullMessages.fetch(ref, upcoming);
+      return await this.fullMessages.fetch(ref, finish, upcoming);
     } catch (error) {
       if (isAbortError(error)) throw error;
       throw categorizeImapError(error);

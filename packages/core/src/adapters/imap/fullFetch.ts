@@ -1,10 +1,10 @@
 import { parseMimeBinary } from "../../mail/mimeBody";
 import type { Attachment } from "../../models/attachment";
-import type { Email } from "../../models/email";
+import type { Email, EmailBody } from "../../models/email";
 import { createLogger } from "../../observability/logger";
 import { AdapterError } from "../adapterError";
 import { extractAttachments, parseBodystructure } from "./bodystructure";
-import { headerToEmail } from "./headerToEmail";
+import { headerToEmail, makeEmailId } from "./headerToEmail";
 import { makeBlobId, type ImapMessageRef } from "./messageIds";
 import type { ImapFullMessage, ImapSession } from "./session";
 import { simpleBodies } from "./simpleBody";
@@ -55,14 +55,24 @@ async function bodiesOf(source: string): Promise<{ text: string; html: string }>
   return simpleBodies(source);
 }
 
-/** The full message from what the server sent. */
-export async function emailFromRaw(raw: RawMessage, ref: ImapMessageRef, accountId: string): Promise<Email> {
+/** The bodies and attachments from what the server sent, its headers left unread. */
+export async function emailBodyFromRaw(raw: RawMessage, ref: ImapMessageRef): Promise<EmailBody> {
   if (raw.header === undefined && raw.source === "") {
     // Neither headers nor body: the UID is not in the mailbox (any more).
     throw new AdapterError("gone", `IMAP: no message ${ref.uid} in ${ref.mailbox}`, { provider: "imap" });
   }
-  const header = raw.header ?? { uid: ref.uid, flags: [], size: 0, headers: {} };
-  const email = headerToEmail(header, ref.mailbox, accountId);
   const { text, html } = await bodiesOf(raw.source);
-  return { ...email, bodyText: text, bodyHtml: html, attachments: attachmentsOf(raw, ref) };
+  return {
+    id: makeEmailId(ref.mailbox, ref.uid),
+    bodyText: text,
+    bodyHtml: html,
+    attachments: attachmentsOf(raw, ref),
+  };
+}
+
+/** The full message from what the server sent. */
+export async function emailFromRaw(raw: RawMessage, ref: ImapMessageRef, accountId: string): Promise<Email> {
+  const body = await emailBodyFromRaw(raw, ref);
+  const header = raw.header ?? { uid: ref.uid, flags: [], size: 0, headers: {} };
+  return { ...headerToEmail(header, ref.mailbox, accountId), ...body };
 }

@@ -11,9 +11,13 @@ export const FETCH_PIPELINE_DEPTH = 2;
 /** A message fetched ahead and not asked for within this long is dropped unread. */
 export const FETCHED_AHEAD_KEEP_MS = 10_000;
 
-interface Waiter<T> {
+/** How a caller reads its fetched message into what it asked for. */
+export type FinishMessage<T> = (message: ImapFullMessage, ref: ImapMessageRef) => Promise<T>;
+
+interface Waiter {
   ref: ImapMessageRef;
-  resolve(message: T): void;
+  finish: FinishMessage<unknown>;
+  resolve(value: unknown): void;
   reject(error: unknown): void;
 }
 
@@ -28,9 +32,9 @@ interface FetchAhead {
 }
 
 /** What one command fetches. */
-interface Batch<T> {
+interface Batch {
   mailbox: string;
-  asked: Waiter<T>[];
+  asked: Waiter[];
   early: FetchAhead[];
 }
 
@@ -57,10 +61,11 @@ const keyOf = (ref: ImapMessageRef) => `${ref.mailbox}\u0000${ref.uid}`;
  * What was fetched together is read (`finish`) together once its command is
  * answered, and its callers are answered at once: callers that then ask for
  * their next messages at once share the next command too, instead of
- * drifting apart into commands of one message each.
+ * drifting apart into commands of one message each. Each caller says how its
+ * message is read, so callers that want less of it share the same commands.
  */
-export class FullMessageBatcher<T> {
-  private waiting: Waiter<T>[] = [];
+export class FullMessageBatcher {
+  private waiting: Waiter[] = [];
   /** Fetched ahead and not yet sent. */
   private aheadQueue: FetchAhead[] = [];
   /** Fetched ahead (sent or not) and not yet asked for. */
@@ -70,25 +75,28 @@ export class FullMessageBatcher<T> {
   constructor(
     private readonly connect: () => Promise<ImapClient>,
     private readonly fetchAlone: (session: ImapSession, ref: ImapMessageRef) => Promise<ImapFullMessage>,
-    private readonly finish: (message: ImapFullMessage, ref: ImapMessageRef) => Promise<T>,
     private readonly now: () => number = () => Date.now(),
   ) {}
 
   /** `upcoming`: what the caller will most likely ask for next, fetched along. */
-  fetch(ref: ImapMessageRef, upcoming: readonly ImapMessageRef[] = []): Promise<T> {
+  fetch<T>(
+    ref: ImapMessageRef,
+    finish: FinishMessage<T>,
+    upcoming: readonly ImapMessageRef[] = [],
+  ): Promise<T> {
     this.dropStale();
     const early = this.ahead.get(keyOf(ref));
     if (early) this.ahead.delete(keyOf(ref));
     const result = early
-      ? early.message.then((message) => (message ? this.finish(message, ref) : this.ask(ref)))
-      : this.ask(ref);
+      ? early.message.then((message) => (message ? finish(message, ref) : this.ask(ref, finish)))
+      : this.ask(ref, finish);
     this.fetchAhead(upcoming);
     return result;
   }
 
-  private ask(ref: ImapMessageRef): Promise<T> {
-    return new Promise((resolve, reject) => {
-      this.waiting.push({ ref, resolve, reject });
+  private ask<T>(ref: ImapMessageRef, finish: FinishMessage<T>): Promise<T> {
+    return new Promise<T>((resolve, reject) => {
+      this.waiting.push({ ref, finish, resolve: resolve as (value: unknown) => void, reject });
       if (!this.unitQueued) this.queueUnit();
     });
   }
@@ -145,10 +153,10 @@ export class FullMessageBatcher<T> {
   }
 
   /** Messages asked for first, then those fetched ahead, all in one mailbox (the first one's by default). */
-  private takeBatch(inMailbox?: string): Batch<T> {
+  private takeBatch(inMailbox?: string): Batch {
     const mailbox = inMailbox ?? (this.waiting[0] ?? this.aheadQueue[0])?.ref.mailbox ?? "";
-    const asked: Waiter<T>[] = [];
-    const restAsked: Waiter<T>[] = [];
+    const asked: Waiter[] = [];
+    const restAsked: Waiter[] = [];
     for (const waiter of this.waiting) {
       if (waiter.ref.mailbox === mailbox && asked.length < MAX_MESSAGES_PER_FETCH) asked.push(waiter);
       else restAsked.push(waiter);
@@ -169,7 +177,7 @@ export class FullMessageBatcher<T> {
   private async runBatch(session: ImapSession): Promise<void> {
     this.unitQueued = false;
     this.dropStale();
-    const batches: Batch<T>[] = [];
+    const batches: Batch[] = [];
     while (batches.length < FETCH_PIPELINE_DEPTH) {
       const batch = this.takeBatch(batches[0]?.mailbox);
       if (batch.asked.length + batch.early.length === 0) break;
@@ -178,7 +186,7 @@ export class FullMessageBatcher<T> {
     if (this.waiting.length > 0 || this.aheadQueue.length > 0) this.queueUnit();
     const [first] = batches;
     if (!first) return;
-    const refused: Batch<T>[] = [];
+    const refused: Batch[] = [];
     try {
       await session.ensureSelected(first.mailbox);
       await Promise.all(
@@ -196,15 +204,15 @@ export class FullMessageBatcher<T> {
   }
 
   /** Read after the command is answered, while the next one streams in. */
-  private deliver(batch: Batch<T>, found: Map<number, ImapFullMessage>): void {
+  private deliver(batch: Batch, found: Map<number, ImapFullMessage>): void {
     for (const entry of batch.early) entry.settle(found.get(entry.ref.uid) ?? ABSENT);
     void this.finishTogether(batch.asked.map((waiter) => [waiter, found.get(waiter.ref.uid) ?? ABSENT]));
   }
 
   /** The careful way, after a shared command failed: those only fetched ahead are left to whoever asks. */
-  private async fetchEachAlone(session: ImapSession, batch: Batch<T>): Promise<void> {
+  private async fetchEachAlone(session: ImapSession, batch: Batch): Promise<void> {
     this.giveUpAhead(batch.early);
-    const fetched: [Waiter<T>, ImapFullMessage][] = [];
+    const fetched: [Waiter, ImapFullMessage][] = [];
     for (const waiter of batch.asked) {
       const message = await this.fetchOneAlone(session, waiter);
       if (message) fetched.push([waiter, message]);
@@ -213,7 +221,7 @@ export class FullMessageBatcher<T> {
   }
 
   /** A failure is its own caller's; null then. */
-  private async fetchOneAlone(session: ImapSession, waiter: Waiter<T>): Promise<ImapFullMessage | null> {
+  private async fetchOneAlone(session: ImapSession, waiter: Waiter): Promise<ImapFullMessage | null> {
     try {
       return await this.fetchAlone(session, waiter.ref);
     } catch (error) {
@@ -222,9 +230,9 @@ export class FullMessageBatcher<T> {
     }
   }
 
-  private async finishTogether(fetched: readonly [Waiter<T>, ImapFullMessage][]): Promise<void> {
+  private async finishTogether(fetched: readonly [Waiter, ImapFullMessage][]): Promise<void> {
     const results = await Promise.allSettled(
-      fetched.map(([waiter, message]) => Promise.resolve().then(() => this.finish(message, waiter.ref))),
+      fetched.map(([waiter, message]) => Promise.resolve().then(() => waiter.finish(message, waiter.ref))),
     );
     for (const [index, [waiter]] of fetched.entries()) {
       const result = results[index];

@@ -1,4 +1,4 @@
-import type { Email } from "../../models/email";
+import type { EmailBody } from "../../models/email";
 import { sanitizeProviderPreview } from "../../mail/providerPreview";
 import type { Logger } from "../../observability/logger";
 import { htmlToText } from "../../search/htmlToText";
@@ -36,7 +36,7 @@ export interface BodyBlobSink {
 }
 
 /** The text a search and a preview read: the plain body, else the HTML's text. */
-function sourceText(email: Email): string {
+function sourceText(email: EmailBody): string {
   if (email.bodyText.trim() !== "") return email.bodyText;
   if (email.bodyHtml.trim() !== "") return htmlToText(email.bodyHtml);
   return "";
@@ -44,7 +44,7 @@ function sourceText(email: Email): string {
 
 async function attachmentRows(
   accountId: string,
-  email: Email,
+  email: EmailBody,
   blobs: BodyBlobSink | null,
   log: Logger,
 ): Promise<BodyAttachmentRow[]> {
@@ -76,7 +76,7 @@ async function attachmentRows(
 /** Turns a fetched message into its store write: bodies, whittled text, preview, attachments. */
 export async function buildBodyCommit(
   accountId: string,
-  email: Email,
+  email: EmailBody,
   blobs: BodyBlobSink | null,
   log: Logger,
 ): Promise<BodyCommit> {

@@ -351,7 +351,8 @@ export class BodyHydrator implements BodyHydratorPort {
       }
       // A click fetches its message alone; background fetches name what follows so it can ride along.
       const upcoming = fetch.userClick ? undefined : this.upcoming(accountId);
-      const email = await adapter.getEmail(emailId, { signal, upcoming });
+      const options = { signal, upcoming };
+      const email = await (adapter.getEmailBody?.(emailId, options) ?? adapter.getEmail(emailId, options));
       if (signal.aborted) {
         this.forget(key, entry);
         return;
