@@ -201,6 +201,24 @@ describe("listing", () => {
     expect(second.nextPageToken).toBeNull();
   });
 
+  it("searches once for a listing's pages, and lists what was expunged meanwhile no more", async () => {
+    const subject = await account();
+    for (let n = 1; n <= 5; n++) subject.deliver(message(`m${n}`));
+    const searches = () => subject.transcript.lines.filter((line) => /^A\d+ UID SEARCH /.test(line)).length;
+    const first = await subject.adapter.listMessagesPage("INBOX", { limit: 2 });
+    expect(first.stubs.map((stub) => stub.subject)).toEqual(["m5", "m4"]);
+    subject.doveadm("expunge", "mailbox", "INBOX", "uid", "3");
+    const second = await subject.adapter.listMessagesPage("INBOX", { limit: 2, pageToken: "4" });
+    expect([second.stubs.map((stub) => stub.subject), second.nextPageToken]).toEqual([["m2"], "2"]);
+    const third = await subject.adapter.listMessagesPage("INBOX", { limit: 2, pageToken: "2" });
+    expect([third.stubs.map((stub) => stub.subject), third.nextPageToken]).toEqual([["m1"], null]);
+    expect(searches()).toBe(1);
+    // A new listing asks the server again.
+    const again = await subject.adapter.listMessagesPage("INBOX", { limit: 4 });
+    expect(again.stubs.map((stub) => stub.subject)).toEqual(["m5", "m4", "m2", "m1"]);
+    expect(searches()).toBe(2);
+  });
+
   it("lists the newest messages first, by arrival day with SINCE", async () => {
     const subject = await account();
     for (const name of ["a", "b", "c"]) subject.deliver(message(name));

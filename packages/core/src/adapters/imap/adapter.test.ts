@@ -216,6 +216,36 @@ describe("IMAPAdapter bodies asked for together", () => {
   });
 });
 
+/** What Dovecot answers for a UID expunged by another client that this session has not yet been told of. */
+function ghostAnswer(uid: number, section: string): string {
+  return (
+    `* ${uid} FETCH (UID ${uid} FLAGS (\\Recent) RFC822.SIZE 148 INTERNALDATE "01-Jan-1970 00:00:00 +0000" ` +
+    `BODYSTRUCTURE NIL ${section} NIL)\r\n* ${uid} EXPUNGE\r\n`
+  );
+}
+
+describe("IMAPAdapter messages expunged behind its back", () => {
+  it("lists no message for headers the server answers with NIL", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID SEARCH/, (tag) => `* SEARCH 5 6\r\n${tag} OK done\r\n`);
+    server.on(/^UID FETCH 5:6 /, (tag) => {
+      const live = fullAnswer(6, "six").replace(/ BODY\[\] \{\d+\}\r\n[^]*\)\r\n$/, ")\r\n");
+      return `${ghostAnswer(5, "BODY[HEADER.FIELDS (FROM SUBJECT)]")}${live}${tag} OK [EXPUNGEISSUED] gone\r\n`;
+    });
+    const page = await scripted(server).listMessagesPage("INBOX", { limit: 2 });
+    expect(page.stubs.map((stub) => [stub.id, stub.subject])).toEqual([["INBOX\u00006", "six"]]);
+  });
+
+  it("fails a body the server answers with NIL as gone", async () => {
+    const server = new FakeImapServer();
+    server.on(/^UID FETCH 5 /, (tag) => {
+      const answer = ghostAnswer(5, "BODY[HEADER.FIELDS (FROM SUBJECT)] NIL BODY[]");
+      return `${answer}${tag} OK [EXPUNGEISSUED] gone\r\n`;
+    });
+    await expect(scripted(server).getEmailBody("INBOX\u00005")).rejects.toMatchObject({ category: "gone" });
+  });
+});
+
 describe("IMAPAdapter bodies named as coming next", () => {
   const uidsOf = (set: string) =>
     set.split(",").flatMap((range) => {

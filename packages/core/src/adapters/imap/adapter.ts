@@ -22,6 +22,7 @@ import type { ImapClient } from "./client";
 import { ImapConnection, openImapClient, type ImapLogin } from "./connection";
 import { emailBodyFromRaw, emailFromRaw, fetchRawMessage } from "./fullFetch";
 import { type FinishMessage, FullMessageBatcher } from "./fullMessageBatcher";
+import { PagedSearches } from "./pagedSearches";
 import { headerToEmail } from "./headerToEmail";
 import { newestUids, sinceCriterion, uidPage } from "./listing";
 import { stubOf, type ImapLocalEmails } from "./localEmails";
@@ -83,6 +84,7 @@ export class IMAPAdapter implements EmailAdapter {
   private readonly movedIds = new MovedIds();
   private readonly deltaFlags: DeltaSessionFlags = { huskRepairDone: false, sweptMailboxes: new Set() };
   // Bodies asked for together (the hydrator keeps several in flight, and names those it wants next) share one command.
+  private readonly pagedSearches = new PagedSearches();
   private readonly fullMessages = new FullMessageBatcher(() => this.ensureConnected(), fetchRawMessage);
 
   constructor(private readonly options: IMAPAdapterOptions) {
@@ -209,13 +211,32 @@ export class IMAPAdapter implements EmailAdapter {
     const criteria =
       options.receivedAfter !== undefined ? sinceCriterion(new Date(options.receivedAfter)) : "ALL";
     return this.inMailbox(mailboxId, async (session) => {
-      const page = uidPage(await session.search(criteria), options.limit ?? DEFAULT_LIMIT, options.pageToken);
+      const page = uidPage(
+        await this.pagedSearch(session, mailboxId, criteria, options.pageToken),
+        options.limit ?? DEFAULT_LIMIT,
+        options.pageToken,
+      );
       const rows = await session.fetchHeaders(page.uids);
       return {
         stubs: this.mapped(rows, mailboxId, page.uids).map(stubOf),
         nextPageToken: page.nextPageToken,
       };
     });
+  }
+
+  /** A listing's first page searches; its later pages page through that answer. */
+  private async pagedSearch(
+    session: ImapSession,
+    mailbox: string,
+    criteria: string,
+    pageToken: string | undefined,
+  ): Promise<readonly number[]> {
+    const uidValidity = session.selectedUidValidity;
+    const kept = pageToken === undefined ? null : this.pagedSearches.take(mailbox, uidValidity, criteria);
+    if (kept) return kept;
+    const ascending = await session.search(criteria);
+    this.pagedSearches.keep(mailbox, uidValidity, criteria, ascending);
+    return ascending;
   }
 
   getEmail(id: string, options: GetEmailOptions = {}): Promise<Email> {

@@ -53,6 +53,7 @@ export class ImapClient {
   private readonly capabilities = new Set<string>();
   private readonly state: SessionState = {
     selectedMailbox: null,
+    selectedUidValidity: 0,
     qresyncEnabled: false,
     qresyncRefused: false,
     qresyncActive: false,

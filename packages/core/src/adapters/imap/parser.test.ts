@@ -220,7 +220,8 @@ describe("FETCH fields", () => {
       "1 FETCH (BODY[1] Nilsson wrote:)",
       { "BODY[1]": "Nilsson wrote:" },
     ],
-    ["an empty section", "1 FETCH (UID 4 BODY[2] NIL)", { UID: "4", "BODY[2]": "" }],
+    ["a section the server has not (NIL), left out", "1 FETCH (UID 4 BODY[2] NIL)", { UID: "4" }],
+    ["an empty section", "1 FETCH (UID 4 BODY[2] {0}\r\n)", { UID: "4", "BODY[2]": "" }],
     [
       "a list with parentheses in quotes",
       '1 FETCH (ENVELOPE ("a (b" NIL) UID 1)',

@@ -257,8 +257,11 @@ function parseFetchItems(text: string): FetchFields {
     const keyEnd = fetchKeyEnd(text, at);
     const key = text.slice(at, keyEnd).toUpperCase();
     at = keyEnd + 1;
-    const [value, next] = readFetchValue(text, at, key.endsWith("]"));
-    fields.set(key, value);
+    const isSection = key.endsWith("]");
+    // A section the server has no content for (NIL: the message was expunged behind the client) is left out.
+    const absent = isSection && isNilAt(text, at);
+    const [value, next] = readFetchValue(text, at, isSection);
+    if (!absent) fields.set(key, value);
     at = next;
   }
   return Object.fromEntries(fields);

@@ -37,6 +37,8 @@ export interface CommandRunner {
 
 export interface SessionState {
   selectedMailbox: string | null;
+  /** The selected mailbox's UIDVALIDITY; 0 while none is selected. */
+  selectedUidValidity: number;
   qresyncEnabled: boolean;
   qresyncRefused: boolean;
   qresyncActive: boolean;
@@ -209,6 +211,11 @@ export class ImapSession {
     return { exists, unseen };
   }
 
+  /** The selected mailbox's UIDVALIDITY; 0 while none is selected. */
+  get selectedUidValidity(): number {
+    return this.runner.state.selectedUidValidity;
+  }
+
   /** Selects `mailbox` unless it already is the selected one. */
   async ensureSelected(mailbox: string): Promise<void> {
     if (this.runner.state.selectedMailbox !== mailbox) await this.selectMailbox(mailbox);
@@ -227,13 +234,16 @@ export class ImapSession {
     }
     // A failed SELECT leaves no mailbox selected; until the reply, none is known to be.
     state.selectedMailbox = null;
+    state.selectedUidValidity = 0;
     state.qresyncActive = false;
     const responses = await this.runner.run([`SELECT ${quoteMailbox(mailbox)}${parameter}`]);
     const reply = tagged(responses);
     if (reply.command !== "OK") throw failedReplyError("IMAP SELECT", reply);
+    const result = selectResultOf(responses);
     state.selectedMailbox = mailbox;
+    state.selectedUidValidity = result.uidValidity;
     state.qresyncActive = useQresync;
-    return selectResultOf(responses);
+    return result;
   }
 
   /** ENABLE QRESYNC once per connection; true only when the server confirmed it. */
@@ -304,7 +314,9 @@ export class ImapSession {
     if (uids.length === 0) return [];
     const responses = await this.runner.run([`UID FETCH ${compactUidSet(uids)} ${HEADER_ITEMS}`]);
     await parseFetchDataInTurns(responses);
-    return mapInTurns(fetchRows(responses, new Set(uids)), headerRowOf);
+    // A row without headers is a message expunged behind the client, which a server may still answer for.
+    const rows = fetchRows(responses, new Set(uids)).filter((fields) => headerKeyOf(fields) !== undefined);
+    return mapInTurns(rows, headerRowOf);
   }
 
   /**
