@@ -445,6 +445,16 @@ describe("full messages", () => {
     });
   });
 
+  it("fails the download of a part expunged behind the client as gone", async () => {
+    const subject = await account();
+    subject.deliver(WITH_FILE);
+    await subject.adapter.listMessagesPage("INBOX", { limit: 1 });
+    subject.doveadm("expunge", "mailbox", "INBOX", "uid", "1");
+    await expect(subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"))).rejects.toMatchObject({
+      category: "gone",
+    });
+  });
+
   it("refuses a blob id without its three parts", async () => {
     const subject = await account();
     await expect(subject.adapter.downloadBlob("INBOX\u00001")).rejects.toThrow(

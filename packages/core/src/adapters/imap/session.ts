@@ -143,6 +143,11 @@ function itemOf(responses: ImapResponse[], uid: number, keys: readonly string[])
   return rows.length > 0 ? "" : null;
 }
 
+/** A section's content for `uid`; null when nothing came for it, or the server had no content (NIL) to send. */
+function sectionOf(responses: ImapResponse[], uid: number, key: string): string | null {
+  return fetchRows(responses, new Set([uid])).find((fields) => fields[key] !== undefined)?.[key] ?? null;
+}
+
 /** A part number ("2.1") as a FETCH section names it: digits and dots only. */
 function partSection(part: string): string {
   return part.replace(/[^0-9.]/g, "");
@@ -371,7 +376,7 @@ export class ImapSession {
     const section = partSection(part);
     if (section === "") throw new Error(`fetchPart: invalid part number "${part}"`);
     const responses = await this.runner.run([`UID FETCH ${uid} (BODY.PEEK[${section}])`]);
-    return this.partOf(uid, itemOf(responses, uid, [`BODY[${section}]`]));
+    return this.partOf(uid, sectionOf(responses, uid, `BODY[${section}]`));
   }
 
   /**
@@ -386,10 +391,10 @@ export class ImapSession {
     if (!this.runner.hasCapability("BINARY")) return null;
     const responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
     if (tagged(responses).command !== "OK") return null;
-    return this.partOf(uid, itemOf(responses, uid, [`BINARY[${section}]`]));
+    return this.partOf(uid, sectionOf(responses, uid, `BINARY[${section}]`));
   }
 
-  /** A part's content; a message the server sent nothing for is gone, not an empty file. */
+  /** A part's content; a part the server sent nothing for is gone, not an empty file. */
   private partOf(uid: number, content: string | null): string {
     if (content !== null) return content;
     const mailbox = this.runner.state.selectedMailbox ?? "the selected mailbox";
