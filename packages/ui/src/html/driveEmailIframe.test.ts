@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
 
@@ -92,6 +92,30 @@ describe("driveEmailIframe's first height", () => {
     stepped.nextFrame();
     stepped.frame.dispatchEvent(new Event("load"));
     expect(heights).toEqual([]);
+  });
+});
+
+describe("driveEmailIframe's document", () => {
+  it("is scrubbed once for a document shown again, after another", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    const parse = vi.spyOn(DOMParser.prototype, "parseFromString");
+    try {
+      const shown: string[] = [];
+      // The same text built again, as a body read again from the store is, is another string.
+      for (const text of [
+        "<p>First of two</p>",
+        "<p>Second of two</p>",
+        ["<p>First", "of two</p>"].join(" "),
+      ]) {
+        driveEmailIframe(stepped.frame, `<html><body>${text}</body></html>`, () => undefined)();
+        shown.push(stepped.frame.srcdoc);
+      }
+      expect(parse).toHaveBeenCalledTimes(2);
+      expect(shown[2]).toBe(shown[0]);
+      expect(shown[0]).toContain("First of two");
+    } finally {
+      parse.mockRestore();
+    }
   });
 });
 

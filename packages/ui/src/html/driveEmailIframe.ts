@@ -1,5 +1,6 @@
 import { SCROLL_WRAPPER_CLASS, CONTRAST_CONFIG_ATTRIBUTE } from "@corvanta/core/rendering/paperCard";
 
+import { createTextCache } from "./boundedTextCache";
 import { normalizeEmailButtonTables } from "./buttonTables";
 import { applyContrastPass } from "./contrastPass";
 import { interceptFrameLinks, type FrameLinkClick } from "./frameLinks";
@@ -15,6 +16,13 @@ export interface DriveOptions {
 }
 
 const REMEASURE_DELAYS_MS = [80, 200, 600, 1500, 3000, 5000];
+
+/** The frame documents shown last, scrubbed: the scrub parses and writes out the whole document again. */
+const scrubbedDocuments = createTextCache({
+  derive: (text) => scrubFrameDocument(text),
+  maxEntries: 6,
+  maxChars: 6_000_000,
+});
 
 /** Timers that re-measure after late layout (images, fonts); the canceller stops them all. */
 export function scheduleWebRemeasureBurst(
@@ -121,7 +129,7 @@ export function driveEmailIframe(
   // Until the new document commits, the frame still shows the one before (the
   // same body held back, or the last message): that one is never driven.
   const before = frame.contentDocument;
-  frame.srcdoc = scrubFrameDocument(documentText);
+  frame.srcdoc = scrubbedDocuments(documentText);
   // The document can be measured once it is parsed. Its load event comes
   // later: every held-back image's placeholder is decoded first, hundreds in
   // a newsletter. The event stays for a window that draws no frames.

@@ -7,7 +7,7 @@ import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
 
 import type { EmailBodyEnvironment } from "./emailBodyEnvironment";
 import type { FrameLinkClick } from "./frameLinks";
-import { createSanitizedBodyCache } from "./sanitizedBodyCache";
+import { createSanitizedBodyCache } from "./boundedTextCache";
 import { sanitizeHtml } from "./sanitizeHtml";
 
 /** The bodies shown last, sanitised: a dozen newsletters, or two or three of several megabytes. */

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { createSanitizedBodyCache } from "./sanitizedBodyCache";
+import { createSanitizedBodyCache } from "./boundedTextCache";
 
 /** A cache over a sanitiser that records each call and answers with its input marked. */
 function recordingCache(maxEntries: number, maxChars: number) {
