@@ -57,7 +57,8 @@ async function bodiesOf(source: string): Promise<{ text: string; html: string }>
 
 /** The bodies and attachments from what the server sent, its headers left unread. */
 export async function emailBodyFromRaw(raw: RawMessage, ref: ImapMessageRef): Promise<EmailBody> {
-  if (raw.header === undefined && raw.source === "") {
+  // The source first: asking for the header reads it.
+  if (raw.source === "" && raw.header === undefined) {
     // Neither headers nor body: the UID is not in the mailbox (any more).
     throw new AdapterError("gone", `IMAP: no message ${ref.uid} in ${ref.mailbox}`, { provider: "imap" });
   }

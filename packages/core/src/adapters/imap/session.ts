@@ -170,6 +170,20 @@ function headerRowOf(fields: FetchFields): ImapHeaderRow {
   return row;
 }
 
+/** A fetched row as a full message; its headers are read when first asked for, which body hydration never does. */
+function fullMessageOf(fields: FetchFields): ImapFullMessage {
+  const hasHeader = headerKeyOf(fields) !== undefined;
+  let header: ImapHeaderRow | undefined;
+  return {
+    get header() {
+      if (hasHeader) header ??= headerRowOf(fields);
+      return header;
+    },
+    source: (fields["BODY[]"] as string | undefined) ?? "",
+    bodystructure: fields.BODYSTRUCTURE ?? "",
+  };
+}
+
 function numberIn(text: string, pattern: RegExp): number {
   const match = pattern.exec(text);
   return match ? Number(match[1]) : 0;
@@ -351,14 +365,8 @@ export class ImapSession {
     const responses = await this.runChanging("IMAP FETCH", [`UID FETCH ${compactUidSet(uids)} ${items}`], {
       pipelined: true,
     });
-    for (const fields of fetchRows(responses, new Set(uids))) {
-      const header = headerRowOf(fields);
-      found.set(header.uid, {
-        header: headerKeyOf(fields) === undefined ? undefined : header,
-        source: (fields["BODY[]"] as string | undefined) ?? "",
-        bodystructure: fields.BODYSTRUCTURE ?? "",
-      });
-    }
+    for (const fields of fetchRows(responses, new Set(uids)))
+      found.set(Number(fields.UID), fullMessageOf(fields));
     return found;
   }
 
