@@ -30,13 +30,27 @@ int WalCheckpointer::completed() const {
 int WalCheckpointer::onCommit(void* self, sqlite3* writer, const char* schema, int frames) {
   // Runs inside the commit, on the writer's thread, under its lock. Only the
   // main database is this thread's; an attached one keeps the inline copy at
-  // SQLite's own threshold. A busy checkpoint is retried by a later commit.
+  // SQLite's own threshold. The commit's write lock is released by now, so
+  // waiting for the thread's passive copy cannot deadlock.
+  auto* checkpointer = static_cast<WalCheckpointer*>(self);
   const bool main = std::strcmp(schema, "main") == 0;
-  if (frames >= (main ? kInlineFrames : kBackgroundFrames))
-    sqlite3_wal_checkpoint_v2(writer, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-  else if (main && frames >= kBackgroundFrames)
-    static_cast<WalCheckpointer*>(self)->request();
+  if (frames >= (main ? kInlineFrames : kBackgroundFrames)) {
+    const auto copy = [&] {
+      return sqlite3_wal_checkpoint_v2(writer, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    };
+    if (copy() == SQLITE_BUSY && main) {
+      checkpointer->waitWhileCopying();
+      copy();
+    }
+  } else if (main && frames >= kBackgroundFrames) {
+    checkpointer->request();
+  }
   return SQLITE_OK;
+}
+
+void WalCheckpointer::waitWhileCopying() {
+  std::unique_lock guard(mutex_);
+  copied_.wait(guard, [this] { return !copying_; });
 }
 
 void WalCheckpointer::request() {
@@ -56,10 +70,13 @@ void WalCheckpointer::run() {
     wake_.wait(guard, [this] { return requested_ || stopping_; });
     if (stopping_) return;
     requested_ = false;
+    copying_ = true;
     guard.unlock();
     sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     guard.lock();
+    copying_ = false;
     ++completed_;
+    copied_.notify_all();
   }
 }
 

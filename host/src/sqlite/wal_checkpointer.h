@@ -19,7 +19,9 @@ namespace corvanta::sqlite {
 // writer or readers. Passive checkpoints cannot reset a log that is written
 // to all the time, so past `kInlineFrames` the committing connection copies
 // the rest itself, as SQLite's automatic checkpoint would; by then the
-// thread has copied most of it.
+// thread has copied most of it. Only one checkpoint runs at a time, so when
+// the thread's is still under way the commit waits for it and then copies:
+// skipping the copy would let a busy log grow a commit further each time.
 class WalCheckpointer {
  public:
   static constexpr int kBackgroundFrames = 1000;
@@ -45,13 +47,16 @@ class WalCheckpointer {
  private:
   static int onCommit(void* self, sqlite3* writer, const char* schema, int frames);
   void request();
+  void waitWhileCopying();
   void run();
 
   DatabaseHandle db_;
   sqlite3* writer_ = nullptr;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable copied_;
   bool requested_ = false;
+  bool copying_ = false;
   bool stopping_ = false;
   int completed_ = 0;
   // Last, so it starts after everything it uses exists.
