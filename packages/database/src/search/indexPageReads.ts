@@ -9,6 +9,7 @@ import {
 } from "../repositories/emailRow";
 import { beforeIndexedCursor, whereAll } from "../repositories/listCursor";
 import { chunked, placeholders } from "../repositories/sqlLists";
+import { groupBy } from "@corvanta/core/utils/groupBy";
 
 /** Ids per statement. */
 const PAGE_CHUNK = 200;
@@ -100,8 +101,10 @@ export class IndexPageReads {
         [accountId, ...chunk],
       ]),
     );
-    const groups = new Map<string, R["value"][]>();
-    for (const row of pages.flat()) groups.set(row.emailId, [...(groups.get(row.emailId) ?? []), row.value]);
-    return groups;
+    return groupBy(
+      pages.flat(),
+      (row) => row.emailId,
+      (row) => row.value,
+    );
   }
 }

@@ -17,6 +17,7 @@ import type { Mutation, MutationIntent, RunResult } from "./mutation";
 import { ArchiveMutation, MoveEmailMutation, TrashMutation } from "./moveMutations";
 import { PermanentlyDeleteMutation } from "./permanentDelete";
 import { getMutationRunner, hasMutationRunner } from "./runnerRegistry";
+import { groupBy } from "../../utils/groupBy";
 
 /** The typed entry points the inbox store's actions call; every optimistic mail change goes through them. */
 
@@ -54,9 +55,11 @@ export async function runMarkReadBulk(intent: MarkReadBulkIntent): Promise<RunRe
 
 /** One bulk change per account, the accounts in parallel. */
 export async function runMarkReadForRefs(refs: readonly EmailRef[], isRead: boolean): Promise<RunResult[]> {
-  const byAccount = new Map<string, string[]>();
-  for (const ref of refs)
-    byAccount.set(ref.accountId, [...(byAccount.get(ref.accountId) ?? []), ref.emailId]);
+  const byAccount = groupBy(
+    refs,
+    (ref) => ref.accountId,
+    (ref) => ref.emailId,
+  );
   const results = await Promise.all(
     [...byAccount].map(([accountId, emailIds]) => runMarkReadBulk({ accountId, emailIds, isRead })),
   );

@@ -6,6 +6,7 @@ import { patchCrossAccount, patchEmails } from "./cachePrediction";
 import { withCountShift } from "./folderCounts";
 import type { MutationStore } from "./mutationStore";
 import type { QueryCache } from "./queryCache";
+import { groupBy } from "../../utils/groupBy";
 
 /**
  * Snooze is this device's own metadata: no journal, no queue row, no
@@ -35,12 +36,11 @@ function groupByAccount(request: SnoozeRequest): Map<string, string[]> {
     accounts instanceof Map
       ? (accounts as ReadonlyMap<string, string>).get(id)
       : (accounts as Record<string, string>)[id];
-  const groups = new Map<string, string[]>();
-  for (const id of new Set(request.emailIds)) {
-    const accountId = lookup(id);
-    if (accountId) groups.set(accountId, [...(groups.get(accountId) ?? []), id]);
-  }
-  return groups;
+  return groupBy(
+    new Set(request.emailIds),
+    (id) => lookup(id) || undefined,
+    (id) => id,
+  );
 }
 
 function predictSnooze(qc: QueryCache, accountId: string, ids: string[], wakeAtMs: number | null): void {

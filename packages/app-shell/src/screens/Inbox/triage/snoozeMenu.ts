@@ -3,6 +3,7 @@ import { buildSnoozePresets, snoozeMenuLabel } from "@corvanta/core/utils/snooze
 import type { InboxState } from "../../../stores/inbox/inboxState";
 import type { ContextMenuItem } from "../../../stores/inbox/uiTypes";
 import type { EmailActionRef } from "./messageTargets";
+import { groupBy } from "@corvanta/core/utils/groupBy";
 
 /**
  * The "Snooze…" choices for the user's wake times: a preset that applies now
@@ -20,9 +21,11 @@ export function snoozeMenuItems(
     return {
       label: snoozeMenuLabel(preset, wake, now),
       onSelect: () => {
-        const byAccount = new Map<string, string[]>();
-        for (const ref of refs)
-          byAccount.set(ref.accountId, [...(byAccount.get(ref.accountId) ?? []), ref.emailId]);
+        const byAccount = groupBy(
+          refs,
+          (ref) => ref.accountId,
+          (ref) => ref.emailId,
+        );
         for (const [accountId, ids] of byAccount) {
           state
             .snoozeEmails(ids, wake, accountId)
