@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "db_error.h"
+#include "page_cipher.h"
 #include "ranking_functions.h"
 #include "transaction_trace.h"
 #include "values.h"
@@ -37,6 +38,7 @@ std::optional<std::string> execFixed(sqlite3* db, const char* sql) {
 DatabaseHandle openKeyed(const std::string& path, const std::optional<std::string>& keyLiteral) {
   // No SQLITE_OPEN_URI: the path is always a plain file name, so query
   // parameters cannot switch on another VFS, a memory database or a key.
+  installPageCipher();
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(path.c_str(), &raw,
