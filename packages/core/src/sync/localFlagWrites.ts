@@ -1,20 +1,32 @@
 /** How long an optimistic flag change on this device outranks the server's view. */
 export const LOCAL_FLAG_WRITE_GUARD_MS = 30_000;
 
-/** When each message's flags were last changed here, forgotten once the guard has run out. */
+/**
+ * When each message's flags were last changed here, forgotten once the guard
+ * has run out. Kept per account and keyed by the message's own id, so a bulk
+ * change of a thousand messages builds no key and reads the clock once.
+ */
 function recentWrites() {
-  const writes = new Map<string, number>();
-  const keyOf = (accountId: string, emailId: string) => `${accountId}|${emailId}`;
+  const writes = new Map<string, Map<string, number>>();
+  const accountWrites = (accountId: string) => {
+    let account = writes.get(accountId);
+    if (!account) writes.set(accountId, (account = new Map()));
+    return account;
+  };
   return {
     mark(accountId: string, emailId: string, at: number = Date.now()): void {
-      writes.set(keyOf(accountId, emailId), at);
+      accountWrites(accountId).set(emailId, at);
+    },
+    markAll(accountId: string, emailIds: readonly string[], at: number = Date.now()): void {
+      const account = accountWrites(accountId);
+      for (const emailId of emailIds) account.set(emailId, at);
     },
     isRecent(accountId: string, emailId: string, now: number = Date.now()): boolean {
-      const key = keyOf(accountId, emailId);
-      const at = writes.get(key);
+      const account = writes.get(accountId);
+      const at = account?.get(emailId);
       if (at === undefined) return false;
       if (now - at < LOCAL_FLAG_WRITE_GUARD_MS) return true;
-      writes.delete(key);
+      account?.delete(emailId);
       return false;
     },
   };
@@ -26,6 +38,7 @@ const readAndStarWrites = recentWrites();
 const threadFlagWrites = recentWrites();
 
 export const markLocalFlagWrite = readAndStarWrites.mark;
+export const markLocalFlagWrites = readAndStarWrites.markAll;
 export const isRecentLocalFlagWrite = readAndStarWrites.isRecent;
 export const markLocalThreadFlagWrite = threadFlagWrites.mark;
 export const isRecentLocalThreadFlagWrite = threadFlagWrites.isRecent;

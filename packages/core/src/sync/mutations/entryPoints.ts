@@ -1,5 +1,5 @@
 import { providerCanPurge } from "../../mail/providers";
-import { markLocalFlagWrite } from "../localFlagWrites";
+import { markLocalFlagWrites } from "../localFlagWrites";
 import { MarkReadBulkMutation, MarkReadMutation, SetStarredMutation } from "./flagMutations";
 import type {
   ArchiveIntent,
@@ -36,20 +36,16 @@ function runThroughRunner<TIntent extends MutationIntent>(
   return getMutationRunner().run(mutation, intent);
 }
 
-/** A sync that started before the click must not flip the flag back. */
-function recordLocalFlagWrites(accountId: string, emailIds: readonly string[]): void {
-  for (const id of emailIds) markLocalFlagWrite(accountId, id);
-}
-
 export function runMarkRead(intent: MarkReadIntent): Promise<RunResult> {
-  recordLocalFlagWrites(intent.accountId, [intent.emailId]);
+  // A sync that started before the click must not flip the flag back.
+  markLocalFlagWrites(intent.accountId, [intent.emailId]);
   return runThroughRunner(MarkReadMutation, intent);
 }
 
 /** Nothing for an empty list. */
 export async function runMarkReadBulk(intent: MarkReadBulkIntent): Promise<RunResult | null> {
   if (intent.emailIds.length === 0) return null;
-  recordLocalFlagWrites(intent.accountId, intent.emailIds);
+  markLocalFlagWrites(intent.accountId, intent.emailIds);
   return runThroughRunner(MarkReadBulkMutation, intent);
 }
 
@@ -67,7 +63,7 @@ export async function runMarkReadForRefs(refs: readonly EmailRef[], isRead: bool
 }
 
 export function runSetStarred(intent: SetStarredIntent): Promise<RunResult> {
-  recordLocalFlagWrites(intent.accountId, [intent.emailId]);
+  markLocalFlagWrites(intent.accountId, [intent.emailId]);
   return runThroughRunner(SetStarredMutation, intent);
 }
 
