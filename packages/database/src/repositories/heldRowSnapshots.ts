@@ -87,17 +87,20 @@ export class HeldRowSnapshots {
     if (emailIds.length === 0) return;
     const { into, from } = await this.columns(tx);
     // Every id is bound (message ids may hold any character, NUL included);
-    // each is numbered so the rows keep the order given.
-    let ordinal = 0;
+    // each is numbered so the rows keep the order given. The numbers count
+    // from a bound start, so every whole slice is one statement text, which
+    // the host prepares once.
+    let start = 0;
     for (const slice of chunked(emailIds, IDS_PER_STATEMENT)) {
-      const wanted = slice.map(() => `(${ordinal++}, ?)`).join(", ");
+      const wanted = slice.map((_, n) => `(${n}, ?)`).join(", ");
       await tx.exec(
         `WITH wanted(n, id) AS (VALUES ${wanted})
          INSERT INTO ${HELD} (journal_id, seq, ${into})
-         SELECT ?, wanted.n, ${from}
+         SELECT ?, ? + wanted.n, ${from}
          FROM wanted JOIN emails e ON e.account_id = ? AND e.id = wanted.id`,
-        [...slice, journalId, accountId],
+        [...slice, journalId, start, accountId],
       );
+      start += slice.length;
     }
   }
 
