@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -49,17 +50,22 @@ struct KeyCopy {
   }
 };
 
-struct MacSlot {
-  int algorithm = -1;
-  KeyCopy key;
-  EVP_MAC_CTX* mac = nullptr;
+struct FreeMac {
+  void operator()(EVP_MAC_CTX* mac) const { EVP_MAC_CTX_free(mac); }
+};
+struct FreeCipher {
+  void operator()(EVP_CIPHER_CTX* cipher) const { EVP_CIPHER_CTX_free(cipher); }
 };
 
-struct CipherSlot {
-  int mode = -1;
+// A context keyed with `key`, for one digest (a MAC) or one direction (a cipher).
+template <typename Context, typename Free>
+struct Slot {
+  int kind = -1;
   KeyCopy key;
-  EVP_CIPHER_CTX* cipher = nullptr;
+  std::unique_ptr<Context, Free> context;
 };
+using MacSlot = Slot<EVP_MAC_CTX, FreeMac>;
+using CipherSlot = Slot<EVP_CIPHER_CTX, FreeCipher>;
 
 // One connection's keyed contexts. A connection has a read and a write key
 // (the same but while it changes its key), so two slots of each cover it;
@@ -72,64 +78,65 @@ struct Contexts {
   std::array<CipherSlot, 4> ciphers{};
   size_t nextMac = 0;
   size_t nextCipher = 0;
-
-  ~Contexts() {
-    for (auto& slot : macs) EVP_MAC_CTX_free(slot.mac);
-    for (auto& slot : ciphers) EVP_CIPHER_CTX_free(slot.cipher);
-  }
 };
 
-// The slot keyed with `key` for `algorithm`, keying the oldest slot afresh
-// when none is; null when OpenSSL fails.
+// The slot already keyed with `key` for `kind`, or null.
+template <typename Kept, size_t N>
+Kept* keptSlot(std::array<Kept, N>& slots, int kind, const unsigned char* key, int keySize) {
+  for (auto& slot : slots)
+    if (slot.context && slot.kind == kind && slot.key.holds(key, keySize)) return &slot;
+  return nullptr;
+}
+
+// The oldest slot, emptied to be keyed afresh.
+template <typename Kept, size_t N>
+Kept& freedSlot(std::array<Kept, N>& slots, size_t& next) {
+  Kept& slot = slots[next];
+  next = (next + 1) % N;
+  slot = Kept{};
+  return slot;
+}
+
+// The MAC context keyed with `key` for `algorithm`, started afresh; null
+// when OpenSSL fails.
 EVP_MAC_CTX* macFor(Contexts& contexts, int algorithm, const unsigned char* key, int keySize) {
-  for (auto& slot : contexts.macs) {
-    if (slot.mac && slot.algorithm == algorithm && slot.key.holds(key, keySize)) {
-      // A null key starts a new MAC under the key already set.
-      return EVP_MAC_init(slot.mac, nullptr, 0, nullptr) == 1 ? slot.mac : nullptr;
-    }
+  if (MacSlot* kept = keptSlot(contexts.macs, algorithm, key, keySize)) {
+    // A null key starts a new MAC under the key already set.
+    return EVP_MAC_init(kept->context.get(), nullptr, 0, nullptr) == 1 ? kept->context.get()
+                                                                       : nullptr;
   }
-  MacSlot& slot = contexts.macs[contexts.nextMac];
-  contexts.nextMac = (contexts.nextMac + 1) % contexts.macs.size();
-  EVP_MAC_CTX_free(slot.mac);
-  slot = MacSlot{};
-  EVP_MAC_CTX* mac = EVP_MAC_CTX_new(hmacAlgorithm);
+  MacSlot& slot = freedSlot(contexts.macs, contexts.nextMac);
+  std::unique_ptr<EVP_MAC_CTX, FreeMac> mac(EVP_MAC_CTX_new(hmacAlgorithm));
   char* digest = const_cast<char*>(digestName(algorithm));
   const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
                                OSSL_PARAM_END};
-  if (!mac || EVP_MAC_init(mac, key, static_cast<size_t>(keySize), params) != 1) {
-    EVP_MAC_CTX_free(mac);
+  if (!mac || EVP_MAC_init(mac.get(), key, static_cast<size_t>(keySize), params) != 1)
     return nullptr;
-  }
-  slot.algorithm = algorithm;
+  slot.kind = algorithm;
   slot.key.take(key, keySize);
-  slot.mac = mac;
-  return mac;
+  slot.context = std::move(mac);
+  return slot.context.get();
 }
 
+// The cipher context keyed with `key` for `mode`, set to the page's IV.
 EVP_CIPHER_CTX* cipherFor(Contexts& contexts, int mode, const unsigned char* key, int keySize,
                           const unsigned char* iv) {
-  for (auto& slot : contexts.ciphers) {
-    if (slot.cipher && slot.mode == mode && slot.key.holds(key, keySize)) {
-      // A null key keeps the expanded key and takes the page's IV.
-      return EVP_CipherInit_ex2(slot.cipher, nullptr, nullptr, iv, mode, nullptr) == 1 ? slot.cipher
-                                                                                       : nullptr;
-    }
+  if (CipherSlot* kept = keptSlot(contexts.ciphers, mode, key, keySize)) {
+    // A null key keeps the expanded key and takes the page's IV.
+    return EVP_CipherInit_ex2(kept->context.get(), nullptr, nullptr, iv, mode, nullptr) == 1
+               ? kept->context.get()
+               : nullptr;
   }
-  CipherSlot& slot = contexts.ciphers[contexts.nextCipher];
-  contexts.nextCipher = (contexts.nextCipher + 1) % contexts.ciphers.size();
-  EVP_CIPHER_CTX_free(slot.cipher);
-  slot = CipherSlot{};
-  EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+  CipherSlot& slot = freedSlot(contexts.ciphers, contexts.nextCipher);
+  std::unique_ptr<EVP_CIPHER_CTX, FreeCipher> cipher(EVP_CIPHER_CTX_new());
   if (!cipher || keySize != EVP_CIPHER_get_key_length(aes256Cbc) ||
-      EVP_CipherInit_ex2(cipher, aes256Cbc, key, iv, mode, nullptr) != 1 ||
-      EVP_CIPHER_CTX_set_padding(cipher, 0) != 1) {
-    EVP_CIPHER_CTX_free(cipher);
+      EVP_CipherInit_ex2(cipher.get(), aes256Cbc, key, iv, mode, nullptr) != 1 ||
+      EVP_CIPHER_CTX_set_padding(cipher.get(), 0) != 1)
     return nullptr;
-  }
-  slot.mode = mode;
+  slot.kind = mode;
   slot.key.take(key, keySize);
-  slot.cipher = cipher;
-  return cipher;
+  slot.context = std::move(cipher);
+  return slot.context.get();
 }
 
 int pageHmac(void* ctx, int algorithm, unsigned char* key, int keySize, unsigned char* in,
