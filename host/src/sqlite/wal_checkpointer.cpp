@@ -28,10 +28,11 @@ int WalCheckpointer::completed() const {
 }
 
 int WalCheckpointer::onCommit(void* self, sqlite3* writer, const char* schema, int frames) {
-  // Runs inside the commit, on the writer's thread, under its lock. Only the
-  // main database is this thread's; an attached one keeps the inline copy at
-  // SQLite's own threshold. The commit's write lock is released by now, so
-  // waiting for the thread's passive copy cannot deadlock.
+  // Runs at the end of the commit, on the writer's thread. Only the main
+  // database is this thread's; an attached one keeps the inline copy at
+  // SQLite's own threshold. SQLite has released the commit's write lock by
+  // now, and a passive copy waits for nobody, so waiting for the thread's
+  // copy cannot deadlock.
   auto* checkpointer = static_cast<WalCheckpointer*>(self);
   const bool main = std::strcmp(schema, "main") == 0;
   if (frames >= (main ? kInlineFrames : kBackgroundFrames)) {
