@@ -29,10 +29,9 @@ function installMeasurements(page: Page): Promise<void> {
       sanitizeHtml(h: string, o: object): { html: string };
       wrapInPaperCard(h: string, w: number, o: object): string;
       driveEmailIframe(f: HTMLIFrameElement, t: string, h: (px: number) => void, o: object): () => void;
-      scrubFrameDocument(t: string): string;
+      scrubFrameDocument(t: string, fixes: (d: Document) => void): string;
+      fixFrameLayout(d: Document): void;
       applyContrastPass(d: Document): void;
-      normalizeEmailButtonTables(d: Document): void;
-      collapseQuotedHtml(d: Document): void;
       measureFrameDocument(d: Document): number;
       BODY_FRAME_SANDBOX: string;
     };
@@ -84,14 +83,14 @@ function installMeasurements(page: Page): Promise<void> {
       lap("sanitize");
       const text = api.wrapInPaperCard(clean, 684, { blockRemoteImages: true, darkMode: false });
       lap("wrap");
-      const scrubbed = api.scrubFrameDocument(text);
-      lap("scrub");
+      const prepared = api.scrubFrameDocument(text, api.fixFrameLayout);
+      lap("scrubAndFix");
       const frame = frameFor();
       lap("frame");
       // Parsed is when ours reports its first height; the load event waits for
       // every held-back image's placeholder on top of that.
       const before = frame.contentDocument;
-      const load = loaded(frame, scrubbed);
+      const load = loaded(frame, prepared);
       await new Promise<void>((done) => {
         const parsed = () => {
           const doc = frame.contentDocument;
@@ -105,9 +104,6 @@ function installMeasurements(page: Page): Promise<void> {
       lap("loadEvent");
       const doc = frame.contentDocument;
       if (doc) {
-        api.normalizeEmailButtonTables(doc);
-        api.collapseQuotedHtml(doc);
-        lap("framePasses");
         api.applyContrastPass(doc);
         lap("contrast");
         api.measureFrameDocument(doc);

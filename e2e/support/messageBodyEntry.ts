@@ -7,6 +7,4 @@ export { HOSTILE_BODIES, unsafeParts } from "../../packages/ui/src/html/fixtures
 export { BODY_FRAME_SANDBOX } from "../../packages/ui/src/html/frameSandbox";
 export { scrubFrameDocument } from "../../packages/ui/src/html/frameScrub";
 export { applyContrastPass } from "../../packages/ui/src/html/contrastPass";
-export { normalizeEmailButtonTables } from "../../packages/ui/src/html/buttonTables";
-export { collapseQuotedHtml } from "../../packages/ui/src/html/quoteCollapse";
-export { measureFrameDocument } from "../../packages/ui/src/html/driveEmailIframe";
+export { fixFrameLayout, measureFrameDocument } from "../../packages/ui/src/html/driveEmailIframe";

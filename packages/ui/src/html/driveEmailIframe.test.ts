@@ -119,6 +119,24 @@ describe("driveEmailIframe's document", () => {
   });
 });
 
+describe("driveEmailIframe's document", () => {
+  it("reaches the frame with its quote folded, its buttons fixed and its held-back images sized", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    const body = wrapInPaperCard(
+      '<p>Thanks, see below.</p><div style="background-color:#06c"><table style="padding:12px 24px"><tr><td>Buy</td></tr></table></div>' +
+        '<img data-original-src="https://img.example/b.png" width="320" height="120">' +
+        '<blockquote type="cite">On Mon, 1 Jan 2024, Ann wrote: old text</blockquote>',
+      600,
+      { blockRemoteImages: true, darkMode: false },
+    );
+    driveEmailIframe(stepped.frame, body, () => undefined)();
+    const shown = new DOMParser().parseFromString(stepped.frame.srcdoc, "text/html");
+    expect(shown.querySelector("details.cv-quote blockquote")).not.toBeNull();
+    expect(shown.querySelector<HTMLElement>("div[style*='background']")?.style.padding).toBe("12px 24px");
+    expect(shown.querySelector<HTMLElement>("img[data-original-src]")?.style.aspectRatio).toBe("320 / 120");
+  });
+});
+
 describe("driveEmailIframe's later heights", () => {
   it("measures again when an image loads or fails and when a quote opens, images added later too", () => {
     const stepped = steppedFrame(bodyDocument("Shown before", "complete"));

@@ -17,9 +17,19 @@ export interface DriveOptions {
 
 const REMEASURE_DELAYS_MS = [80, 200, 600, 1500, 3000, 5000];
 
-/** The frame documents shown last, scrubbed: the scrub parses and writes out the whole document again. */
-const scrubbedDocuments = createTextCache({
-  derive: (text) => scrubFrameDocument(text),
+/**
+ * The fixes that change a body's layout, made on the scrub's parsed copy: the
+ * frame then lays its document out once, not again after they run in it.
+ */
+export function fixFrameLayout(doc: Document): void {
+  normalizeEmailButtonTables(doc);
+  sizeHeldBackImages(doc);
+  collapseQuotedHtml(doc);
+}
+
+/** The frame documents shown last, scrubbed and fixed: the scrub parses and writes out the whole document again. */
+const preparedDocuments = createTextCache({
+  derive: (text) => scrubFrameDocument(text, fixFrameLayout),
   maxEntries: 6,
   maxChars: 6_000_000,
 });
@@ -65,9 +75,9 @@ const isOurs = (doc: Document | null): doc is Document =>
     (doc.body?.childElementCount ?? 0) > 0);
 
 /**
- * Shows `documentText` in the sandboxed frame and does from the page what a
- * script in the frame would: measuring, link interception, button and
- * quote fixes, contrast rescue. Returns the clean-up.
+ * Shows `documentText` in the sandboxed frame, its button and quote fixes
+ * made before, and does from the page what a script in the frame would:
+ * measuring, link interception, contrast rescue. Returns the clean-up.
  */
 export function driveEmailIframe(
   frame: HTMLIFrameElement,
@@ -85,9 +95,6 @@ export function driveEmailIframe(
     const view = frame.contentWindow;
     if (!isOurs(doc) || !view) return;
     started = true;
-    normalizeEmailButtonTables(doc);
-    sizeHeldBackImages(doc);
-    collapseQuotedHtml(doc);
     cleanups.push(interceptFrameLinks(doc, options.onLinkClick));
     applyContrastPass(doc);
     cleanups.push(forwardMouseGestures(doc, options.onMouseGesture));
@@ -129,7 +136,7 @@ export function driveEmailIframe(
   // Until the new document commits, the frame still shows the one before (the
   // same body held back, or the last message): that one is never driven.
   const before = frame.contentDocument;
-  frame.srcdoc = scrubbedDocuments(documentText);
+  frame.srcdoc = preparedDocuments(documentText);
   // The document can be measured once it is parsed. Its load event comes
   // later: every held-back image's placeholder is decoded first, hundreds in
   // a newsletter. The event stays for a window that draws no frames.

@@ -51,17 +51,19 @@ function scrubElement(root: Element): void {
 /**
  * The frame document parsed once more and cleaned as the browser will see
  * it, whatever the text-level steps before missed; then the final script cut.
+ * `fixes` change the parsed document after the scrub, before it is written out.
  */
-export function scrubFrameDocument(text: string, parser: DOMParser = new DOMParser()): string {
+export function scrubFrameDocument(text: string, fixes?: (doc: Document) => void): string {
   let out = text;
   try {
-    const doc = parser.parseFromString(text, "text/html");
+    const doc = new DOMParser().parseFromString(text, "text/html");
     for (const meta of doc.querySelectorAll("meta")) {
       if (/^refresh$/i.test(meta.getAttribute("http-equiv")?.trim() ?? "")) meta.remove();
     }
     for (const base of doc.querySelectorAll("base"))
       if (SCRIPT_URL.test(base.getAttribute("href") ?? "")) base.remove();
     scrubElement(doc.documentElement);
+    fixes?.(doc);
     out = `<!doctype html>\n${doc.documentElement.outerHTML}`;
   } catch {
     out = text;
