@@ -191,6 +191,35 @@ describe("EmailHtmlBody", () => {
     }
   });
 
+  it("waits for the card's first measured width and loads the frame once, at that width", async () => {
+    const reports: ((width: number) => void)[] = [];
+    class ReportedWidth {
+      constructor(private readonly report: ResizeObserverCallback) {}
+      observe() {
+        reports.push((width) =>
+          this.report([{ contentRect: { width } } as ResizeObserverEntry], this as never),
+        );
+      }
+      disconnect() {}
+    }
+    vi.stubGlobal("ResizeObserver", ReportedWidth);
+    try {
+      await show(email());
+      expect(frame()).toBeNull();
+      expect(container.querySelector('[role="progressbar"]')?.getAttribute("aria-label")).toBe(
+        "Loading message",
+      );
+      await act(async () => reports.forEach((report) => report(612)));
+      expect(frame()?.srcdoc).toContain("max-width: 612px");
+      const loaded = frame()?.srcdoc;
+      // A hidden card (no width) keeps the document it has.
+      await act(async () => reports.forEach((report) => report(0)));
+      expect(frame()?.srcdoc).toBe(loaded);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each<[string, Partial<Email>, string]>([
     ["plain text in an empty HTML part", { bodyHtml: "", bodyText: "Just text" }, "Just text"],
     ["only a preview", { bodyHtml: " ", bodyText: "", preview: "Preview line" }, "Preview line"],

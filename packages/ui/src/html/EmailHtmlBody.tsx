@@ -30,6 +30,8 @@ export interface EmailHtmlBodyProps {
 
 const DEFAULT_HEIGHT = 400;
 const MIN_HEIGHT = 80;
+/** The card's width while it has none of its own (hidden, or nothing to measure it with). */
+const UNMEASURED_CARD_WIDTH = 800;
 
 type Decision = { state: "pending" } | { state: "known"; allow: boolean };
 
@@ -47,7 +49,10 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
   // Heights and decisions belong to one message; another message starts from the defaults.
   const [measured, setMeasured] = useState({ id: email.id, px: DEFAULT_HEIGHT });
   const height = measured.id === email.id ? measured.px : DEFAULT_HEIGHT;
-  const [cardWidth, setCardWidth] = useState(800);
+  // Unknown until the card is first laid out; without a resize observer (tests), a fixed width.
+  const [cardWidth, setCardWidth] = useState<number | null>(
+    typeof ResizeObserver === "undefined" ? UNMEASURED_CARD_WIDTH : null,
+  );
   const [decided, setDecided] = useState<{ key: string; allow: boolean } | null>(null);
   const [remoteOverrides, setRemoteOverrides] = useState<ReadonlySet<string>>(new Set());
   const [lightOverrides, setLightOverrides] = useState<ReadonlySet<string>>(new Set());
@@ -119,15 +124,17 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
     deps,
   });
 
+  // The observer's first report comes with the card's first layout: reading the width here
+  // instead would lay out the whole pane at once, and re-render, for every card of a thread.
   useLayoutEffect(() => {
     const card = cardRef.current;
     if (!card || typeof ResizeObserver === "undefined") return;
-    const update = () => {
-      const width = Math.floor(card.getBoundingClientRect().width);
-      if (width > 0) setCardWidth((previous) => (previous === width ? previous : width));
-    };
-    update();
-    const observer = new ResizeObserver(update);
+    const observer = new ResizeObserver(([entry]) => {
+      const width = Math.floor(entry?.contentRect.width ?? 0);
+      setCardWidth((previous) =>
+        width > 0 ? (previous === width ? previous : width) : (previous ?? UNMEASURED_CARD_WIDTH),
+      );
+    });
     observer.observe(card);
     return () => observer.disconnect();
   }, [markup]);
@@ -296,7 +303,7 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
                 : { background: "transparent" }),
             }}
           />
-        ) : bodyLoading || (markup && (resolved.loading || !decisionKnown)) ? (
+        ) : bodyLoading || (markup && (resolved.loading || !decisionKnown || cardWidth === null)) ? (
           <div
             role="progressbar"
             aria-label="Loading message"

@@ -22,7 +22,8 @@ export interface FrameDocumentInputs {
   resolvedHtml: string | null;
   decisionKnown: boolean;
   remoteAllowed: boolean;
-  cardWidth: number;
+  /** Null until the card is measured: a document wrapped for a guessed width would be loaded twice. */
+  cardWidth: number | null;
   darkMode: boolean;
   subject: string;
   messageFont: MessageFontChoice;
@@ -39,7 +40,7 @@ export function useBodyFrameDocument(inputs: FrameDocumentInputs): string | null
   }, [resolvedHtml, decisionKnown, remoteAllowed]);
   return useMemo(
     () =>
-      safe === null
+      safe === null || cardWidth === null
         ? null
         : wrapInPaperCard(safe, cardWidth, {
             blockRemoteImages: !remoteAllowed,
