@@ -126,6 +126,16 @@ describe("useCrossFolderThreadMembers", () => {
       check: () => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true),
     },
     {
+      write: "a folder walk's page of the lists' index, then a flag change",
+      run: async () => {
+        await db.mailboxes.upsertMany([mailboxRow("archive")]);
+        await db.folderIdIndex.upsertPage("a1", "archive", [{ emailId: "x0", sortReceivedAt: 1 }], 1);
+        await db.emails.updateFlags("a1", "x1", { isRead: true, isStarred: true });
+      },
+      reread: ["t1"],
+      check: () => expect(current().find((m) => m.id === "x1")?.isStarred).toBe(true),
+    },
+    {
       write: "a write that names no messages",
       run: async () => db.events.emit({ kind: "emails", accountId: "a1" }),
       reread: ["t0", "t1", "t2"],
@@ -148,12 +158,28 @@ describe("useCrossFolderThreadMembers", () => {
     expect(idsOf(current()).filter((id) => !id.startsWith("z"))).toEqual(membersOf([0, 1, 2]));
   });
 
-  it("holds only the shown threads' members once the list loses a thread", async () => {
+  it("holds only the shown threads' members once the list loses a thread, reading only the one it gains", async () => {
     const anchors = await seedThreads();
     const holder = anchorHolder(anchors.slice(0, 3));
     hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
     await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 1, 2])));
+    const kept = current().find((m) => m.id === "y2");
+    const reads = vi.spyOn(db.emails, "listByThreads");
     act(() => holder.set([anchors[0], anchors[2], anchors[3]] as Email[]));
     await vi.waitFor(() => expect(idsOf(current())).toEqual(membersOf([0, 2, 3])));
+    expect(reads.mock.calls.map(([, threads]) => threads)).toEqual([["t3"]]);
+    expect(current().find((m) => m.id === "y2")).toBe(kept);
+  });
+
+  it("reads a long list's threads a few hundred at a time", async () => {
+    const rows = Array.from({ length: 450 }, (_, t) =>
+      emailRow(`m${t}`, { threadId: `t${t}`, receivedAt: t }),
+    );
+    await db.emails.insertMany(rows);
+    const reads = vi.spyOn(db.emails, "listByThreads");
+    const holder = anchorHolder(rows.map(emailRowToEmail));
+    hook = renderHookOver(db, () => useCrossFolderThreadMembers(holder.use()));
+    await vi.waitFor(() => expect(current()).toHaveLength(450));
+    expect(reads.mock.calls.map(([, threads]) => threads.length)).toEqual([200, 200, 50]);
   });
 });

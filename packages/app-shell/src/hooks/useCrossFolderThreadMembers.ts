@@ -88,10 +88,10 @@ function logWrites(db: Database): WriteLog {
   let changes: ChangeLog = new Map();
   const stop = db.events.subscribe((event) => {
     // Members are message rows found by thread, in any folder: a write to
-    // folders or memberships alone changes none of them, and a sync touches
-    // those every few seconds, so reading every shown thread again for it
-    // would cost a long list a long task each time.
-    if (event.kind !== "emails" || changes === "any") return;
+    // folders, memberships or the lists' folder index alone changes none of
+    // them, and a sync touches those every few seconds, so reading every
+    // shown thread again for it would cost a long list a long task each time.
+    if (event.kind !== "emails" || event.listOrderOnly || changes === "any") return;
     if (event.accountId === undefined || !event.ids?.length) {
       changes = "any";
       return;
@@ -150,11 +150,19 @@ async function threadsTouched(
 }
 
 /**
+ * Threads read by one statement: under SQLite's limit on a statement's
+ * parameters however many the list shows, and each answer a short task of
+ * the page's own (a long list's members read at once, some 15,000 rows, took
+ * a quarter of a second to receive and map in one task).
+ */
+const THREADS_PER_READ = 200;
+
+/**
  * The members of the shown threads. A read after the one before it, from the
- * same store and holding every thread it held, reads only the threads it adds
- * and those the writes in between touched; every other member keeps its
- * object, so a further page, or a write to a few messages, costs what it
- * changes.
+ * same store, reads only the threads it did not hold and those the writes in
+ * between touched; every other member it still shows keeps its object, so a
+ * further page, a thread the list lost, or a write to a few messages, costs
+ * what it changes.
  */
 async function readMembers(
   db: Database,
@@ -164,34 +172,34 @@ async function readMembers(
 ): Promise<MembersRead> {
   // Looking up more written messages than there are members costs more than reading every thread.
   const written = changes === "any" ? Infinity : [...changes.values()].reduce((n, ids) => n + ids.size, 0);
-  const extends_ =
-    prior !== null &&
-    prior.db === db &&
-    changes !== "any" &&
-    written <= prior.members.length &&
-    holdsAll(threads, prior.threads);
+  const reuses = prior !== null && prior.db === db && changes !== "any" && written <= prior.members.length;
   const stale: ThreadSet =
-    extends_ && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Map();
-  const known: ThreadSet = extends_ ? prior.threads : new Map();
+    reuses && changes.size > 0 ? await threadsTouched(db, changes, prior, threads) : new Map();
+  const known: ThreadSet = reuses ? prior.threads : new Map();
   const seen = new Set<string>();
   const added: Email[] = [];
   for (const [accountId, threadIds] of threads) {
     const missing = [...threadIds].filter(
       (threadId) => !inSet(known, accountId, threadId) || inSet(stale, accountId, threadId),
     );
-    if (missing.length === 0) continue;
-    for (const row of await db.emails.listByThreads(accountId, missing)) {
-      const id = `${row.accountId}\u0000${row.id}`;
-      if (seen.has(id)) continue;
-      seen.add(id);
-      added.push(emailRowToEmail(row));
+    for (let at = 0; at < missing.length; at += THREADS_PER_READ) {
+      for (const row of await db.emails.listByThreads(accountId, missing.slice(at, at + THREADS_PER_READ))) {
+        const id = `${row.accountId}\u0000${row.id}`;
+        if (seen.has(id)) continue;
+        seen.add(id);
+        added.push(emailRowToEmail(row));
+      }
     }
   }
-  if (!extends_) return { db, threads, members: added };
+  if (!reuses) return { db, threads, members: added };
   const kept =
-    stale.size === 0
+    stale.size === 0 && holdsAll(threads, prior.threads)
       ? prior.members
-      : prior.members.filter((member) => !inSet(stale, member.accountId, member.threadId));
+      : prior.members.filter(
+          (member) =>
+            inSet(threads, member.accountId, member.threadId) &&
+            !inSet(stale, member.accountId, member.threadId),
+        );
   const members = added.length === 0 && kept === prior.members ? prior.members : [...kept, ...added];
   return { db, threads, members };
 }

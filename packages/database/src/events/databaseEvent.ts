@@ -32,6 +32,11 @@ export interface DatabaseEvent {
   deletedIds?: string[];
   /** For email deletes, captured before the delete. */
   deletedThreadIds?: string[];
+  /**
+   * Only the folder index that orders the message lists changed, no message
+   * row: readers of message rows alone (a thread's members) may pass it by.
+   */
+  listOrderOnly?: true;
 }
 
 export type DatabaseEventListener = (event: DatabaseEvent) => void;

@@ -45,6 +45,21 @@ describe("batches", () => {
     ]);
   });
 
+  it("say a write changed only the lists' order while every write merged into the event did", async () => {
+    const bus = new DatabaseEventBus();
+    const seen = recording(bus);
+    await bus.withBatch((batch) => {
+      batch.emit({ kind: "emails", accountId: "a1", listOrderOnly: true });
+      batch.emit({ kind: "emails", accountId: "a1", listOrderOnly: true });
+      batch.emit({ kind: "emails", accountId: "a2", listOrderOnly: true });
+      batch.emit({ kind: "emails", accountId: "a2" });
+    });
+    expect(seen).toEqual([
+      { kind: "emails", accountId: "a1", listOrderOnly: true },
+      { kind: "emails", accountId: "a2" },
+    ]);
+  });
+
   it.each([
     ["rejects", async () => Promise.reject(new Error("boom"))],
     [

@@ -28,6 +28,8 @@ export class EventQueue {
       const later = event[field];
       if (later && later.length > 0) earlier[field] = union(earlier[field], later);
     }
+    // Merged with a write that may have changed message rows, it says no more that none did.
+    if (!event.listOrderOnly) delete earlier.listOrderOnly;
   }
 
   /** The merged events in first-seen order; the queue is empty afterwards. */

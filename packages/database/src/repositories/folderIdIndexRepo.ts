@@ -45,7 +45,7 @@ export class FolderIdIndexRepo {
     return writeTransaction(this.store, async (tx) => {
       await body(tx);
       // The message lists read the index; it has no event kind of its own.
-      tx.batch.emit({ kind: "emails", accountId });
+      tx.batch.emit({ kind: "emails", accountId, listOrderOnly: true });
     });
   }
 
@@ -211,7 +211,7 @@ export class FolderIdIndexRepo {
   async bulkCopyFromEmailMailboxes(observedAt: number): Promise<number> {
     return writeTransaction(this.store, async (tx) => {
       const added = await changedRows(tx, MIRROR_MEMBERSHIP, [observedAt]);
-      if (added > 0) tx.batch.emit({ kind: "emails" });
+      if (added > 0) tx.batch.emit({ kind: "emails", listOrderOnly: true });
       return added;
     });
   }
