@@ -224,6 +224,40 @@ function ghostAnswer(uid: number, section: string): string {
   );
 }
 
+describe("IMAPAdapter listing pages", () => {
+  const dated = (uid: number, internalDate: string) =>
+    fullAnswer(uid, `uid ${uid}`)
+      .replace('INTERNALDATE "01-Jan-2026 10:00:00 +0000"', `INTERNALDATE "${internalDate}"`)
+      .replace(/ BODY\[\] \{\d+\}\r\n[^]*\)\r\n$/, ")\r\n");
+
+  it.each([
+    ["no bound", undefined, "UID SEARCH ALL", [7, 6, 5]],
+    ["a bound at the epoch", 0, "UID SEARCH ALL", [7, 5]],
+    ["a bound after it", Date.UTC(2025, 2, 5, 12), "UID SEARCH SINCE 5-Mar-2025", [7, 6, 5]],
+  ])(
+    "with %s searches as the server answers fastest and lists what the bound keeps",
+    async (_case, after, search, uids) => {
+      const server = new FakeImapServer();
+      server.on(/^UID SEARCH/, (tag) => `* SEARCH 5 6 7\r\n${tag} OK done\r\n`);
+      server.on(/^UID FETCH 5:7 /, (tag) =>
+        [
+          dated(5, "01-Jan-2026 10:00:00 +0000"),
+          dated(6, "31-Dec-1969 23:00:00 +0000"),
+          dated(7, "02-Jan-2026 10:00:00 +0000"),
+        ]
+          .join("")
+          .concat(`${tag} OK done\r\n`),
+      );
+      const page = await scripted(server).listMessagesPage("INBOX", {
+        limit: 3,
+        ...(after === undefined ? {} : { receivedAfter: after }),
+      });
+      expect(server.commands.filter((command) => command.startsWith("UID SEARCH"))).toEqual([search]);
+      expect(page.stubs.map((stub) => stub.id)).toEqual(ids(uids));
+    },
+  );
+});
+
 describe("IMAPAdapter messages expunged behind its back", () => {
   it("lists no message for headers the server answers with NIL", async () => {
     const server = new FakeImapServer();

@@ -208,8 +208,12 @@ export class IMAPAdapter implements EmailAdapter {
   }
 
   listMessagesPage(mailboxId: string, options: FetchOptions = {}): Promise<MessagePage> {
-    const criteria =
-      options.receivedAfter !== undefined ? sinceCriterion(new Date(options.receivedAfter)) : "ALL";
+    const after = options.receivedAfter;
+    // A bound at or before the epoch leaves out only what is dated before it, which the page drops
+    // itself: a SINCE search has the server read every message's date, for each listing anew
+    // (100 ms in a folder of 20,000 here, beside 30 for ALL).
+    const dated = after !== undefined && after > 0;
+    const criteria = dated ? sinceCriterion(new Date(after)) : "ALL";
     return this.inMailbox(mailboxId, async (session) => {
       const page = uidPage(
         await this.pagedSearch(session, mailboxId, criteria, options.pageToken),
@@ -217,8 +221,10 @@ export class IMAPAdapter implements EmailAdapter {
         options.pageToken,
       );
       const rows = await session.fetchHeaders(page.uids);
+      const stubs = this.mapped(rows, mailboxId, page.uids).map(stubOf);
       return {
-        stubs: this.mapped(rows, mailboxId, page.uids).map(stubOf),
+        stubs:
+          after === undefined || dated ? stubs : stubs.filter((stub) => stub.receivedAt.getTime() >= after),
         nextPageToken: page.nextPageToken,
       };
     });
