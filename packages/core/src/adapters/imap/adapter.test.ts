@@ -258,6 +258,30 @@ describe("IMAPAdapter listing pages", () => {
   );
 });
 
+describe("IMAPAdapter searches of a server with ESEARCH", () => {
+  it("asks for ranges and reads its own answer", async () => {
+    const server = new FakeImapServer();
+    server.on(/^CAPABILITY/, (tag) => `* CAPABILITY ${CAPABILITIES} ESEARCH\r\n${tag} OK done\r\n`);
+    server.on(
+      /^UID SEARCH/,
+      (tag) =>
+        `* ESEARCH (TAG "other") UID ALL 1:3\r\n* ESEARCH (TAG "${tag}") UID ALL 7,5:6\r\n${tag} OK done\r\n`,
+    );
+    server.on(
+      /^UID FETCH 6:7 /,
+      (tag) => `${fullAnswer(7, "seven")}${fullAnswer(6, "six")}${tag} OK done\r\n`,
+    );
+    const adapter = scripted(server);
+    server.greeting = `* OK [CAPABILITY ${CAPABILITIES} ESEARCH] ready\r\n`;
+    const page = await adapter.listMessagesPage("INBOX", { limit: 2 });
+    expect(server.commands.filter((command) => command.startsWith("UID SEARCH"))).toEqual([
+      "UID SEARCH RETURN (ALL) ALL",
+    ]);
+    expect(page.stubs.map((stub) => stub.subject)).toEqual(["seven", "six"]);
+    expect(page.nextPageToken).toBe("6");
+  });
+});
+
 describe("IMAPAdapter messages expunged behind its back", () => {
   it("lists no message for headers the server answers with NIL", async () => {
     const server = new FakeImapServer();

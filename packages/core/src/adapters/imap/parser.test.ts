@@ -11,6 +11,7 @@ import {
   parseFlags,
   parseListResponse,
   parseSearchNumbers,
+  parseEsearchAll,
   parseVanishedUids,
   type ImapResponse,
 } from "./parser";
@@ -299,6 +300,17 @@ describe("SEARCH numbers", () => {
     ["", []],
   ])("%j gives %j", (text, numbers) => {
     expect(parseSearchNumbers(text)).toEqual(numbers);
+  });
+});
+
+describe("ESEARCH", () => {
+  it.each([
+    ['(TAG "A7") UID ALL 1:3,7', "A7", [1, 2, 3, 7]],
+    ['(TAG "A8") UID ALL 9,5:4', "A8", [4, 5, 9]],
+    ['(TAG "A9") UID', "A9", []],
+    ["UID COUNT 2 ALL 3:4", null, [3, 4]],
+  ])("%j answers %j with %j", (text, tag, uids) => {
+    expect(parseEsearchAll(text)).toEqual({ tag, uids });
   });
 });
 

@@ -403,6 +403,30 @@ export function parseSearchNumbers(text: string): number[] {
   return numbers;
 }
 
+/**
+ * An ESEARCH answer (RFC 4731) to "RETURN (ALL)": the tag it answers, and
+ * the UIDs its ALL names, ascending; none when it names no ALL (no match).
+ * A range may be written either way round ("9:5").
+ */
+export function parseEsearchAll(text: string): { tag: string | null; uids: number[] } {
+  const tag = /^\s*\(TAG\s+"([^"]*)"\)/i.exec(text)?.[1] ?? null;
+  const set = /\bALL\s+([\d:,]+)/i.exec(text)?.[1] ?? "";
+  const uids: number[] = [];
+  for (const item of set.split(",")) {
+    const range = /^(\d+)(?::(\d+))?$/.exec(item);
+    if (!range) continue;
+    const [first, last] = [Number(range[1]), Number(range[2] ?? range[1])];
+    const [from, to] = first <= last ? [first, last] : [last, first];
+    if (to - from > MAX_UID_RANGE_SPAN) {
+      log.warn("dropping oversized uid-set range", { from, to, span: to - from, cap: MAX_UID_RANGE_SPAN });
+      continue;
+    }
+    for (let uid = from; uid <= to; uid++) uids.push(uid);
+  }
+  uids.sort((a, b) => a - b);
+  return { tag, uids };
+}
+
 /** A single range larger than this is a server fault, not a set of messages. */
 export const MAX_UID_RANGE_SPAN = 1_000_000;
 

@@ -9,6 +9,7 @@ import {
   parseFetchResponse,
   parseFlags,
   parseListResponse,
+  parseEsearchAll,
   parseSearchNumbers,
   parseVanishedUids,
   type FetchFields,
@@ -280,8 +281,16 @@ export class ImapSession {
     return state.qresyncEnabled;
   }
 
+  /** The UIDs that meet `criteria`. */
   async search(criteria = "ALL"): Promise<number[]> {
-    const responses = await this.runner.run([`UID SEARCH ${criteria}`]);
+    // An extended answer names them as ranges: "1:20000", not twenty thousand numbers to send and read.
+    const extended = this.runner.hasCapability("ESEARCH");
+    const responses = await this.runner.run([`UID SEARCH ${extended ? "RETURN (ALL) " : ""}${criteria}`]);
+    const own = tagged(responses).tag;
+    for (const response of untagged(responses, "ESEARCH")) {
+      const answer = parseEsearchAll(response.rest);
+      if (answer.tag === null || answer.tag === own) return answer.uids;
+    }
     const numbers: number[] = [];
     for (const response of untagged(responses, "SEARCH")) {
       for (const uid of parseSearchNumbers(response.rest)) numbers.push(uid);
