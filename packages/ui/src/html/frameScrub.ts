@@ -63,7 +63,11 @@ export function scrubFrameDocument(text: string, fixes?: (doc: Document) => void
     for (const base of doc.querySelectorAll("base"))
       if (SCRIPT_URL.test(base.getAttribute("href") ?? "")) base.remove();
     scrubElement(doc.documentElement);
-    fixes?.(doc);
+    try {
+      fixes?.(doc);
+    } catch {
+      // A fix that fails leaves the document as scrubbed, never the text from before the scrub.
+    }
     out = `<!doctype html>\n${doc.documentElement.outerHTML}`;
   } catch {
     out = text;

@@ -234,6 +234,15 @@ describe("frame scrub", () => {
     expect(out).toContain(kept);
     expect(out).not.toMatch(/onclick|onmouseover|onload|onfocus|javascript|<embed/i);
   });
+
+  it("stays scrubbed when a fix made on it fails", () => {
+    const out = scrubFrameDocument('<html><body><p onclick="x">k</p></body></html>', (doc) => {
+      doc.body.append("fixed part");
+      throw new Error("fix failed");
+    });
+    expect(out).toContain("<p>k</p>");
+    expect(out).not.toMatch(/onclick/);
+  });
 });
 
 describe("frame links", () => {
