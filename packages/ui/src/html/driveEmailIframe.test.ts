@@ -117,9 +117,7 @@ describe("driveEmailIframe's document", () => {
       parse.mockRestore();
     }
   });
-});
 
-describe("driveEmailIframe's document", () => {
   it("reaches the frame with its quote folded, its buttons fixed and its held-back images sized", () => {
     const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
     const body = wrapInPaperCard(

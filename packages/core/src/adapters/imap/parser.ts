@@ -416,12 +416,7 @@ export function parseEsearchAll(text: string): { tag: string | null; uids: numbe
     const range = /^(\d+)(?::(\d+))?$/.exec(item);
     if (!range) continue;
     const [first, last] = [Number(range[1]), Number(range[2] ?? range[1])];
-    const [from, to] = first <= last ? [first, last] : [last, first];
-    if (to - from > MAX_UID_RANGE_SPAN) {
-      log.warn("dropping oversized uid-set range", { from, to, span: to - from, cap: MAX_UID_RANGE_SPAN });
-      continue;
-    }
-    for (let uid = from; uid <= to; uid++) uids.push(uid);
+    pushUidRange(uids, Math.min(first, last), Math.max(first, last));
   }
   uids.sort((a, b) => a - b);
   return { tag, uids };
@@ -429,6 +424,15 @@ export function parseEsearchAll(text: string): { tag: string | null; uids: numbe
 
 /** A single range larger than this is a server fault, not a set of messages. */
 export const MAX_UID_RANGE_SPAN = 1_000_000;
+
+/** Appends from…to to `uids`, unless the range is too large to be a set of messages. */
+function pushUidRange(uids: number[], from: number, to: number): void {
+  if (to - from > MAX_UID_RANGE_SPAN) {
+    log.warn("dropping oversized uid-set range", { from, to, span: to - from, cap: MAX_UID_RANGE_SPAN });
+    return;
+  }
+  for (let uid = from; uid <= to; uid++) uids.push(uid);
+}
 
 /** The UIDs of a VANISHED response (with or without "(EARLIER)"), ranges expanded. */
 export function parseVanishedUids(text: string): number[] {
@@ -441,13 +445,7 @@ export function parseVanishedUids(text: string): number[] {
   for (const item of set.split(",")) {
     const range = /^(\d+):(\d+)$/.exec(item.trim());
     if (range) {
-      const from = Number(range[1]);
-      const to = Number(range[2]);
-      if (to - from > MAX_UID_RANGE_SPAN) {
-        log.warn("dropping oversized uid-set range", { from, to, span: to - from, cap: MAX_UID_RANGE_SPAN });
-        continue;
-      }
-      for (let uid = from; uid <= to; uid++) uids.push(uid);
+      pushUidRange(uids, Number(range[1]), Number(range[2]));
     } else if (/^\d+$/.test(item.trim())) {
       uids.push(Number(item.trim()));
     }

@@ -6,10 +6,10 @@ import { failedReplyError, ImapCommandError } from "./commandError";
 import { appendedUid, copiedUids } from "./copyUid";
 import { decodeMailboxName } from "./mailboxName";
 import {
+  parseEsearchAll,
   parseFetchResponse,
   parseFlags,
   parseListResponse,
-  parseEsearchAll,
   parseSearchNumbers,
   parseVanishedUids,
   type FetchFields,
