@@ -12,10 +12,15 @@ namespace corvanta::sqlite {
 
 namespace {
 
+// The writer's page cache is 16 MiB, where SQLite's default is 2 MiB: every
+// page it holds is one not read and decrypted again, and a transaction whose
+// changed pages outgrow the cache spills them into the log before COMMIT
+// (a thousand messages' change with its undo rows, or a blob of megabytes).
 constexpr const char* kConnectionPragmas =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA foreign_keys = ON;"
+    "PRAGMA cache_size = -16384;"
     "PRAGMA temp_store = MEMORY;"
     "PRAGMA busy_timeout = 5000;";
 

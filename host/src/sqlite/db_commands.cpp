@@ -60,6 +60,12 @@ shell::Json runTransaction(sqlite::Connection& connection, const sqlite::TxState
 const auto kQueryParams = params<std::string, std::string, JsonList, std::optional<bool>>(
     "path", "sql", "params", "compactBytes");
 
+// "inTransaction" (optional): the statement belongs to a transaction of the
+// calling window and runs only while that transaction is open.
+DbState::Scope scopeOf(std::optional<bool> inTransaction) {
+  return inTransaction.value_or(false) ? DbState::Scope::WindowTransaction : DbState::Scope::Any;
+}
+
 // A query's rows on the connection it is given, BLOBs in the asked form.
 auto rowsOf(const std::string& sql, const JsonList& values, std::optional<bool> compactBytes) {
   const auto bytes =
@@ -80,24 +86,30 @@ void addDatabaseCommands(shell::CommandTable& table) {
             });
 
   table.add("db_exec", Mode::Serial,
-            params<std::string, std::string, JsonList>("path", "sql", "params"),
+            params<std::string, std::string, JsonList, std::optional<bool>>("path", "sql", "params",
+                                                                            "inTransaction"),
             [](CommandContext& context, const std::string& path, const std::string& sql,
-               const JsonList& values) {
+               const JsonList& values, std::optional<bool> inTransaction) {
               return answering([&] {
                 return dbState(context).withConnection(
                     "db_exec", context.window, path,
-                    [&](sqlite::Connection& c) { return c.executeLogged(sql, values); });
+                    [&](sqlite::Connection& c) { return c.executeLogged(sql, values); },
+                    scopeOf(inTransaction));
               });
             });
 
   // "compactBytes" (optional): BLOB values answer as {"__bytes": "<base64>"},
   // the form the page's driver writes, instead of arrays of byte numbers.
-  table.add("db_query", Mode::Serial, kQueryParams,
+  table.add("db_query", Mode::Serial,
+            params<std::string, std::string, JsonList, std::optional<bool>, std::optional<bool>>(
+                "path", "sql", "params", "compactBytes", "inTransaction"),
             [](CommandContext& context, const std::string& path, const std::string& sql,
-               const JsonList& values, std::optional<bool> compactBytes) {
+               const JsonList& values, std::optional<bool> compactBytes,
+               std::optional<bool> inTransaction) {
               return answering([&] {
                 return dbState(context).withConnection("db_query", context.window, path,
-                                                       rowsOf(sql, values, compactBytes));
+                                                       rowsOf(sql, values, compactBytes),
+                                                       scopeOf(inTransaction));
               });
             });
 
@@ -139,30 +151,35 @@ void addDatabaseCommands(shell::CommandTable& table) {
   // as one message: "bytes" is the slice's standard base64, decoded once,
   // off the connection's lock, into the buffer SQLite copies into its pages.
   table.add("db_blob_write", Mode::Serial,
-            params<std::string, std::string, std::string, std::int64_t, std::uint64_t, std::string>(
-                "path", "table", "column", "rowid", "offset", "bytes"),
+            params<std::string, std::string, std::string, std::int64_t, std::uint64_t, std::string,
+                   std::optional<bool>>("path", "table", "column", "rowid", "offset", "bytes",
+                                        "inTransaction"),
             [](CommandContext& context, const std::string& path, const std::string& blobTable,
                const std::string& column, std::int64_t rowid, std::uint64_t offset,
-               const std::string& base64) {
+               const std::string& base64, std::optional<bool> inTransaction) {
               return answering([&] {
                 auto decoded = shell::decodeStrictBase64(base64);
                 if (const auto* cause = std::get_if<std::string>(&decoded))
                   throw DbError("db_blob_write: invalid base64: " + *cause);
-                dbState(context).withConnection("db_blob_write", context.window, path,
-                                                [&](sqlite::Connection& c) {
-                                                  c.writeBlobSlice(blobTable, column, rowid, offset,
-                                                                   std::get<QByteArray>(decoded));
-                                                });
+                dbState(context).withConnection(
+                    "db_blob_write", context.window, path,
+                    [&](sqlite::Connection& c) {
+                      c.writeBlobSlice(blobTable, column, rowid, offset,
+                                       std::get<QByteArray>(decoded));
+                    },
+                    scopeOf(inTransaction));
                 return shell::Json();
               });
             });
 
-  table.add("db_exec_batch", Mode::Serial, params<std::string, std::string>("path", "sql"),
-            [](CommandContext& context, const std::string& path, const std::string& sql) {
+  table.add("db_exec_batch", Mode::Serial,
+            params<std::string, std::string, std::optional<bool>>("path", "sql", "inTransaction"),
+            [](CommandContext& context, const std::string& path, const std::string& sql,
+               std::optional<bool> inTransaction) {
               return answering([&] {
                 dbState(context).withConnection(
                     "db_exec_batch", context.window, path,
-                    [&](sqlite::Connection& c) { c.executeBatch(sql); });
+                    [&](sqlite::Connection& c) { c.executeBatch(sql); }, scopeOf(inTransaction));
                 return shell::Json();
               });
             });

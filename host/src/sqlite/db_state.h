@@ -38,14 +38,25 @@ class DbState {
   // opener is left. Paths not open, or not opened by `window`, are ignored.
   void close(const std::string& window, const std::string& path);
 
+  // Whether a statement must run inside a transaction its window opened.
+  enum class Scope { Any, WindowTransaction };
+
   // Runs `work(connection)` under both locks. `command` names the caller in
   // the "no open db" error. Records which window left a transaction open.
+  // With `Scope::WindowTransaction` the work runs only inside a transaction
+  // that `window` opened: a page may send a transaction's statements behind
+  // its BEGIN without waiting for the answer, and should the BEGIN fail they
+  // must not run one by one outside any transaction, nor inside another
+  // window's. Throws DbError otherwise.
   template <typename Work>
   auto withConnection(const std::string& command, const std::string& window,
-                      const std::string& path, Work&& work) {
+                      const std::string& path, Work&& work, Scope scope = Scope::Any) {
     // Held here, so the entry outlives a close of its path meanwhile.
     const std::shared_ptr<Entry> entry = find(command, path);
     std::lock_guard connectionLock(entry->connection->lock());
+    if (scope == Scope::WindowTransaction &&
+        (entry->connection->autocommit() || entry->transactionOwner != window))
+      throw DbError(command + ": the transaction this statement belongs to is not open");
     struct NoteOwner {
       Entry& entry;
       const std::string& window;

@@ -83,6 +83,42 @@ TEST_F(DbWindows, OwnershipEndsWithTheTransaction) {
   EXPECT_EQ(count(), 1);
 }
 
+// A statement marked as its window's transaction's runs only inside a
+// transaction that window opened: never on its own, never in another's.
+TEST_F(DbWindows, AStatementOfATransactionRunsOnlyInsideItsWindowsTransaction) {
+  ok("db_open", openArgs(path_), "calendar");
+  const auto marked = [&](const std::string& sql) {
+    Json args = stmt(path_, sql);
+    args["inTransaction"] = true;
+    return args;
+  };
+  const std::string refused = "the transaction this statement belongs to is not open";
+  struct Case {
+    std::string command;
+    Json args;
+  };
+  const std::vector<Case> cases = {
+      {"db_exec", marked("INSERT INTO t VALUES ('stray')")},
+      {"db_query", marked("INSERT INTO t VALUES ('stray') RETURNING v")},
+      {"db_exec_batch",
+       {{"path", path_}, {"sql", "INSERT INTO t VALUES ('stray');"}, {"inTransaction", true}}},
+  };
+  // No transaction at all, as after a BEGIN that failed.
+  for (const Case& c : cases)
+    EXPECT_NE(error(c.command, c.args, "main").find(refused), std::string::npos) << c.command;
+  // Another window's transaction.
+  ok("db_exec", stmt(path_, "BEGIN"), "calendar");
+  for (const Case& c : cases)
+    EXPECT_NE(error(c.command, c.args, "main").find(refused), std::string::npos) << c.command;
+  ok("db_exec", stmt(path_, "COMMIT"), "calendar");
+  EXPECT_EQ(count(), 0);
+  // Its own: each runs, and the COMMIT marked the same way ends it.
+  ok("db_exec", stmt(path_, "BEGIN"), "main");
+  for (const Case& c : cases) ok(c.command, c.args, "main");
+  ok("db_exec", marked("COMMIT"), "main");
+  EXPECT_EQ(count(), 3);
+}
+
 TEST_F(DbWindows, ReleasingTheLastOpenerClosesTheFileAndKeepsCommittedWork) {
   ok("db_exec", stmt(path_, "INSERT INTO t VALUES ('committed')"), "main");
   ok("db_exec_batch", {{"path", path_}, {"sql", "BEGIN; INSERT INTO t VALUES ('open');"}}, "main");

@@ -213,6 +213,58 @@ describe("transactions", () => {
     },
   );
 
+  it("sends the body's statements behind BEGIN without waiting for its answer", async () => {
+    let answerBegin: (() => void) | undefined;
+    const held = new Promise<void>((done) => (answerBegin = done));
+    const { page: slowPage, calls: sent } = harnessPage({
+      onEvent: (handler) => host.onEvent(handler),
+      onChannelMessage: (handler) => host.onChannelMessage(handler),
+      invoke: async (command, argsJson) => {
+        const answer = await host.invoke(command, argsJson);
+        if ((JSON.parse(argsJson) as { sql?: string }).sql === "BEGIN") await held;
+        return answer;
+      },
+    });
+    const db = await slowPage.open(path);
+    await db.exec("CREATE TABLE t (n)");
+    const run = db.transaction((tx) => tx.exec("INSERT INTO t VALUES (1)"));
+    await vi.waitFor(() => expect(sqlOf(sent)).toContain("INSERT INTO t VALUES (1)"), { timeout: 10_000 });
+    expect(sqlOf(sent)).not.toContain("COMMIT");
+    answerBegin?.();
+    await run;
+    expect(await db.query("SELECT n FROM t")).toEqual([{ n: 1 }]);
+    expect(sent.filter((c) => c.args.inTransaction === true).map((c) => c.args.sql)).toEqual([
+      "INSERT INTO t VALUES (1)",
+      "COMMIT",
+    ]);
+  });
+
+  it("runs nothing of its body inside another window's transaction when its BEGIN is refused", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (v)");
+    const { page: calendarPage } = harnessPage(host.forWindow("calendar"));
+    const calendar = await calendarPage.open(path);
+    await calendar.exec("BEGIN");
+    await calendar.exec("INSERT INTO t VALUES ('calendar')");
+    await expect(db.transaction((tx) => tx.exec("INSERT INTO t VALUES ('main')"))).rejects.toThrow(
+      "cannot start a transaction within a transaction",
+    );
+    // Its ROLLBACK was refused too: the other window's transaction is whole.
+    await calendar.exec("COMMIT");
+    expect(await db.query("SELECT v FROM t")).toEqual([{ v: "calendar" }]);
+  });
+
+  it("ends a transaction its own window left open when its BEGIN is refused, and works after", async () => {
+    const db = await page.open(path);
+    await db.exec("CREATE TABLE t (v)");
+    await db.execBatch("BEGIN; INSERT INTO t VALUES ('left open');");
+    await expect(db.transaction((tx) => tx.exec("INSERT INTO t VALUES ('body')"))).rejects.toThrow(
+      "cannot start a transaction within a transaction",
+    );
+    await db.transaction((tx) => tx.exec("INSERT INTO t VALUES ('next')"));
+    expect(await db.query("SELECT v FROM t")).toEqual([{ v: "next" }]);
+  });
+
   it("keeps every driver object of a path on one chain", async () => {
     const a = await page.open(path);
     await a.exec("CREATE TABLE t (n)");
@@ -222,7 +274,7 @@ describe("transactions", () => {
     let release: (() => void) | undefined;
     const held = a.transaction(() => new Promise<void>((done) => (release = done)));
     const read = b.query("SELECT 1 AS one");
-    // The body starts once BEGIN has come back from the host, however long that takes.
+    // The body starts once BEGIN has gone out; the read waits for the whole transaction.
     await vi.waitFor(() => expect(release).toBeTypeOf("function"), { timeout: 10_000 });
     expect(sqlOf(calls)).toEqual(["BEGIN"]);
     release?.();

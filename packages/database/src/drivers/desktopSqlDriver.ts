@@ -62,22 +62,32 @@ export class DesktopSqlPage {
 
 /** Statements straight to the host, for code already inside the path's turn. */
 class HostStatements {
+  /**
+   * What every statement's arguments carry besides its own: for a
+   * transaction's statements the mark that makes the host run them only
+   * inside this window's open transaction.
+   */
+  private readonly scope: { path: string; inTransaction?: true };
+
   constructor(
     protected readonly page: DesktopSqlPage,
     readonly path: string,
-  ) {}
+    inTransaction = false,
+  ) {
+    this.scope = inTransaction ? { path, inTransaction: true } : { path };
+  }
 
   protected async sendExec(sql: string, params?: readonly SqlValue[]): Promise<void> {
-    await this.page.call("db_exec", { path: this.path, sql, params: toHostParams(params) });
+    await this.page.call("db_exec", { ...this.scope, sql, params: toHostParams(params) });
   }
 
   protected async sendBatch(sql: string): Promise<void> {
-    await this.page.call("db_exec_batch", { path: this.path, sql });
+    await this.page.call("db_exec_batch", { ...this.scope, sql });
   }
 
   // Async, so that a failure to build the arguments rejects like the host's own errors.
   protected async sendQuery<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
-    return this.page.call<T[]>("db_query", { path: this.path, sql, params: toHostParams(params) });
+    return this.page.call<T[]>("db_query", { ...this.scope, sql, params: toHostParams(params) });
   }
 
   /** On the host's reader connection for the file, beside its other statements. */
@@ -92,7 +102,7 @@ class HostStatements {
   /** BLOBs come back as base64 under one tag, a fraction of the text of number arrays. */
   protected async sendQueryBytes<T>(sql: string, params?: readonly SqlValue[]): Promise<T[]> {
     const rows = await this.page.call<T[]>("db_query", {
-      path: this.path,
+      ...this.scope,
       sql,
       params: toHostParams(params),
       compactBytes: true,
@@ -101,7 +111,7 @@ class HostStatements {
   }
 
   protected async sendBlobSlice(cell: BlobCell, offset: number, bytes: Uint8Array): Promise<void> {
-    await this.page.call("db_blob_write", { path: this.path, ...cell, offset, bytes: bytesToBase64(bytes) });
+    await this.page.call("db_blob_write", { ...this.scope, ...cell, offset, bytes: bytesToBase64(bytes) });
   }
 
   /** The engine reads the image's bytes from the host itself, so they never cross as text. */
@@ -149,18 +159,23 @@ export class DesktopSqlDriver extends HostStatements implements DatabaseDriver {
   transaction<T>(body: (tx: DatabaseDriver) => Promise<T>): Promise<T> {
     return this.page.chains.run(this.path, async () => {
       const tx = new TransactionDriver(this.page, this.path, this);
-      await tx.control("BEGIN");
-      let result: T;
-      try {
-        result = await body(tx);
-      } catch (error) {
-        tx.end();
-        await tx.control("ROLLBACK").catch((rollbackError: unknown) => {
-          console.error("[DesktopSqlDriver] rollback failed:", rollbackError);
-        });
-        throw error;
-      }
+      // The body's statements follow BEGIN to the host without waiting for
+      // its answer, which saves the transaction a round trip: the host runs
+      // them in order, and only inside this window's transaction, so should
+      // BEGIN fail they are refused rather than run one by one.
+      const [opened, ran] = await Promise.allSettled([tx.control("BEGIN"), (async () => body(tx))()]);
       tx.end();
+      if (opened.status === "rejected" || ran.status === "rejected") {
+        // After a refused BEGIN the host ends only a transaction this window
+        // had left open, which then holds the body's statements; otherwise
+        // it refuses this too.
+        await tx.control("ROLLBACK").catch((rollbackError: unknown) => {
+          if (opened.status === "fulfilled")
+            console.error("[DesktopSqlDriver] rollback failed:", rollbackError);
+        });
+        throw opened.status === "rejected" ? opened.reason : (ran as PromiseRejectedResult).reason;
+      }
+      const result = ran.value;
       try {
         await tx.control("COMMIT");
       } catch (commitError) {
@@ -195,10 +210,13 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
     path: string,
     private readonly owner: DesktopSqlDriver,
   ) {
-    super(page, path);
+    super(page, path, true);
   }
 
+  /** BEGIN goes out unmarked (no transaction is open yet); COMMIT and ROLLBACK end only this one. */
   control(sql: "BEGIN" | "COMMIT" | "ROLLBACK"): Promise<void> {
+    if (sql === "BEGIN")
+      return this.page.call<unknown>("db_exec", { path: this.path, sql, params: [] }).then(() => undefined);
     return this.sendExec(sql);
   }
 
