@@ -77,8 +77,8 @@ class HostStatements {
     this.scope = inTransaction ? { path, inTransaction: true } : { path };
   }
 
-  protected async sendExec(sql: string, params?: readonly SqlValue[]): Promise<void> {
-    await this.page.call("db_exec", { ...this.scope, sql, params: toHostParams(params) });
+  protected async sendExec(sql: string, params?: readonly SqlValue[], scope = this.scope): Promise<void> {
+    await this.page.call("db_exec", { ...scope, sql, params: toHostParams(params) });
   }
 
   protected async sendBatch(sql: string): Promise<void> {
@@ -215,9 +215,7 @@ class TransactionDriver extends HostStatements implements DatabaseDriver {
 
   /** BEGIN goes out unmarked (no transaction is open yet); COMMIT and ROLLBACK end only this one. */
   control(sql: "BEGIN" | "COMMIT" | "ROLLBACK"): Promise<void> {
-    if (sql === "BEGIN")
-      return this.page.call<unknown>("db_exec", { path: this.path, sql, params: [] }).then(() => undefined);
-    return this.sendExec(sql);
+    return sql === "BEGIN" ? this.sendExec(sql, [], { path: this.path }) : this.sendExec(sql);
   }
 
   end(): void {
