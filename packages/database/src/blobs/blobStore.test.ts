@@ -100,7 +100,7 @@ describe("a large blob", () => {
     const ref = await blobs.put(data, "application/octet-stream");
     const calls = store.calls.slice(start);
     expect(ref).toEqual({ sha: sha256Hex(data), contentType: "application/octet-stream", size: data.length });
-    expect(calls.filter((c) => c.command === "db_blob_write")).toHaveLength(25);
+    expect(calls.filter((c) => c.command === "db_blob_write")).toHaveLength(data.length / BLOB_SLICE_BYTES);
     // No call carries more than one slice's text.
     const longest = Math.max(...calls.map((c) => JSON.stringify(c.args).length));
     expect(longest).toBeLessThan((BLOB_SLICE_BYTES * 4) / 3 + 1_000);
@@ -123,7 +123,9 @@ describe("a large blob", () => {
     await store.db.blobs.putInline(ref.sha, "image/png", data);
     expect(await blobRow(ref.sha)).toMatchObject({ content_type: "application/pdf" });
     expect((await blobRow(ref.sha))?.last_accessed_at).toBeGreaterThan(1);
-    expect(store.calls.filter((c) => c.command === "db_blob_write")).toHaveLength(3);
+    expect(store.calls.filter((c) => c.command === "db_blob_write")).toHaveLength(
+      data.length / BLOB_SLICE_BYTES,
+    );
   });
 
   it("leaves no row when a slice fails midway, and the next put stores it whole", async () => {
