@@ -22,7 +22,7 @@ import { HIDE_BACKSTOP_TTL_MS, useFolderEmails } from "./useFolderEmails";
 import { type FolderRow, toFolderRow } from "./folderRows";
 import { useFolderRows } from "./useFolderRows";
 import { useMailboxes } from "./useMailboxes";
-import { useMailboxesForAccount } from "./useMailReads";
+import { useMailboxesForAccount, useStarredEmailsAcrossAccounts } from "./useMailReads";
 import { useUnifiedFolderRows } from "./useUnifiedFolderRows";
 import { storedAccount } from "../testing/bootstrapFixtures";
 
@@ -355,6 +355,27 @@ describe("useFolderEmails", () => {
     await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["n1"]));
     act(() => useInboxStore.getState().setFocusedMailboxId("archive", "a1"));
     await vi.waitFor(() => expect(hook.current().emails.map((e) => e.id)).toEqual(["s1"]));
+  });
+});
+
+describe("a read of the list", () => {
+  it("renders nothing again for writes that change none of its rows", async () => {
+    await db.mailboxes.upsert(mailboxRow("inbox", { role: "inbox" }));
+    await seedFolder("a1", "inbox", [emailRow("m1", { receivedAt: 3_000, isStarred: true })]);
+    const hook = render(() => useStarredEmailsAcrossAccounts().rows);
+    await vi.waitFor(() => expect(hook.current().map((row) => row.id)).toEqual(["m1"]));
+    const settled = async () => {
+      // The change events reach the cache in a later task.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      await vi.waitFor(() => expect(hook.fetching()).toBe(0));
+    };
+    await settled();
+    const before = hook.renders();
+    for (let n = 0; n < 3; n++) {
+      db.events.emit({ kind: "emails", accountId: "a1" });
+      await settled();
+    }
+    expect(hook.renders() - before).toBe(0);
   });
 });
 

@@ -31,3 +31,18 @@ export function useDbQuery<T>(
     ...(options.structuralSharing === false ? { structuralSharing: false } : {}),
   });
 }
+
+/**
+ * The state of a read its callers show: whether it is loading its first
+ * result or has one, and its error. A component re-renders for the fields it reads of a
+ * read, so a caller given every field (a spread reads them all) would render
+ * again at the start and end of every refetch, twice for each write the
+ * read's kind sees.
+ */
+export function readState<T>(query: UseQueryResult<T>): {
+  isLoading: boolean;
+  isSuccess: boolean;
+  error: Error | null;
+} {
+  return { isLoading: query.isLoading, isSuccess: query.isSuccess, error: query.error };
+}

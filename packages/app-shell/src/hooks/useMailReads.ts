@@ -5,7 +5,7 @@ import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 import type { MailboxRow } from "@corvanta/database/repositories/mailboxRepo";
 
 import { emptyRows, sortedKey } from "./mailRows";
-import { useDbQuery } from "./useDbQuery";
+import { readState, useDbQuery } from "./useDbQuery";
 
 export const DEFAULT_MAILBOX_LIMIT = 200;
 export const CROSS_ACCOUNT_LIMIT = 500;
@@ -45,7 +45,7 @@ export function useEmailsForMailbox(
       }),
     { enabled },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 export function useMailboxRow(
@@ -70,7 +70,7 @@ export function useMailboxesForAccount(accountId: string | null) {
       enabled,
     },
   );
-  return { ...query, mailboxes: query.data ?? EMPTY_MAILBOX_ROWS };
+  return { ...readState(query), mailboxes: query.data ?? EMPTY_MAILBOX_ROWS };
 }
 
 export function useEmailRow(accountId: string | null, emailId: string | null): EmailRow | null | undefined {
@@ -109,7 +109,7 @@ export function useSnoozedEmailsAcrossAccounts(
       }),
     { enabled: (opts.enabled ?? true) && open() },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 interface CrossAccountCursor {
@@ -145,7 +145,7 @@ export function useStarredEmailsAcrossAccounts(
     () => getDatabase().emails.listStarredAcrossAccounts({ roles, ...cursor }),
     { enabled: (opts.enabled ?? true) && open() },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 export function useEmailsByRoleAcrossAccounts(
@@ -173,7 +173,7 @@ export function useEmailsByRoleAcrossAccounts(
       }),
     { enabled: (opts.enabled ?? true) && !!role && open() },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 export function useEmailsByThreadIds(
@@ -187,7 +187,7 @@ export function useEmailsByThreadIds(
     () => getDatabase().emails.listByThreadIds({ accountId: accountId ?? "", threadIds, limit }),
     { enabled: !!accountId && threadIds.length > 0 && open() },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 export function useFlaggedThreadsAcrossAccounts(
@@ -201,7 +201,7 @@ export function useFlaggedThreadsAcrossAccounts(
     () => getDatabase().emails.listFlaggedAcrossAccounts({ flag, nowMs: now, limit }),
     { enabled: open() },
   );
-  return { ...query, rows: query.data ?? emptyRows() };
+  return { ...readState(query), rows: query.data ?? emptyRows() };
 }
 
 /** How many threads carry the flag, however many the list above reads. */
@@ -212,5 +212,5 @@ export function useFlaggedThreadCountAcrossAccounts(flag: "replyLater" | "pinned
     () => getDatabase().emails.countFlaggedThreadsAcrossAccounts({ flag, nowMs: now }),
     { enabled: open() },
   );
-  return { ...query, count: query.data };
+  return { ...readState(query), count: query.data };
 }

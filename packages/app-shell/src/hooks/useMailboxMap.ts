@@ -2,7 +2,7 @@ import type { MailboxRow } from "@corvanta/database/repositories/mailboxRepo";
 import { getDatabase, hasDatabase } from "@corvanta/database/databaseSlot";
 
 import { CROSS_ACCOUNT } from "./useMailReads";
-import { useDbQuery } from "./useDbQuery";
+import { readState, useDbQuery } from "./useDbQuery";
 
 export type MailboxMap = ReadonlyMap<string, readonly MailboxRow[]>;
 
@@ -26,5 +26,5 @@ export function useMailboxMap(
     },
     { enabled: accountIds.length > 0 && hasDatabase() },
   );
-  return { ...query, map: query.data ?? EMPTY_MAP };
+  return { ...readState(query), map: query.data ?? EMPTY_MAP };
 }

@@ -12,6 +12,8 @@ export interface RenderedHook<T> {
   /** The value of the latest render. */
   current(): T;
   renders(): number;
+  /** The reads of its query cache still running. */
+  fetching(): number;
   unmount(): void;
 }
 
@@ -38,6 +40,7 @@ export function renderHookOver<T>(db: Database, useHook: () => T): RenderedHook<
   return {
     current: () => value as T,
     renders: () => count,
+    fetching: () => client.isFetching(),
     unmount() {
       act(() => root.unmount());
       stopBridge();
