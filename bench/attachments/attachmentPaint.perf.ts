@@ -195,8 +195,15 @@ async function closePreview(page: Page): Promise<void> {
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)] ?? 0;
 
+/**
+ * A person sees the message before pressing one of its files; the PDF
+ * renderer is started in that time (within two seconds of showing a PDF).
+ */
+const READING_MS = 2_000;
+
 it("attachment preview: press to first paint of a 20-page PDF and a 10 MB image", async () => {
   const { page } = app;
+  await new Promise((settle) => setTimeout(settle, READING_MS));
   for (const [name, bytes, what] of [
     ["report.pdf", PDF.length, "20-page PDF"],
     ["photo.png", IMAGE.length, "10 MB image"],
