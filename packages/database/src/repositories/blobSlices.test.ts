@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
 import type { BlobCell } from "../drivers/types";
 import { writeBlobInSlices } from "./blobSlices";
@@ -31,16 +31,30 @@ describe("writeBlobInSlices", () => {
   });
 
   it("waits for every slice sent before a failure reaches the caller", async () => {
-    const settled: number[] = [];
+    const answers = new Map<number, { resolve(): void; reject(error: Error): void }>();
     const write = (_cell: BlobCell, offset: number) =>
-      new Promise<void>((resolve, reject) =>
-        setTimeout(() => {
-          settled.push(offset);
-          if (offset === 0) reject(new Error("disk full"));
-          else resolve();
-        }, 5),
-      );
-    await expect(writeBlobInSlices(write, CELL, new Uint8Array(6), 2)).rejects.toThrow("disk full");
-    expect(settled).toEqual([0, 2, 4]);
+      new Promise<void>((resolve, reject) => answers.set(offset, { resolve, reject }));
+    const result = writeBlobInSlices(write, CELL, new Uint8Array(6), 2);
+    let heard = false;
+    result.catch(() => {
+      heard = true;
+    });
+    await vi.waitFor(() => expect(answers.size).toBe(3));
+    answers.get(0)?.reject(new Error("disk full"));
+    await new Promise((settle) => setTimeout(settle, 10));
+    expect(heard).toBe(false);
+    answers.get(2)?.resolve();
+    answers.get(4)?.resolve();
+    await expect(result).rejects.toThrow("disk full");
+  });
+
+  it("sends no further slice once one has failed, however soon the failure comes", async () => {
+    const sent: number[] = [];
+    const write = async (_cell: BlobCell, offset: number) => {
+      sent.push(offset);
+      if (offset === 0) throw new Error("disk full");
+    };
+    await expect(writeBlobInSlices(write, CELL, new Uint8Array(8), 2)).rejects.toThrow("disk full");
+    expect(sent).toEqual([0]);
   });
 });

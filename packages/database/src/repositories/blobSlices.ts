@@ -28,12 +28,20 @@ export async function writeBlobInSlices(
   sliceBytes = BLOB_SLICE_BYTES,
 ): Promise<void> {
   const inFlight: Promise<void>[] = [];
+  let failed = false;
   try {
     for (let offset = 0; offset < bytes.length; offset += sliceBytes) {
       // One slice's encoding per task: waiting for the host's answer moves the loop to the task that brings it.
       if (inFlight.length >= SLICES_IN_FLIGHT) await inFlight.shift();
       else if (offset > 0) await nextTask();
-      inFlight.push(write(cell, offset, bytes.subarray(offset, offset + sliceBytes)));
+      if (failed) break;
+      const sent = write(cell, offset, bytes.subarray(offset, offset + sliceBytes));
+      // A slice may fail while the loop waits for its next task: that is seen at once (no later
+      // slice is sent), and the failure reaches the caller below.
+      sent.catch(() => {
+        failed = true;
+      });
+      inFlight.push(sent);
     }
     await Promise.all(inFlight);
   } catch (error) {
