@@ -34,10 +34,10 @@ export function useDbQuery<T>(
 
 /**
  * The state of a read its callers show: whether it is loading its first
- * result or has one, and its error. A component re-renders for the fields it reads of a
- * read, so a caller given every field (a spread reads them all) would render
- * again at the start and end of every refetch, twice for each write the
- * read's kind sees.
+ * result or has one, and its error. A component renders again for the fields
+ * of a read it reads, so a caller given every field (a spread reads them all)
+ * would render at the start and at the end of every refetch, twice for each
+ * write of the read's kind.
  */
 export function readState<T>(query: UseQueryResult<T>): {
   isLoading: boolean;
