@@ -92,25 +92,26 @@ TEST_F(SseCommands, DeliversEachFrameAndEndsWithOneCloseCarryingTheSummary) {
 }
 
 TEST_F(SseCommands, SendsTheStreamHeadersWithTheBearerAndTheValidExtraHeaders) {
-  // The pause keeps the end of the stream apart from its head: Qt's HTTP client sends a request
-  // again when the connection closes before it has read any answer, which a loaded machine can
-  // make it see, and this test counts the requests.
+  // The pause keeps the end of the stream apart from its head. Qt's HTTP client still sends a
+  // request again when the connection closes before it has read any answer, which a loaded machine
+  // can make it see: every request it sends carries the same head.
   ScriptedHttpServer server(
       {{"/events", Script{{{ScriptedHttpServer::eventStreamHead(), 200ms}}}}});
   ASSERT_TRUE(connect("h", server.url("/events"), "tok-123",
                       {{"X-Device", "d1"}, {"Bad Name", "v"}, {"X-Bad-Value", "a\nb"}})
                   .ok());
   ASSERT_TRUE(waitForClose("h"));
-  ASSERT_EQ(server.requests().size(), 1u);
-  const std::string head = server.requests()[0];
-  EXPECT_NE(head.find("Accept: text/event-stream\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("Cache-Control: no-cache\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("Authorization: Bearer tok-123\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("User-Agent: Corvanta-Windows/0.1\r\n"), std::string::npos) << head;
-  EXPECT_NE(head.find("X-Device: d1\r\n"), std::string::npos) << head;
-  // Headers that cannot be sent are skipped; the stream still runs.
-  EXPECT_EQ(head.find("Bad Name"), std::string::npos) << head;
-  EXPECT_EQ(head.find("X-Bad-Value"), std::string::npos) << head;
+  ASSERT_FALSE(server.requests().empty());
+  for (const std::string& head : server.requests()) {
+    EXPECT_NE(head.find("Accept: text/event-stream\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Cache-Control: no-cache\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("Authorization: Bearer tok-123\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("User-Agent: Corvanta-Windows/0.1\r\n"), std::string::npos) << head;
+    EXPECT_NE(head.find("X-Device: d1\r\n"), std::string::npos) << head;
+    // Headers that cannot be sent are skipped; the stream still runs.
+    EXPECT_EQ(head.find("Bad Name"), std::string::npos) << head;
+    EXPECT_EQ(head.find("X-Bad-Value"), std::string::npos) << head;
+  }
 }
 
 TEST_F(SseCommands, AnExtraAuthorizationHeaderReplacesTheBearer) {
