@@ -1,3 +1,6 @@
+import { decodeBase64Into } from "@corvanta/core/utils/base64";
+import type { ReceivedChunk } from "@corvanta/core/platform/nativeTcpTransport";
+
 /** Standard base64 (with padding) of a binary string; a character above U+00FF is refused. */
 export function binaryToBase64(data: string): string {
   for (let i = 0; i < data.length; i++) {
@@ -15,4 +18,20 @@ export function binaryToBase64(data: string): string {
 /** The binary string of standard base64 text. */
 export function base64ToBinary(text: string): string {
   return atob(text);
+}
+
+/** The number of bytes of standard base64 with its padding, as the host writes it. */
+function paddedBase64Length(text: string): number {
+  const padding = text.endsWith("==") ? 2 : text.endsWith("=") ? 1 : 0;
+  return Math.floor(text.length / 4) * 3 - padding;
+}
+
+/** Received base64, decoded only the way its reader asks for. */
+export function receivedBase64Chunk(text: string): ReceivedChunk {
+  const length = paddedBase64Length(text);
+  return {
+    length,
+    text: () => base64ToBinary(text),
+    decodeInto: (target, offset) => decodeBase64Into(text, target, offset) === offset + length,
+  };
 }

@@ -3,7 +3,7 @@ import { createServer } from "node:net";
 
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+import type { ImapTransport, ReceivedChunk } from "@corvanta/core/platform/nativeTcpTransport";
 import { toUtf8BinaryString } from "@corvanta/core/mail/utf8Binary";
 
 import { HostHarness } from "../../testing/hostHarness";
@@ -143,6 +143,30 @@ describe("plain connections", () => {
     expect(Math.max(...peer.chunks)).toBeLessThanOrEqual(16384);
     peer.transport.close();
   }, 90_000);
+
+  it("hands chunks that read as the same bytes as text and decoded in place, and then calls no onData", async () => {
+    const transport = createDesktopTcpTransport();
+    const chunks: ReceivedChunk[] = [];
+    let asText = 0;
+    transport.onData(() => (asText += 1));
+    transport.onChunk?.((chunk) => chunks.push(chunk));
+    await transport.connect("127.0.0.1", echo.port, false);
+    const sent = randomBytes(300_001);
+    await transport.write(sent.toString("latin1"));
+    const length = () => chunks.reduce((sum, chunk) => sum + chunk.length, 0);
+    await expect.poll(length, { timeout: 20_000 }).toBe(sent.length);
+    const decoded = new Uint8Array(sent.length);
+    let offset = 0;
+    for (const chunk of chunks) {
+      expect(chunk.decodeInto(decoded, offset)).toBe(true);
+      expect(chunk.text().length).toBe(chunk.length);
+      offset += chunk.length;
+    }
+    expect(Buffer.from(decoded).equals(sent)).toBe(true);
+    expect(Buffer.from(chunks.map((chunk) => chunk.text()).join(""), "latin1").equals(sent)).toBe(true);
+    expect(asText).toBe(0);
+    transport.close();
+  }, 30_000);
 
   it("replaces a connection whose id is reused: the first channel closes, writes reach the second", async () => {
     const first: TcpEvent[] = [];

@@ -1,7 +1,7 @@
-import type { ImapTransport } from "@corvanta/core/platform/nativeTcpTransport";
+import type { ImapTransport, ReceivedChunk } from "@corvanta/core/platform/nativeTcpTransport";
 
 import { Channel, invoke } from "../shell";
-import { base64ToBinary, binaryToBase64 } from "./binaryBase64";
+import { base64ToBinary, binaryToBase64, receivedBase64Chunk } from "./binaryBase64";
 import type { TcpEvent } from "./tcpEvent";
 
 let transportsCreated = 0;
@@ -21,6 +21,7 @@ export function createDesktopTcpTransport(): ImapTransport {
   const id = nextConnectionId();
   let lastHost: string | undefined;
   let dataCallback: ((chunk: string) => void) | undefined;
+  let chunkCallback: ((chunk: ReceivedChunk) => void) | undefined;
   let errorCallback: ((message: string) => void) | undefined;
   let closeCallback: (() => void) | undefined;
 
@@ -28,7 +29,8 @@ export function createDesktopTcpTransport(): ImapTransport {
     if (message.id !== id) return;
     switch (message.event) {
       case "data":
-        dataCallback?.(base64ToBinary(message.data));
+        if (chunkCallback) chunkCallback(receivedBase64Chunk(message.data));
+        else dataCallback?.(base64ToBinary(message.data));
         break;
       case "error":
         errorCallback?.(message.error);
@@ -67,6 +69,9 @@ export function createDesktopTcpTransport(): ImapTransport {
     },
     onData(callback) {
       dataCallback = callback;
+    },
+    onChunk(callback) {
+      chunkCallback = callback;
     },
     onError(callback) {
       errorCallback = callback;

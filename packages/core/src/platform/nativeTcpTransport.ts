@@ -1,6 +1,20 @@
 import { loudSlot } from "./serviceRegistry";
 
 /**
+ * Bytes received as the host sent them. A reader takes them as a binary
+ * string, or decodes them straight into a buffer of its own: a literal of
+ * megabytes is then never a string that must be turned into bytes again.
+ */
+export interface ReceivedChunk {
+  /** The number of bytes. */
+  readonly length: number;
+  /** The bytes as a binary string. */
+  text(): string;
+  /** Writes the bytes into `target` from `offset` on; false, and the target's content undefined there, when it cannot. */
+  decodeInto(target: Uint8Array, offset: number): boolean;
+}
+
+/**
  * A byte stream to a mail server. Data in both directions is a binary string:
  * one character per byte (codes 0–255). Text with characters above U+007F goes
  * through `toUtf8BinaryString` first; a character above U+00FF is refused,
@@ -16,6 +30,8 @@ export interface ImapTransport {
   /** Ends the connection; returns at once and never throws. */
   close(): void;
   onData(callback: (chunk: string) => void): void;
+  /** Where a transport offers it: received data as chunks, and `onData` is then not called. */
+  onChunk?(callback: (chunk: ReceivedChunk) => void): void;
   onError(callback: (message: string) => void): void;
   onClose(callback: () => void): void;
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { base64ByteLength, base64ToBytes, bytesToBase64, decodeBase64 } from "./base64";
+import { base64ByteLength, base64ToBytes, bytesToBase64, decodeBase64, decodeBase64Into } from "./base64";
 
 describe("base64", () => {
   it.each([
@@ -92,5 +92,17 @@ describe("decodeBase64", () => {
       expect([...(decodeBase64(folded) ?? [])]).toEqual([...bytes]);
       expect(decodeBase64(folded)?.length).toBe(size);
     }
+  });
+
+  it.each([
+    // text, target size, offset, answer, target after
+    ["QUJD", 5, 1, 4, [0, 65, 66, 67, 0]],
+    ["QUI=", 4, 2, 4, [0, 0, 65, 66]],
+    ["QUJDRA==", 3, 1, 5, [0, 65, 66]],
+    ["QUJ!", 3, 0, null, null],
+  ])("decodes %j into a target of %i bytes at %i", (text, size, offset, answer, after) => {
+    const target = new Uint8Array(size);
+    expect(decodeBase64Into(text, target, offset)).toBe(answer);
+    if (after) expect([...target]).toEqual(after);
   });
 });

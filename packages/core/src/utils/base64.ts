@@ -77,7 +77,26 @@ const INVALID = -1;
 const SEXTETS = Int8Array.from({ length: 128 }, (_, code) =>
   [0x09, 0x0a, 0x0c, 0x0d, 0x20].includes(code) ? SKIPPED : ALPHABET.indexOf(String.fromCharCode(code)),
 );
+/** Two symbols' twelve bits by their two character codes; NOT_A_PAIR where either is no symbol. */
+const NOT_A_PAIR = 0xffff;
+const PAIR_BITS = Uint16Array.from({ length: 65536 }, (_, codes) => {
+  const high = SEXTETS[codes >> 8] ?? INVALID;
+  const low = SEXTETS[codes & 255] ?? INVALID;
+  return high >= 0 && low >= 0 ? (high << 6) | low : NOT_A_PAIR;
+});
 const EQUALS = 0x3d;
+const ASCII = new TextEncoder();
+/** The character codes of texts up to this long are read into one kept buffer; longer ones into their own. */
+const KEPT_CODES = 1 << 16;
+const keptCodes = new Uint8Array(KEPT_CODES);
+
+/** The character codes of `text`, one byte each; null when one is not ASCII (never base64). */
+function asciiCodes(text: string): Uint8Array | null {
+  const codes = text.length <= KEPT_CODES ? keptCodes : new Uint8Array(text.length);
+  // A character above U+007F is written as two or more bytes, or does not fit.
+  const { read, written } = ASCII.encodeInto(text, codes);
+  return read === text.length && written === text.length ? codes : null;
+}
 
 /**
  * Base64 decoded as `atob` reads it (white space ignored, padding optional,
@@ -88,42 +107,56 @@ const EQUALS = 0x3d;
  * copies are most of the cost of reading it.
  */
 export function decodeBase64(text: string): Uint8Array | null {
+  const bytes = new Uint8Array(Math.ceil((text.length * 3) / 4));
+  const out = decodeBase64Into(text, bytes, 0);
+  if (out === null) return null;
+  return out === bytes.length ? bytes : bytes.slice(0, out);
+}
+
+/**
+ * As `decodeBase64`, into `target` from `offset` on: where the decoding ends,
+ * or null where `atob` would refuse the text (some bytes may have been
+ * written then). Bytes past the target's end are not written, and the answer
+ * still counts them, so a caller that expects a length sees the overflow.
+ * The text is read as bytes first (the engine's own encoder, at memory
+ * speed): a typed array is read far faster than a string's characters.
+ */
+export function decodeBase64Into(text: string, target: Uint8Array, offset: number): number | null {
   const length = text.length;
-  const bytes = new Uint8Array(Math.ceil((length * 3) / 4));
-  const sextetAt = (at: number): number => {
-    const code = text.charCodeAt(at);
-    return code < 128 ? (SEXTETS[code] ?? INVALID) : INVALID;
-  };
-  let out = 0;
+  const codes = asciiCodes(text);
+  if (!codes) return null;
+  let out = offset;
   let quantum = 0;
   let symbols = 0;
   let padding = 0;
   for (let at = 0; at < length;) {
     if (symbols === 0 && padding === 0) {
-      // Four symbols at once, the common case, until a character that is not
-      // a symbol leaves the sign bit set.
+      // Four symbols at once, the common case, until a pair that is not two symbols.
       for (; at + 4 <= length; at += 4) {
-        const whole =
-          (sextetAt(at) << 18) | (sextetAt(at + 1) << 12) | (sextetAt(at + 2) << 6) | sextetAt(at + 3);
-        if (whole < 0) break;
-        bytes[out++] = whole >> 16;
-        bytes[out++] = (whole >> 8) & 255;
-        bytes[out++] = whole & 255;
+        const high = PAIR_BITS[((codes[at] ?? 0) << 8) | (codes[at + 1] ?? 0)] ?? NOT_A_PAIR;
+        const low = PAIR_BITS[((codes[at + 2] ?? 0) << 8) | (codes[at + 3] ?? 0)] ?? NOT_A_PAIR;
+        // Twelve bits at most each: anything above is a pair that is not two symbols.
+        if ((high | low) > 0xfff) break;
+        const whole = (high << 12) | low;
+        target[out++] = whole >> 16;
+        target[out++] = (whole >> 8) & 255;
+        target[out++] = whole & 255;
       }
       if (at >= length) break;
     }
-    const sextet = sextetAt(at);
+    const code = codes[at] ?? 0;
+    const sextet = SEXTETS[code] ?? INVALID;
     if (sextet >= 0) {
       if (padding > 0) return null;
       quantum = (quantum << 6) | sextet;
       if (++symbols === 4) {
-        bytes[out++] = quantum >> 16;
-        bytes[out++] = (quantum >> 8) & 255;
-        bytes[out++] = quantum & 255;
+        target[out++] = quantum >> 16;
+        target[out++] = (quantum >> 8) & 255;
+        target[out++] = quantum & 255;
         quantum = 0;
         symbols = 0;
       }
-    } else if (text.charCodeAt(at) === EQUALS) {
+    } else if (code === EQUALS) {
       if (++padding > 2) return null;
     } else if (sextet !== SKIPPED) {
       return null;
@@ -132,12 +165,12 @@ export function decodeBase64(text: string): Uint8Array | null {
   }
   if (symbols === 1 || (padding > 0 && symbols + padding !== 4)) return null;
   if (symbols === 2) {
-    bytes[out++] = quantum >> 4;
+    target[out++] = quantum >> 4;
   } else if (symbols === 3) {
-    bytes[out++] = quantum >> 10;
-    bytes[out++] = (quantum >> 2) & 255;
+    target[out++] = quantum >> 10;
+    target[out++] = (quantum >> 2) & 255;
   }
-  return out === bytes.length ? bytes : bytes.slice(0, out);
+  return out;
 }
 
 /** Decodes standard base64; throws on text that is not base64. */

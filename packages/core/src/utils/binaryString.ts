@@ -5,8 +5,14 @@ export function binaryToBytes(binary: string): Uint8Array {
   return bytes;
 }
 
-/** Writes the bytes of `binary` from its character `from` on into `target` at `offset`. */
-export function writeBinary(target: Uint8Array, offset: number, binary: string, from = 0): void {
+/** Writes the bytes of `binary`'s characters [from, to) into `target` at `offset`. */
+export function writeBinary(
+  target: Uint8Array,
+  offset: number,
+  binary: string,
+  from = 0,
+  to = binary.length,
+): void {
   const shift = offset - from;
-  for (let i = from; i < binary.length; i++) target[i + shift] = binary.charCodeAt(i) & 0xff;
+  for (let i = from; i < to; i++) target[i + shift] = binary.charCodeAt(i) & 0xff;
 }

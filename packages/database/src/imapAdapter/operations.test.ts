@@ -1,3 +1,5 @@
+import { randomBytes } from "node:crypto";
+
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { IdleLoop, makeBlobId } from "@corvanta/core/adapters/imap";
@@ -421,6 +423,20 @@ describe("full messages", () => {
       /UID FETCH 1 \((BINARY|BODY)\.PEEK\[2\]/.test(line),
     );
     expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BINARY.PEEK[2])"]);
+  });
+
+  it("downloads an attachment of megabytes byte for byte, read into bytes as it streams in", async () => {
+    const subject = await account();
+    const bytes = randomBytes(3 * 1024 * 1024 + 7);
+    subject.deliver(
+      'From: a@example.org\nSubject: big\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+        '--b\nContent-Type: application/octet-stream; name="big.bin"\nContent-Transfer-Encoding: base64\n\n' +
+        `${bytes.toString("base64").replace(/.{76}/g, "$&\n")}\n--b--\n`,
+    );
+    const downloaded = await subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"));
+    expect(downloaded.length).toBe(bytes.length);
+    expect(Buffer.from(downloaded).equals(bytes)).toBe(true);
   });
 
   it("downloads a part whose encoding the server does not know as it is stored", async () => {

@@ -15,7 +15,7 @@ import type {
   SignalOptions,
 } from "../emailAdapter";
 import { providerFromHost, quirksFor, type ServerQuirks } from "../quirks";
-import { binaryToBytes, decodeTransferEncoding } from "./binaryText";
+import { decodeTransferEncoding } from "./binaryText";
 import { parseBodystructure } from "./bodystructure";
 import { categorizeImapError } from "./categorizeImapError";
 import type { ImapClient } from "./client";
@@ -280,7 +280,7 @@ export class IMAPAdapter implements EmailAdapter {
     }
     return this.inMailbox(ref.mailbox, async (session) => {
       const decoded = await session.fetchDecodedPart(ref.uid, ref.part);
-      if (decoded !== null) return binaryToBytes(decoded);
+      if (decoded !== null) return decoded;
       const [structure, content] = await Promise.all([
         session.fetchBodystructure(ref.uid),
         session.fetchPart(ref.uid, ref.part),

@@ -1,5 +1,5 @@
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
-import type { ImapTransport } from "../../platform/nativeTcpTransport";
+import type { ImapTransport, ReceivedChunk } from "../../platform/nativeTcpTransport";
 import { ImapCommandQueue } from "./commandQueue";
 import { IdleSession, type ImapIdleHandle } from "./idle";
 import { protectCleartextLogin } from "./cleartextGuard";
@@ -83,9 +83,12 @@ export class ImapClient {
       run: (command, options) => this.enqueue(command, options),
       hasCapability: (name) => this.hasCapability(name),
       state: this.state,
+      captureLiteral: (item) => this.parser.captureLiteral(item),
+      releaseCapture: (capture) => this.parser.releaseCapture(capture),
     });
     this.parser.onProtocolError = (message) => this.drop("protocol error", new Error(message));
-    transport.onData((chunk) => this.onData(chunk));
+    if (transport.onChunk) transport.onChunk((chunk) => this.onChunk(chunk));
+    else transport.onData((chunk) => this.onData(chunk));
     transport.onError((text) => this.onTransportError(text));
     transport.onClose(() => this.onTransportClose());
   }
@@ -329,6 +332,11 @@ export class ImapClient {
   private onData(chunk: string): void {
     this.commands.received(chunk.length);
     this.parser.feed(chunk);
+  }
+
+  private onChunk(chunk: ReceivedChunk): void {
+    this.commands.received(chunk.length);
+    this.parser.feedChunk(chunk);
   }
 
   private onResponse(response: ImapResponse): void {

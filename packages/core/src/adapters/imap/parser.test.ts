@@ -14,7 +14,9 @@ import {
   parseEsearchAll,
   parseVanishedUids,
   type ImapResponse,
+  type LiteralCapture,
 } from "./parser";
+import type { ReceivedChunk } from "../../platform/nativeTcpTransport";
 
 function framed(chunks: string[]): { responses: ImapResponse[]; parser: ImapLineParser } {
   const responses: ImapResponse[] = [];
@@ -144,6 +146,120 @@ describe("literals are values", () => {
       { tag: "A8", command: "OK" },
     ]);
     expect(parser.pendingLiteralRemaining).toBe(0);
+  });
+});
+
+describe("a literal taken as bytes", () => {
+  // Every byte value a literal may hold, with the syntax it must not be read as.
+  const content = "\u0000\u00ff)\r\n{3}\r\n\u0080~{1} (";
+  const fetch = `* 3 FETCH (UID 9 BINARY[2] ~{${content.length}}\r\n${content} FLAGS (\\Seen))\r\n`;
+  const codes = (text: string) => [...text].map((c) => c.charCodeAt(0));
+
+  function capturing(item = "BINARY[2]") {
+    const responses: ImapResponse[] = [];
+    const parser = new ImapLineParser((response) => responses.push(response));
+    const capture: LiteralCapture = parser.captureLiteral(item);
+    return { responses, parser, capture };
+  }
+
+  /** A received chunk over `text`, counting how it is read; `decodes` false refuses (after writing junk). */
+  function chunkOf(text: string, reads: { inPlace: number; asText: number }, decodes = true): ReceivedChunk {
+    return {
+      length: text.length,
+      text: () => {
+        reads.asText += 1;
+        return text;
+      },
+      decodeInto: (target, offset) => {
+        target.fill(0xee, offset, offset + text.length);
+        if (!decodes) return false;
+        reads.inPlace += 1;
+        codes(text).forEach((code, n) => (target[offset + n] = code));
+        return true;
+      },
+    };
+  }
+
+  const expectCaptured = (subject: ReturnType<typeof capturing>) => {
+    expect(subject.capture.bytes && [...subject.capture.bytes]).toEqual(codes(content));
+    expect(subject.responses).toHaveLength(1);
+    expect(parseFetchResponse(subject.responses[0] as ImapResponse)).toEqual({
+      UID: "9",
+      "BINARY[2]": "",
+      FLAGS: "(\\Seen)",
+    });
+  };
+
+  it("fills the bytes and leaves an empty literal in the text, whatever the chunk boundaries", () => {
+    for (const chunks of threeWaySplits(fetch)) {
+      const subject = capturing();
+      for (const chunk of chunks) subject.parser.feed(chunk);
+      expectCaptured(subject);
+    }
+  });
+
+  it.each([1, 2, 5, 13, 40])(
+    "decodes chunks of %i that lie wholly inside the literal in place, and reads the others as text",
+    (size) => {
+      for (const decodes of [true, false]) {
+        const subject = capturing();
+        const reads = { inPlace: 0, asText: 0 };
+        for (let at = 0; at < fetch.length; at += size) {
+          subject.parser.feedChunk(chunkOf(fetch.slice(at, at + size), reads, decodes));
+        }
+        expectCaptured(subject);
+        const inside = Array.from({ length: Math.ceil(fetch.length / size) }, (_, n) => n * size).filter(
+          (at) => at >= fetch.indexOf(content) && at + size <= fetch.indexOf(content) + content.length,
+        ).length;
+        expect(reads.inPlace).toBe(decodes ? inside : 0);
+        expect(reads.inPlace + reads.asText).toBe(Math.ceil(fetch.length / size));
+      }
+    },
+  );
+
+  it.each([
+    ["another item", "BODY[2]", "* 3 FETCH (UID 9 BINARY[2] {2}\r\nab)\r\n"],
+    ["a longer section", "BINARY[2]", "* 3 FETCH (UID 9 BINARY[12] {2}\r\nab)\r\n"],
+    ["a name that only ends the same", "BINARY[2]", "* 3 FETCH (UID 9 XBINARY[2] {2}\r\nab)\r\n"],
+    ["a response that is not FETCH data", "BINARY[2]", '* LIST () "/" BINARY[2] {2}\r\nab\r\n'],
+  ])("leaves %s in the text", (_, item, text) => {
+    const subject = capturing(item);
+    subject.parser.feed(text);
+    expect(subject.capture.bytes).toBeNull();
+    expect(subject.responses[0]?.raw).toContain("{2}\r\nab");
+  });
+
+  it("takes the first literal only, and none once released", () => {
+    const subject = capturing();
+    const response = (uid: number, text: string) =>
+      `* ${uid} FETCH (UID ${uid} BINARY[2] {${text.length}}\r\n${text})\r\n`;
+    subject.parser.feed(response(1, "first") + response(2, "second"));
+    subject.parser.releaseCapture(subject.capture);
+    const later = subject.parser.captureLiteral("BINARY[2]");
+    subject.parser.releaseCapture(later);
+    subject.parser.feed(response(3, "third"));
+    expect(subject.capture.bytes && [...subject.capture.bytes]).toEqual(codes("first"));
+    expect(later.bytes).toBeNull();
+    expect(subject.responses.map((each) => parseFetchResponse(each)["BINARY[2]"])).toEqual([
+      "",
+      "second",
+      "third",
+    ]);
+  });
+
+  it("takes a literal on a response's later line, and an empty literal as no bytes", () => {
+    const later = capturing();
+    later.parser.feed("* 3 FETCH (BODY[HEADER] {2}\r\nab BINARY[2] {3}\r\nxyz UID 9)\r\n");
+    expect(later.capture.bytes && [...later.capture.bytes]).toEqual(codes("xyz"));
+    expect(parseFetchResponse(later.responses[0] as ImapResponse)).toEqual({
+      "BODY[HEADER]": "ab",
+      "BINARY[2]": "",
+      UID: "9",
+    });
+    const empty = capturing();
+    empty.parser.feed("* 3 FETCH (UID 9 BINARY[2] ~{0}\r\n)\r\n");
+    expect(empty.capture.bytes).toEqual(new Uint8Array(0));
+    expect(parseFetchResponse(empty.responses[0] as ImapResponse)).toEqual({ UID: "9", "BINARY[2]": "" });
   });
 });
 

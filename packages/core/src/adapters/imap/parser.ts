@@ -1,4 +1,6 @@
 import { createLogger } from "../../observability/logger";
+import type { ReceivedChunk } from "../../platform/nativeTcpTransport";
+import { writeBinary } from "../../utils/binaryString";
 
 const log = createLogger("corvanta.imap");
 
@@ -20,6 +22,28 @@ export type ImapResponseCallback = (response: ImapResponse) => void;
 export const MAX_IMAP_LITERAL_OCTETS = 256 * 1024 * 1024;
 /** The longest line (text between CRLFs outside literals) a server may send. */
 export const MAX_IMAP_LINE_OCTETS = 64 * 1024 * 1024;
+
+/**
+ * The literal of one FETCH item ("BINARY[2]") taken as bytes: its octets go
+ * straight into `bytes` as they arrive, and the response's text holds an
+ * empty literal in its place. A part of megabytes is then never a string
+ * that must be joined and turned into bytes again.
+ */
+export class LiteralCapture {
+  /** The literal's octets, once it has begun; null while none came. */
+  bytes: Uint8Array | null = null;
+  constructor(readonly item: string) {}
+}
+
+const UNTAGGED_FETCH = /^\* \d+ FETCH /i;
+
+/** Whether the text before a literal's marker ends with `item` as a FETCH item name. */
+function namesItem(beforeMarker: string, item: string): boolean {
+  const name = (beforeMarker.endsWith("~") ? beforeMarker.slice(0, -1) : beforeMarker).trimEnd();
+  if (!name.toUpperCase().endsWith(item)) return false;
+  const before = name[name.length - item.length - 1];
+  return before === " " || before === "(";
+}
 
 /** Untagged status responses carry text, never a literal. */
 const TEXT_ONLY_UNTAGGED = new Set(["OK", "NO", "BAD", "BYE", "PREAUTH"]);
@@ -63,6 +87,10 @@ export class ImapLineParser {
   private responseParts: string[] = [];
   private responseLength = 0;
   private failed = false;
+  /** The item whose next literal is wanted as bytes. */
+  private capture: LiteralCapture | null = null;
+  /** The captured literal being filled, `at` its octets so far. */
+  private capturing: { bytes: Uint8Array; at: number } | null = null;
 
   constructor(onResponse: ImapResponseCallback) {
     this.onResponse = onResponse;
@@ -73,15 +101,51 @@ export class ImapLineParser {
     return this.literalOwed;
   }
 
+  /**
+   * Takes the next literal of `item` ("BINARY[2]") in an untagged FETCH as
+   * bytes, until `releaseCapture`; one item at a time. A literal begun is
+   * filled to its end even when released meanwhile.
+   */
+  captureLiteral(item: string): LiteralCapture {
+    this.capture = new LiteralCapture(item.toUpperCase());
+    return this.capture;
+  }
+
+  releaseCapture(capture: LiteralCapture): void {
+    if (this.capture === capture) this.capture = null;
+  }
+
+  /** Received bytes: decoded straight into a captured literal when they all belong to it. */
+  feedChunk(chunk: ReceivedChunk): void {
+    const capturing = this.capturing;
+    if (capturing && !this.failed && chunk.length <= this.literalOwed) {
+      // Bytes it could not decode are written again from the text below.
+      if (chunk.decodeInto(capturing.bytes, capturing.at)) {
+        capturing.at += chunk.length;
+        this.literalOwed -= chunk.length;
+        if (this.literalOwed === 0) this.capturing = null;
+        return;
+      }
+    }
+    this.feed(chunk.text());
+  }
+
   feed(chunk: string): void {
     let offset = 0;
     while (offset < chunk.length && !this.failed) {
       if (this.literalOwed > 0) {
-        // Straight into the response: the literal is copied once, when the response is whole.
         const take = Math.min(this.literalOwed, chunk.length - offset);
-        this.addToResponse(chunk.slice(offset, offset + take));
+        const capturing = this.capturing;
+        if (capturing) {
+          writeBinary(capturing.bytes, capturing.at, chunk, offset, offset + take);
+          capturing.at += take;
+        } else {
+          // Straight into the response: the literal is copied once, when the response is whole.
+          this.addToResponse(chunk.slice(offset, offset + take));
+        }
         offset += take;
         this.literalOwed -= take;
+        if (this.literalOwed === 0) this.capturing = null;
         continue;
       }
       if (this.endsInCr && chunk[offset] === "\n") {
@@ -124,8 +188,15 @@ export class ImapLineParser {
         this.fail(`a literal of ${marker.size} octets (limit ${MAX_IMAP_LITERAL_OCTETS})`);
         return;
       }
-      this.addToResponse(`${line}\r\n`);
       this.literalOwed = size;
+      if (this.capturesLiteralOf(line, marker.index, startsResponse)) {
+        this.addToResponse(`${line.slice(0, marker.index)}{0}\r\n`);
+        const bytes = new Uint8Array(size);
+        (this.capture as LiteralCapture).bytes = bytes;
+        this.capturing = size > 0 ? { bytes, at: 0 } : null;
+      } else {
+        this.addToResponse(`${line}\r\n`);
+      }
       return;
     }
     this.addToResponse(line);
@@ -135,6 +206,14 @@ export class ImapLineParser {
     this.responseLength = 0;
     // A literal's content may end in white space that is part of the value.
     this.emit(parts.length === 1 ? (parts[0] as string).trim() : parts.join("").trimStart());
+  }
+
+  /** Whether the literal whose marker `line` holds at `markerAt` is the one to capture. */
+  private capturesLiteralOf(line: string, markerAt: number, startsResponse: boolean): boolean {
+    const capture = this.capture;
+    if (!capture || capture.bytes !== null) return false;
+    const first = startsResponse ? line : (this.responseParts[0] as string);
+    return UNTAGGED_FETCH.test(first) && namesItem(line.slice(0, markerAt), capture.item);
   }
 
   private addToResponse(text: string): void {
@@ -151,6 +230,7 @@ export class ImapLineParser {
     this.lineParts = [];
     this.responseParts = [];
     this.literalOwed = 0;
+    this.capturing = null;
     this.onProtocolError(`IMAP protocol error: the server sent ${what}`);
   }
 

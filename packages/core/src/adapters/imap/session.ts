@@ -1,5 +1,6 @@
 import { parseRawHeaderBlock } from "../../mail/rawHeaders";
 import { toUtf8BinaryString } from "../../mail/utf8Binary";
+import { binaryToBytes } from "../../utils/binaryString";
 import { mapInTurns } from "../../utils/taskBudget";
 import { AdapterError } from "../adapterError";
 import { failedReplyError, ImapCommandError } from "./commandError";
@@ -15,6 +16,7 @@ import {
   type FetchFields,
   type ImapResponse,
   type ListEntry,
+  type LiteralCapture,
 } from "./parser";
 import { compactUidSet, flagList, quoteMailbox } from "./syntax";
 
@@ -34,6 +36,9 @@ export interface CommandRunner {
   run(command: ImapCommand, options?: { pipelined?: boolean }): Promise<ImapResponse[]>;
   hasCapability(name: string): boolean;
   readonly state: SessionState;
+  /** Takes the next literal of a FETCH item ("BINARY[2]") as bytes, until released. */
+  captureLiteral(item: string): LiteralCapture;
+  releaseCapture(capture: LiteralCapture): void;
 }
 
 export interface SessionState {
@@ -398,17 +403,28 @@ export class ImapSession {
 
   /**
    * One MIME part with its transfer encoding undone by the server (RFC 3516):
-   * a quarter fewer octets than base64 to carry, and none to decode here. Null
-   * where the server cannot: it lacks BINARY, or refuses the part (an encoding
-   * it does not know, content it cannot decode). Never marks the message seen.
+   * a quarter fewer octets than base64 to carry, none to decode here, and
+   * read straight into bytes as they arrive. Null where the server cannot:
+   * it lacks BINARY, or refuses the part (an encoding it does not know,
+   * content it cannot decode). Never marks the message seen.
    */
-  async fetchDecodedPart(uid: number, part: string): Promise<string | null> {
+  async fetchDecodedPart(uid: number, part: string): Promise<Uint8Array | null> {
     const section = partSection(part);
     if (section === "") throw new Error(`fetchDecodedPart: invalid part number "${part}"`);
     if (!this.runner.hasCapability("BINARY")) return null;
-    const responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
+    const item = `BINARY[${section}]`;
+    // Only this command runs on the connection meanwhile, and a UID FETCH of one
+    // message gets one response with this item: the captured literal is its content.
+    const capture = this.runner.captureLiteral(item);
+    let responses: ImapResponse[];
+    try {
+      responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
+    } finally {
+      this.runner.releaseCapture(capture);
+    }
     if (tagged(responses).command !== "OK") return null;
-    return this.partOf(uid, sectionOf(responses, uid, `BINARY[${section}]`));
+    const content = this.partOf(uid, sectionOf(responses, uid, item));
+    return capture.bytes ?? binaryToBytes(content);
   }
 
   /** A part's content; a part the server sent nothing for is gone, not an empty file. */
