@@ -8,6 +8,19 @@ const luma = (color: string) => {
   return rgba ? (0.299 * rgba.r + 0.587 * rgba.g + 0.114 * rgba.b) / 255 : null;
 };
 
+/** `luma`, each colour worked out once: a body's thousands of elements share a handful of text colours. */
+function lumaReader(): (color: string) => number | null {
+  const known = new Map<string, number | null>();
+  return (color) => {
+    let value = known.get(color);
+    if (value === undefined) {
+      value = luma(color);
+      known.set(color, value);
+    }
+    return value;
+  };
+}
+
 function readConfig(doc: Document): ContrastConfig | null {
   try {
     const text = doc.documentElement.getAttribute(CONTRAST_CONFIG_ATTRIBUTE);
@@ -100,8 +113,9 @@ export function applyContrastPass(doc: Document): void {
     element.removeAttribute("color");
   }
   const backdropOf = backdropReader(view);
+  const textLumaOf = lumaReader();
   for (const element of elements) {
-    const textLuma = luma(view.getComputedStyle(element).color);
+    const textLuma = textLumaOf(view.getComputedStyle(element).color);
     if (textLuma === null) continue;
     const invisible = dark ? textLuma < config.darkThreshold : textLuma > config.lightThreshold;
     // Most text is readable as it is: its backdrop is only read when it may not be.
