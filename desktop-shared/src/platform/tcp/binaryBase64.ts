@@ -27,11 +27,22 @@ function paddedBase64Length(text: string): number {
 }
 
 /** Received base64, decoded only the way its reader asks for. */
+class ReceivedBase64 implements ReceivedChunk {
+  readonly length: number;
+
+  constructor(private readonly base64: string) {
+    this.length = paddedBase64Length(base64);
+  }
+
+  text(): string {
+    return base64ToBinary(this.base64);
+  }
+
+  decodeInto(target: Uint8Array, offset: number): boolean {
+    return decodeBase64Into(this.base64, target, offset) === offset + this.length;
+  }
+}
+
 export function receivedBase64Chunk(text: string): ReceivedChunk {
-  const length = paddedBase64Length(text);
-  return {
-    length,
-    text: () => base64ToBinary(text),
-    decodeInto: (target, offset) => decodeBase64Into(text, target, offset) === offset + length,
-  };
+  return new ReceivedBase64(text);
 }
