@@ -89,7 +89,7 @@ describe("reading", () => {
     const tree = parseBodystructure(await client.fetchBodystructure(2));
     const [attachment] = extractAttachments(tree, (part) => `INBOX\u00002\u0000${part}`);
     expect(attachment).toMatchObject({ filename: "q1.pdf", contentType: "application/pdf" });
-    expect((await client.fetchPart(2, "2")).trim()).toBe("JVBERi0xLjQK");
+    expect(new TextDecoder().decode(await client.fetchPart(2, "2")).trim()).toBe("JVBERi0xLjQK");
 
     const flags = await client.fetchFlags(uids);
     expect(flags.map((f) => f.flags.includes("\\Seen"))).toEqual([false, false]);

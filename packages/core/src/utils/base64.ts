@@ -107,8 +107,13 @@ function asciiCodes(text: string): Uint8Array | null {
  * copies are most of the cost of reading it.
  */
 export function decodeBase64(text: string): Uint8Array | null {
-  const bytes = new Uint8Array(Math.ceil((text.length * 3) / 4));
-  const out = decodeBase64Into(text, bytes, 0);
+  return decodedWhole(text.length, (bytes) => decodeBase64Into(text, bytes, 0));
+}
+
+/** The bytes a decoding of `symbols` characters wrote, in a buffer of their own size; null when it failed. */
+function decodedWhole(symbols: number, decode: (bytes: Uint8Array) => number | null): Uint8Array | null {
+  const bytes = new Uint8Array(Math.ceil((symbols * 3) / 4));
+  const out = decode(bytes);
   if (out === null) return null;
   return out === bytes.length ? bytes : bytes.slice(0, out);
 }
@@ -122,9 +127,22 @@ export function decodeBase64(text: string): Uint8Array | null {
  * speed): a typed array is read far faster than a string's characters.
  */
 export function decodeBase64Into(text: string, target: Uint8Array, offset: number): number | null {
-  const length = text.length;
   const codes = asciiCodes(text);
-  if (!codes) return null;
+  return codes ? decodeAsciiInto(codes, text.length, target, offset) : null;
+}
+
+/** As `decodeBase64`, from base64 that is already bytes (a part's text as it came from the server). */
+export function decodeBase64Ascii(ascii: Uint8Array): Uint8Array | null {
+  return decodedWhole(ascii.length, (bytes) => decodeAsciiInto(ascii, ascii.length, bytes, 0));
+}
+
+/** The decoder itself, over the first `length` character codes in `codes`. */
+function decodeAsciiInto(
+  codes: Uint8Array,
+  length: number,
+  target: Uint8Array,
+  offset: number,
+): number | null {
   let out = offset;
   let quantum = 0;
   let symbols = 0;

@@ -16,3 +16,15 @@ export function writeBinary(
   const shift = offset - from;
   for (let i = from; i < to; i++) target[i + shift] = binary.charCodeAt(i) & 0xff;
 }
+
+/** Characters per `String.fromCharCode` call: well under the engine's limit on arguments. */
+const CODES_PER_CALL = 8192;
+
+/** A binary string of `bytes`, one character per byte. */
+export function bytesToBinary(bytes: Uint8Array): string {
+  const parts: string[] = [];
+  for (let at = 0; at < bytes.length; at += CODES_PER_CALL) {
+    parts.push(String.fromCharCode(...bytes.subarray(at, at + CODES_PER_CALL)));
+  }
+  return parts.join("");
+}

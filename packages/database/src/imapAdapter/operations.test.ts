@@ -32,18 +32,21 @@ let pki: TestPki;
 let dovecot: DovecotPeer;
 /** Plain port only, passwords allowed only after STARTTLS. */
 let starttlsOnly: DovecotPeer;
+/** A server without BINARY: parts come transfer-encoded, to be decoded here. */
+let withoutBinary: DovecotPeer;
 const opened: ImapTestAccount[] = [];
 
 beforeAll(async () => {
   pki = makeTestPki();
   host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
   installHostTransport(host);
-  [dovecot, starttlsOnly] = await Promise.all([
+  [dovecot, starttlsOnly, withoutBinary] = await Promise.all([
     startDovecot(pki, {
       imaps: true,
       configExtra: "namespace inbox {\n  inbox = yes\n  mailbox Spam {\n    special_use = \\Junk\n  }\n}",
     }),
     startDovecot(pki),
+    startDovecot(pki, { imaps: true, capability: "IMAP4rev1 IDLE UIDPLUS ENABLE CONDSTORE MOVE AUTH=PLAIN" }),
   ]);
 }, 90_000);
 
@@ -52,7 +55,7 @@ afterEach(async () => {
 });
 
 afterAll(async () => {
-  await Promise.all([dovecot?.stop(), starttlsOnly?.stop()]);
+  await Promise.all([dovecot?.stop(), starttlsOnly?.stop(), withoutBinary?.stop()]);
   await host?.close();
   pki?.remove();
 });
@@ -425,19 +428,41 @@ describe("full messages", () => {
     expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BINARY.PEEK[2])"]);
   });
 
-  it("downloads an attachment of megabytes byte for byte, read into bytes as it streams in", async () => {
-    const subject = await account();
-    const bytes = randomBytes(3 * 1024 * 1024 + 7);
-    subject.deliver(
-      'From: a@example.org\nSubject: big\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
-        "--b\nContent-Type: text/plain\n\nSee attached.\n" +
-        '--b\nContent-Type: application/octet-stream; name="big.bin"\nContent-Transfer-Encoding: base64\n\n' +
-        `${bytes.toString("base64").replace(/.{76}/g, "$&\n")}\n--b--\n`,
-    );
-    const downloaded = await subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"));
-    expect(downloaded.length).toBe(bytes.length);
-    expect(Buffer.from(downloaded).equals(bytes)).toBe(true);
-  });
+  it.each(ENCODED)(
+    "downloads a %s attachment byte for byte from a server without BINARY",
+    async (encoding, body, expected) => {
+      const subject = await account(withoutBinary);
+      subject.deliver(
+        'From: a@example.org\nSubject: file\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+          "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+          `--b\nContent-Type: application/octet-stream; name="f.bin"\nContent-Transfer-Encoding: ${encoding}\n\n${body}\n--b--\n`,
+      );
+      const bytes = await subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"));
+      expect([...bytes]).toEqual([...expected]);
+      const partFetches = subject.transcript.lines.filter((line) => /UID FETCH 1 \(.*PEEK\[2\]/.test(line));
+      expect(partFetches.map((line) => line.split(" ")[4])).toEqual(["(BODY.PEEK[2])"]);
+    },
+  );
+
+  it.each([
+    ["a server with BINARY", () => dovecot],
+    ["a server without it", () => withoutBinary],
+  ])(
+    "downloads an attachment of megabytes byte for byte from %s, read into bytes as it streams in",
+    async (_, server) => {
+      const subject = await account(server());
+      const bytes = randomBytes(3 * 1024 * 1024 + 7);
+      subject.deliver(
+        'From: a@example.org\nSubject: big\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
+          "--b\nContent-Type: text/plain\n\nSee attached.\n" +
+          '--b\nContent-Type: application/octet-stream; name="big.bin"\nContent-Transfer-Encoding: base64\n\n' +
+          `${bytes.toString("base64").replace(/.{76}/g, "$&\n")}\n--b--\n`,
+      );
+      const downloaded = await subject.adapter.downloadBlob(makeBlobId("INBOX", 1, "2"));
+      expect(downloaded.length).toBe(bytes.length);
+      expect(Buffer.from(downloaded).equals(bytes)).toBe(true);
+    },
+  );
 
   it("downloads a part whose encoding the server does not know as it is stored", async () => {
     const subject = await account();

@@ -1,5 +1,5 @@
-import { decodeBase64 } from "../../utils/base64";
-import { binaryToBytes } from "../../utils/binaryString";
+import { decodeBase64, decodeBase64Ascii } from "../../utils/base64";
+import { binaryToBytes, bytesToBinary } from "../../utils/binaryString";
 
 export { binaryToBytes };
 
@@ -26,19 +26,28 @@ export function decodeQuotedPrintableBinary(text: string): Uint8Array {
   return Uint8Array.from(bytes);
 }
 
+/** The white space `\s` matches in a binary string, as bytes: what a base64 reading may skip. */
+const isWhiteSpaceByte = (byte: number) => (byte >= 0x09 && byte <= 0x0d) || byte === 0x20 || byte === 0xa0;
+
+/** As `decodeBase64Binary`, for base64 that came as bytes. */
+function decodeBase64Octets(octets: Uint8Array): Uint8Array | null {
+  return decodeBase64Ascii(octets) ?? decodeBase64Ascii(octets.filter((byte) => !isWhiteSpaceByte(byte)));
+}
+
 /**
- * A part's content as its Content-Transfer-Encoding says: identity for 7bit,
- * 8bit, binary and other names. With no known encoding (no structure), base64
- * when it decodes, else identity.
+ * A part's content (its bytes as the server sent them) as its
+ * Content-Transfer-Encoding says: identity for 7bit, 8bit, binary and other
+ * names. With no known encoding (no structure), base64 when it decodes, else
+ * identity.
  */
-export function decodeTransferEncoding(content: string, encoding: string | null): Uint8Array {
+export function decodeTransferEncoding(content: Uint8Array, encoding: string | null): Uint8Array {
   switch (encoding?.trim().toLowerCase()) {
     case undefined:
     case "base64":
-      return decodeBase64Binary(content) ?? binaryToBytes(content);
+      return decodeBase64Octets(content) ?? content;
     case "quoted-printable":
-      return decodeQuotedPrintableBinary(content);
+      return decodeQuotedPrintableBinary(bytesToBinary(content));
     default:
-      return binaryToBytes(content);
+      return content;
   }
 }

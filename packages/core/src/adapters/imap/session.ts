@@ -393,12 +393,12 @@ export class ImapSession {
     return this.fetchItem(uid, "BODYSTRUCTURE", ["BODYSTRUCTURE"]);
   }
 
-  /** One MIME part, still transfer-encoded; fetching never marks the message seen. */
-  async fetchPart(uid: number, part: string): Promise<string> {
+  /** One MIME part's bytes, still transfer-encoded, read as they arrive; fetching never marks the message seen. */
+  async fetchPart(uid: number, part: string): Promise<Uint8Array> {
     const section = partSection(part);
     if (section === "") throw new Error(`fetchPart: invalid part number "${part}"`);
-    const responses = await this.runner.run([`UID FETCH ${uid} (BODY.PEEK[${section}])`]);
-    return this.partOf(uid, sectionOf(responses, uid, `BODY[${section}]`));
+    const item = `BODY[${section}]`;
+    return this.partBytes(uid, item, await this.fetchCaptured(uid, `BODY.PEEK[${section}]`, item));
   }
 
   /**
@@ -413,18 +413,39 @@ export class ImapSession {
     if (section === "") throw new Error(`fetchDecodedPart: invalid part number "${part}"`);
     if (!this.runner.hasCapability("BINARY")) return null;
     const item = `BINARY[${section}]`;
-    // Only this command runs on the connection meanwhile, and a UID FETCH of one
-    // message gets one response with this item: the captured literal is its content.
+    const fetched = await this.fetchCaptured(uid, `BINARY.PEEK[${section}]`, item);
+    if (tagged(fetched.responses).command !== "OK") return null;
+    return this.partBytes(uid, item, fetched);
+  }
+
+  /**
+   * Fetches `fetched` for `uid` with the literal of `item` read straight
+   * into bytes. Only this command runs on the connection meanwhile, and a UID
+   * FETCH of one message gets one response with the item: a captured literal
+   * is its content.
+   */
+  private async fetchCaptured(
+    uid: number,
+    fetched: string,
+    item: string,
+  ): Promise<{ responses: ImapResponse[]; bytes: Uint8Array | null }> {
     const capture = this.runner.captureLiteral(item);
-    let responses: ImapResponse[];
     try {
-      responses = await this.runner.run([`UID FETCH ${uid} (BINARY.PEEK[${section}])`]);
+      const responses = await this.runner.run([`UID FETCH ${uid} (${fetched})`]);
+      return { responses, bytes: capture.bytes };
     } finally {
       this.runner.releaseCapture(capture);
     }
-    if (tagged(responses).command !== "OK") return null;
+  }
+
+  /** The part's bytes: captured, or as the server wrote them in another form (a quoted string). */
+  private partBytes(
+    uid: number,
+    item: string,
+    { responses, bytes }: { responses: ImapResponse[]; bytes: Uint8Array | null },
+  ): Uint8Array {
     const content = this.partOf(uid, sectionOf(responses, uid, item));
-    return capture.bytes ?? binaryToBytes(content);
+    return bytes ?? binaryToBytes(content);
   }
 
   /** A part's content; a part the server sent nothing for is gone, not an empty file. */
