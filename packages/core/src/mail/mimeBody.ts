@@ -1,6 +1,6 @@
 import PostalMime from "postal-mime";
 
-import { writeBinary } from "../utils/binaryString";
+import { bytesToBinary, writeBinary } from "../utils/binaryString";
 
 export interface MimeBodies {
   html?: string;
@@ -69,19 +69,11 @@ const forBodies = (raw: string) => withoutAddressFields(withReadableContentTypes
 
 const joined = ({ header, rest, restFrom }: SplitMessage) => header + rest.slice(restFrom);
 
-function binaryString(bytes: Uint8Array): string {
-  let text = "";
-  for (let start = 0; start < bytes.length; start += 0x8000) {
-    text += String.fromCharCode(...bytes.subarray(start, start + 0x8000));
-  }
-  return text;
-}
-
 function mended(rfc822: string | Uint8Array | ArrayBuffer): string | Uint8Array | ArrayBuffer {
   if (typeof rfc822 === "string") return joined(forBodies(rfc822));
   const bytes = rfc822 instanceof Uint8Array ? rfc822 : new Uint8Array(rfc822);
   // Header lines are ASCII: one character per byte finds them without decoding the body.
-  const binary = binaryString(bytes);
+  const binary = bytesToBinary(bytes);
   const fixed = joined(forBodies(binary));
   if (fixed === binary) return rfc822;
   return Uint8Array.from(fixed, (ch) => ch.charCodeAt(0));
