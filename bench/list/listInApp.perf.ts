@@ -1,6 +1,6 @@
 // The message list in the real application over an inbox of 10,000 and then
 // 100,000 stored envelopes (threads of three): launch to the first painted row,
-// then a scroll through 5,000 rows at 60 Hz, or to the list's end where it
+// then a wheel scroll through 5,000 rows at 60 Hz, or to the list's end where it
 // holds fewer: frames over 25 ms (a dropped frame), long tasks, and the most
 // rows in the DOM at once, and the frames in which a further page arrived; then opening the inbox
 // again from another view, to its first painted row; last, 1,000 rows scrolled again under a
@@ -137,7 +137,12 @@ interface ScrollFigures {
   pageInFrameWorstMs: number;
 }
 
-/** Scrolls the list by `rows` rows at 60 Hz inside the page and reports what the frames cost. */
+/**
+ * Wheel-scrolls the list by `rows` rows at 60 Hz inside the page and reports
+ * what the frames cost. Each frame moves the list itself, so every frame
+ * scrolls the same, and hands the page the wheel event that moved it, which
+ * the page counts as the user at work, as it counts a real wheel.
+ */
 function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
   return page.evaluate(
     (rowCount: number, rowPx: number) =>
@@ -198,6 +203,8 @@ function scrollInPage(page: Page, rows: number): Promise<ScrollFigures> {
             });
             return;
           }
+          // As a wheel scrolls: its event over the list, then the list moved by its step.
+          list.dispatchEvent(new WheelEvent("wheel", { deltaY: step, bubbles: true, cancelable: true }));
           list.scrollTop += step;
           requestAnimationFrame(tick);
         };

@@ -81,7 +81,7 @@ describe("startActivityBus", () => {
     expect(clock.pendingTimers).toBe(0);
   });
 
-  it.each(["pointerdown", "touchstart", "keydown"])(
+  it.each(["pointerdown", "touchstart", "keydown", "wheel"])(
     "a %s makes the user active and pauses fetching",
     (input) => {
       const { clock, target, concurrency, activity } = started();

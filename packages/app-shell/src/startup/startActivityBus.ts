@@ -11,9 +11,11 @@ export const HYDRATION_RESUME_MS = 500;
  * The inputs that count as the user being busy; watched, never consumed. Key
  * presses count too: a user triaging from the keyboard is working, and the
  * clean-up's batches and their re-reads would otherwise queue in front of
- * each press's writes.
+ * each press's writes. So does the wheel: a user scrolling a long list with
+ * it clicks nothing for many seconds, and background fetching, clean-up and
+ * the re-reads they bring would share each frame of the scroll.
  */
-const INPUT_EVENTS = ["pointerdown", "touchstart", "keydown"] as const;
+const INPUT_EVENTS = ["pointerdown", "touchstart", "keydown", "wheel"] as const;
 
 export interface ActivityBusOptions {
   clock?: SyncClock;
