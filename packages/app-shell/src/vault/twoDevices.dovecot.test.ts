@@ -179,6 +179,11 @@ describe("two devices on one vault converge", () => {
     await b.call("pull");
     await a.call("pullSnapshot");
     await b.call("pullSnapshot");
+    // The removal's local clean-up (the account's row among it) runs behind the pull that brought it.
+    await until(
+      async () => !(await b.call("report")).rows.some((row) => row.id === "later-approve"),
+      "B's row of the removed account deleted",
+    );
     const [onA, onB] = await both();
     expect(onB.accounts.map((x) => x.id)).not.toContain("later-approve");
     expect(vaultOf(email).accounts.has("later-approve")).toBe(false);
