@@ -1,6 +1,6 @@
 import PostalMime from "postal-mime";
 
-import { bytesToBinary, writeBinary } from "../utils/binaryString";
+import { binaryToBytes, bytesToBinary, writeBinary } from "../utils/binaryString";
 
 export interface MimeBodies {
   html?: string;
@@ -76,7 +76,7 @@ function mended(rfc822: string | Uint8Array | ArrayBuffer): string | Uint8Array 
   const binary = bytesToBinary(bytes);
   const fixed = joined(forBodies(binary));
   if (fixed === binary) return rfc822;
-  return Uint8Array.from(fixed, (ch) => ch.charCodeAt(0));
+  return binaryToBytes(fixed);
 }
 
 async function parseMended(rfc822: string | Uint8Array | ArrayBuffer): Promise<MimeBodies> {
