@@ -32,6 +32,17 @@ export const CALENDAR_VIEW = "__view__calendar";
 export const CONTACTS_VIEW = "__view__contacts";
 export const OUTBOX_VIEW = "__view__outbox";
 
+/**
+ * Records every change of the current location in the shell's history. A
+ * component of its own: the location changes with every selection, and only
+ * this needs to render again then, not the whole shell.
+ */
+function LocationRecorder({ history, inboxView }: { history: LocationHistory; inboxView: InboxView }) {
+  const location = useInboxStore((state) => JSON.stringify(currentLocation(state, inboxView)));
+  useEffect(() => history.observe(JSON.parse(location)), [history, location]);
+  return null;
+}
+
 /** The main window once an account exists: its bars, panes and window-wide overlays. */
 export function InboxShell() {
   const theme = useTheme();
@@ -48,9 +59,6 @@ export function InboxShell() {
   useInboxContextMenu({ requestRemoval: requestAccountRemoval });
   useHiddenViewGuard();
   const listOnlyReading = useListOnlyReading();
-
-  const location = useInboxStore((state) => JSON.stringify(currentLocation(state, inboxView)));
-  useEffect(() => history.observe(JSON.parse(location)), [history, location]);
 
   useMouseNavHandler((direction) => {
     const state = useInboxStore.getState();
@@ -114,6 +122,7 @@ export function InboxShell() {
       data-testid="inbox-shell"
       style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column", background: theme.colors.bg }}
     >
+      <LocationRecorder history={history} inboxView={inboxView} />
       <ShellHooks site="inbox" />
       <ShellSlot name="topBar" />
       <ShellSlot name="banners" />
