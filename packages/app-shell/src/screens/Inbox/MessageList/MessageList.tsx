@@ -4,7 +4,7 @@ import type { Email } from "@corvanta/core/models/email";
 import { useTheme } from "@corvanta/ui/theme";
 import { useShallow } from "zustand/react/shallow";
 
-import { useMailboxMap } from "../../../hooks/useMailboxMap";
+import { type MailboxMap, useMailboxMap } from "../../../hooks/useMailboxMap";
 import { useAccountIds } from "../../../hooks/useAccountIds";
 import { useCommand, useShortcutScope } from "../../../shortcuts";
 import { useInboxStore } from "../../../stores/inboxStore";
@@ -43,7 +43,7 @@ import { swipeRowNativeId as swipeRowIdOf } from "./swipe/swipeRowId";
 import { useMessageListSwipe } from "./swipe/useMessageListSwipe";
 import { ThreadRow } from "./ThreadRow";
 import { refreshFocusedList } from "./refreshFocusedList";
-import { useMessageListItems } from "./useMessageListItems";
+import { type MessageListModel, useMessageListItems } from "./useMessageListItems";
 import { itemOffsets } from "./virtualWindow";
 import { VirtualRows, type ViewableChange } from "./VirtualRows";
 
@@ -67,13 +67,15 @@ function requestPlaceholderTap(accountId: string | undefined, emailId: string): 
   if (account) getHydrationCoordinator()?.requestTap({ accountId: account, emailId });
 }
 
-/** The middle pane: the focused folder's rows with their header, states, selection, keyboard steps, swipes and drags. */
+/**
+ * The middle pane: the focused folder's rows with their header, states,
+ * selection, keyboard steps, swipes and drags. The folder's reads and the rows
+ * built from them live here, the selection in the pane below: a click in the
+ * list renders the pane again, not the folder's reads.
+ */
 export function MessageList() {
-  const theme = useTheme();
   const [sortDirection, setSortDirection] = useState<MessageListSortDirection>("desc");
-  const [refreshing, setRefreshing] = useState(false);
   const model = useMessageListItems(sortDirection);
-  const { items, folder, threaded } = model;
   const accountIds = useAccountIds();
   const { map: mailboxMap } = useMailboxMap(accountIds);
   const focusedId = useInboxStore((s) => s.focusedMailboxId);
@@ -83,6 +85,31 @@ export function MessageList() {
       ? (mailboxMap.get(owner)?.find((mailbox) => mailbox.id === focusedId)?.name ?? null)
       : null;
   const title = useListTitle(focusedName);
+  return (
+    <MessageListPane
+      model={model}
+      mailboxMap={mailboxMap}
+      title={title}
+      sortDirection={sortDirection}
+      onToggleSort={() => setSortDirection(reverseSortDirection)}
+    />
+  );
+}
+
+interface MessageListPaneProps {
+  model: MessageListModel;
+  mailboxMap: MailboxMap;
+  title: string;
+  sortDirection: MessageListSortDirection;
+  onToggleSort: () => void;
+}
+
+function MessageListPane({ model, mailboxMap, title, sortDirection, onToggleSort }: MessageListPaneProps) {
+  const theme = useTheme();
+  const [refreshing, setRefreshing] = useState(false);
+  const { items, folder, threaded } = model;
+  const focusedId = useInboxStore((s) => s.focusedMailboxId);
+  const owner = useInboxStore((s) => s.focusedAccountIdOfMailbox);
   const selection = useInboxStore(
     useShallow((s) => ({
       selectedEmailId: s.selectedEmailId,
@@ -357,7 +384,7 @@ export function MessageList() {
         refreshing={refreshing}
         onToggleSelectAll={() => toggleSelectAll(items, store(), selectionActions)}
         onRefresh={refresh}
-        onToggleSort={() => setSortDirection(reverseSortDirection)}
+        onToggleSort={onToggleSort}
         onOpenActions={(anchor) =>
           void openListActionsMenu(anchor, {
             allSelected,
