@@ -1,7 +1,6 @@
-// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 
-import { bodyText, folderLabel, messageTime, recipientsLine, subjectLine } from "./messageFormat";
+import { folderLabel, messageTime, recipientsLine, subjectLine } from "./messageFormat";
 
 describe("reading pane texts", () => {
   it.each([
@@ -36,12 +35,5 @@ describe("reading pane texts", () => {
   ] as const)("formats the time on a %s clock", (format, shown) => {
     const at = new Date(2026, 11, 15, 18, 30).getTime();
     expect(messageTime(at, format, "en-US").replace(/\u202f/g, " ")).toBe(shown);
-  });
-
-  it("reads an HTML-only body as text without running or fetching anything", () => {
-    const html = '<p>Hi <b>there</b></p><script>window.ran = true</script><img src="https://x.test/t.png">';
-    expect(bodyText({ bodyText: "", bodyHtml: html })).toBe("Hi there");
-    expect((window as { ran?: boolean }).ran).toBeUndefined();
-    expect(bodyText({ bodyText: "plain", bodyHtml: html })).toBe("plain");
   });
 });

@@ -34,15 +34,3 @@ export function messageTime(epochMs: number, format: TimeFormat, locale?: string
     locale,
   );
 }
-
-/**
- * The body as plain text. An HTML-only body is read through an inert parsed
- * document: nothing in it runs and nothing is fetched.
- */
-export function bodyText(body: { bodyText: string; bodyHtml: string }): string {
-  if (body.bodyText.trim()) return body.bodyText;
-  if (!body.bodyHtml) return "";
-  const doc = new DOMParser().parseFromString(body.bodyHtml, "text/html");
-  doc.querySelectorAll("script, style, head").forEach((node) => node.remove());
-  return (doc.body.textContent ?? "").replace(/\n{3,}/g, "\n\n").trim();
-}
