@@ -27,10 +27,14 @@ export function fixFrameLayout(doc: Document): void {
   collapseQuotedHtml(doc);
 }
 
-/** The frame documents shown last, scrubbed and fixed: the scrub parses and writes out the whole document again. */
+/**
+ * The frame documents shown last, scrubbed and fixed: the scrub parses and
+ * writes out the whole document again. Enough entries for every open card of
+ * a long thread, so opening it again scrubs none of them.
+ */
 const preparedDocuments = createTextCache({
   derive: (text) => scrubFrameDocument(text, fixFrameLayout),
-  maxEntries: 6,
+  maxEntries: 24,
   maxChars: 6_000_000,
 });
 

@@ -10,11 +10,14 @@ import type { FrameLinkClick } from "./frameLinks";
 import { createSanitizedBodyCache } from "./boundedTextCache";
 import { sanitizeHtml } from "./sanitizeHtml";
 
-/** The bodies shown last, sanitised: a dozen newsletters, or two or three of several megabytes. */
+/**
+ * The bodies shown last, sanitised: every open card of a long thread, two dozen
+ * newsletters, or two or three of several megabytes.
+ */
 const sanitizedBodies = createSanitizedBodyCache({
   sanitize: (html, remoteAllowed) =>
     sanitizeHtml(html, { blockRemoteContent: true, allowRemoteOverride: remoteAllowed }).html,
-  maxEntries: 12,
+  maxEntries: 24,
   maxChars: 12_000_000,
 });
 
