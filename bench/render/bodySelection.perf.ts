@@ -79,14 +79,22 @@ function selectToPaint(page: Page, subject: string): Promise<number> {
           // The frame starts at 400 px; the first height report sets the body's own.
           return first === wanted && frame?.style.height !== "400px";
         };
+        // Seen as the height is set, in the animation frame whose paint shows it: a
+        // poll of its own would wait for the next frame, which a newsletter's
+        // thousands of image events hold back.
         const start = performance.now();
-        const poll = () => {
-          if (performance.now() - start > 60_000) return fail(new Error(`${wanted} never painted`));
-          if (painted()) done(performance.now() - start);
-          else requestAnimationFrame(poll);
-        };
+        const seen = new MutationObserver(() => {
+          if (!painted()) return;
+          seen.disconnect();
+          clearTimeout(timeout);
+          done(performance.now() - start);
+        });
+        const timeout = setTimeout(() => {
+          seen.disconnect();
+          fail(new Error(`${wanted} never painted`));
+        }, 60_000);
+        seen.observe(document.body, { subtree: true, childList: true, attributeFilter: ["style"] });
         row.click();
-        requestAnimationFrame(poll);
       }),
     subject,
   );

@@ -6,11 +6,25 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Email } from "@corvanta/core/models/email";
 
 import { ThemeProvider } from "../theme";
+import type * as frameDriver from "./driveEmailIframe";
 import { type EmailBodyEnvironment, EmailBodyEnvironmentProvider } from "./emailBodyEnvironment";
 import { EmailHtmlBody } from "./EmailHtmlBody";
 import { isRemoteContentShown } from "./shownRemoteContent";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+/** The height callback of the frame driven last, when a test asks for it. */
+let heightReports: ((px: number) => void)[] = [];
+vi.mock("./driveEmailIframe", async (importOriginal) => {
+  const actual = await importOriginal<typeof frameDriver>();
+  return {
+    ...actual,
+    driveEmailIframe: (...args: Parameters<typeof actual.driveEmailIframe>) => {
+      heightReports.push(args[2]);
+      return actual.driveEmailIframe(...args);
+    },
+  };
+});
 
 const email = (over: Partial<Email> = {}): Email => ({
   id: "m1",
@@ -93,6 +107,7 @@ const button = (name: string) =>
   );
 
 beforeEach(() => {
+  heightReports = [];
   stored = new Map();
   container = document.createElement("div");
   document.body.appendChild(container);
@@ -218,6 +233,22 @@ describe("EmailHtmlBody", () => {
     } finally {
       vi.unstubAllGlobals();
     }
+  });
+
+  it("gives the frame its measured height at once, not a render later; another message starts over", async () => {
+    await show(email());
+    const report = heightReports.at(-1);
+    expect(frame()?.style.height).toBe("400px");
+    await act(async () => {
+      report?.(1234);
+      // A newsletter's image events can hold the render back for a long time.
+      expect(frame()?.style.height).toBe("1234px");
+    });
+    expect(frame()?.style.height).toBe("1234px");
+    await act(async () => report?.(20));
+    expect(frame()?.style.height).toBe("80px");
+    await show(email({ id: "m2", bodyHtml: "<p>Another</p>" }));
+    expect(frame()?.style.height).toBe("400px");
   });
 
   it.each<[string, Partial<Email>, string]>([

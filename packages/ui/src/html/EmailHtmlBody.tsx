@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 
 import type { Email } from "@corvanta/core/models/email";
 import { analyzeHeaders } from "@corvanta/core/rendering/headerAnalysis";
@@ -167,7 +168,9 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
       frame,
       documentText,
       (px) => {
-        setMeasured({ id: forId, px: Math.max(MIN_HEIGHT, px) });
+        // Rendered at once: left to the scheduler, the render is a task queued
+        // behind every image event of a newsletter, thousands of them.
+        flushSync(() => setMeasured({ id: forId, px: Math.max(MIN_HEIGHT, px) }));
         if (shownAt.current.id !== forId) return;
         if (!shownAt.current.painted) {
           shownAt.current.painted = true;

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from "vitest";
 
-import { wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
+import { SCROLL_WRAPPER_CLASS, wrapInPaperCard } from "@corvanta/core/rendering/paperCard";
 
 import { driveEmailIframe } from "./driveEmailIframe";
 
@@ -13,6 +13,13 @@ const bodyDocument = (text: string, readyState: DocumentReadyState) => {
   Object.defineProperty(doc, "readyState", { value: readyState });
   return doc;
 };
+
+/** The body's wrapper grows by a pixel each time it is measured, as a document whose images arrive. */
+function growsOnEveryMeasure(doc: Document) {
+  let height = 100;
+  const wrapper = doc.querySelector(`.${SCROLL_WRAPPER_CLASS}`) ?? doc.body;
+  Object.defineProperty(wrapper, "scrollHeight", { get: () => ++height });
+}
 
 /** A document with no root element, whatever state it reports. */
 const rootless = (readyState: DocumentReadyState) => {
@@ -141,6 +148,7 @@ describe("driveEmailIframe's later heights", () => {
     let heights = 0;
     const release = driveEmailIframe(stepped.frame, "<p>new</p>", () => heights++);
     const doc = bodyDocument("Body", "interactive");
+    growsOnEveryMeasure(doc);
     const image = doc.createElement("img");
     const quote = doc.createElement("details");
     quote.className = "cv-quote";
@@ -166,5 +174,21 @@ describe("driveEmailIframe's later heights", () => {
     fire(image, "load");
     fire(quote, "toggle");
     expect(heights - first).toBe(4);
+  });
+
+  it("reports a height once while it stays the same", () => {
+    const stepped = steppedFrame(bodyDocument("Shown before", "complete"));
+    const heights: number[] = [];
+    const release = driveEmailIframe(stepped.frame, "<p>new</p>", (px) => heights.push(px));
+    const doc = bodyDocument("Body", "interactive");
+    const images = Array.from({ length: 3 }, () => doc.body.appendChild(doc.createElement("img")));
+    stepped.show(doc);
+    stepped.nextFrame();
+    for (const image of images) image.dispatchEvent(new Event("load"));
+    expect(heights).toEqual([32]);
+    growsOnEveryMeasure(doc);
+    images[0]?.dispatchEvent(new Event("load"));
+    expect(heights).toEqual([32, 133]);
+    release();
   });
 });

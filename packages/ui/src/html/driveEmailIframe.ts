@@ -103,10 +103,14 @@ export function driveEmailIframe(
     applyContrastPass(doc);
     cleanups.push(forwardMouseGestures(doc, options.onMouseGesture));
 
+    // A height goes out when it changes: a newsletter's thousands of image events each measure.
+    let reported = 0;
     const measure = () => {
       if (cancelled) return;
       const height = measureFrameDocument(doc);
-      if (height > 0) onHeight(height);
+      if (height <= 0 || height === reported) return;
+      reported = height;
+      onHeight(height);
     };
     // The first height goes out before the images are touched: that is the paint the reader waits for.
     measure();
