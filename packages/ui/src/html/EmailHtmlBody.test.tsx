@@ -13,7 +13,7 @@ import { isRemoteContentShown } from "./shownRemoteContent";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-/** The height callback of the frame driven last, when a test asks for it. */
+/** The height callbacks of the frames driven, in order. */
 let heightReports: ((px: number) => void)[] = [];
 vi.mock("./driveEmailIframe", async (importOriginal) => {
   const actual = await importOriginal<typeof frameDriver>();

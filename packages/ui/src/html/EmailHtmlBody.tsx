@@ -168,8 +168,9 @@ export function EmailHtmlBody({ email, bodyLoading = false }: EmailHtmlBodyProps
       frame,
       documentText,
       (px) => {
-        // Rendered at once: left to the scheduler, the render is a task queued
-        // behind every image event of a newsletter, thousands of them.
+        // Rendered in this animation frame, so its paint shows the height: a render
+        // of its own is painted a frame later, which a newsletter's thousands of
+        // image events hold back.
         flushSync(() => setMeasured({ id: forId, px: Math.max(MIN_HEIGHT, px) }));
         if (shownAt.current.id !== forId) return;
         if (!shownAt.current.painted) {
