@@ -73,10 +73,21 @@ async function fromBlob(
   return bytes ? { bytes, fileUri } : null;
 }
 
-/** Runs `work` at the page's next idle moment (within two seconds), once what was asked for is shown. */
+/**
+ * How long a download's preview takes to show, at the most: the engine
+ * decodes and paints a 10 MB image in about a tenth of a second after its
+ * bytes are in. Storing the bytes copies them on the page's thread (to hash
+ * them, and to send them to the store), which before then would hold the
+ * preview's own loading back.
+ */
+const SHOWING_MS = 1_000;
+
+/** Runs `work` once what was asked for is shown: after `SHOWING_MS`, at the page's next idle moment (within two seconds). */
 const afterShowing = (work: () => void): void => {
-  if (typeof requestIdleCallback === "function") requestIdleCallback(work, { timeout: 2_000 });
-  else setTimeout(work, 0);
+  setTimeout(() => {
+    if (typeof requestIdleCallback === "function") requestIdleCallback(work, { timeout: 2_000 });
+    else work();
+  }, SHOWING_MS);
 };
 
 /**

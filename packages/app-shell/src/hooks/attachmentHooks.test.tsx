@@ -112,7 +112,7 @@ describe("useAttachmentContent", () => {
 
   it("shows a download before the store has written it, and a store that fails costs only a later download", async () => {
     const stored = initWebBlobStore();
-    let release: (failure: Error | null) => void = () => undefined;
+    let release: ((failure: Error | null) => void) | null = null;
     registerBlobStore(
       Object.assign(Object.create(stored) as typeof stored, {
         put: (bytes: Uint8Array, contentType: string) =>
@@ -121,6 +121,11 @@ describe("useAttachmentContent", () => {
           }),
       }),
     );
+    const releaseWrite = async (failure: Error | null) => {
+      await until(() => release !== null);
+      release?.(failure);
+      release = null;
+    };
     const warnings = vi.spyOn(console, "warn").mockImplementation(() => undefined);
     try {
       const first = render(() => useAttachmentContent(REPORT, CONTEXT));
@@ -131,13 +136,13 @@ describe("useAttachmentContent", () => {
       expect(again.current().bytes).toEqual(BYTES);
       expect(adapter.callsOf("downloadBlob")).toHaveLength(1);
 
-      release(new Error("disk full"));
+      await releaseWrite(new Error("disk full"));
       await until(() => warnings.mock.calls.length > 0);
       expect(await blobRefOnRow()).toBeNull();
       const later = render(() => useAttachmentContent(REPORT, CONTEXT));
       await until(() => later.current().bytes !== null);
       expect(adapter.callsOf("downloadBlob")).toHaveLength(2);
-      release(null);
+      await releaseWrite(null);
       await until(async () => (await blobRefOnRow()) === sha256Hex(BYTES));
     } finally {
       warnings.mockRestore();
