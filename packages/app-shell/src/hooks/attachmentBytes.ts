@@ -74,11 +74,11 @@ async function fromBlob(
 }
 
 /**
- * How long a download's preview takes to show, at the most: the engine
- * decodes and paints a 10 MB image in about a tenth of a second after its
- * bytes are in. Storing the bytes copies them on the page's thread (to hash
- * them, and to send them to the store), which before then would hold the
- * preview's own loading back.
+ * Time enough for a download's preview to show: the engine decodes and
+ * paints a 10 MB image about a tenth of a second after its bytes are in.
+ * Storing the bytes copies them on the page's thread (to hash them, and to
+ * send them to the store), which before then would hold the preview's own
+ * loading back.
  */
 const SHOWING_MS = 1_000;
 
