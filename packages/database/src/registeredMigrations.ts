@@ -53,6 +53,7 @@ import m051 from "./migrations/051_mailboxes_backfilled_through_at";
 import m052 from "./migrations/052_thread_search_rowids";
 import m053 from "./migrations/053_folder_id_index_newest_first";
 import m054 from "./migrations/054_mutation_journal_email_rows";
+import m055 from "./migrations/055_mutation_journal_read_flags";
 
 /** The mail store's migrations in version order; the sequence is the file format, so it only grows. */
 export const REGISTERED_MIGRATIONS: readonly Migration[] = [
@@ -110,4 +111,5 @@ export const REGISTERED_MIGRATIONS: readonly Migration[] = [
   m052,
   m053,
   m054,
+  m055,
 ];

@@ -50,7 +50,7 @@ const EMAIL = (account: string, id: string, hydrated: 0 | 1) =>
    VALUES ('${account}', '${id}', 't', '{}', 1, 1, 1, ${hydrated})`;
 
 describe("upgrading", () => {
-  it.each([1, 5, 14, 29, 35, 42, 45, 50, 52])(
+  it.each([1, 5, 14, 29, 35, 42, 45, 50, 52, 54])(
     "a store at version %i gets the rest and the same schema as a new store, keeping its rows",
     async (from) => {
       const db = await newStore();
@@ -85,6 +85,49 @@ describe("upgrading", () => {
     logged.length = 0;
     await new Migrator().run(db);
     expect(applied()).toEqual([]);
+  });
+});
+
+describe("a change still pending across an upgrade", () => {
+  it("55 keeps the flag, snooze and latch its whole rows held, and they still go with their journal row", async () => {
+    const db = await newStore();
+    await migrateTo(db, 54);
+    await db.exec(ACCOUNT("a1", "imap"));
+    await db.exec(
+      `INSERT INTO pending_actions (id, account_id, op, payload_json, created_at) VALUES (1, 'a1', 'mark_read', '{}', 1)`,
+    );
+    await db.exec(
+      `INSERT INTO mutation_journal (id, account_id, kind, undo_snapshot, pending_action_id, created_at_ms)
+       VALUES ('j1', 'a1', 'mark_read', '{"rowSnapshots":[],"heldEmailRows":true}', 1, 1)`,
+    );
+    await db.exec(
+      `INSERT INTO mutation_journal_email_rows (journal_id, seq, account_id, id, thread_id, subject, is_read, snoozed_until, local_intent_id)
+       VALUES ('j1', 0, 'a1', 'INBOX' || char(0) || '7', 't', 'Hello', 1, NULL, NULL),
+              ('j1', 1, 'a1', 'INBOX' || char(0) || '9', 't', 'Later', 0, 5000, 'j0')`,
+    );
+    await new Migrator().run(db);
+    expect(await db.query("SELECT * FROM mutation_journal_read_flags ORDER BY seq")).toEqual([
+      {
+        journal_id: "j1",
+        seq: 0,
+        account_id: "a1",
+        id: "INBOX\u00007",
+        is_read: 1,
+        snoozed_until: null,
+        local_intent_id: null,
+      },
+      {
+        journal_id: "j1",
+        seq: 1,
+        account_id: "a1",
+        id: "INBOX\u00009",
+        is_read: 0,
+        snoozed_until: 5000,
+        local_intent_id: "j0",
+      },
+    ]);
+    await db.exec("DELETE FROM mutation_journal WHERE id = 'j1'");
+    expect(await db.query("SELECT COUNT(*) AS n FROM mutation_journal_read_flags")).toEqual([{ n: 0 }]);
   });
 });
 

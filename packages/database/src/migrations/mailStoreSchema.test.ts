@@ -52,11 +52,11 @@ describe("a new store", () => {
     expect(actual).toEqual(EXPECTED_MAIL_STORE_SCHEMA);
   });
 
-  it("records all 54 migrations, and the notification meta row", async () => {
+  it("records all 55 migrations, and the notification meta row", async () => {
     const versions = await db.query<{ version: number }>(
       "SELECT version FROM schema_version ORDER BY version",
     );
-    expect(versions.map((v) => v.version)).toEqual(Array.from({ length: 54 }, (_, i) => i + 1));
+    expect(versions.map((v) => v.version)).toEqual(Array.from({ length: 55 }, (_, i) => i + 1));
     expect(await db.query("SELECT * FROM notification_rules_meta")).toEqual([
       { id: "meta", sleep_dismissed_at_ms: null },
     ]);

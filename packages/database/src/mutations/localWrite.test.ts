@@ -207,14 +207,14 @@ describe("a bulk change", () => {
 
 describe("the undo entry of a read change", () => {
   const heldRows = async () =>
-    (await bed.db.driver.query<{ n: number }>("SELECT COUNT(*) AS n FROM mutation_journal_email_rows"))[0]?.n;
+    (await bed.db.driver.query<{ n: number }>("SELECT COUNT(*) AS n FROM mutation_journal_read_flags"))[0]?.n;
   /** The one journal row's undo entry, as the journal reads it back. */
   const undoEntry = async () => {
     const [row] = await bed.db.driver.query<{ id: string }>("SELECT id FROM mutation_journal");
     return (await bed.db.mutationJournal.get(row?.id ?? ""))?.undoSnapshot;
   };
 
-  it("holds every message's whole row exactly as stored, until its journal row goes", async () => {
+  it("holds each message's flag and latch until its journal row goes, and its undo keeps what a sync wrote meanwhile", async () => {
     // IMAP message ids join the folder and the UID with a NUL.
     const [first, second] = ["INBOX\u00007", "INBOX\u00009"];
     await seedMailbox(
@@ -222,42 +222,37 @@ describe("the undo entry of a read change", () => {
       [emailRow(first, { receivedAt: 2_000 }), emailRow(second, { receivedAt: 1_000, isRead: true })],
       { [first]: ["inbox"], [second]: ["inbox", "work"] },
     );
-    await bed.db.driver.exec(
-      "UPDATE emails SET body_text_stripped = 'plain ☃ text', categories = '[\"Work\"]', notability = 3 WHERE id = ?",
-      [second],
-    );
+    const synced = "SELECT preview, body_hydrated FROM emails WHERE id = ?";
+    const [stored] = await bed.db.driver.query<{ preview: string; body_hydrated: number }>(synced, [second]);
     const before = await bed.dump();
-    const stored = await bed.db.driver.query<Record<string, unknown>>(
-      "SELECT * FROM emails WHERE id IN (?, ?) ORDER BY id DESC",
-      [first, second],
-    );
-    await runMarkReadBulk({ accountId: "a1", emailIds: [second, "ghost", first], isRead: false });
-    expect(await undoEntry()).toEqual({
-      rowSnapshots: stored.map((row) => ({
-        table: "emails",
-        primaryKey: { account_id: "a1", id: row.id },
-        before: row,
-      })),
+    await runMarkReadBulk({ accountId: "a1", emailIds: [second, "ghost", first], isRead: true });
+    const held = (id: string, isRead: number) => ({
+      table: "emails",
+      primaryKey: { account_id: "a1", id },
+      before: { is_read: isRead, local_intent_id: null },
     });
+    expect(await undoEntry()).toEqual({ rowSnapshots: [held(second, 1), held(first, 0)] });
     expect(await heldRows()).toBe(2);
 
-    bed.adapter.scriptAlways("markAsUnread", { error: new AdapterError("permanent", "refused") });
+    // A sync rewrites other columns of a message while the change waits.
+    await bed.db.driver.exec("UPDATE emails SET preview = 'fetched later', body_hydrated = 1 WHERE id = ?", [
+      second,
+    ]);
+    bed.adapter.scriptAlways("markAsRead", { error: new AdapterError("permanent", "refused") });
     await bed.queue.start();
     await bed.settle();
-    expect(await bed.dump()).toEqual(before);
+    expect(await bed.db.driver.query(synced, [second])).toEqual([
+      { preview: "fetched later", body_hydrated: 1 },
+    ]);
     expect(await bed.db.driver.query("SELECT id FROM mutation_journal")).toEqual([]);
     expect(await heldRows()).toBe(0);
-  });
-
-  it("fails the change and keeps nothing when the copy would lose a column of the message rows", async () => {
-    await seedThree();
-    await bed.db.driver.exec("ALTER TABLE emails ADD COLUMN added_later TEXT");
-    const before = await bed.dump();
-    await expect(runMarkReadBulk({ accountId: "a1", emailIds: ["m1", "m2"], isRead: true })).rejects.toThrow(
-      "mutation_journal_email_rows lacks emails column(s) added_later",
-    );
+    // Everything else is back as it was.
+    await bed.db.driver.exec("UPDATE emails SET preview = ?, body_hydrated = ? WHERE id = ?", [
+      stored?.preview ?? "",
+      stored?.body_hydrated ?? 0,
+      second,
+    ]);
     expect(await bed.dump()).toEqual(before);
-    expect(await heldRows()).toBe(0);
   });
 
   it("lists a change's own rows before the rows it held", async () => {
@@ -270,7 +265,7 @@ describe("the undo entry of a read change", () => {
     const mixed: Mutation<MarkReadIntent> = {
       ...MarkReadMutation,
       async applyLocal(intent, tx, ctx) {
-        await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, "a1", ["m2", "m1"]);
+        await ctx.db.mutationJournal.holdReadFlagsIn(tx, ctx.journalId, "a1", ["m2", "m1"]);
         return { rowSnapshots: [membership], rowsHeldInStore: true };
       },
     };

@@ -1,5 +1,5 @@
 import type { DatabaseDriver, SqlExecutor } from "../drivers/types";
-import { HeldRowSnapshots } from "./heldRowSnapshots";
+import { heldReadFlagsOf, holdReadFlagsIn, readHeldFlagsIn } from "./heldReadFlags";
 import { applyUndo, type RowSnapshot, type UndoSnapshot } from "./undoSnapshot";
 
 /** The undo record of one optimistic local change; linked to exactly one queued row. */
@@ -24,7 +24,11 @@ interface JournalSqlRow {
   created_at_ms: number;
 }
 
-/** The entry as stored: a change that held rows in the store says so, and they follow its own. */
+/**
+ * The entry as stored: a change that held read flags in the store says so,
+ * and they follow its own rows. The key keeps the name it was first stored
+ * under, when whole rows were held.
+ */
 interface StoredUndoSnapshot {
   rowSnapshots: RowSnapshot[];
   heldEmailRows?: boolean;
@@ -51,11 +55,9 @@ const OLDEST_FIRST = "ORDER BY j.created_at_ms, j.id";
 export class MutationJournalRepo {
   constructor(private readonly driver: DatabaseDriver) {}
 
-  private readonly held = new HeldRowSnapshots();
-
   /**
    * In the transaction that applies the change, so both commit together; it
-   * takes the rows the change held with `captureEmailRowsIn` after its own.
+   * takes the rows the change held with `holdReadFlagsIn` after its own.
    */
   async insertIn(tx: SqlExecutor, input: MutationJournalRow): Promise<void> {
     const { rowSnapshots, rowsHeldInStore } = input.undoSnapshot;
@@ -77,19 +79,19 @@ export class MutationJournalRepo {
     );
   }
 
-  /** Holds the messages' whole rows, as they are now, for the journal row `journalId` of this transaction. */
-  captureEmailRowsIn(
+  /** Holds the messages' read flags and latches, as they are now, for the journal row `journalId` of this transaction. */
+  holdReadFlagsIn(
     tx: SqlExecutor,
     journalId: string,
     accountId: string,
     emailIds: readonly string[],
   ): Promise<void> {
-    return this.held.captureEmailRowsIn(tx, journalId, accountId, emailIds);
+    return holdReadFlagsIn(tx, journalId, accountId, emailIds);
   }
 
-  /** The rows held so far for `journalId`, as a table for a statement inside its transaction. */
-  heldEmailRows(journalId: string): { sql: string; params: string[] } {
-    return this.held.rowsOf(journalId);
+  /** The flags held so far for `journalId`, as a table for a statement inside its transaction. */
+  heldReadFlags(journalId: string): { sql: string; params: string[] } {
+    return heldReadFlagsOf(journalId);
   }
 
   insert(input: MutationJournalRow): Promise<void> {
@@ -103,7 +105,7 @@ export class MutationJournalRepo {
         stored: JSON.parse(row.undo_snapshot) as StoredUndoSnapshot,
       }),
     );
-    const held = await this.held.readIn(
+    const held = await readHeldFlagsIn(
       this.driver,
       rows.filter(({ stored }) => stored.heldEmailRows === true).map(({ row }) => row.id),
     );

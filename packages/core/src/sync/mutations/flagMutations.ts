@@ -11,10 +11,10 @@ import { enqueuePendingOp } from "./remoteWork";
  * Sets `is_read` on the stored rows, latches them and moves their folders'
  * unread counts. A missing row throws when `owner` names a single-message
  * change, and is skipped in a bulk one. Every statement is sent before any
- * answer is awaited, a slice of ids per statement: the whole rows for the
- * undo entry are held inside the store, and the counts move by those held
- * rows, so a bulk change of any size waits on the host once and reads back
- * nothing but the folders it moved.
+ * answer is awaited, a slice of ids per statement: each message's flag and
+ * latch for the undo entry are held inside the store, and the counts move by
+ * those held rows, so a bulk change of any size waits on the host once and
+ * reads back nothing but the folders it moved.
  */
 async function writeReadFlag(
   tx: MutationTx,
@@ -25,9 +25,9 @@ async function writeReadFlag(
   owner: string | null,
 ): Promise<UndoSnapshot> {
   const unique = [...new Set(emailIds)];
-  await ctx.db.mutationJournal.captureEmailRowsIn(tx, ctx.journalId, accountId, unique);
+  await ctx.db.mutationJournal.holdReadFlagsIn(tx, ctx.journalId, accountId, unique);
   // Both read the held rows: sent after they are held and before the flag is written.
-  const held = ctx.db.mutationJournal.heldEmailRows(ctx.journalId);
+  const held = ctx.db.mutationJournal.heldReadFlags(ctx.journalId);
   const stored = owner ? tx.query<{ id: string }>(`SELECT id FROM (${held.sql})`, held.params) : null;
   const shifted = shiftUnreadForReadFlag(tx, accountId, held, isRead);
   for (const chunk of chunked(unique, ID_CHUNK)) {

@@ -44,7 +44,7 @@ export async function measureCounts(
 
 /**
  * Moves the unread counts of the folders holding the messages of `before`
- * (their rows as they were, with every `emails` column) by what setting
+ * (their ids, read flags and snoozes as they were) by what setting
  * their read flag to `isRead` does, and answers the folders it moved: a
  * message changes its folders' unread counts only when its flag flips and
  * it is not snoozed (a snoozed message is never counted unread). The counts

@@ -50,7 +50,7 @@ export interface RowSnapshot {
 export interface UndoSnapshot {
   rowSnapshots: RowSnapshot[];
   /**
-   * The change held rows in the store (`captureEmailRowsIn`); the journal row
+   * The change held read flags in the store (`holdReadFlagsIn`); the journal row
    * takes them after `rowSnapshots`. Never set on a stored entry.
    */
   rowsHeldInStore?: boolean;
@@ -82,18 +82,19 @@ export interface MutationStore {
   };
   readonly mutationJournal: {
     insertIn(tx: MutationTx, row: JournalRow): Promise<void>;
-    /** Holds the messages' whole rows as they are now for this transaction's journal row `journalId`. */
-    captureEmailRowsIn(
+    /** Holds the messages' read flags and latches as they are now for this transaction's journal row `journalId`. */
+    holdReadFlagsIn(
       tx: MutationTx,
       journalId: string,
       accountId: string,
       emailIds: readonly string[],
     ): Promise<void>;
     /**
-     * The rows held so far for `journalId`, with every `emails` column, as a
-     * table for a statement inside the same transaction.
+     * The flags held so far for `journalId`, as a table of `account_id`,
+     * `id`, `is_read`, `snoozed_until` and `local_intent_id` for a statement
+     * inside the same transaction.
      */
-    heldEmailRows(journalId: string): { sql: string; params: SqlParam[] };
+    heldReadFlags(journalId: string): { sql: string; params: SqlParam[] };
     deleteIn(tx: MutationTx, id: string): Promise<void>;
     applyUndoIn(tx: MutationTx, snapshot: UndoSnapshot): Promise<void>;
     get(id: string): Promise<JournalRow | null>;
