@@ -30,7 +30,7 @@ function paddedBase64Length(text: string): number {
 class ReceivedBase64 implements ReceivedChunk {
   readonly length: number;
 
-  constructor(private readonly base64: string) {
+  constructor(readonly base64: string) {
     this.length = paddedBase64Length(base64);
   }
 
@@ -45,4 +45,9 @@ class ReceivedBase64 implements ReceivedChunk {
 
 export function receivedBase64Chunk(text: string): ReceivedChunk {
   return new ReceivedBase64(text);
+}
+
+/** The base64 the host sent a chunk as; null for a chunk that did not come from the host. */
+export function base64Of(chunk: ReceivedChunk): string | null {
+  return chunk instanceof ReceivedBase64 ? chunk.base64 : null;
 }

@@ -2,9 +2,15 @@ import type { ImapTransport, ReceivedChunk } from "@corvanta/core/platform/nativ
 
 import { Channel, invoke } from "../shell";
 import { base64ToBinary, binaryToBase64, receivedBase64Chunk } from "./binaryBase64";
+import { spawnLiteralDecodingWorker } from "./spawnLiteralDecodingWorker";
 import type { TcpEvent } from "./tcpEvent";
+import { createWorkerLiteralAssembler } from "./workerLiteralAssembly";
 
 let transportsCreated = 0;
+
+/** The page's one decoder of large literals, shared by every connection; none where there are no workers (Node). */
+const literals =
+  typeof Worker === "function" ? createWorkerLiteralAssembler(spawnLiteralDecodingWorker) : null;
 
 /** The id the host knows a connection by; the counter keeps two made in one millisecond apart. */
 function nextConnectionId(): string {
@@ -54,6 +60,7 @@ export function createDesktopTcpTransport(): ImapTransport {
   return {
     async connect(host, port, secure) {
       lastHost = host;
+      literals?.warmUp();
       await call("tcp_connect", { id, host, port, useTls: secure, onEvent: channel });
     },
     async write(data) {
@@ -73,6 +80,7 @@ export function createDesktopTcpTransport(): ImapTransport {
     onChunk(callback) {
       chunkCallback = callback;
     },
+    assembleLiteral: (size) => literals?.assemble(size) ?? null,
     onError(callback) {
       errorCallback = callback;
     },

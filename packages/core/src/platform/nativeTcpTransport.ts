@@ -15,6 +15,22 @@ export interface ReceivedChunk {
 }
 
 /**
+ * A literal's octets, taken in the order they arrive. A transport may have
+ * them assembled away from the page's thread (`assembleLiteral`); otherwise
+ * the reader writes them in place.
+ */
+export interface LiteralAssembly {
+  /** Takes a received chunk's bytes next. */
+  appendChunk(chunk: ReceivedChunk): void;
+  /** Takes the octets [from, to) of a binary string next. */
+  appendBinary(text: string, from: number, to: number): void;
+  /** Every octet, once all were taken; rejects when some could not be decoded. */
+  finish(): Promise<Uint8Array>;
+  /** Nothing more comes: what was taken is dropped. */
+  abandon(): void;
+}
+
+/**
  * A byte stream to a mail server. Data in both directions is a binary string:
  * one character per byte (codes 0–255). Text with characters above U+007F goes
  * through `toUtf8BinaryString` first; a character above U+00FF is refused,
@@ -32,6 +48,12 @@ export interface ImapTransport {
   onData(callback: (chunk: string) => void): void;
   /** Where a transport offers it: received data as chunks, and `onData` is then not called. */
   onChunk?(callback: (chunk: ReceivedChunk) => void): void;
+  /**
+   * Where a transport offers it: the assembly of a literal of `size` octets
+   * of its chunks; null where the reader had better write them in place
+   * (one too small to be worth handing elsewhere).
+   */
+  assembleLiteral?(size: number): LiteralAssembly | null;
   onError(callback: (message: string) => void): void;
   onClose(callback: () => void): void;
 }

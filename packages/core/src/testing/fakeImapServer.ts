@@ -1,4 +1,4 @@
-import type { ImapTransport } from "../platform/nativeTcpTransport";
+import type { ImapTransport, LiteralAssembly } from "../platform/nativeTcpTransport";
 
 /** What the fake server answers to one command: text to send, or nothing at all. */
 export type CommandReply = (tag: string, command: string) => string | undefined;
@@ -17,6 +17,8 @@ export class FakeImapServer implements ImapTransport {
   closed = false;
   greeting: string | null = "* OK [CAPABILITY IMAP4rev1 SASL-IR AUTH=PLAIN IDLE] ready\r\n";
   failWrites: Error | null = null;
+  /** Set to have this transport assemble the literals the client captures. */
+  assembleLiteral?: (size: number) => LiteralAssembly | null;
   /** The answer to a line announcing a literal; anything but "+ …" refuses the literal. */
   continuation: (tag: string) => string | undefined = () => "+ go ahead\r\n";
   private handlers: Array<{ pattern: RegExp; reply: CommandReply }> = [];

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import type { LiteralAssembly } from "../../platform/nativeTcpTransport";
 import { FakeImapServer } from "../../testing/fakeImapServer";
 import type { AdapterError } from "../adapterError";
 import { ImapClient, IMAP_COMMAND_TIMEOUT_MS } from "./client";
@@ -634,5 +635,49 @@ describe("IDLE", () => {
     server.fail("read failed: reset");
     await expect(stopped).rejects.toThrow("IMAP transport error: read failed: reset");
     await expect(idle.stop()).rejects.toThrow("IMAP IDLE: already aborted");
+  });
+});
+
+describe("a literal the transport assembles", () => {
+  /** A server with BINARY whose transport assembles every literal, recording what its assembly is given. */
+  function assemblingServer() {
+    const given: string[] = [];
+    let taken = "";
+    const server = serverWith("IMAP4rev1 BINARY");
+    server.assembleLiteral = (size: number): LiteralAssembly => {
+      given.push(`begin ${size}`);
+      return {
+        appendChunk: (chunk) => void (taken += chunk.text()),
+        appendBinary: (text, from, to) => void (taken += text.slice(from, to)),
+        finish: () => {
+          given.push("finish");
+          return Promise.resolve(Uint8Array.from(taken, (c) => c.charCodeAt(0)));
+        },
+        abandon: () => void given.push("abandon"),
+      };
+    };
+    return { server, given };
+  }
+
+  it("answers the part with the assembled octets", async () => {
+    const { server, given } = assemblingServer();
+    server.on(
+      /^UID FETCH 4 \(BINARY\.PEEK\[2\]\)$/,
+      (tag) => `* 1 FETCH (UID 4 BINARY[2] {5}\r\nab\r\nc)\r\n${tag} OK done\r\n`,
+    );
+    const client = await connect(server);
+    expect([...((await client.fetchDecodedPart(4, "2")) ?? [])]).toEqual([97, 98, 13, 10, 99]);
+    expect(given).toEqual(["begin 5", "finish"]);
+  });
+
+  it("abandons a literal the connection breaks off, and fails the fetch", async () => {
+    const { server, given } = assemblingServer();
+    server.on(/^UID FETCH 4 /, () => {
+      setTimeout(() => server.hangUp());
+      return "* 1 FETCH (UID 4 BINARY[2] {900}\r\nonly the start";
+    });
+    const client = await connect(server);
+    await expect(client.fetchDecodedPart(4, "2")).rejects.toThrow("IMAP connection closed");
+    expect(given).toEqual(["begin 900", "abandon"]);
   });
 });

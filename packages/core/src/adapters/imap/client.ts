@@ -4,6 +4,7 @@ import { ImapCommandQueue } from "./commandQueue";
 import { IdleSession, type ImapIdleHandle } from "./idle";
 import { protectCleartextLogin } from "./cleartextGuard";
 import { failedReplyError } from "./commandError";
+import { assembleInPlace } from "./literalInPlace";
 import { ImapLineParser, type ImapResponse } from "./parser";
 import {
   ImapSession,
@@ -49,7 +50,7 @@ function loginCommand(user: string, pass: string): ImapCommand {
  * SELECT and the commands that depend on it.
  */
 export class ImapClient {
-  private readonly parser = new ImapLineParser((response) => this.onResponse(response));
+  private readonly parser: ImapLineParser;
   private readonly capabilities = new Set<string>();
   private readonly state: SessionState = {
     selectedMailbox: null,
@@ -79,6 +80,10 @@ export class ImapClient {
   private unitsWaiting = 0;
 
   constructor(private readonly transport: ImapTransport) {
+    this.parser = new ImapLineParser(
+      (response) => this.onResponse(response),
+      (size) => transport.assembleLiteral?.(size) ?? assembleInPlace(size),
+    );
     this.session = new ImapSession({
       run: (command, options) => this.enqueue(command, options),
       hasCapability: (name) => this.hasCapability(name),
@@ -357,6 +362,7 @@ export class ImapClient {
 
   /** Fails the pending and every queued command, and an active IDLE. */
   private failAll(error: Error): void {
+    this.parser.abandonLiteral();
     this.commands.failAll(error);
     this.idle?.abort(error);
     this.greetingFailed?.(error);

@@ -180,8 +180,13 @@ describe("a literal taken as bytes", () => {
     };
   }
 
-  const expectCaptured = (subject: ReturnType<typeof capturing>) => {
-    expect(subject.capture.bytes && [...subject.capture.bytes]).toEqual(codes(content));
+  const captured = async (capture: LiteralCapture) => {
+    const bytes = capture.content ? await capture.content : null;
+    return bytes && [...bytes];
+  };
+
+  const expectCaptured = async (subject: ReturnType<typeof capturing>) => {
+    expect(await captured(subject.capture)).toEqual(codes(content));
     expect(subject.responses).toHaveLength(1);
     expect(parseFetchResponse(subject.responses[0] as ImapResponse)).toEqual({
       UID: "9",
@@ -190,24 +195,24 @@ describe("a literal taken as bytes", () => {
     });
   };
 
-  it("fills the bytes and leaves an empty literal in the text, whatever the chunk boundaries", () => {
+  it("fills the bytes and leaves an empty literal in the text, whatever the chunk boundaries", async () => {
     for (const chunks of threeWaySplits(fetch)) {
       const subject = capturing();
       for (const chunk of chunks) subject.parser.feed(chunk);
-      expectCaptured(subject);
+      await expectCaptured(subject);
     }
   });
 
   it.each([1, 2, 5, 13, 40])(
     "decodes chunks of %i that lie wholly inside the literal in place, and reads the others as text",
-    (size) => {
+    async (size) => {
       for (const decodes of [true, false]) {
         const subject = capturing();
         const reads = { inPlace: 0, asText: 0 };
         for (let at = 0; at < fetch.length; at += size) {
           subject.parser.feedChunk(chunkOf(fetch.slice(at, at + size), reads, decodes));
         }
-        expectCaptured(subject);
+        await expectCaptured(subject);
         const inside = Array.from({ length: Math.ceil(fetch.length / size) }, (_, n) => n * size).filter(
           (at) => at >= fetch.indexOf(content) && at + size <= fetch.indexOf(content) + content.length,
         ).length;
@@ -225,11 +230,12 @@ describe("a literal taken as bytes", () => {
   ])("leaves %s in the text", (_, item, text) => {
     const subject = capturing(item);
     subject.parser.feed(text);
-    expect(subject.capture.bytes).toBeNull();
+    expect(subject.capture.begun).toBe(false);
+    expect(subject.capture.content).toBeNull();
     expect(subject.responses[0]?.raw).toContain("{2}\r\nab");
   });
 
-  it("takes the first literal only, and none once released", () => {
+  it("takes the first literal only, and none once released", async () => {
     const subject = capturing();
     const response = (uid: number, text: string) =>
       `* ${uid} FETCH (UID ${uid} BINARY[2] {${text.length}}\r\n${text})\r\n`;
@@ -238,8 +244,8 @@ describe("a literal taken as bytes", () => {
     const later = subject.parser.captureLiteral("BINARY[2]");
     subject.parser.releaseCapture(later);
     subject.parser.feed(response(3, "third"));
-    expect(subject.capture.bytes && [...subject.capture.bytes]).toEqual(codes("first"));
-    expect(later.bytes).toBeNull();
+    expect(await captured(subject.capture)).toEqual(codes("first"));
+    expect(later.content).toBeNull();
     expect(subject.responses.map((each) => parseFetchResponse(each)["BINARY[2]"])).toEqual([
       "",
       "second",
@@ -247,10 +253,10 @@ describe("a literal taken as bytes", () => {
     ]);
   });
 
-  it("takes a literal on a response's later line, and an empty literal as no bytes", () => {
+  it("takes a literal on a response's later line, and an empty literal as no bytes", async () => {
     const later = capturing();
     later.parser.feed("* 3 FETCH (BODY[HEADER] {2}\r\nab BINARY[2] {3}\r\nxyz UID 9)\r\n");
-    expect(later.capture.bytes && [...later.capture.bytes]).toEqual(codes("xyz"));
+    expect(await captured(later.capture)).toEqual(codes("xyz"));
     expect(parseFetchResponse(later.responses[0] as ImapResponse)).toEqual({
       "BODY[HEADER]": "ab",
       "BINARY[2]": "",
@@ -258,7 +264,7 @@ describe("a literal taken as bytes", () => {
     });
     const empty = capturing();
     empty.parser.feed("* 3 FETCH (UID 9 BINARY[2] ~{0}\r\n)\r\n");
-    expect(empty.capture.bytes).toEqual(new Uint8Array(0));
+    expect(await empty.capture.content).toEqual(new Uint8Array(0));
     expect(parseFetchResponse(empty.responses[0] as ImapResponse)).toEqual({ UID: "9", "BINARY[2]": "" });
   });
 });

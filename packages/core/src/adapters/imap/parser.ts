@@ -1,6 +1,6 @@
 import { createLogger } from "../../observability/logger";
-import type { ReceivedChunk } from "../../platform/nativeTcpTransport";
-import { writeBinary } from "../../utils/binaryString";
+import type { LiteralAssembly, ReceivedChunk } from "../../platform/nativeTcpTransport";
+import { assembleInPlace } from "./literalInPlace";
 
 const log = createLogger("corvanta.imap");
 
@@ -25,14 +25,24 @@ export const MAX_IMAP_LINE_OCTETS = 64 * 1024 * 1024;
 
 /**
  * The literal of one FETCH item ("BINARY[2]") taken as bytes: its octets go
- * straight into `bytes` as they arrive, and the response's text holds an
+ * straight to a buffer as they arrive, and the response's text holds an
  * empty literal in its place. A part of megabytes is then never a string
  * that must be joined and turned into bytes again.
  */
 export class LiteralCapture {
-  /** The literal's octets, once it has begun; null while none came. */
-  bytes: Uint8Array | null = null;
+  /** The literal has begun. */
+  begun = false;
+  /** The literal's octets, once its last one came; null until then. */
+  content: Promise<Uint8Array> | null = null;
   constructor(readonly item: string) {}
+}
+
+/** Makes the assembly of a captured literal of `size` octets. */
+export type LiteralAssembler = (size: number) => LiteralAssembly;
+
+interface Capturing {
+  capture: LiteralCapture;
+  assembly: LiteralAssembly;
 }
 
 const UNTAGGED_FETCH = /^\* \d+ FETCH /i;
@@ -89,10 +99,13 @@ export class ImapLineParser {
   private failed = false;
   /** The item whose next literal is wanted as bytes. */
   private capture: LiteralCapture | null = null;
-  /** The captured literal being filled, `at` its octets so far. */
-  private capturing: { bytes: Uint8Array; at: number } | null = null;
+  /** The captured literal being filled. */
+  private capturing: Capturing | null = null;
 
-  constructor(onResponse: ImapResponseCallback) {
+  constructor(
+    onResponse: ImapResponseCallback,
+    private readonly assemble: LiteralAssembler = assembleInPlace,
+  ) {
     this.onResponse = onResponse;
   }
 
@@ -115,17 +128,20 @@ export class ImapLineParser {
     if (this.capture === capture) this.capture = null;
   }
 
-  /** Received bytes: decoded straight into a captured literal when they all belong to it. */
+  /** The stream ended: a captured literal still owed octets will never have them. */
+  abandonLiteral(): void {
+    this.capturing?.assembly.abandon();
+    this.capturing = null;
+  }
+
+  /** Received bytes: handed whole to a captured literal when they all belong to it. */
   feedChunk(chunk: ReceivedChunk): void {
     const capturing = this.capturing;
     if (capturing && !this.failed && chunk.length <= this.literalOwed) {
-      // Bytes it could not decode are written again from the text below.
-      if (chunk.decodeInto(capturing.bytes, capturing.at)) {
-        capturing.at += chunk.length;
-        this.literalOwed -= chunk.length;
-        if (this.literalOwed === 0) this.capturing = null;
-        return;
-      }
+      capturing.assembly.appendChunk(chunk);
+      this.literalOwed -= chunk.length;
+      if (this.literalOwed === 0) this.endCapture(capturing);
+      return;
     }
     this.feed(chunk.text());
   }
@@ -137,15 +153,14 @@ export class ImapLineParser {
         const take = Math.min(this.literalOwed, chunk.length - offset);
         const capturing = this.capturing;
         if (capturing) {
-          writeBinary(capturing.bytes, capturing.at, chunk, offset, offset + take);
-          capturing.at += take;
+          capturing.assembly.appendBinary(chunk, offset, offset + take);
         } else {
           // Straight into the response: the literal is copied once, when the response is whole.
           this.addToResponse(chunk.slice(offset, offset + take));
         }
         offset += take;
         this.literalOwed -= take;
-        if (this.literalOwed === 0) this.capturing = null;
+        if (this.literalOwed === 0 && capturing) this.endCapture(capturing);
         continue;
       }
       if (this.endsInCr && chunk[offset] === "\n") {
@@ -191,9 +206,10 @@ export class ImapLineParser {
       this.literalOwed = size;
       if (this.capturesLiteralOf(line, marker.index, startsResponse)) {
         this.addToResponse(`${line.slice(0, marker.index)}{0}\r\n`);
-        const bytes = new Uint8Array(size);
-        (this.capture as LiteralCapture).bytes = bytes;
-        this.capturing = size > 0 ? { bytes, at: 0 } : null;
+        const capture = this.capture as LiteralCapture;
+        capture.begun = true;
+        if (size > 0) this.capturing = { capture, assembly: this.assemble(size) };
+        else capture.content = Promise.resolve(new Uint8Array(0));
       } else {
         this.addToResponse(`${line}\r\n`);
       }
@@ -211,9 +227,15 @@ export class ImapLineParser {
   /** Whether the literal whose marker `line` holds at `markerAt` is the one to capture. */
   private capturesLiteralOf(line: string, markerAt: number, startsResponse: boolean): boolean {
     const capture = this.capture;
-    if (!capture || capture.bytes !== null) return false;
+    if (!capture || capture.begun) return false;
     const first = startsResponse ? line : (this.responseParts[0] as string);
     return UNTAGGED_FETCH.test(first) && namesItem(line.slice(0, markerAt), capture.item);
+  }
+
+  /** The captured literal has all its octets. */
+  private endCapture({ capture, assembly }: Capturing): void {
+    this.capturing = null;
+    capture.content = assembly.finish();
   }
 
   private addToResponse(text: string): void {
@@ -230,7 +252,7 @@ export class ImapLineParser {
     this.lineParts = [];
     this.responseParts = [];
     this.literalOwed = 0;
-    this.capturing = null;
+    this.abandonLiteral();
     this.onProtocolError(`IMAP protocol error: the server sent ${what}`);
   }
 

@@ -432,7 +432,7 @@ export class ImapSession {
     const capture = this.runner.captureLiteral(item);
     try {
       const responses = await this.runner.run([`UID FETCH ${uid} (${fetched})`]);
-      return { responses, bytes: capture.bytes };
+      return { responses, bytes: capture.content ? await capture.content : null };
     } finally {
       this.runner.releaseCapture(capture);
     }
