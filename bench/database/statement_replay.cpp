@@ -1,10 +1,12 @@
 // Replays a statement log recorded by a page benchmark, in-process on the
-// same SQLCipher build with the host's connection settings, and times the
+// same SQLCipher build with the host's connection settings and page cipher, and times the
 // statements marked "timed": the figure beside which the page's run through
 // the host is compared. Usage: bench_statement_replay <log.jsonl> <db path>.
 // Each log line: {"kind":"exec"|"query"|"batch","sql":...,"params":[...],"timed":bool}.
 // Prints one JSON line {"statements":n,"seconds":s}.
 #include <sqlite3.h>
+
+#include "sqlite/page_cipher.h"
 
 #include <chrono>
 #include <cstdio>
@@ -101,6 +103,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::remove(argv[2]);
+  corvanta::sqlite::installPageCipher();
   sqlite3* db = nullptr;
   if (sqlite3_open(argv[2], &db) != SQLITE_OK) die("open", db);
   const std::string key = "x'" + std::string(64, 'a') + "'";
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
   if (sqlite3_exec(
           db,
           "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-          "PRAGMA temp_store = MEMORY;",
+          "PRAGMA cache_size = -16384; PRAGMA temp_store = MEMORY; PRAGMA wal_autocheckpoint = 0;",
           nullptr, nullptr, nullptr) != SQLITE_OK)
     die("pragmas", db);
 
@@ -119,9 +122,17 @@ int main(int argc, char** argv) {
   std::chrono::steady_clock::duration timed{};
   {
     Statements statements(db);
+    bool wasTimed = false;
     while (std::getline(log, line)) {
       const Json entry = Json::parse(line);
       const bool isTimed = entry.value("timed", false);
+      // The host copies its log back into the file on a thread of its own,
+      // so a timed run starts on a short log, not behind an inline copy.
+      if (isTimed && !wasTimed &&
+          sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) !=
+              SQLITE_OK)
+        die("checkpoint", db);
+      wasTimed = isTimed;
       const auto start = std::chrono::steady_clock::now();
       run(db, statements, entry);
       if (isTimed) {
