@@ -12,31 +12,20 @@ import type { ImapLocalEmails, ImapSyncStateRepo } from "@corvanta/core/adapters
 import type { StoredAccount } from "@corvanta/core/models/storedAccount";
 import type { TokenStore } from "@corvanta/core/platform/tokenStore/tokenStore";
 
-import { HostHarness } from "../testing/hostHarness";
-import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../testing/loopbackPeers";
-import { installHostTransport } from "./shell";
+import { startHostAndDovecot, type HostAndDovecot } from "../testing/hostAndDovecot";
 import { createDesktopTcpTransport } from "./tcp";
 
 // Logging in and listing the mailboxes touch neither repository.
 const unusedSyncState = {} as ImapSyncStateRepo;
 const unusedEmails = {} as ImapLocalEmails;
 
-let host: HostHarness;
-let pki: TestPki;
-let dovecot: DovecotPeer;
+let peers: HostAndDovecot;
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-  installHostTransport(host);
-  dovecot = await startDovecot(pki, { imaps: true });
+  peers = await startHostAndDovecot({ imaps: true });
 }, 60_000);
 
-afterAll(async () => {
-  await dovecot?.stop();
-  await host?.close();
-  pki?.remove();
-});
+afterAll(() => peers?.stop());
 
 function recordingTokenStore(saved: StoredAccount[]): TokenStore {
   return {
@@ -55,7 +44,7 @@ function attempt(patch: Partial<ImapConnectSettings>) {
     login: `user${users}`,
     password: "pass",
     imapHost: "localhost",
-    imapPort: dovecot.imapsPort ?? 0,
+    imapPort: peers.dovecot.imapsPort ?? 0,
     useTls: true,
     smtpHost: "localhost",
     smtpPort: 465,
@@ -115,7 +104,7 @@ describe("connecting an IMAP account through the real host", () => {
     // The plain-text port stands in for 143, which a test cannot bind: the
     // refusal must come at once and read as the wrong TLS setting on 143.
     const started = Date.now();
-    const { outcome, saved } = attempt({ imapPort: dovecot.port });
+    const { outcome, saved } = attempt({ imapPort: peers.dovecot.port });
     const result = await outcome;
     expect(Date.now() - started).toBeLessThan(10_000);
     expect(result.ok).toBe(false);

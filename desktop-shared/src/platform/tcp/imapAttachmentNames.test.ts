@@ -7,27 +7,16 @@ import {
   parseBodystructure,
 } from "@corvanta/core/adapters/imap";
 
-import { HostHarness } from "../../testing/hostHarness";
-import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../../testing/loopbackPeers";
-import { installHostTransport } from "../shell";
+import { startHostAndDovecot, type HostAndDovecot } from "../../testing/hostAndDovecot";
 import { createDesktopTcpTransport } from "./desktopTcpTransport";
 
-let host: HostHarness;
-let pki: TestPki;
-let dovecot: DovecotPeer;
+let peers: HostAndDovecot;
 
 beforeAll(async () => {
-  pki = makeTestPki();
-  host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-  installHostTransport(host);
-  dovecot = await startDovecot(pki, { imaps: true });
+  peers = await startHostAndDovecot({ imaps: true });
 }, 30_000);
 
-afterAll(async () => {
-  await dovecot?.stop();
-  await host?.close();
-  pki?.remove();
-});
+afterAll(() => peers?.stop());
 
 // Names as mail programs write them: RFC 2231 sections (Dovecot joins the
 // continuations into one extended value) and an encoded word.
@@ -66,9 +55,9 @@ const message = [
 
 it("reads attachment names and raw UTF-8 headers of a message Dovecot describes", async () => {
   const user = "names";
-  dovecot.deliver(user, message);
+  peers.dovecot.deliver(user, message);
   const client = new ImapClient(createDesktopTcpTransport());
-  await client.connect("localhost", dovecot.imapsPort as number, true, user, "pass");
+  await client.connect("localhost", peers.dovecot.imapsPort as number, true, user, "pass");
   try {
     await client.select("INBOX");
     const tree = parseBodystructure(await client.fetchBodystructure(1));

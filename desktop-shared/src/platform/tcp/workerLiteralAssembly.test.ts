@@ -5,9 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ImapClient } from "@corvanta/core/adapters/imap";
 import type { ImapTransport, LiteralAssembly } from "@corvanta/core/platform/nativeTcpTransport";
 
-import { HostHarness } from "../../testing/hostHarness";
-import { makeTestPki, startDovecot, type DovecotPeer, type TestPki } from "../../testing/loopbackPeers";
-import { installHostTransport } from "../shell";
+import { startHostAndDovecot, type HostAndDovecot } from "../../testing/hostAndDovecot";
 import { receivedBase64Chunk } from "./binaryBase64";
 import { createDesktopTcpTransport } from "./desktopTcpTransport";
 import { serveLiteralDecoding, type DecodingRequest } from "./literalDecoding";
@@ -59,22 +57,13 @@ function inProcessWorker() {
 }
 
 describe("a large literal from a real server", () => {
-  let host: HostHarness;
-  let pki: TestPki;
-  let dovecot: DovecotPeer;
+  let peers: HostAndDovecot;
 
   beforeAll(async () => {
-    pki = makeTestPki();
-    host = new HostHarness({ CORVANTA_HARNESS_EXTRA_CA: pki.caPem });
-    installHostTransport(host);
-    dovecot = await startDovecot(pki, { plaintext: true });
+    peers = await startHostAndDovecot({ plaintext: true });
   }, 90_000);
 
-  afterAll(async () => {
-    await dovecot?.stop();
-    await host?.close();
-    pki?.remove();
-  });
+  afterAll(() => peers?.stop());
 
   const attachment = (bytes: Buffer) =>
     'From: a@example.org\nSubject: files\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary="b"\n\n' +
@@ -88,7 +77,7 @@ describe("a large literal from a real server", () => {
   ])("arrives whole and exact: %s", async (_what, size, onWorker) => {
     const user = `user-${size}`;
     const bytes = randomBytes(size);
-    dovecot.deliver(user, attachment(bytes));
+    peers.dovecot.deliver(user, attachment(bytes));
     const thread = inProcessWorker();
     const assembler = createWorkerLiteralAssembler(() => thread.worker);
     const transport: ImapTransport = {
@@ -96,7 +85,7 @@ describe("a large literal from a real server", () => {
       assembleLiteral: (octets) => assembler.assemble(octets),
     };
     const client = new ImapClient(transport);
-    await client.connect("localhost", dovecot.port, false, user, "pass");
+    await client.connect("localhost", peers.dovecot.port, false, user, "pass");
     await client.select("INBOX");
     const fetched = await client.fetchDecodedPart(1, "2");
     await client.logout();
