@@ -1,16 +1,12 @@
 import type { LiteralAssembly } from "@corvanta/core/platform/nativeTcpTransport";
 import { writeBinary } from "@corvanta/core/utils/binaryString";
+import { type AnsweringWorker, WorkerRequests } from "@corvanta/core/utils/workerRequests";
 
 import { base64Of } from "./binaryBase64";
 import type { DecodingAnswer, DecodingRequest } from "./literalDecoding";
 
 /** What the assembler needs of a worker. */
-export interface DecodingWorker {
-  postMessage(message: DecodingRequest, transfer: Transferable[]): void;
-  addEventListener(type: "message", listener: (event: { data: unknown }) => void): void;
-  addEventListener(type: "error", listener: (event: { message?: string }) => void): void;
-  terminate(): void;
-}
+export type DecodingWorker = AnsweringWorker<DecodingRequest>;
 
 /**
  * Literals from this size up are decoded on the worker. Below it, the
@@ -34,52 +30,27 @@ export interface WorkerLiteralAssembler {
  * later literals to be written in place; those it held fail.
  */
 export function createWorkerLiteralAssembler(spawn: () => DecodingWorker): WorkerLiteralAssembler {
-  let worker: DecodingWorker | null = null;
-  let failed: Error | null = null;
-  let nextId = 0;
-  const answers = new Map<number, { resolve(bytes: Uint8Array): void; reject(error: Error): void }>();
-
-  const fail = (error: Error) => {
-    failed = error;
-    worker?.terminate();
-    worker = null;
-    for (const answer of answers.values()) answer.reject(error);
-    answers.clear();
-  };
-
-  const started = (): DecodingWorker | null => {
-    if (worker || failed) return worker;
-    try {
-      worker = spawn();
-    } catch (error) {
-      fail(new Error(`the literal decoding worker did not start: ${String(error)}`));
-      return null;
-    }
-    worker.addEventListener("message", ({ data }) => {
-      const answer = data as DecodingAnswer;
-      const waiting = answers.get(answer.id);
-      if (!waiting) return;
-      answers.delete(answer.id);
-      if ("error" in answer)
-        waiting.reject(new Error(`IMAP: a literal could not be decoded: ${answer.error}`));
-      else waiting.resolve(answer.bytes);
-    });
-    worker.addEventListener("error", (event) =>
-      fail(new Error(`the literal decoding worker failed${event.message ? `: ${event.message}` : ""}`)),
-    );
-    return worker;
-  };
+  let failure: Error | null = null;
+  const requests = new WorkerRequests<DecodingRequest, DecodingAnswer, Uint8Array>(
+    spawn,
+    (answer) =>
+      "error" in answer ? new Error(`IMAP: a literal could not be decoded: ${answer.error}`) : answer.bytes,
+    (why, waiting) => {
+      failure = new Error(`the literal decoding worker ${why}`);
+      for (const literal of waiting) literal.reject(failure);
+    },
+  );
 
   return {
-    warmUp: () => void started(),
+    warmUp: () => void requests.started(),
     assemble(size) {
       if (size < WORKER_LITERAL_OCTETS) return null;
-      const decoder = started();
+      const decoder = requests.started();
       if (!decoder) return null;
-      const id = ++nextId;
+      const id = requests.nextId();
       // Sent to the worker the assembly began on: after a failure, nowhere.
-      const send = (request: DecodingRequest, transfer: Transferable[] = []) => {
-        if (worker === decoder) decoder.postMessage(request, transfer);
+      const send = (request: DecodingRequest, transfer: ArrayBuffer[] = []) => {
+        if (requests.started() === decoder) decoder.postMessage(request, transfer);
       };
       const sendBinary = (text: string, from: number, to: number) => {
         const bytes = new Uint8Array(to - from);
@@ -95,12 +66,11 @@ export function createWorkerLiteralAssembler(spawn: () => DecodingWorker): Worke
         },
         appendBinary: sendBinary,
         finish() {
-          if (worker !== decoder)
-            return Promise.reject(failed ?? new Error("the literal decoding worker ended"));
-          return new Promise<Uint8Array>((resolve, reject) => {
-            answers.set(id, { resolve, reject });
-            send({ id, kind: "end" });
-          });
+          if (requests.started() !== decoder)
+            return Promise.reject(failure ?? new Error("the literal decoding worker ended"));
+          const bytes = requests.answerTo(id, undefined);
+          send({ id, kind: "end" });
+          return bytes;
         },
         abandon: () => send({ id, kind: "drop" }),
       };
