@@ -236,6 +236,8 @@ export class ImapLineParser {
   private endCapture({ capture, assembly }: Capturing): void {
     this.capturing = null;
     capture.content = assembly.finish();
+    // The session reads it only once its command succeeded; left unread, a failure must not surface unhandled.
+    capture.content.catch(() => undefined);
   }
 
   private addToResponse(text: string): void {
