@@ -1,10 +1,11 @@
-import { decodeBase64Into } from "@corvanta/core/utils/base64";
 import { writeBinary } from "@corvanta/core/utils/binaryString";
+
+import { receivedBase64Chunk } from "./binaryBase64";
 
 /** What the window asks of the decoding thread, by literal. */
 export type DecodingRequest =
   | { id: number; kind: "begin"; size: number }
-  | { id: number; kind: "base64"; base64: string; length: number }
+  | { id: number; kind: "base64"; base64: string }
   | { id: number; kind: "bytes"; bytes: Uint8Array }
   | { id: number; kind: "end" }
   | { id: number; kind: "drop" };
@@ -26,19 +27,19 @@ export class LiteralDecoder {
     this.bytes = new Uint8Array(size);
   }
 
-  /** `length` octets as the host's base64 of them. */
-  takeBase64(base64: string, length: number): void {
-    if (!this.fits(length)) return;
-    if (decodeBase64Into(base64, this.bytes, this.at) !== this.at + length) {
-      // As a reader of the text would take it: through `atob`, which refuses what is not base64.
+  /** Octets as the host's base64 of them, read as the window's own reader would read them. */
+  takeBase64(base64: string): void {
+    const chunk = receivedBase64Chunk(base64);
+    if (!this.fits(chunk.length)) return;
+    if (!chunk.decodeInto(this.bytes, this.at)) {
       try {
-        writeBinary(this.bytes, this.at, atob(base64), 0, length);
+        writeBinary(this.bytes, this.at, chunk.text(), 0, chunk.length);
       } catch {
         this.fault = "the host sent data that is not base64";
         return;
       }
     }
-    this.at += length;
+    this.at += chunk.length;
   }
 
   takeBytes(bytes: Uint8Array): void {
@@ -80,7 +81,7 @@ export function serveLiteralDecoding(port: DecodingPort): void {
     if (!literal) return;
     switch (request.kind) {
       case "base64":
-        literal.takeBase64(request.base64, request.length);
+        literal.takeBase64(request.base64);
         break;
       case "bytes":
         literal.takeBytes(request.bytes);

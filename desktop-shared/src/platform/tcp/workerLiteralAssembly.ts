@@ -61,7 +61,7 @@ export function createWorkerLiteralAssembler(spawn: () => DecodingWorker): Worke
       return {
         appendChunk(chunk) {
           const base64 = base64Of(chunk);
-          if (base64 !== null) send({ id, kind: "base64", base64, length: chunk.length });
+          if (base64 !== null) send({ id, kind: "base64", base64 });
           else sendBinary(chunk.text(), 0, chunk.length);
         },
         appendBinary: sendBinary,
