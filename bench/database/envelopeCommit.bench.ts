@@ -2,9 +2,6 @@
 // encrypted mail store through the real host (bridge harness): envelopes per
 // second, beside the very statements the page sent replayed in-process on
 // the same SQLCipher build (bench_statement_replay), and their ratio.
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { it } from "vitest";
@@ -15,21 +12,10 @@ import { DesktopSqlPage } from "../../packages/database/src/drivers/desktopSqlDr
 import type { EmailRow } from "../../packages/database/src/repositories/emailRow";
 import { mailboxRow } from "../../packages/database/src/testing/mailStoreFixtures";
 import { generateCorpus, type CorpusMessage } from "../corpus/corpus";
+import { StatementLog, replayInProcess } from "../support/statementReplay";
 
 const ENVELOPES = 10_000;
 const KEY = `x'${"a".repeat(64)}'`;
-const RECORDED_COMMANDS: Record<string, string> = {
-  db_exec: "exec",
-  db_query: "query",
-  db_exec_batch: "batch",
-};
-
-interface LoggedStatement {
-  kind: string;
-  sql: unknown;
-  params: unknown;
-  timed: boolean;
-}
 
 const headerOf = (message: CorpusMessage, name: string): string =>
   new RegExp(`^${name}: (.*)$`, "m").exec(message.raw)?.[1]?.trim() ?? "";
@@ -66,27 +52,11 @@ function envelopeOf(message: CorpusMessage, index: number): EmailRow {
   };
 }
 
-function replayInProcess(log: readonly LoggedStatement[]): number | null {
-  const replay = process.env.CORVANTA_STATEMENT_REPLAY;
-  if (!replay) return null;
-  const folder = mkdtempSync(join(tmpdir(), "corvanta-replay-"));
-  try {
-    const file = join(folder, "statements.jsonl");
-    writeFileSync(file, log.map((entry) => JSON.stringify(entry)).join("\n"));
-    const output = execFileSync(replay, [file, join(folder, "replay.db")], { encoding: "utf8" });
-    return (JSON.parse(output) as { seconds: number }).seconds;
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-}
-
 it("commitEnvelopes through the host", async () => {
   const host = new HostHarness();
-  const log: LoggedStatement[] = [];
-  let timing = false;
+  const log = new StatementLog();
   const page = new DesktopSqlPage(async (command, args) => {
-    const kind = RECORDED_COMMANDS[command];
-    if (kind) log.push({ kind, sql: args.sql, params: args.params ?? [], timed: timing });
+    log.record(command, args);
     return JSON.parse(await host.invoke(command, JSON.stringify(args)));
   });
   await host.invoke("corvanta_data_path", JSON.stringify({ filename: "" }));
@@ -102,16 +72,16 @@ it("commitEnvelopes through the host", async () => {
   // Every fourth message is also filed in the archive, as labels do.
   const folders = stubs.map((_, index) => (index % 4 === 0 ? ["INBOX", "Archive"] : ["INBOX"]));
 
-  timing = true;
+  log.timing = true;
   const start = performance.now();
   await db.commitEnvelopes("acct-1", "INBOX", stubs, folders);
   const hostSeconds = (performance.now() - start) / 1000;
-  timing = false;
-  const statements = log.filter((entry) => entry.timed).length;
+  log.timing = false;
+  const statements = log.timedCount;
   await db.close();
   await host.close();
 
-  const inProcessSeconds = replayInProcess(log);
+  const inProcessSeconds = replayInProcess(log.entries);
   console.log(
     JSON.stringify({
       name: "commitEnvelopes through the host",

@@ -2,10 +2,8 @@
 // real host: runMarkRead and runMoveEmail from the call to the commit, a
 // 1,000-message bulk mark, a janitor sweep of an account over the 50,000
 // ceiling, and blob puts of 1, 10 and 25 MB beside the same insert replayed
-// in-process; with the longest stall of the host's event loop.
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+// in-process; the bulk mark's statements replayed in-process too; with the
+// longest stall of the host's event loop.
 import { join } from "node:path";
 
 import { it } from "vitest";
@@ -25,10 +23,12 @@ import { Database } from "../../packages/database/src/database";
 import { DesktopSqlPage } from "../../packages/database/src/drivers/desktopSqlDriver";
 import { createDatabaseQueryClient } from "../../packages/database/src/readCache/queryClient";
 import type { EmailRow } from "../../packages/database/src/repositories/emailRow";
+import { StatementLog, replayInProcess } from "../support/statementReplay";
 
 const MESSAGES = 20_000;
 const CEILING = 50_000;
 const RUNS = 50;
+const BULK_RUNS = 9;
 const KEY = `x'${"c".repeat(64)}'`;
 const MB = 1_048_576;
 
@@ -133,41 +133,32 @@ async function timings(counter: CallCounter, runs: number, run: (n: number) => P
 
 /** The same blob insert on the same SQLCipher build in-process, for comparison. */
 function inProcessInsertSeconds(bytes: Uint8Array): number | null {
-  const replay = process.env.CORVANTA_STATEMENT_REPLAY;
-  if (!replay) return null;
-  const folder = mkdtempSync(join(tmpdir(), "corvanta-blob-replay-"));
-  try {
-    const file = join(folder, "statements.jsonl");
-    const lines = [
-      {
-        kind: "batch",
-        sql: "CREATE TABLE blobs (id TEXT PRIMARY KEY, content_type TEXT, size INTEGER, bytes BLOB)",
-      },
-      {
-        kind: "exec",
-        sql: "INSERT INTO blobs VALUES (?, ?, ?, ?)",
-        params: ["sha", "application/octet-stream", bytes.length, Array.from(bytes)],
-        timed: true,
-      },
-    ];
-    writeFileSync(file, lines.map((line) => JSON.stringify(line)).join("\n"));
-    const output = execFileSync(replay, [file, join(folder, "replay.db")], {
-      encoding: "utf8",
-      maxBuffer: 1 << 20,
-    });
-    return (JSON.parse(output) as { seconds: number }).seconds;
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
+  return replayInProcess([
+    {
+      kind: "batch",
+      sql: "CREATE TABLE blobs (id TEXT PRIMARY KEY, content_type TEXT, size INTEGER, bytes BLOB)",
+      params: [],
+      timed: false,
+    },
+    {
+      kind: "exec",
+      sql: "INSERT INTO blobs VALUES (?, ?, ?, ?)",
+      params: ["sha", "application/octet-stream", bytes.length, Array.from(bytes)],
+      timed: true,
+    },
+  ]);
 }
 
 it("mail changes through the host", async () => {
   setLogLevels({ "corvanta.sync": "error", "corvanta.db": "error" });
   const host = new HostHarness({}, ["--report-stalls"]);
   const counter = new CallCounter();
-  const page = new DesktopSqlPage((command, args) =>
-    counter.count(async () => JSON.parse(await host.invoke(command, JSON.stringify(args)))),
-  );
+  // Every statement up to the bulk marks, which alone are timed: the replay builds the same store first.
+  const log = new StatementLog();
+  const page = new DesktopSqlPage((command, args) => {
+    log.record(command, args);
+    return counter.count(async () => JSON.parse(await host.invoke(command, JSON.stringify(args))));
+  });
   await host.invoke("corvanta_data_path", JSON.stringify({ filename: "" }));
   const db = await Database.openWithDriver(
     await page.open(join(host.dataRoot, "Corvanta", "mutation-bench.db"), { encryptionKey: KEY }),
@@ -187,13 +178,16 @@ it("mail changes through the host", async () => {
     }),
   );
   // Nine runs of 1,000 distinct messages each, for a median that holds from one run of the bench to the next.
-  const bulk = await timings(counter, 9, (n) =>
+  log.timing = true;
+  const bulk = await timings(counter, BULK_RUNS, (n) =>
     runMarkReadBulk({
       accountId: "acct-1",
       emailIds: Array.from({ length: 1_000 }, (_, i) => `m-${5_000 + n * 1_000 + i}`),
       isRead: false,
     }),
   );
+  log.recording = false;
+  const bulkInProcessSeconds = replayInProcess(log.entries);
 
   await fill(db, "acct-2", CEILING + 500);
   const janitor = new Janitor({
@@ -235,7 +229,14 @@ it("mail changes through the host", async () => {
       messages: MESSAGES,
       runMarkRead: markRead,
       runMoveEmail: move,
-      bulkMarkOf1000: bulk,
+      bulkMarkOf1000: {
+        ...bulk,
+        // The same statements on the same SQLCipher build in-process, a mean over the runs.
+        inProcessMeanMs:
+          bulkInProcessSeconds === null
+            ? null
+            : Number(((bulkInProcessSeconds * 1000) / BULK_RUNS).toFixed(2)),
+      },
       sweepAtCeiling: { ...sweep, messages: CEILING + 500, deleted: swept },
       blobPut: puts,
       longestEventLoopStallMs: stall ? Number(stall[1]) : null,
